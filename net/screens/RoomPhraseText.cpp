@@ -1,12 +1,38 @@
 #include "net/screens/RoomPhraseText.h"
 
 #include "net/screens/UiOnlineLobby_SettingBase.h"
+#include "net/sync/ChatPhrases.h"
 
 namespace netscreens {
 
 namespace {
 const RoomPhraseSource* g_source = nullptr;
+
+class TablePhraseSource final : public RoomPhraseSource {
+public:
+    std::u16string Text(int32_t category, int32_t index) const override {
+        if (category < 0 || index < 0) return {};
+        if (!m_table.IsValid()) m_table.Create();
+        return m_table.GetPhraseText(category, index);
+    }
+    void Reset() { m_table.Reset(); }
+
+private:
+    mutable net::RoomPhraseTableHandle m_table;
+};
+
+TablePhraseSource g_tableSource;
 }  // namespace
+
+void InstallRoomPhraseTable() {
+    g_tableSource.Reset();
+    g_source = &g_tableSource;
+}
+
+void UninstallRoomPhraseTable() {
+    if (g_source == &g_tableSource) g_source = nullptr;
+    g_tableSource.Reset();
+}
 
 void SetRoomPhraseSource(const RoomPhraseSource* source) { g_source = source; }
 const RoomPhraseSource* GetRoomPhraseSource() { return g_source; }

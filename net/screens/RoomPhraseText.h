@@ -3,10 +3,10 @@
 // phrase travels as one 32-bit value, category in the upper 16 bits and
 // index in the lower 16 (both unsigned), all bits set for none.
 //
-// The room phrase table and its reader are not part of this layer yet: the
-// screens ask a RoomPhraseSource, and without one (or when it has no text
-// for the pair) a phrase reads as "Online_Phrase_None", so a room never
-// shows a wrong phrase. Main thread.
+// The screens ask a RoomPhraseSource: the online layer installs one over the
+// room phrase table while it lives (InstallRoomPhraseTable); without one (or
+// when it has no text for the pair) a phrase reads as "Online_Phrase_None",
+// so a room never shows a wrong phrase. Main thread.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +22,10 @@ public:
 // The source the screens ask (null: none); not owned.
 void SetRoomPhraseSource(const RoomPhraseSource* source);
 const RoomPhraseSource* GetRoomPhraseSource();
+// Makes the room phrase table the source (read from its file at the first
+// phrase asked, when the archives are in); Uninstall takes it back.
+void InstallRoomPhraseTable();
+void UninstallRoomPhraseTable();
 
 // The text of a packed phrase: -1 and phrases without a text give the text
 // of "Online_Phrase_None".

@@ -61,11 +61,6 @@ const char16_t* OnOffKey(int32_t value, const char16_t* on, const char16_t* off)
     return value == 1 ? on : value == 0 ? off : u"RoomFilter_None";
 }
 
-// The fixed phrases' texts come from the room phrase source; the phrase
-// selection screen is not built yet, so the phrase row opens nothing and
-// the stored phrase values go to the room unchanged.
-std::u16string PhraseText(int32_t packed) { return RoomPhraseText(packed); }
-
 void OnVerified(void* user, int32_t code) {
     if (auto* screen = static_cast<UiOnlineLobby_CreateRoom*>(user)) screen->OnTextVerified(code);
 }
@@ -138,8 +133,19 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
          },
          1, 0, 392},
         {u"RoomSetting_FixedPhrase1",
-         [](int32_t, UiOnlineLobby_SettingBase&) {
-             tpk::DebugPrint("UiOnlineLobby_CreateRoom : no phrase selection screen yet\n");
+         [](int32_t, UiOnlineLobby_SettingBase& s) {
+             const int32_t* values = Screen(s).Setup().settings.values;
+             const int32_t phrases[4] = {values[RoomSettingsRecord::kPhrase1Category],
+                                         values[RoomSettingsRecord::kPhrase1Index],
+                                         values[RoomSettingsRecord::kPhrase2Category],
+                                         values[RoomSettingsRecord::kPhrase2Index]};
+             s.OpenPhraseSelect(phrases, [](UiOnlineLobby_SettingBase& t, const int32_t chosen[4]) {
+                 int32_t* kept = Screen(t).Setup().settings.values;
+                 kept[RoomSettingsRecord::kPhrase1Category] = chosen[0];
+                 kept[RoomSettingsRecord::kPhrase1Index] = chosen[1];
+                 kept[RoomSettingsRecord::kPhrase2Category] = chosen[2];
+                 kept[RoomSettingsRecord::kPhrase2Index] = chosen[3];
+             });
          },
          2, 0, 448},
         {u"RoomSetting_Free_Title", [](int32_t, UiOnlineLobby_SettingBase& s) { Screen(s).OpenKeyboard(kRowFreeWord); },
@@ -215,11 +221,11 @@ void UiOnlineLobby_CreateRoom::Refresh() {
     const bool noPhrases = m_userText == 0 || (InOnlinePlay() && network && !network->GetUserTextFlag());
     const std::u16string none = SettingText(u"Online_Phrase_None");
     const std::u16string phrase1 = noPhrases ? none
-                                             : PhraseText(net::PackPhrase(settings.values[RoomSettingsRecord::kPhrase1Category],
-                                                                          settings.values[RoomSettingsRecord::kPhrase1Index]));
+                                             : PhraseText(settings.values[RoomSettingsRecord::kPhrase1Category],
+                                                          settings.values[RoomSettingsRecord::kPhrase1Index]);
     const std::u16string phrase2 = noPhrases ? none
-                                             : PhraseText(net::PackPhrase(settings.values[RoomSettingsRecord::kPhrase2Category],
-                                                                          settings.values[RoomSettingsRecord::kPhrase2Index]));
+                                             : PhraseText(settings.values[RoomSettingsRecord::kPhrase2Category],
+                                                          settings.values[RoomSettingsRecord::kPhrase2Index]);
     SetRowValue(kRowPhrases, phrase1, &phrase2);
     std::u16string freeWord = net::TextOf(settings.freeWord, RoomSettingsRecord::kFreeWordLength);
     if (freeWord.empty()) freeWord = SettingText(u"Online_DefaultFreeWord");

@@ -10,6 +10,7 @@
 #include "graphics/font/Font.h"
 #include "net/screens/UiOnlineLobby_MaxPlayerDialog.h"
 #include "net/screens/UiOnlineLobby_SwitchDialog.h"
+#include "net/screens/UiRoomPhrase_Main.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
@@ -186,6 +187,7 @@ UiOnlineLobby_SettingBase::UiOnlineLobby_SettingBase(InitParamBase& param, float
     UiCursor_Model::Param settings = hq::MenuButtonParam(20, 12);
     settings.wrapMode = 0;
     m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, kButtonScale, settings);
+    m_phraseTable.Create();
 }
 
 UiOnlineLobby_SettingBase::~UiOnlineLobby_SettingBase() = default;
@@ -306,6 +308,30 @@ void UiOnlineLobby_SettingBase::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
     m_cursor.Draw(context);
     EndFrameDraw(context);
+}
+
+std::u16string UiOnlineLobby_SettingBase::PhraseText(int32_t category, int32_t index) const {
+    return m_phraseTable.GetPhraseText(category, index);
+}
+
+void UiOnlineLobby_SettingBase::OpenPhraseSelect(const int32_t phrases[4], PhraseHandler handler) {
+    xgs::ui::SystemCore* core = GetOwner();
+    if (!core) return;
+    UiRoomPhrase_Main::InitParam param;
+    param.phrases[0] = {phrases[0], phrases[1]};
+    param.phrases[1] = {phrases[2], phrases[3]};
+    const xgs::ui::ObjectWeak weak = GetWeakSelf();
+    // A cancelled screen reports its edits too; only a decided one counts.
+    param.callback = [weak, handler](const ui::Base::CommonCallbackResult& result, void*) {
+        const auto* record = result.GetResultAs<UiRoomPhrase_Main::Result>();
+        xgs::ui::ObjectHandle keep;
+        UiOnlineLobby_SettingBase* screen = Owner(weak, keep);
+        if (!record || !screen || record->decided != 1) return;
+        const int32_t chosen[4] = {record->category1, record->index1, record->category2, record->index2};
+        if (handler) handler(*screen, chosen);
+        screen->Refresh();
+    };
+    core->Create<UiRoomPhrase_Main>(param);
 }
 
 void UiOnlineLobby_SettingBase::OpenSlotCountDialog(int32_t publicSlots, int32_t privateSlots, SlotHandler handler) {

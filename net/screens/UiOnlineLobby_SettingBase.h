@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "net/sync/ChatPhrases.h"
 #include "ui/framework/UiCursorSlot.h"
 #include "ui/framework/UiCursor_Model.h"
 #include "ui/framework/UiFrame.h"
@@ -128,6 +129,9 @@ public:
     using SwitchHandler = void (*)(UiOnlineLobby_SettingBase& screen, int32_t choice);
     using SlotHandler = void (*)(UiOnlineLobby_SettingBase& screen, int32_t publicSlots, int32_t privateSlots);
     using ValueHandler = void (*)(UiOnlineLobby_SettingBase& screen, int32_t value);
+    // The two fixed phrases (category, index each) as the phrase screen
+    // decided them; not called when it was cancelled.
+    using PhraseHandler = void (*)(UiOnlineLobby_SettingBase& screen, const int32_t phrases[4]);
 
     UiOnlineLobby_SettingBase(InitParamBase& param, float y, int32_t height);
     ~UiOnlineLobby_SettingBase() override;
@@ -169,6 +173,11 @@ public:
     void OpenUgcSwitch(const char16_t* messageKey, int32_t current, SwitchHandler handler);
     void OpenWeaponLimitSwitch(int32_t current, SwitchHandler handler);
     void OpenArmorLimitSwitch(int32_t current, SwitchHandler handler);
+    // The fixed-phrase screen over the two phrases (category, index each).
+    void OpenPhraseSelect(const int32_t phrases[4], PhraseHandler handler);
+    // A fixed phrase's text: "Online_Phrase_None"'s for category -1 or a
+    // phrase the room phrase table lacks.
+    std::u16string PhraseText(int32_t category, int32_t index) const;
 
     // What the screens share besides the choosers, each under the screen's
     // core and answering only while the screen lives:
@@ -206,6 +215,7 @@ private:
     xgs::ui::ObjectWeak m_control;
     xgs::ui::ObjectWeak m_keyboard;
     std::vector<SettingRow> m_rows;
+    net::RoomPhraseTableHandle m_phraseTable;
 };
 
 // The text of a key in the current language (empty for a missing key).

@@ -1,7 +1,7 @@
 # net/screens: the room settings screens over the online facade: the
 # settings screen base with its description panel, the slot-count and
 # switch dialogs, the room request part and the create-room screen; the
-# lobby with its room list and search screens.
+# lobby with its room list and search screens; the fixed-phrase selection screen.
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_SettingBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_MaxPlayerDialog.cpp
@@ -13,4 +13,5 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_Search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineRoom_RoomSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiRoomPhrase_Main.cpp
 )

@@ -1,6 +1,7 @@
 #include "net/sync/NetworkStartup.h"
 
 #include "framework/app/Application.h"
+#include "net/screens/RoomPhraseText.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiOnlineLobby_Main.h"
 #include "net/session/GameSession.h"
@@ -21,6 +22,7 @@ bool FacadeLetsStatesGo() {
 
 bool CreateNetwork() {
     RegisterChatParts();
+    netscreens::InstallRoomPhraseTable();
     if (!Network::CreateInstance()) return false;
     RegisterNetworkLinks();
     IGame::SetFactory(&GameSession::Create);
@@ -34,6 +36,7 @@ void DestroyNetwork() {
     IGame::SetFactory(nullptr);
     UnregisterNetworkLinks();
     Network::DestroyInstance();
+    netscreens::UninstallRoomPhraseTable();
     UnregisterChatParts();
 }
 

@@ -1,6 +1,7 @@
 // The create-room screen in the program on its sample data, as a player
 // meets it: "create_room.bat" starts the online layer with its lobby and
-// shows the screen; the scripted pad walks down its rows to
+// shows the screen; the scripted pad picks a fixed phrase on the phrase
+// row's screen, then walks down its rows to
 // "RoomSetting_CreateRoom" and decides, the room is made through the local
 // store and the screen ends with code 0. A second program, started beside
 // the test with the first one's store port as its only host, runs
@@ -25,6 +26,7 @@
 #include "base/text/TextConvert.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiOnlineLobby_SettingBase.h"
+#include "net/screens/UiRoomPhrase_Main.h"
 #include "net/sync/NetworkStartup.h"
 #include "net/sync/RoomText.h"
 #include "platform/os/TraceLine.h"
@@ -147,6 +149,23 @@ TEST_F(CreateRoomProgramTest, DecidingCreateMakesARoomThatASecondProgramLists) {
     const std::u16string name =
         net::TextOf(screen->Setup().settings.name, RoomSettingsRecord::kNameLength);
     ASSERT_FALSE(name.empty());
+
+    // The phrase row opens the fixed-phrase screen: phrase 1 becomes "Plans"
+    // / "Let's try a harder one." (category 2, phrase 1), then OK.
+    for (int i = 0; i < 12 && screen->GetCurrentRow() != UiOnlineLobby_CreateRoom::kRowPhrases; ++i)
+        TapPad(*m_app, pal::pad::kDpadDown, 2);
+    ASSERT_EQ(screen->GetCurrentRow(), UiOnlineLobby_CreateRoom::kRowPhrases);
+    TapPad(*m_app, pal::pad::kA, 12);
+    ASSERT_NE(LiveScreen<netscreens::UiRoomPhrase_Main>(), nullptr);
+    for (const uint16_t button : {pal::pad::kA, pal::pad::kDpadDown, pal::pad::kDpadDown, pal::pad::kA,
+                                  pal::pad::kDpadDown, pal::pad::kA, pal::pad::kDpadDown, pal::pad::kDpadDown})
+        TapPad(*m_app, button, 3);
+    TapPad(*m_app, pal::pad::kA, 20);
+    EXPECT_EQ(LiveScreen<netscreens::UiRoomPhrase_Main>(), nullptr) << "OK closes the phrase screen";
+    const int32_t* values = screen->Setup().settings.values;
+    EXPECT_EQ(values[RoomSettingsRecord::kPhrase1Category], 2);
+    EXPECT_EQ(values[RoomSettingsRecord::kPhrase1Index], 1);
+    EXPECT_EQ(screen->PhraseText(2, 1), u"Let's try a harder one.");
 
     // Down past every row (the disabled ones skipped, the last one stops it),
     // then decide on "RoomSetting_CreateRoom".

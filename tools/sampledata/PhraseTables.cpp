@@ -107,9 +107,30 @@ std::vector<uint8_t> ChatMessageFile() {
     return file.Write(kOrder);
 }
 
+// Group 0 names the categories: its entry i names group i + 1. The
+// "Plans" category has more phrases than its list shows at once, so that
+// the list scrolls.
 std::vector<uint8_t> RoomPhraseFile() {
     return PhraseDocument({
-        {{u"Which operation next?"}, {u"Let's try a harder one."}, {u"Changing my equipment."}, {u"Ready!"}},
+        {{u"Greetings"}, {u"Plans"}, {u"Players wanted"}},
+        {{u"Hello, everyone!"}, {u"Beginners welcome."}, {u"Let's have fun."}},
+        {{u"Which operation next?"},
+         {u"Let's try a harder one."},
+         {u"Changing my equipment."},
+         {u"Ready!"},
+         {u"Clearing every mission in order."},
+         {u"Collecting armour."},
+         {u"Hunting for weapons."},
+         {u"Hardest difficulty only."},
+         {u"Inferno difficulty only."},
+         {u"Practice run."},
+         {u"Saucer missions."},
+         {u"Walker missions."},
+         {u"Giant insects only."},
+         {u"Speed run."},
+         {u"One more time!"},
+         {u"Last mission tonight."}},
+        {{u"Vuduvi wanted."}, {u"Vuz Erarid wanted."}, {u"Dorozo wanted."}, {u"Daze Vaver wanted."}},
     });
 }
 

@@ -1,10 +1,12 @@
 # The room settings screens, the lobby with its room list and search
 # screens and the room setting screen over the UI system and the facade (a fake lobby
 # with its worker stepped by the test, or a store client on loopback),
-# driven by scripted pad input; main pass only. Their texts come from the
+# driven by scripted pad input; main pass only. The fixed-phrase screen
+# reads the sample room phrase table from an archive in a temporary folder. Their texts come from the
 # sample data's list.
 if(TARGET sampledata)
   vexara_add_test(test_net_screens PREFIX net
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomScreensTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LobbyScreensTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/RoomPhraseScreenTest.cpp
     LIBS net datakit sampledata)
 endif()

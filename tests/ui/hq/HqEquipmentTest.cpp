@@ -297,8 +297,8 @@ protected:
         {u"EquipSel_Armor", u"Armour"},
         {u"EquipSel_PlayerTypeInfo", u"Pick a soldier."},
         {u"EquipSel_WeaponInfo", u": pick a weapon."},
-        {u"Ranger", u"Ranger"},
-        {u"Fencer", u"Fencer"},
+        {u"Vuduvi", u"Vuduvi"},
+        {u"Dorozo", u"Dorozo"},
     };
 
     testsupport::TempDir m_dir;
@@ -317,7 +317,7 @@ TEST_F(HqEquipmentTest, EachClassGetsItsItemsAndPanelsAndANegativeLevelShowsLv0)
     const std::vector<std::pair<std::u16string, std::vector<int32_t>>> three = {{u"A", {0}}, {u"B", {0}}, {u"A", {0}}};
     const std::vector<std::pair<std::u16string, std::vector<int32_t>>> four = {
         {u"A", {0}}, {u"B", {0}}, {u"A", {0}}, {u"B", {0}}};
-    ASSERT_NE(Make({{{0, u"Ranger", two}, {3, u"Fencer", four}, {2, u"Air", three}, {1, u"Wing", three}}, kRifles}),
+    ASSERT_NE(Make({{{0, u"Vuduvi", two}, {3, u"Dorozo", four}, {2, u"Daze", three}, {1, u"Erarid", three}}, kRifles}),
               nullptr);
     struct Case {
         const char* name;
@@ -347,13 +347,13 @@ TEST_F(HqEquipmentTest, EachClassGetsItsItemsAndPanelsAndANegativeLevelShowsLv0)
         m_log = system->Create<MessageLog>();
     }
 
-    // The Ranger: its key on panel 0 without a level; A and D with their
+    // The Vuduvi: its key on panel 0 without a level; A and D with their
     // levels, D's negative value as 0; panel 0 lit, then panel 1 with its
     // help.
     GameDataMgr::GetInstance()->EquipmentRecord().loadouts[0].selectedSoldier = 0;
     UiHQEquipment_Main* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Panel(*menu, 0)->GetText(), u"Ranger");
+    EXPECT_EQ(Panel(*menu, 0)->GetText(), u"Vuduvi");
     EXPECT_EQ(Panel(*menu, 0)->LevelText(), u"");
     EXPECT_EQ(Panel(*menu, 1)->GetText(), u"A");
     EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv25");
@@ -378,12 +378,12 @@ TEST_F(HqEquipmentTest, EachClassGetsItsItemsAndPanelsAndANegativeLevelShowsLv0)
     Frames(1);
     EXPECT_EQ(Items(menu->GetCursor()), (std::vector<uint64_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(menu->GetCursor().GetButton(1).label, u"L1");
-    EXPECT_EQ(Panel(*menu, 0)->GetText(), u"Fencer");
+    EXPECT_EQ(Panel(*menu, 0)->GetText(), u"Dorozo");
     EXPECT_TRUE(Panel(*menu, 4)->IsVisible());
 }
 
 TEST_F(HqEquipmentTest, CloseUndimsEveryPlayerAndFromTheRoomAlsoHidesTheViews) {
-    ASSERT_NE(Make({{{0, u"Ranger", {{u"A", {0}}, {u"B", {0}}}}}, kRifles}), nullptr);
+    ASSERT_NE(Make({{{0, u"Vuduvi", {{u"A", {0}}, {u"B", {0}}}}}, kRifles}), nullptr);
     GameDataMgr::GetInstance()->SetLocalPlayerCount(2);
     struct Case {
         const char* name;
@@ -412,7 +412,7 @@ TEST_F(HqEquipmentTest, TheGridListsOwnedWeaponsByCategoryWithBadgesAndStartsOnT
     // Category 0: three owned of four; category 1: seven owned.
     std::vector<Weapon> weapons = kRifles;
     for (int i = 0; i < 7; ++i) weapons.push_back({u"L" + std::u16string(1, static_cast<char16_t>(u'0' + i)), 1, 1.0f, 1});
-    ASSERT_NE(Make({{{0, u"Ranger", {{u"L4", {0, 1}}, {u"B", {0}}}}}, weapons}), nullptr);
+    ASSERT_NE(Make({{{0, u"Vuduvi", {{u"L4", {0, 1}}, {u"B", {0}}}}}, weapons}), nullptr);
     int32_t* flags = GameDataMgr::GetInstance()->EquipmentRecord().weaponFlags;
     flags[1] |= 0x6;  // B: new and used
     flags[3] |= 0x2;  // D: used
@@ -455,7 +455,7 @@ TEST_F(HqEquipmentTest, TheGridListsOwnedWeaponsByCategoryWithBadgesAndStartsOnT
 }
 
 TEST_F(HqEquipmentTest, APreviewWaitsForARestCancelRestoresAndDecideEquips) {
-    ASSERT_NE(Make({{{0, u"Ranger", {{u"A", {0}}, {u"B", {0}}}}}, kRifles}), nullptr);
+    ASSERT_NE(Make({{{0, u"Vuduvi", {{u"A", {0}}, {u"B", {0}}}}}, kRifles}), nullptr);
     GameDataMgr* data = GameDataMgr::GetInstance();
     UiHQEquipment_SelectWeapon* grid = OpenGrid(0);
     ASSERT_NE(grid, nullptr);
@@ -511,7 +511,7 @@ TEST_F(HqEquipmentTest, APreviewWaitsForARestCancelRestoresAndDecideEquips) {
 TEST_F(HqEquipmentTest, FiveCategoriesScrollNoFurtherThanTheirEndAndTheFirstColumnBackTo0) {
     std::vector<Weapon> weapons;
     for (int c = 0; c < 5; ++c) weapons.push_back({u"W" + std::u16string(1, static_cast<char16_t>(u'0' + c)), c, 1.0f, 1});
-    ASSERT_NE(Make({{{0, u"Ranger", {{u"W0", {0, 1, 2, 3, 4}}}}}, weapons}), nullptr);
+    ASSERT_NE(Make({{{0, u"Vuduvi", {{u"W0", {0, 1, 2, 3, 4}}}}}, weapons}), nullptr);
     UiHQEquipment_SelectWeapon* grid = OpenGrid(0);
     ASSERT_NE(grid, nullptr);
     float most = 0.0f;
@@ -533,7 +533,7 @@ TEST_F(HqEquipmentTest, FiveCategoriesScrollNoFurtherThanTheirEndAndTheFirstColu
 
 TEST_F(HqEquipmentTest, OnlineALevelAtTheLimitIsChosenAndOneAboveIsRefusedSilently) {
     // Limit 2.0 x 25 = 50: A at 50, B at 51 (the second slot's weapon).
-    Package p{{{0, u"Ranger", {{u"A", {0}}, {u"B", {0}}}}}, {{u"A", 0, 2.0f, 1}, {u"B", 0, 2.06f, 1}}};
+    Package p{{{0, u"Vuduvi", {{u"A", {0}}, {u"B", {0}}}}}, {{u"A", 0, 2.0f, 1}, {u"B", 0, 2.06f, 1}}};
     p.online = true;
     GameDataMgr* data = Make(p);
     ASSERT_NE(data, nullptr);
@@ -567,7 +567,7 @@ TEST_F(HqEquipmentTest, OnlineALevelAtTheLimitIsChosenAndOneAboveIsRefusedSilent
 }
 
 TEST_F(HqEquipmentTest, WithoutTheWeaponTextTheMenuAndTheGridCloseAtOnce) {
-    Package p{{{0, u"Ranger", {{u"A", {0}}, {u"B", {0}}}}}, kRifles};
+    Package p{{{0, u"Vuduvi", {{u"A", {0}}, {u"B", {0}}}}}, kRifles};
     p.weaponText = false;
     ASSERT_NE(Make(p), nullptr);
     UiHQEquipment_Main::InitParam param;
@@ -586,7 +586,7 @@ TEST_F(HqEquipmentTest, WithoutTheWeaponTextTheMenuAndTheGridCloseAtOnce) {
 }
 
 TEST_F(HqEquipmentTest, AnEmptyGridDecidesNothingAndStillCancels) {
-    ASSERT_NE(Make({{{0, u"Ranger", {{u"A", {4}}, {u"B", {0}}}}}, kRifles}), nullptr);
+    ASSERT_NE(Make({{{0, u"Vuduvi", {{u"A", {4}}, {u"B", {0}}}}}, kRifles}), nullptr);
     UiHQEquipment_SelectWeapon* grid = OpenGrid(0);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetCursor().ItemCount(), 0u);
@@ -685,8 +685,8 @@ protected:
             {u"A", {0}}, {u"B", {0}}, {u"D", {0}}};
         const std::vector<std::pair<std::u16string, std::vector<int32_t>>> four = {
             {u"A", {0}}, {u"B", {0}}, {u"C", {0}}, {u"D", {0}}};
-        data = Make({{{0, u"Ranger", three, u"app:/single.tpo", {u"R1.dds", u"R2.dds"}},
-                      {3, u"Fencer", four, u"app:/dual.tpo", {u"F1.dds"}},
+        data = Make({{{0, u"Vuduvi", three, u"app:/single.tpo", {u"R1.dds", u"R2.dds"}},
+                      {3, u"Dorozo", four, u"app:/dual.tpo", {u"F1.dds"}},
                       {0, u"Sleeper", three, u"app:/idle.tpo", {}}},
                      {{u"A", 0, 1.0f, 1}, {u"B", 0, 2.0f, 1}, {u"C", 0, 3.0f, 1}, {u"D", 0, -1.0f, 1}}});
         ASSERT_NE(data, nullptr);
@@ -891,10 +891,10 @@ TEST_F(HqSoldierViewTest, IdlesArePickedByWeightAndWeightsOfNothingPickNone) {
     EXPECT_EQ(sleeper->GetRandomPlays(), 0);
     // The dual-wielder's idles: each suffix under each prefix of the list.
     data->EquipmentRecord().loadouts[0].selectedSoldier = 1;
-    UiHQ_3DModelView* fencer = View(1, 0);
-    ASSERT_NE(fencer, nullptr);
-    ASSERT_EQ(fencer->GetRandomTable().size(), 2u);
-    EXPECT_EQ(fencer->GetRandomTable()[0].name, u"base_look");
+    UiHQ_3DModelView* dorozo = View(1, 0);
+    ASSERT_NE(dorozo, nullptr);
+    ASSERT_EQ(dorozo->GetRandomTable().size(), 2u);
+    EXPECT_EQ(dorozo->GetRandomTable()[0].name, u"base_look");
 }
 
 TEST_F(HqSoldierViewTest, TheSoldierMessageRebuildsWithStreamingPausedAndLetsItGo) {
@@ -924,7 +924,7 @@ TEST_F(HqSoldierViewTest, ThePanelShowsItsPlayersSoldierArmourAndLevelsAndDimsOn
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->HasWeaponText());
     EXPECT_EQ(panel->TitleText(), u"");  // no "PlayerPanel_2P" text in the fixture
-    EXPECT_EQ(panel->ClassText(), u"Ranger");
+    EXPECT_EQ(panel->ClassText(), u"Vuduvi");
     EXPECT_EQ(panel->GetSlotCount(), 3);
     EXPECT_EQ(panel->WeaponName(0), u"A");
     EXPECT_EQ(panel->WeaponLevelText(0), u"Lv25");
@@ -939,7 +939,7 @@ TEST_F(HqSoldierViewTest, ThePanelShowsItsPlayersSoldierArmourAndLevelsAndDimsOn
     EXPECT_EQ(panel->GetShownEntry(), 0) << "player 1's preview is not this panel's";
     Send(3, Pair{1, 1});
     EXPECT_EQ(panel->GetShownEntry(), 1);
-    EXPECT_EQ(panel->ClassText(), u"Fencer");
+    EXPECT_EQ(panel->ClassText(), u"Dorozo");
     EXPECT_EQ(panel->GetSlotCount(), 4);
     EXPECT_EQ(panel->ArmourText(), u"110") << "10 points x 1 + 100";
     Send(7, Pair{1, 0});
@@ -967,7 +967,7 @@ TEST_F(HqSoldierViewTest, OpeningSendsNoPreviewAndAPassingMoveNoneOnlyARestOfASe
     EXPECT_EQ(select->GetHighlighted(), 0);
     Frames(90);
     EXPECT_TRUE(ClassPreviews().empty()) << "opening previews nothing";
-    // Down and straight back within the second: the Fencer is never shown.
+    // Down and straight back within the second: the Dorozo is never shown.
     Press(xgs::kUiDown, 10);
     EXPECT_EQ(select->GetHighlighted(), 1);
     auto description = xgs::ui::LockAs<UiHQEquipment_SelectSoldierDescription>(select->GetDescription());
@@ -978,7 +978,7 @@ TEST_F(HqSoldierViewTest, OpeningSendsNoPreviewAndAPassingMoveNoneOnlyARestOfASe
     EXPECT_TRUE(ClassPreviews().empty());
     Frames(20);
     EXPECT_EQ(ClassPreviews(), (std::vector<MessageLog::Entry>{{3, {0, 0}}})) << "the rest on the opening class";
-    // Down to the Fencer and rest: once, after a second.
+    // Down to the Dorozo and rest: once, after a second.
     Log().entries.clear();
     Press(xgs::kUiDown, 55);
     EXPECT_TRUE(ClassPreviews().empty()) << "not yet a second";

@@ -222,7 +222,7 @@ protected:
     // {base, per-armour}, with the default colour file when asked.
     GameDataMgr* MakeData(float base, float perArmour, bool colourFile = false) {
         const TpoNode soldier = TpoNode::Array(
-            {TpoNode::Int(0), TpoNode::String(u"Ranger"), TpoNode::String(u"app:/soldier.tpo"), Floats({base, perArmour}),
+            {TpoNode::Int(0), TpoNode::String(u"Vuduvi"), TpoNode::String(u"app:/soldier.tpo"), Floats({base, perArmour}),
              TpoNode::Array({}), TpoNode::Array({TpoNode::String(colourFile ? u"app:/colours.tpo" : u"app:/none.tpo")})});
         datakit::TpoWriter package;
         package.Add(u"PackageName", TpoNode::String(u"T"));

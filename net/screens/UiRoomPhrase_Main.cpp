@@ -18,7 +18,7 @@ namespace netscreens {
 
 namespace {
 
-constexpr float kWindowCornerScale = 10.0f;
+constexpr float kPhraseWindowCornerScale = 10.0f;
 constexpr float kCursorScale = 10.0f;
 constexpr float kRowTextScale = 0.6f;
 constexpr float kRowTextInset = 10.0f;
@@ -30,8 +30,8 @@ constexpr float kMenuSlide = -400.0f;
 // The menu's place and its three buttons (value, key, y).
 constexpr float kMenuX = -660.0f;
 constexpr float kMenuY = -200.0f;
-constexpr int32_t kButtonWidth = 380;
-constexpr int32_t kButtonHeight = 64;
+constexpr int32_t kPhraseButtonWidth = 380;
+constexpr int32_t kPhraseButtonHeight = 64;
 struct MenuButton {
     int32_t value;
     const char16_t* key;
@@ -84,7 +84,7 @@ T* Part(const xgs::ui::ObjectWeak& weak) {
 // ---------------------------------------------------------------- window
 
 UiRoomPhrase_Window::UiRoomPhrase_Window(InitParamBase& param)
-    : UiFrame_Model(param, kWindowFile, kWindowCornerScale) {
+    : UiFrame_Model(param, kWindowFile, kPhraseWindowCornerScale) {
     const InitParam& own = ui::DialogRecordOf<InitParam>(param, "UiRoomPhrase_Window");
     Place(*this, own.rect, own.tx, own.ty);
     Slide(*this, m_transition, kPartSlide);
@@ -241,7 +241,7 @@ void UiRoomPhrase_Window::Draw(xgl::gs::Context& context) {
 // ----------------------------------------------------------------- title
 
 UiRoomPhrase_Title::UiRoomPhrase_Title(InitParamBase& param)
-    : UiFrame_Model(param, UiRoomPhrase_Window::kWindowFile, kWindowCornerScale) {
+    : UiFrame_Model(param, UiRoomPhrase_Window::kWindowFile, kPhraseWindowCornerScale) {
     const InitParam& own = ui::DialogRecordOf<InitParam>(param, "UiRoomPhrase_Title");
     std::copy(std::begin(own.position), std::end(own.position), m_position);
     const int32_t rect[4] = {static_cast<int32_t>(m_position[0]), static_cast<int32_t>(m_position[1]), 48, 24};
@@ -276,7 +276,7 @@ void UiRoomPhrase_Title::Draw(xgl::gs::Context& context) {
 // ----------------------------------------------------------- description
 
 UiRoomPhrase_Description::UiRoomPhrase_Description(InitParamBase& param)
-    : UiFrame_Model(param, UiRoomPhrase_Window::kWindowFile, kWindowCornerScale) {
+    : UiFrame_Model(param, UiRoomPhrase_Window::kWindowFile, kPhraseWindowCornerScale) {
     const InitParam& own = ui::DialogRecordOf<InitParam>(param, "UiRoomPhrase_Description");
     Place(*this, own.rect, own.tx, own.ty);
     Slide(*this, m_transition, kPartSlide);
@@ -307,7 +307,7 @@ UiRoomPhrase_Main::UiRoomPhrase_Main(InitParamBase& param) : UiFrame_Transparent
     for (int32_t s = 0; s < kSlots; ++s) m_phrases[s] = own.phrases[s];
     m_callback = own.callback;
     m_context = own.context;
-    const int32_t rect[4] = {0, 0, kButtonWidth, kButtons[2].y + kButtonHeight};
+    const int32_t rect[4] = {0, 0, kPhraseButtonWidth, kButtons[2].y + kPhraseButtonHeight};
     Place(*this, rect, kMenuX, kMenuY);
     Slide(*this, m_transition, kMenuSlide);
     EnableInput(-1);
@@ -364,7 +364,7 @@ UiRoomPhrase_Main::UiRoomPhrase_Main(InitParamBase& param) : UiFrame_Transparent
     m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, UiOnlineLobby_SettingBase::kButtonScale, cursor);
     for (const MenuButton& button : kButtons) {
         ui::CursorBase::ItemDesc item;
-        item.rect = {0, button.y, kButtonWidth, kButtonHeight};
+        item.rect = {0, button.y, kPhraseButtonWidth, kPhraseButtonHeight};
         item.value = static_cast<uint64_t>(button.value);
         m_cursor.AddButton(item, SettingText(button.key).c_str(), true, false);
     }

@@ -274,6 +274,8 @@ const CommandRow kCommands[] = {
     {u"room_find_join", &db::RoomFindJoin, {T, E}},
     {u"room_ready", &db::RoomReady, {E}},
     {u"room_ready", &db::RoomReady, {I, E}},
+    // Our own: the mission-retry request to every peer once all games run.
+    {u"net_retry_request", &db::NetRetryRequest, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

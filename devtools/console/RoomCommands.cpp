@@ -1,6 +1,7 @@
 #include "devtools/console/RoomCommands.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
+#include "net/session/Syncronize.h"
+#include "net/sync/GameEvents.h"
 #include "net/sync/MissionStartVote.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
@@ -27,6 +30,8 @@ constexpr int32_t kLobbyWaitMs = 10000;
 constexpr int32_t kLobbyPollMs = 100;
 constexpr int32_t kFindEveryMs = 2000;
 constexpr size_t kPlayerNameLength = 16;
+// The synchronisation point net_retry_request passes before it sends.
+constexpr uint64_t kRetrySyncId = 0x52455452;
 
 const char16_t* TextArg(const xgs::debug::CommandArgs& args, size_t i) {
     return args.Count() > i && args[i].text ? args[i].text : u"";
@@ -69,15 +74,55 @@ public:
         m_voteStarted = false;
     }
 
+    void RequestRetry() {
+        m_retry = true;
+        m_retryPoint.Reset();
+        m_watchStates = true;
+    }
+
     void Update(const xgs::game::UpdateContext&) override {
         net::Network* network = net::Network::GetInstance();
         if (!network) return;
         request.Update();
         StepFind(*network);
         StepVote(*network);
+        StepRetry(*network);
+        WatchStates(*network);
     }
 
 private:
+    // Once the game runs here, every member passes one synchronisation point
+    // (so each one's game has started and takes requests), then the request goes.
+    void StepRetry(net::Network& network) {
+        if (!m_retry) return;
+        const net::Network::RoomSession room = network.GetRoomSession();
+        if (!room.IsValid() || !network.AcquireGameSession().IsValid()) return;
+        if (!m_retryPoint) {
+            m_retryPoint = room->GetSyncTable().Post(kRetrySyncId, room->IsHost(), nullptr, {});
+            tpk::DebugPrint("net_retry_request : waiting for every member's game\n");
+            if (!m_retryPoint) return;
+        }
+        net::Users::UserList users;
+        room->GetUsers(users);
+        if (!m_retryPoint->Update(users)) return;
+        m_retryPoint->Unregister();
+        m_retryPoint.Reset();
+        m_retry = false;
+        net::SendMissionRetryRequest();
+    }
+
+    // The facade's waiting session states, traced when they change.
+    void WatchStates(net::Network& network) {
+        if (!m_watchStates) return;
+        const std::deque<int32_t>& pending = network.GetStateQueue().Pending();
+        const std::vector<int32_t> now(pending.begin(), pending.end());
+        if (now == m_seenStates) return;
+        m_seenStates = now;
+        std::string text;
+        for (int32_t state : now) text += " " + std::to_string(state);
+        tpk::DebugPrint("net_retry_request : session states waiting:%s\n", text.empty() ? " none" : text.c_str());
+    }
+
     void StepFind(net::Network& network) {
         if (!m_finding) return;
         if (network.GetRoomSession().IsValid()) {
@@ -138,6 +183,10 @@ private:
     std::unique_ptr<net::MissionStartVote> m_vote;
     int32_t m_voteMembers = 1;
     bool m_voteStarted = false;
+    bool m_retry = false;
+    net::Syncronize::ObjectPtr m_retryPoint;
+    bool m_watchStates = false;
+    std::vector<int32_t> m_seenStates;
 };
 
 RoomConsole* Console(const char* command) {
@@ -278,6 +327,15 @@ bool RoomReady(const xgs::debug::CommandArgs& args) {
     const int32_t members = args.Count() > 0 ? args[0].i : 1;
     console->HoldVote(members);
     tpk::DebugPrint("room_ready : the vote starts once the room has %d members\n", members < 1 ? 1 : members);
+    return true;
+}
+
+bool NetRetryRequest(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    RoomConsole* console = Console("net_retry_request");
+    if (!console) return false;
+    console->RequestRetry();
+    tpk::DebugPrint("net_retry_request : the request goes once the game runs on every member\n");
     return true;
 }
 

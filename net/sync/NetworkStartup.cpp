@@ -4,6 +4,7 @@
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
+#include "net/sync/GameLink.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
 
@@ -20,6 +21,7 @@ bool FacadeLetsStatesGo() {
 bool CreateNetwork() {
     if (!Network::CreateInstance()) return false;
     RegisterNetworkLinks();
+    InstallGameEvents();
     IGame::SetFactory(&GameSession::Create);
     GameSessionLinks links = GetGameSessionLinks();
     links.statesMayBeSent = &FacadeLetsStatesGo;
@@ -29,6 +31,7 @@ bool CreateNetwork() {
 
 void DestroyNetwork() {
     IGame::SetFactory(nullptr);
+    UninstallGameEvents();
     UnregisterNetworkLinks();
     Network::DestroyInstance();
 }

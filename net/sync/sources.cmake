@@ -1,7 +1,8 @@
 # net/sync: the online facade net::Network with its frame update,
 # completions and game holder, the next room owner, the links to the layers
 # below and the Application row; the room records, search and requests, the
-# member data and the mission-start vote.
+# member data and the mission-start vote; the game event channel with its
+# kinds and jobs, and the facade's link for the game objects (GameLink).
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
@@ -15,4 +16,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RoomRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomMemberData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionStartVote.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EventController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameLink.cpp
 )

@@ -13,3 +13,7 @@ vexara_add_test_sources(test_net_sync TSAN ${CMAKE_CURRENT_LIST_DIR}/NetworkStor
 # machines, and the synchronisation points over a wired pair of rooms.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/GameSessionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SyncronizeTest.cpp)
+# The game event channel on its own (a manual clock, no session) and its
+# kinds and jobs over two in-process game sessions.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/EventControllerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameEventsTest.cpp)

@@ -12,7 +12,6 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
-#include "net/session/Syncronize.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/MissionStartVote.h"
 #include "net/sync/Network.h"
@@ -30,8 +29,8 @@ constexpr int32_t kLobbyWaitMs = 10000;
 constexpr int32_t kLobbyPollMs = 100;
 constexpr int32_t kFindEveryMs = 2000;
 constexpr size_t kPlayerNameLength = 16;
-// The synchronisation point net_retry_request passes before it sends.
-constexpr uint64_t kRetrySyncId = 0x52455452;
+// The member value with which net_retry_request says the game runs here.
+constexpr const char* kGameRunningKey = "gr";
 
 const char16_t* TextArg(const xgs::debug::CommandArgs& args, size_t i) {
     return args.Count() > i && args[i].text ? args[i].text : u"";
@@ -76,7 +75,7 @@ public:
 
     void RequestRetry() {
         m_retry = true;
-        m_retryPoint.Reset();
+        m_retryAnnounced = false;
         m_watchStates = true;
     }
 
@@ -91,22 +90,25 @@ public:
     }
 
 private:
-    // Once the game runs here, every member passes one synchronisation point
-    // (so each one's game has started and takes requests), then the request goes.
+    // Once the game runs here, this member says so in its member values and
+    // waits until every other member said the same (so each one's game takes
+    // requests), then the request goes.
     void StepRetry(net::Network& network) {
         if (!m_retry) return;
         const net::Network::RoomSession room = network.GetRoomSession();
         if (!room.IsValid() || !network.AcquireGameSession().IsValid()) return;
-        if (!m_retryPoint) {
-            m_retryPoint = room->GetSyncTable().Post(kRetrySyncId, room->IsHost(), nullptr, {});
+        if (!m_retryAnnounced) {
+            net::SetLocalUserValue(-1, kGameRunningKey, "1");
+            m_retryAnnounced = true;
             tpk::DebugPrint("net_retry_request : waiting for every member's game\n");
-            if (!m_retryPoint) return;
         }
         net::Users::UserList users;
         room->GetUsers(users);
-        if (!m_retryPoint->Update(users)) return;
-        m_retryPoint->Unregister();
-        m_retryPoint.Reset();
+        for (const net::Users::UserPtr& member : users) {
+            int32_t running = 0;
+            if (member && member->IsRemote() && (!net::GetMemberValue(member, kGameRunningKey, &running) || running != 1))
+                return;
+        }
         m_retry = false;
         net::SendMissionRetryRequest();
     }
@@ -184,7 +186,7 @@ private:
     int32_t m_voteMembers = 1;
     bool m_voteStarted = false;
     bool m_retry = false;
-    net::Syncronize::ObjectPtr m_retryPoint;
+    bool m_retryAnnounced = false;
     bool m_watchStates = false;
     std::vector<int32_t> m_seenStates;
 };

@@ -29,6 +29,11 @@ GameEventAppliers g_baseAppliers;
 std::atomic<GameEventAppliers*> g_appliers{&g_baseAppliers};
 std::atomic<uint64_t> g_droppedJobs{0};
 
+void QueueOnFacade(int32_t state) {
+    if (Network* network = Network::GetInstance()) network->GetStateQueue().Request(state);
+}
+std::atomic<SessionStateSink> g_stateSink{&QueueOnFacade};
+
 bool IsMember(const Users::UserPtr& member, uint64_t sender) {
     return member && PackUserId(member->GetAddress()) == sender;
 }
@@ -48,6 +53,8 @@ bool IsFromPlayingMember(ICommunicate* session, uint64_t sender) {
 int32_t SenderId(uint64_t sender) { return static_cast<int32_t>(UnpackUserId(sender).id); }
 
 }  // namespace
+
+void SetSessionStateSink(SessionStateSink sink) { g_stateSink.store(sink ? sink : &QueueOnFacade); }
 
 void SetGameEventAppliers(GameEventAppliers* appliers) { g_appliers.store(appliers ? appliers : &g_baseAppliers); }
 uint64_t GetDroppedEventJobs() { return g_droppedJobs.load(); }
@@ -224,7 +231,7 @@ protected:
             return true;
         }
         tpk::DebugPrint("Event_System_Handler : system_event {0, %d} queued\n", value);
-        if (auto request = net::GetRoomServices().requestSessionState) request(value);
+        net::g_stateSink.load()(value);
         return true;
     }
 };

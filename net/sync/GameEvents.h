@@ -72,6 +72,11 @@ public:
 // Null restores the base. Main thread; the registered object outlives its use.
 void SetGameEventAppliers(GameEventAppliers* appliers);
 
+// Where an obeyed system request's state goes [the facade's session-state
+// queue]. Null restores it. Main thread.
+using SessionStateSink = void (*)(int32_t state);
+void SetSessionStateSink(SessionStateSink sink);
+
 // Jobs dropped because their target did not appear in time.
 uint64_t GetDroppedEventJobs();
 

@@ -40,17 +40,13 @@ tpk::SerialStream SystemPayload(int32_t request, int32_t value) {
 struct Bindings {
     Bindings() {
         net::InstallGameEvents();
-        saved = net::GetRoomServices();
-        net::RoomServices services = saved;
-        services.requestSessionState = &RecordState;
-        net::SetRoomServices(services);
+        net::SetSessionStateSink(&RecordState);
         g_states.clear();
     }
     ~Bindings() {
-        net::SetRoomServices(saved);
+        net::SetSessionStateSink(nullptr);
         net::UninstallGameEvents();
     }
-    net::RoomServices saved;
 };
 
 class GameEventsTest : public ::testing::Test {

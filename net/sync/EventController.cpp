@@ -318,6 +318,12 @@ size_t EventController::PendingCount() {
     return m_pending.size();
 }
 
+EventController::EntryPtr EventController::FindEntry(const EventKey& key) {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    const auto found = m_pending.find(key);
+    return found == m_pending.end() ? EntryPtr() : found->second;
+}
+
 bool EventController::HasPending(const EventKey& key) {
     tpk::th::ScopedLeave guard(m_eventLock);
     return m_pending.count(key) != 0;

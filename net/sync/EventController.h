@@ -196,6 +196,9 @@ public:
     tpk::ut::SmartPtr<ICommunicate> LockSession() const;
     size_t PendingCount();
     bool HasPending(const EventKey& key);
+    // The pending entry of a key (empty when none); its records are guarded
+    // by its own lock.
+    EntryPtr FindEntry(const EventKey& key);
     int32_t PeekNextSerial() const { return m_serial; }
     void SetNextSerial(int32_t serial) { m_serial = serial; }
     bool HasTimedOut() const { return m_timedOut.load(); }

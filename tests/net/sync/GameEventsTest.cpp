@@ -218,3 +218,52 @@ TEST_F(GameEventsTest, ARepostOfSerial7ArrivesAsEventMinus7) {
 
 }  // namespace
 }  // namespace game_events_test
+
+namespace game_events_test {
+namespace {
+
+// The debug probe (kind 100): a record with revision 3 is answered by a
+// re-post; on the host the answer carries revision 4 and the probe finishes,
+// elsewhere it carries 3 and the probe stays; revision 4 gets no answer.
+TEST_F(GameEventsTest, TheDebugProbeIsAnsweredUntilItsRevisionPassesThree) {
+    struct Case {
+        const char* name;
+        bool atHost;
+        int32_t revision;
+        bool answered;
+        int32_t answerRevision;
+        bool finished;
+    };
+    const Case kCases[] = {
+        {"revision 3 at the host", true, 3, true, 4, true},
+        {"revision 3 at a guest", false, 3, true, 3, false},
+        {"revision 4 at the host", true, 4, false, 0, true},
+    };
+    int32_t serial = 20;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Machine& at = c.atHost ? a : b;
+        Machine& other = c.atHost ? b : a;
+        const uint64_t sender = net::PackUserId(at.remote->GetAddress());
+        tpk::SerialStream message;
+        const uint8_t probe[2] = {0x63, 0x00};
+        ASSERT_TRUE(EventController::EncodeRecord(message, net::kEventDebug, ++serial, c.revision, probe, 2));
+        Events(at)->OnReceive(sender, message.Data(), message.Size());
+        Events(at)->Update();
+        Events(at)->Update();
+        EXPECT_EQ(!Events(at)->HasPending(EventKey{serial, sender}), c.finished);
+        other.Take(at.Sent());
+        const uint64_t back = net::PackUserId(other.remote->GetAddress());
+        const auto answer = Events(other)->FindEntry(EventKey{-serial, back});
+        ASSERT_EQ(static_cast<bool>(answer), c.answered);
+        if (!answer) continue;
+        ASSERT_EQ(answer->records.size(), 1u);
+        EXPECT_EQ(answer->records[0].revision, c.answerRevision);
+        EXPECT_EQ(answer->records[0].payload, std::vector<uint8_t>({0x63, 0x00}));
+        other.game->ClearHandlers();
+        Events(other)->Update();
+    }
+}
+
+}  // namespace
+}  // namespace game_events_test

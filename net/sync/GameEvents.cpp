@@ -77,7 +77,8 @@ int32_t EventJob::Run(const RunArgs& args) {
 // Kind 1: the damage information goes to its applier (the damage piece).
 class Event_DamageObject_Handler final : public EventJob {
 public:
-    Event_DamageObject_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, u"dmg") {}
+    static constexpr const char16_t* kName = u"dmg";
+    Event_DamageObject_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, kName) {}
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
@@ -92,8 +93,8 @@ protected:
 // Kind 2: a generator's spawn, through its applier (the spawner piece).
 class Event_Generator_Handler final : public EventJob {
 public:
-    Event_Generator_Handler(StreamPtr payload, uint64_t sender)
-        : EventJob(std::move(payload), sender, u"dmg_object") {}
+    static constexpr const char16_t* kName = u"dmg_object";
+    Event_Generator_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, kName) {}
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
@@ -109,8 +110,8 @@ protected:
 // Kind 3: a mission condition's state, waiting for the mission to know it.
 class Event_Mission_Handler final : public EventJob {
 public:
-    Event_Mission_Handler(StreamPtr payload, uint64_t sender)
-        : EventJob(std::move(payload), sender, u"mission_event") {}
+    static constexpr const char16_t* kName = u"mission_event";
+    Event_Mission_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, kName) {}
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
@@ -188,7 +189,8 @@ private:
 // Kind 8: the drop-item manager's record, with the authority rules of its types.
 class Event_ItemDrop_Handler final : public EventJob {
 public:
-    Event_ItemDrop_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, u"item") {}
+    static constexpr const char16_t* kName = u"item";
+    Event_ItemDrop_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, kName) {}
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
@@ -212,7 +214,8 @@ protected:
 // Kind 9: a system request, obeyed only from the room's host.
 class Event_System_Handler final : public EventJob {
 public:
-    Event_System_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, u"system_event") {}
+    static constexpr const char16_t* kName = u"system_event";
+    Event_System_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, kName) {}
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
@@ -239,7 +242,8 @@ protected:
 // Kind 10: a radio talk for the talk manager.
 class Event_TalkManager_Handler final : public EventJob {
 public:
-    Event_TalkManager_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, u"tm") {}
+    static constexpr const char16_t* kName = u"tm";
+    Event_TalkManager_Handler(StreamPtr payload, uint64_t sender) : EventJob(std::move(payload), sender, kName) {}
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
@@ -310,6 +314,18 @@ tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> Wrap(Job* job) {
     return tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase>(job);
 }
 
+// A kind whose delivery becomes one job of its job class (named Job::kName).
+template <typename Job>
+class OneJobEvent : public JobEvent {
+public:
+    OneJobEvent(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, Job::kName) {}
+
+protected:
+    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
+        return Wrap(new Job(p, s));
+    }
+};
+
 // One factory per kind: the kind's number and its event's timeout.
 template <typename E, int16_t Kind, int32_t TimeoutMs>
 class KindFactory final : public EventBase::FactoryBase {
@@ -320,9 +336,9 @@ public:
 
 }  // namespace
 
-class Event_DamageObject final : public JobEvent {
+class Event_DamageObject final : public OneJobEvent<Event_DamageObject_Handler> {
 public:
-    Event_DamageObject(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"dmg") {}
+    using OneJobEvent::OneJobEvent;
     using Factory = KindFactory<Event_DamageObject, kEventDamageObject, kEventTimeoutMs>;
 
 protected:
@@ -333,31 +349,18 @@ protected:
                         static_cast<int32_t>(UnpackUserId(GetKey().sender).id));
         return false;
     }
-    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
-        return Wrap(new Event_DamageObject_Handler(p, s));
-    }
 };
 
-class Event_Generator final : public JobEvent {
+class Event_Generator final : public OneJobEvent<Event_Generator_Handler> {
 public:
-    Event_Generator(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"dmg_object") {}
+    using OneJobEvent::OneJobEvent;
     using Factory = KindFactory<Event_Generator, kEventGenerator, kEventTimeoutMs>;
-
-protected:
-    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
-        return Wrap(new Event_Generator_Handler(p, s));
-    }
 };
 
-class Event_Mission final : public JobEvent {
+class Event_Mission final : public OneJobEvent<Event_Mission_Handler> {
 public:
-    Event_Mission(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"mission_event") {}
+    using OneJobEvent::OneJobEvent;
     using Factory = KindFactory<Event_Mission, kEventMission, kEventTimeoutMs>;
-
-protected:
-    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
-        return Wrap(new Event_Mission_Handler(p, s));
-    }
 };
 
 // Carrier of the synchronisation points: never finishes, never times out.
@@ -395,37 +398,22 @@ protected:
     }
 };
 
-class Event_ItemDrop final : public JobEvent {
+class Event_ItemDrop final : public OneJobEvent<Event_ItemDrop_Handler> {
 public:
-    Event_ItemDrop(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"item") {}
+    using OneJobEvent::OneJobEvent;
     using Factory = KindFactory<Event_ItemDrop, kEventItemDrop, kEventTimeoutMs>;
-
-protected:
-    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
-        return Wrap(new Event_ItemDrop_Handler(p, s));
-    }
 };
 
-class Event_System final : public JobEvent {
+class Event_System final : public OneJobEvent<Event_System_Handler> {
 public:
-    Event_System(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"system_event") {}
+    using OneJobEvent::OneJobEvent;
     using Factory = KindFactory<Event_System, kEventSystem, kEventTimeoutMs>;
-
-protected:
-    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
-        return Wrap(new Event_System_Handler(p, s));
-    }
 };
 
-class Event_TalkManager final : public JobEvent {
+class Event_TalkManager final : public OneJobEvent<Event_TalkManager_Handler> {
 public:
-    Event_TalkManager(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"tm") {}
+    using OneJobEvent::OneJobEvent;
     using Factory = KindFactory<Event_TalkManager, kEventTalkManager, kEventTimeoutMs>;
-
-protected:
-    tpk::ut::SmartPtr<ICommunicate::SerialzieHandlerBase> MakeJob(const StreamPtr& p, uint64_t s) override {
-        return Wrap(new Event_TalkManager_Handler(p, s));
-    }
 };
 
 #ifdef VEXARA_DEVELOPER

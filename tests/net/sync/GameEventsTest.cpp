@@ -162,7 +162,9 @@ TEST_F(GameEventsTest, HostOnlyKindsFromAGuestAreRefusedAndAMissionEventWaitsFor
         to.Frame();
         to.Frame();
         EXPECT_EQ(to.game->Handlers().RunningCount(), c.runningAfterTwoFrames);
-        if (*c.trace) EXPECT_TRUE(trace.Contains(c.trace));
+        if (*c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "net/session/GameSession.h"
 #include "net/session/SessionController.h"
+#include "net/session/UniqueKeyExchange.h"
 #include "tests/net/session/SessionTestSupport.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 

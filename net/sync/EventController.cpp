@@ -34,6 +34,7 @@ EventBase::EventBase(const InitParam& param, int32_t timeoutMs)
       m_kind(param.kind),
       m_key(param.key),
       m_controller(param.controller),
+      m_owner(param.controller ? param.controller->GetSelf() : tpk::ut::WeakPtr<EventController>()),
       m_lastActivity(Now()),
       m_timeoutMs(timeoutMs),
       m_noTimeout(timeoutMs < 0) {}
@@ -41,7 +42,10 @@ EventBase::EventBase(const InitParam& param, int32_t timeoutMs)
 void EventBase::Touch() { m_lastActivity.store(Now()); }
 
 bool EventBase::Reply(const tpk::SerialStream& message) {
-    return m_controller && m_controller->Repost(this, message.Data(), message.Size());
+    // A synchronisation point may hold its event after the room let go of
+    // the controller: then nothing is sent.
+    const tpk::ut::SmartPtr<EventController> owner = m_owner.Lock();
+    return owner && owner->Repost(this, message.Data(), message.Size());
 }
 
 // ---- EventController ------------------------------------------------------------------

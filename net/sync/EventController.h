@@ -136,6 +136,9 @@ private:
     EventKey m_key;
     EventController* m_controller;
     tpk::ut::WeakPtr<EventBase> m_self;
+    // What a reply from outside the controller's own update goes through
+    // (empty for a controller nobody shares).
+    tpk::ut::WeakPtr<EventController> m_owner;
     std::atomic<uint64_t> m_lastActivity{0};
     int32_t m_timeoutMs;
     bool m_noTimeout;
@@ -192,6 +195,10 @@ public:
     int32_t TakeWrittenBytes() override;
     GameEventPtr NewEvent(int32_t kind, const tpk::SerialStream& message) override;
 
+    // Its own shared handle, for the events' replies (set by whoever makes it shared).
+    void SetSelf(const tpk::ut::WeakPtr<EventController>& self) { m_self = self; }
+    const tpk::ut::WeakPtr<EventController>& GetSelf() const { return m_self; }
+
     // The session of the controller while it lives.
     tpk::ut::SmartPtr<ICommunicate> LockSession() const;
     size_t PendingCount();
@@ -225,6 +232,7 @@ private:
     tpk::th::NamedLock m_udpLock{"udp_ev"};
     std::unique_ptr<TransmitBuffer> m_unreliable;
     tpk::ut::WeakPtr<ISession> m_session;
+    tpk::ut::WeakPtr<EventController> m_self;
     uint16_t m_messageId;
     std::atomic<uint32_t> m_sentBytes{0};
     std::atomic<bool> m_timedOut{false};

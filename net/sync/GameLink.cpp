@@ -14,7 +14,9 @@ namespace {
 GameLink g_gameLink;
 
 tpk::ut::SmartPtr<EventControllerBase> MakeGameController(const tpk::ut::WeakPtr<ISession>& session, int32_t channel) {
-    return tpk::ut::SmartPtr<EventControllerBase>(new EventController(session, channel));
+    tpk::ut::SmartPtr<EventController> made(new EventController(session, channel));
+    made->SetSelf(made);
+    return made;
 }
 
 // The room's channel: its controller on code 0x2400, its idle job and the
@@ -23,6 +25,7 @@ class RoomEvents final : public RoomEventChannel {
 public:
     RoomEvents(IRoom& room, const tpk::ut::SmartPtr<SessionController>& controller)
         : m_events(new EventController(room.GetWeakHandle(), IRoom::kChannel)), m_controller(controller) {
+        m_events->SetSelf(m_events);
         RegisterRoomEventFactories(*m_events);
         m_receiver = ICommunicate::RegisterReceiver(controller, m_events, m_events->GetCode());
         if (ISessionManager* manager = room.GetManager()) {

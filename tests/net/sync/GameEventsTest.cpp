@@ -210,7 +210,8 @@ TEST_F(GameEventsTest, ARepostOfSerial7ArrivesAsEventMinus7) {
     const tpk::SerialStream payload = SystemPayload(0, 0);
     const auto entry = events->Post(net::kEventSynchronizeGate, payload.Data(), payload.Size());
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(events->Repost(entry->event.Get(), payload.Data(), payload.Size()));
+    // A synchronisation point's reply on its event is the re-post.
+    ASSERT_TRUE(entry->event->Reply(payload));
     Carry(a, b);
     const uint64_t sender = net::PackUserId(b.remote->GetAddress());
     EXPECT_TRUE(Events(b)->HasPending(EventKey{7, sender}));

@@ -284,6 +284,8 @@ const CommandRow kCommands[] = {
     {u"chat_wait", &db::ChatWait, {I, I, E}},
     {u"chat_log", &db::ChatLog, {E}},
     {u"chat_log", &db::ChatLog, {I, E}},
+    // Our own: the mission-retry request to every peer once all games run.
+    {u"net_retry_request", &db::NetRetryRequest, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -1,6 +1,7 @@
 #include "devtools/console/RoomCommands.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
+#include "net/sync/GameEvents.h"
 #include "net/sync/MissionStartVote.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
@@ -27,6 +29,8 @@ constexpr int32_t kLobbyWaitMs = 10000;
 constexpr int32_t kLobbyPollMs = 100;
 constexpr int32_t kFindEveryMs = 2000;
 constexpr size_t kPlayerNameLength = 16;
+// The member value with which net_retry_request says the game runs here.
+constexpr const char* kGameRunningKey = "gr";
 
 const char16_t* TextArg(const xgs::debug::CommandArgs& args, size_t i) {
     return args.Count() > i && args[i].text ? args[i].text : u"";
@@ -69,15 +73,58 @@ public:
         m_voteStarted = false;
     }
 
+    void RequestRetry() {
+        m_retry = true;
+        m_retryAnnounced = false;
+        m_watchStates = true;
+    }
+
     void Update(const xgs::game::UpdateContext&) override {
         net::Network* network = net::Network::GetInstance();
         if (!network) return;
         request.Update();
         StepFind(*network);
         StepVote(*network);
+        StepRetry(*network);
+        WatchStates(*network);
     }
 
 private:
+    // Once the game runs here, this member says so in its member values and
+    // waits until every other member said the same (so each one's game takes
+    // requests), then the request goes.
+    void StepRetry(net::Network& network) {
+        if (!m_retry) return;
+        const net::Network::RoomSession room = network.GetRoomSession();
+        if (!room.IsValid() || !network.AcquireGameSession().IsValid()) return;
+        if (!m_retryAnnounced) {
+            net::SetLocalUserValue(-1, kGameRunningKey, "1");
+            m_retryAnnounced = true;
+            tpk::DebugPrint("net_retry_request : waiting for every member's game\n");
+        }
+        net::Users::UserList users;
+        room->GetUsers(users);
+        for (const net::Users::UserPtr& member : users) {
+            int32_t running = 0;
+            if (member && member->IsRemote() && (!net::GetMemberValue(member, kGameRunningKey, &running) || running != 1))
+                return;
+        }
+        m_retry = false;
+        net::SendMissionRetryRequest();
+    }
+
+    // The facade's waiting session states, traced when they change.
+    void WatchStates(net::Network& network) {
+        if (!m_watchStates) return;
+        const std::deque<int32_t>& pending = network.GetStateQueue().Pending();
+        const std::vector<int32_t> now(pending.begin(), pending.end());
+        if (now == m_seenStates) return;
+        m_seenStates = now;
+        std::string text;
+        for (int32_t state : now) text += " " + std::to_string(state);
+        tpk::DebugPrint("net_retry_request : session states waiting:%s\n", text.empty() ? " none" : text.c_str());
+    }
+
     void StepFind(net::Network& network) {
         if (!m_finding) return;
         if (network.GetRoomSession().IsValid()) {
@@ -138,6 +185,10 @@ private:
     std::unique_ptr<net::MissionStartVote> m_vote;
     int32_t m_voteMembers = 1;
     bool m_voteStarted = false;
+    bool m_retry = false;
+    bool m_retryAnnounced = false;
+    bool m_watchStates = false;
+    std::vector<int32_t> m_seenStates;
 };
 
 RoomConsole* Console(const char* command) {
@@ -278,6 +329,15 @@ bool RoomReady(const xgs::debug::CommandArgs& args) {
     const int32_t members = args.Count() > 0 ? args[0].i : 1;
     console->HoldVote(members);
     tpk::DebugPrint("room_ready : the vote starts once the room has %d members\n", members < 1 ? 1 : members);
+    return true;
+}
+
+bool NetRetryRequest(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    RoomConsole* console = Console("net_retry_request");
+    if (!console) return false;
+    console->RequestRetry();
+    tpk::DebugPrint("net_retry_request : the request goes once the game runs on every member\n");
     return true;
 }
 

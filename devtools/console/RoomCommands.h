@@ -34,6 +34,12 @@ bool RoomAddParameter(const xgs::debug::CommandArgs& args);
 bool NetworkRoomTestData(const xgs::debug::CommandArgs& args);
 bool RoomFindJoin(const xgs::debug::CommandArgs& args);
 bool RoomReady(const xgs::debug::CommandArgs& args);
+// net_retry_request: once the game runs here (said in the member value "gr")
+// and every other member said the same, asks every peer to retry the mission (a system
+// request {0, 2} on the room's event channel; only the host's is obeyed);
+// from then on the facade's waiting session states are traced when they
+// change. True.
+bool NetRetryRequest(const xgs::debug::CommandArgs& args);
 // room_query_watch ([keyword]): searches every 2000 ms and prints each
 // search's rooms as lobby_query_room_result does; true.
 bool RoomQueryWatch(const xgs::debug::CommandArgs& args);

@@ -313,6 +313,13 @@ void DropItemManager::ApplyPickup(GameObjectBase* soldier, int32_t kind, bool sq
     if (squadHeal) soldier->HealFollowers(kSquadHeal[kind]);
 }
 
+DropItemManager::Unit* DropItemManager::FindLiveItem(int32_t serial) const {
+    for (const UnitHandle& unit : m_drops) {
+        if (unit->serial == serial && !unit->taken) return unit.Get();
+    }
+    return nullptr;
+}
+
 bool DropItemManager::MarkTaken(int32_t serial) {
     for (const UnitHandle& unit : m_drops) {
         if (unit->serial == serial) {
@@ -439,22 +446,32 @@ void DropItemManager::ReceiveEvent(int32_t sender, tpk::SerialStream& stream) {
             return;
         }
         case kEventPickupRequest: {
-            const int32_t kind = static_cast<int32_t>(stream.ReadInt());
+            // The peer's kind is read past and never used: the item itself says
+            // what it is, and only a live, untaken item can be picked up.
+            const int32_t sentKind = static_cast<int32_t>(stream.ReadInt());
             const int32_t serial = static_cast<int32_t>(stream.ReadInt());
             if (stream.IsFailed()) {
                 tpk::DebugPrint("DropItemManager::ReceiveEvent( broken pickup request from %d )\n", sender);
                 return;
             }
             if (!IsItemAuthority()) return;
-            GameObjectBase* soldier = GetGameNetwork().FindSoldierBySender(sender);
-            if (soldier) ApplyPickup(soldier, kind, false);
-            const int32_t user = soldier ? GetGameNetwork().GetUserNumber(soldier) : -1;
+            Unit* item = FindLiveItem(serial);
+            GameObjectBase* soldier = item ? GetGameNetwork().FindSoldierBySender(sender) : nullptr;
+            const int32_t kind = item ? item->kind : sentKind;
+            int32_t user = -1;
+            if (soldier) {
+                ApplyPickup(soldier, kind, false);
+                user = GetGameNetwork().GetUserNumber(soldier);
+                MarkTaken(serial);
+            } else if (!item) {
+                tpk::DebugPrint("DropItemManager::ReceiveEvent( pickup of item %d refused: none on the ground )\n", serial);
+            }
             tpk::SerialStream reply;
             reply.Reserve(96);
             reply.WriteInt8(kEventPickupResult);
             reply.WriteInt(kind);
             reply.WriteInt(serial);
-            reply.WriteInt(MarkTaken(serial) ? user : -1);
+            reply.WriteInt(user);
             SendEvent(reply);
             return;
         }
@@ -466,8 +483,11 @@ void DropItemManager::ReceiveEvent(int32_t sender, tpk::SerialStream& stream) {
                 tpk::DebugPrint("DropItemManager::ReceiveEvent( broken pickup result from %d )\n", sender);
                 return;
             }
+            (void)kind;
+            Unit* item = FindLiveItem(serial);
+            if (!item) return;
             GameObjectBase* soldier = user >= 0 ? GetGameNetwork().FindSoldierByUserNumber(user) : nullptr;
-            if (soldier && soldier->IsRemoteCopy()) ApplyPickup(soldier, kind, false);
+            if (soldier && soldier->IsRemoteCopy()) ApplyPickup(soldier, item->kind, false);
             MarkTaken(serial);
             return;
         }

@@ -125,6 +125,8 @@ public:
     void ApplyPickup(GameObjectBase* soldier, int32_t kind, bool squadHeal);
     // Marks the item of a serial taken; false when there is none.
     bool MarkTaken(int32_t serial);
+    // The item of a serial while it lies untaken on the ground, else null.
+    Unit* FindLiveItem(int32_t serial) const;
 
     void Update();
     void BeginScene();

@@ -251,7 +251,16 @@ void IRoom::AttachController(const tpk::ut::SmartPtr<SessionController>& control
         m_chat = chat;
     }
     if (manager) manager->PostIdle(chat, u"Chat");
-    if (RoomEventChannelMaker maker = g_eventChannelMaker.load()) m_eventChannel = maker(*this, controller);
+    if (RoomEventChannelMaker maker = g_eventChannelMaker.load()) {
+        tpk::ut::SmartPtr<RoomEventChannel> channel = maker(*this, controller);
+        tpk::th::ScopedLeave guard(m_controllerLock);
+        m_eventChannel = channel;
+    }
+}
+
+tpk::ut::SmartPtr<RoomEventChannel> IRoom::GetEventChannel() {
+    tpk::th::ScopedLeave guard(m_controllerLock);
+    return m_eventChannel;
 }
 
 tpk::ut::SmartPtr<IRoom::UsersParameterExchange> IRoom::GetExchange() {
@@ -272,10 +281,13 @@ void IRoom::DetachController() {
         chat = std::move(m_chat);
         m_chat.Reset();
     }
-    if (m_eventChannel) {
-        m_eventChannel->Detach();
+    tpk::ut::SmartPtr<RoomEventChannel> eventChannel;
+    {
+        tpk::th::ScopedLeave guard(m_controllerLock);
+        eventChannel = std::move(m_eventChannel);
         m_eventChannel.Reset();
     }
+    if (eventChannel) eventChannel->Detach();
     if (m_controllerObserver) {
         m_users->RemoveObserver(m_controllerObserver);
         m_controllerObserver.Reset();

@@ -36,6 +36,7 @@
 
 #include "base/handles/SmartPtr.h"
 #include "base/threads/SpinLock.h"
+#include "net/session/GameSessionLinks.h"
 #include "net/session/InstanceObject.h"
 #include "net/session/ISessionManager.h"
 #include "net/session/Properties.h"
@@ -86,6 +87,8 @@ public:
     virtual ~RoomEventChannel() = default;
     // Withdraws its receiver from the channel; its job ends at its next run.
     virtual void Detach() = 0;
+    // The channel's event controller [none].
+    virtual tpk::ut::SmartPtr<EventControllerBase> GetEvents() { return {}; }
 };
 using RoomEventChannelMaker = tpk::ut::SmartPtr<RoomEventChannel> (*)(
     IRoom& room, const tpk::ut::SmartPtr<SessionController>& controller);
@@ -201,6 +204,8 @@ public:
     bool AddChatObserver(const tpk::ut::WeakPtr<ChatObserver>& observer);
     // The maker of the rooms' event channels [none: rooms have none].
     static void SetEventChannelMaker(RoomEventChannelMaker maker);
+    // The room's event channel while a channel is attached (else empty).
+    tpk::ut::SmartPtr<RoomEventChannel> GetEventChannel();
 
     // Kicks a remote member through KickUser; a guest is kicked through its
     // owner (nothing when its owner is not found); local members are not

@@ -121,6 +121,9 @@ public:
     LobbySession GetLobbySession() const { return m_lobby; }
     RoomSession GetRoomSession() const { return m_room; }
     GameSession AcquireGameSession() const { return m_game; }
+    // The sessions game events go to (the game's from its start, the room's from its join).
+    const tpk::ut::WeakPtr<ISession>& GetGameEventSession() const { return m_gameEventSession; }
+    const tpk::ut::WeakPtr<ISession>& GetRoomEventSession() const { return m_roomEventSession; }
     void LeaveRoom();
     void LeaveGame();
     // Asks the room to leave, then LeaveRoom; false.

@@ -5,6 +5,7 @@
 #include "base/text/DebugPrint.h"
 #include "flow/host/FlowOnlineLink.h"
 #include "net/session/SessionManagerImpl.h"
+#include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
 #include "platform/store/Store.h"
@@ -144,7 +145,7 @@ void Network::OnGameComplete(const tpk::ut::SmartPtr<AsyncObject<IRoom::Game>>& 
         for (const Users::UserPtr& member : members) {
             if (member && member->MarkPlayedWith() && member->IsRemote()) pal::store::SetPlayedWith(member->GetStoreId());
         }
-        if (GetNetworkParts().registerGameEventFactories) GetNetworkParts().registerGameEventFactories(*m_game.Get());
+        RegisterGameEventFactories(*m_game.Get());
         tpk::DebugPrint("net::Network : game started\n");
     } else {
         m_gameEventSession.Reset();

@@ -2,6 +2,7 @@
 
 #include "flow/host/FlowOnlineLink.h"
 #include "net/session/StoreLobbies.h"
+#include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
 #include "net/sync/NextRoomOwner.h"
@@ -10,9 +11,6 @@
 namespace net {
 
 namespace {
-
-constexpr int32_t kRetryRequest = 2;
-constexpr int32_t kExitRequest = 1;
 
 Network* Facade() { return Network::GetInstance(); }
 
@@ -63,18 +61,12 @@ public:
         }
     }
     int32_t GetSessionState() const override { return Facade() ? Facade()->GetStateQueue().GetLastState() : 0; }
-    void SendMissionRetryRequest() override { SendSystemRequest(kRetryRequest); }
-    void SendMissionExitRequest() override { SendSystemRequest(kExitRequest); }
+    void SendMissionRetryRequest() override { net::SendMissionRetryRequest(); }
+    void SendMissionExitRequest() override { net::SendMissionExitRequest(); }
     void RequestMissionExit(bool leaveRoom) override { Network::Get().RequestMissionExit(leaveRoom); }
     bool StartInviteJoin(uint64_t lobbyId) override { return Facade() && Facade()->StartInviteJoin(lobbyId); }
     int32_t PollInviteJoin() override { return Facade() ? Facade()->PollInviteJoin() : kInviteFailed; }
     bool HasLobbySession() const override { return Facade() && Facade()->GetLobbySession().IsValid(); }
-
-private:
-    static void SendSystemRequest(int32_t value) {
-        const Network::GameSession game = Facade() ? Facade()->AcquireGameSession() : Network::GameSession();
-        if (game.IsValid() && GetNetworkParts().sendSystemRequest) GetNetworkParts().sendSystemRequest(*game.Get(), value);
-    }
 };
 
 class FacadeMissionLink final : public MissionNetLink {
@@ -91,8 +83,9 @@ public:
         return host && static_cast<int32_t>(host->GetId()) == peer;
     }
     void SendFactorState(int32_t key, int32_t state) override {
-        const Network::GameSession game = Facade() ? Facade()->AcquireGameSession() : Network::GameSession();
-        if (game.IsValid() && GetNetworkParts().sendFactorState) GetNetworkParts().sendFactorState(*game.Get(), key, state);
+        tpk::SerialStream payload;
+        WriteMissionEventPayload(key, state, payload);
+        SendEvent(kEventMission, payload.Data(), payload.Size(), false);
     }
     bool IsOnlineMode() const override { return Network::GetGameServices().IsOnlineMode(); }
     void BeginRoomRequest() override {

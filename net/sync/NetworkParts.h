@@ -1,7 +1,7 @@
 #pragma once
 // The parts of online play that the facade drives but that are pieces of
 // their own: the online-flow script host with its tasks, the room chat, the
-// chat notices and the game events. Each is an interface whose base answers
+// chat notices. Each is an interface whose base answers
 // "nothing there" (no script, no tasks, no chat log, no notice shown, no
 // event sent); the piece that builds it registers its factory or service
 // with SetNetworkParts at start-up, before the facade is made.
@@ -132,13 +132,6 @@ struct NetworkParts {
     tpk::ut::SmartPtr<ChatRoomBase> (*makeChatRoom)() = nullptr;
     // [formats nothing, shows nothing]
     NoticeService* notices = nullptr;
-    // The game event kinds of a started game [none registered].
-    void (*registerGameEventFactories)(IGame& game) = nullptr;
-    // A system request {0, value} to every peer of the game (2 retry the
-    // mission, 1 leave it) [nothing sent].
-    void (*sendSystemRequest)(IGame& game, int32_t value) = nullptr;
-    // A mission condition's changed state to the peers [nothing sent].
-    void (*sendFactorState)(IGame& game, int32_t key, int32_t state) = nullptr;
 };
 void SetNetworkParts(const NetworkParts& parts);
 const NetworkParts& GetNetworkParts();

@@ -7,6 +7,7 @@
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/sync/ChatNotices.h"
+#include "net/sync/GameLink.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
 
@@ -25,6 +26,7 @@ bool CreateNetwork() {
     netscreens::InstallRoomPhraseTable();
     if (!Network::CreateInstance()) return false;
     RegisterNetworkLinks();
+    InstallGameEvents();
     IGame::SetFactory(&GameSession::Create);
     GameSessionLinks links = GetGameSessionLinks();
     links.statesMayBeSent = &FacadeLetsStatesGo;
@@ -34,6 +36,7 @@ bool CreateNetwork() {
 
 void DestroyNetwork() {
     IGame::SetFactory(nullptr);
+    UninstallGameEvents();
     UnregisterNetworkLinks();
     Network::DestroyInstance();
     netscreens::UninstallRoomPhraseTable();

@@ -2,7 +2,9 @@
 # completions and game holder, the next room owner, the links to the layers
 # below and the Application row; the room records, search and requests, the
 # member data and the mission-start vote; the room chat (phrase tables,
-# banned words, the chat room and its log) and the chat notices.
+# banned words, the chat room and its log) and the chat notices; the game
+# event channel with its kinds and jobs, and the facade's link for the game
+# objects (GameLink).
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
@@ -19,4 +21,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChatPhrases.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChatRoom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChatNotices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EventController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameLink.cpp
 )

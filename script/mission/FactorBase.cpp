@@ -15,6 +15,10 @@ void SendFactorState(int32_t key, int32_t state) { GetMissionNetLink().SendFacto
 bool ApplyFactorState(MissionScript& mission, int32_t sender, int32_t key, int32_t state) {
     // Only the host decides conditions; a state from anyone else is dropped.
     if (!GetMissionNetLink().IsCurrentHost(sender)) return false;
+    return SetRemoteFactorState(mission, key, state);
+}
+
+bool SetRemoteFactorState(MissionScript& mission, int32_t key, int32_t state) {
     for (MissionScript::MissionEvent& event : mission.GetEvents()) {
         const auto found = event.factors.find(key);
         if (found == event.factors.end()) continue;

@@ -39,3 +39,5 @@ void SendFactorState(int32_t key, int32_t state);
 // Stores a state the host sent for the condition of that key; false when the
 // sender is not the current host or no event holds the key.
 bool ApplyFactorState(MissionScript& mission, int32_t sender, int32_t key, int32_t state);
+// The same for a sender already known to be the host.
+bool SetRemoteFactorState(MissionScript& mission, int32_t key, int32_t state);

@@ -173,6 +173,13 @@ std::string OnlineChatJoinBatch() {
            "chat_log 3\r\n";
 }
 
+std::string OnlineRetryBatch(const std::string& opening) {
+    return opening +
+           "REM Once the game runs on both machines, asks every peer to retry the\r\n"
+           "REM mission: the guests obey the host's request, the host refuses a guest's.\r\n"
+           "net_retry_request\r\n";
+}
+
 std::string CreateRoomBatch() {
     return "REM The online layer with its lobby, then the create-room screen.\r\n"
            "lobby_init\r\n"
@@ -212,6 +219,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string roomWatch = RoomWatchBatch();
     const std::string onlineLobby = OnlineLobbyBatch();
     const std::string onlinePlay = OnlinePlayBatch();
+    const std::string hostRetry = OnlineRetryBatch(onlineHost);
+    const std::string joinRetry = OnlineRetryBatch(onlineJoin);
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
@@ -228,6 +237,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "room_watch.bat", std::vector<uint8_t>(roomWatch.begin(), roomWatch.end())),
         ArchiveEntry("bat", "online_lobby.bat", std::vector<uint8_t>(onlineLobby.begin(), onlineLobby.end())),
         ArchiveEntry("bat", "online_play.bat", std::vector<uint8_t>(onlinePlay.begin(), onlinePlay.end())),
+        ArchiveEntry("bat", "online_host_retry.bat", std::vector<uint8_t>(hostRetry.begin(), hostRetry.end())),
+        ArchiveEntry("bat", "online_join_retry.bat", std::vector<uint8_t>(joinRetry.begin(), joinRetry.end())),
     };
 }
 

@@ -289,3 +289,33 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
 
     EndAll();
 }
+
+// Once both games run, each program asks every peer to retry the mission
+// (online_host_retry.bat, online_join_retry.bat: net_retry_request, which
+// first passes a synchronisation point of the room): the guest obeys the
+// host's request, its session-state queue holding state 2, and the host
+// refuses the guest's, each tracing the "system_event" job.
+TEST_F(ProgramStoreTest, TheHostsRetryRequestIsObeyedAndTheGuestsIsRefused) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "online_host_retry.bat", "");
+    std::string hosted;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+
+    const pid_t guest = Start(2, "online_join_retry.bat", "127.0.0.1:" + port);
+    std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[1], "Event_System_Handler : system_event {0, 2} queued", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[1], "net_retry_request : session states waiting: 2\n", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "system_event {0, 2} refused, not from the room's host", host, &hosted))
+        << hosted;
+    // Both asked only once both games ran.
+    ASSERT_NE(joined.find("net::SendSystemRequest : {0, 2} sent"), std::string::npos) << joined;
+    ASSERT_NE(hosted.find("net::SendSystemRequest : {0, 2} sent"), std::string::npos) << hosted;
+    EXPECT_LT(joined.find("net::Network : game started"), joined.find("net::SendSystemRequest : {0, 2} sent"));
+    EXPECT_LT(hosted.find("net::Network : game started"), hosted.find("net::SendSystemRequest : {0, 2} sent"));
+    EXPECT_EQ(hosted.find("system_event {0, 2} queued"), std::string::npos) << hosted;
+    EXPECT_EQ(joined.find("refused"), std::string::npos) << joined;
+
+    EndAll();
+}

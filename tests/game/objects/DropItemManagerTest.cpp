@@ -436,40 +436,67 @@ TEST_F(DropItemManagerTest, BadDropEventsAreRefusedAndPickupEventsChecked) {
         EXPECT_EQ(Drops().credit, credit);
     }
 
-    // A pickup request from the peer whose soldier is known: the host applies
-    // it and answers with the user's number; an unknown serial answers -1.
+    // Pickup requests from the peer whose soldier is known, on the host:
+    // only a live, untaken item is picked up, healing by its own kind (the
+    // kind the peer names is ignored); a taken or unknown serial applies
+    // nothing and answers -1.
     TestGameObject* remote = Soldier(1);
     remote->networkFlags = GameObjectBase::kNetworkRemoteCopy;
     network.soldier = remote;
     Drops().credit = 0.0f;
-    Drops().SpawnItems({0, 0, 0, 1}, 0.0f, 1.0f, 1, 128);
-    const int32_t serial = Drops().GetDrops()[0]->serial;
-    remote->durability = 10.0f;
-    for (int32_t asked : {serial, 555}) {
+    Drops().nextSerial = 5;
+    Drops().SpawnItems({0, 0, 0, 1}, 0.0f, 2.0f, 1, 128);
+    ASSERT_EQ(Drops().GetDrops().size(), 2u);
+    ASSERT_EQ(Drops().GetDrops()[0]->serial, 5);
+    ASSERT_EQ(Drops().GetDrops()[1]->serial, 6);
+    Drops().GetDrops()[0]->kind = kDropBigHeal;
+    Drops().GetDrops()[1]->kind = kDropBigHeal;
+    Drops().GetDrops()[1]->taken = true;
+    struct Request {
+        const char* name;
+        int32_t kind;
+        int32_t serial;
+        int32_t answer;
+        float durability;
+    };
+    const Request kRequests[] = {
+        {"live item, the peer names a weapon box", kDropWeapon, 5, 7, 40.0f},
+        {"taken item", kDropBigHeal, 6, -1, 10.0f},
+        {"unknown item", kDropBigHeal, 9, -1, 10.0f},
+    };
+    for (const Request& r : kRequests) {
+        SCOPED_TRACE(r.name);
+        Drops().GetDrops()[0]->taken = false;
+        remote->durability = 10.0f;
         tpk::SerialStream request;
         request.WriteInt8(1);
-        request.WriteInt(kDropBigHeal);
-        request.WriteInt(asked);
+        request.WriteInt(r.kind);
+        request.WriteInt(r.serial);
         tpk::SerialStream in(request.Data(), request.Size());
+        const size_t sent = network.events.size();
         Drops().ReceiveEvent(3, in);
+        ASSERT_EQ(network.events.size(), sent + 1);
         tpk::SerialStream reply(network.events.back().bytes.data(), network.events.back().bytes.size());
         EXPECT_EQ(reply.ReadInt(), 2);
-        EXPECT_EQ(reply.ReadInt(), kDropBigHeal);
-        EXPECT_EQ(reply.ReadInt(), asked);
-        EXPECT_EQ(reply.ReadInt(), asked == serial ? 7 : -1);
+        reply.ReadInt();
+        EXPECT_EQ(reply.ReadInt(), r.serial);
+        EXPECT_EQ(reply.ReadInt(), r.answer);
+        EXPECT_FLOAT_EQ(remote->durability, r.durability);
+        EXPECT_EQ(Drops().GetDrops()[0]->taken, r.answer >= 0);
+        EXPECT_TRUE(Drops().GetDrops()[1]->taken);
     }
-    EXPECT_TRUE(Drops().GetDrops()[0]->taken);
-    EXPECT_FLOAT_EQ(remote->durability, 70.0f);  // applied twice: both requests named a heal
 
-    // A result naming an unknown kind applies nothing.
+    // A result for an item already taken here applies nothing.
+    remote->durability = 10.0f;
     tpk::SerialStream result;
     result.WriteInt8(2);
-    result.WriteInt(42);
-    result.WriteInt(serial);
+    result.WriteInt(kDropBigHeal);
+    result.WriteInt(6);
     result.WriteInt(7);
     tpk::SerialStream in(result.Data(), result.Size());
     Drops().ReceiveEvent(3, in);
-    EXPECT_FLOAT_EQ(remote->durability, 70.0f);
+    EXPECT_FLOAT_EQ(remote->durability, 10.0f);
+    remote->durability = 70.0f;
     // A result cut before its user applies nothing and takes nothing.
     Drops().SpawnItems({0, 0, 0, 1}, 0.0f, 1.0f, 2, 128);
     const int32_t fresh = Drops().GetDrops().back()->serial;

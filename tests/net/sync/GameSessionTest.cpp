@@ -17,6 +17,7 @@
 #include "net/session/UniqueKeyExchange.h"
 #include "tests/net/session/SessionTestSupport.h"
 #include "tests/net/session/SyncThing.h"
+#include "tests/net/sync/GameMachine.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 
 namespace game_session_test {
@@ -33,79 +34,12 @@ using networktest::SmartPtr;
 using networktest::Users;
 using sessiontest::CapturedController;
 
-// A session manager whose tick the test moves (its jobs run only when the
-// test runs a pass).
-class SteppedManager final : public net::ISessionManager {
-public:
-    bool Start() override { return true; }
-    bool Stop() override { return true; }
-    void Tick() { m_tickCount.fetch_add(1); }
-};
-
+using gamemachine::Machine;
+using gamemachine::SteppedManager;
 using synctest::AsThing;
 using synctest::MakeThing;
 
 UniqueKey Key(uint32_t a, uint32_t kind = 2) { return UniqueKey{kind, a, 0, 0, 0}; }
-
-// One machine: its room (a local and a remote member), its channel and its game.
-struct Machine {
-    Machine(bool hosting, uint64_t localId, uint64_t remoteId, int32_t ticksBefore = 0)
-        : controller(CapturedController::MakeInstance<CapturedController>()) {
-        for (int32_t i = 0; i < ticksBefore; ++i) manager.Tick();
-        net::ISession::InitParam record;
-        record.manager = &manager;
-        room = net::ISession::Make<FakeRoom>(record);
-        local = room->Add(localId, false, hosting);
-        remote = room->Add(remoteId, true, !hosting);
-        remote->SetConnected();
-        controller->AttachUser(remote);
-        net::IGame::InitParam gameRecord;
-        gameRecord.manager = &manager;
-        gameRecord.room = room->GetWeakHandle();
-        gameRecord.controller = controller;
-        gameRecord.users = room->GetUserList();
-        gameRecord.members.Append(local);
-        gameRecord.members.Append(remote);
-        game = net::ISession::Make<GameSession>(gameRecord);
-        game->Start();
-    }
-    ~Machine() {
-        if (game) game->Stop();
-        game.Reset();
-    }
-    // Posts a thing (and its parts) as the facade would.
-    void Post(const SmartPtr<xgs::game::SceneObject>& thing) {
-        game->GetSyncObjects().QueuePost(net::SyncObjectDesc::Build(tpk::ut::WeakPtr<xgs::game::SceneObject>(thing)));
-    }
-    // The datagrams sent to the other machine, closed now.
-    std::vector<sessiontest::Bytes> Sent() {
-        if (auto session = controller->FindUserSession(remote->GetAddress())) session->Flush();
-        std::vector<sessiontest::Bytes> out;
-        for (auto& sent : controller->Take()) out.push_back(sent.bytes);
-        return out;
-    }
-    // Datagrams from the other machine, through this channel's tick to the
-    // game's receivers (then the worker's and the frame's share of them).
-    void Take(const std::vector<sessiontest::Bytes>& datagrams) {
-        for (const auto& d : datagrams) ASSERT_TRUE(controller->QueuePacket(remote->GetAddress(), 0, d.data(), static_cast<uint32_t>(d.size())));
-        controller->Update();
-    }
-    void Frame(int32_t ticks = 1) {
-        for (int32_t i = 0; i < ticks; ++i) manager.Tick();
-        game->Update();
-    }
-    void RunExchange() {
-        net::StepRecord record;
-        game->GetKeyExchange()->Step(record);
-    }
-
-    SteppedManager manager;
-    SmartPtr<CapturedController> controller;
-    SmartPtr<FakeRoom> room;
-    Users::UserPtr local;
-    Users::UserPtr remote;
-    SmartPtr<GameSession> game;
-};
 
 class GameSessionTest : public ::testing::Test {
 protected:

@@ -18,3 +18,7 @@ vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/GameSessionTest.
 vexara_add_test(test_net_chat PREFIX net
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChatTest.cpp
   LIBS net datakit)
+# The game event channel on its own (a manual clock, no session) and its
+# kinds and jobs over two in-process game sessions.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/EventControllerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameEventsTest.cpp)

@@ -1,0 +1,336 @@
+#include "net/sync/EventController.h"
+
+#include "base/text/DebugPrint.h"
+#include "net/session/Clock.h"
+#include "net/session/Session.h"
+#include "net/session/SessionController.h"
+#include "net/session/Transmit.h"
+
+namespace net {
+
+namespace {
+
+uint64_t Now() { return GetClock().Counter(); }
+
+// Milliseconds between two counter values, as the clock's frequency gives them.
+int64_t MillisecondsSince(uint64_t then) {
+    const uint64_t now = Now();
+    if (now <= then) return 0;
+    const double ms = static_cast<double>(now - then) / static_cast<double>(GetClock().Frequency()) * 1000.0;
+    return static_cast<int64_t>(ms);
+}
+
+// The largest message each writer may hand the session controller.
+uint64_t MessageLimit(bool unreliable) {
+    return unreliable ? SessionController::kMaxUnreliablePayload : SessionController::kMaxReliablePayload;
+}
+
+}  // namespace
+
+// ---- EventBase ------------------------------------------------------------------------
+
+EventBase::EventBase(const InitParam& param, int32_t timeoutMs)
+    : m_local(param.local),
+      m_kind(param.kind),
+      m_key(param.key),
+      m_controller(param.controller),
+      m_owner(param.controller ? param.controller->GetSelf() : tpk::ut::WeakPtr<EventController>()),
+      m_lastActivity(Now()),
+      m_timeoutMs(timeoutMs),
+      m_noTimeout(timeoutMs < 0) {}
+
+void EventBase::Touch() { m_lastActivity.store(Now()); }
+
+bool EventBase::Reply(const tpk::SerialStream& message) {
+    // A synchronisation point may hold its event after the room let go of
+    // the controller: then nothing is sent.
+    const tpk::ut::SmartPtr<EventController> owner = m_owner.Lock();
+    return owner && owner->Repost(this, message.Data(), message.Size());
+}
+
+// ---- EventController ------------------------------------------------------------------
+
+EventController::EventController(const tpk::ut::WeakPtr<ISession>& session, int32_t channel)
+    : EventControllerBase(channel), m_session(session), m_messageId(static_cast<uint16_t>(channel << 12 | 0x0400)) {
+    const tpk::ut::SmartPtr<ICommunicate> live = LockSession();
+    if (!live) {
+        Finish();
+        return;
+    }
+    m_reliable = std::make_unique<TransmitBuffer>(live->CreateTransmitToAll(), kEventKind, kFlushThreshold, false);
+    m_unreliable = std::make_unique<TransmitBuffer>(live->CreateTransmitToAll(), kEventKind, kFlushThreshold, true);
+}
+
+EventController::~EventController() {
+    {
+        tpk::th::ScopedLeave guard(m_postLock);
+        m_reliable.reset();
+    }
+    tpk::th::ScopedLeave guard(m_udpLock);
+    m_unreliable.reset();
+}
+
+tpk::ut::SmartPtr<ICommunicate> EventController::LockSession() const {
+    return tpk::ut::DynamicPointerCast<ICommunicate>(m_session.Lock());
+}
+
+void EventController::RegisterFactory(const std::shared_ptr<EventBase::FactoryBase>& factory) {
+    if (!factory) return;
+    tpk::th::ScopedLeave guard(m_eventLock);
+    m_factories[factory->TypeId()] = factory;
+}
+
+bool EventController::HasFactory(int16_t kind) {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    return m_factories.count(kind) != 0;
+}
+
+int32_t EventController::TakeSerial() {
+    if (static_cast<uint32_t>(m_serial) >= static_cast<uint32_t>(kSerialLimit)) m_serial = 1;
+    return m_serial++;
+}
+
+EventController::EntryPtr EventController::CreateEvent(const EventKey& key, int16_t kind, bool local) {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    const auto factory = m_factories.find(kind);
+    if (factory == m_factories.end()) return {};
+    EventPtr event;
+    EventBase::InitParam param;
+    param.key = key;
+    param.kind = kind;
+    param.controller = this;
+    param.local = local;
+    param.handle = &event;
+    factory->second->Create(param);
+    if (!event) return {};
+    event->Execute(nullptr, EventBase::kCreated, nullptr, 0);
+    auto entry = std::make_shared<PendingEvent>();
+    entry->event = event;
+    if (!event->IsFinished()) m_pending[key] = entry;
+    return entry;
+}
+
+EventController::EntryPtr EventController::Send(int16_t kind, const uint8_t* data, uint64_t size, bool unreliable) {
+    const EventKey key{TakeSerial(), kLocalUserId};
+    EntryPtr entry = CreateEvent(key, kind, true);
+    if (!entry) {
+        tpk::DebugPrint("EventController::Post( no factory of kind %d )\n", kind);
+        return entry;
+    }
+    if (!unreliable) {
+        WriteRecord(*entry->event, data, size, false);
+        m_sentBytes.fetch_add(static_cast<uint32_t>(size));
+        return entry;
+    }
+    const tpk::ut::SmartPtr<ICommunicate> session = LockSession();
+    if (session) {
+        tpk::th::ScopedLeave guard(m_udpLock);
+        if (m_unreliable) {
+            m_unreliable->SetTransmit(session->CreateTransmitToAll());
+            AppendRecord(m_unreliable->Stream(), *entry->event, key.serial, data, size);
+            m_unreliable->Send(false);
+        }
+    }
+    m_sentBytes.fetch_add(static_cast<uint32_t>(size / 2));
+    return entry;
+}
+
+EventController::EntryPtr EventController::Post(int16_t kind, const uint8_t* data, uint64_t size) {
+    return Send(kind, data, size, false);
+}
+
+EventController::EntryPtr EventController::PostUnreliable(int16_t kind, const uint8_t* data, uint64_t size) {
+    return Send(kind, data, size, true);
+}
+
+bool EventController::EncodeRecord(tpk::SerialStream& stream, int16_t kind, int32_t serial, int32_t revision,
+                                   const uint8_t* data, uint64_t size) {
+    if (size > static_cast<uint64_t>(kMaxPayload)) {
+        tpk::DebugPrint("EventController::WriteRecord( payload of %llu bytes refused )\n",
+                        static_cast<unsigned long long>(size));
+        return false;
+    }
+    tpk::SerialStream record;
+    record.WriteInt(kind);
+    record.WriteInt(serial);
+    record.WriteInt8(static_cast<int8_t>(revision & 0xFF));
+    if (!record.WriteBytes(data, static_cast<size_t>(size))) return false;
+    return stream.Append(record);
+}
+
+bool EventController::AppendRecord(tpk::SerialStream& stream, const EventBase& event, int32_t serial,
+                                   const uint8_t* data, uint64_t size) {
+    tpk::SerialStream record;
+    if (!EncodeRecord(record, event.GetKind(), serial, event.GetRevision(), data, size)) return false;
+    const bool unreliable = &stream == (m_unreliable ? &m_unreliable->Stream() : nullptr);
+    const uint64_t limit = MessageLimit(unreliable);
+    if (record.Size() > limit) {
+        // A record no message can carry would be cut by the transport.
+        tpk::DebugPrint("EventController::WriteRecord( record of %llu bytes is over the message limit )\n",
+                        static_cast<unsigned long long>(record.Size()));
+        return false;
+    }
+    TransmitBuffer* writer = unreliable ? m_unreliable.get() : m_reliable.get();
+    if (writer && stream.Size() + record.Size() > limit) writer->Send(true);
+    return stream.Append(record);
+}
+
+bool EventController::WriteRecord(EventBase& event, const uint8_t* data, uint64_t size, bool negate) {
+    const tpk::ut::SmartPtr<ICommunicate> session = LockSession();
+    if (!session) return false;
+    const int32_t serial = event.GetKey().serial;
+    const int32_t written = negate ? (serial > 0 ? -serial : serial) : serial;
+    tpk::th::ScopedLeave guard(m_postLock);
+    if (!m_reliable) return false;
+    m_reliable->SetTransmit(session->CreateTransmitToAll());
+    AppendRecord(m_reliable->Stream(), event, written, data, size);
+    m_reliable->Send(false);
+    return true;
+}
+
+bool EventController::Repost(EventBase* event, const uint8_t* data, uint64_t size) {
+    if (!event) return false;
+    event->Touch();
+    return WriteRecord(*event, data, size, true);
+}
+
+void EventController::Receive(const UserAddress& context, int32_t& result, uint32_t header, const uint8_t* payload,
+                              uint32_t length) {
+    (void)result;
+    (void)header;
+    OnReceive(PackUserId(context), payload, length);
+}
+
+void EventController::OnReceive(uint64_t sender, const uint8_t* bytes, uint64_t size) {
+    if (!bytes || size == 0) return;
+    tpk::SerialStream stream(bytes, static_cast<size_t>(size));
+    while (stream.Cursor() < stream.Size()) {
+        const int64_t kind = stream.ReadInt();
+        const int64_t serial = stream.ReadInt();
+        const int64_t revision = stream.ReadInt();
+        tpk::SerialStream payload;
+        const bool block = !stream.IsFailed() && stream.ReadBytes(payload);
+        if (stream.IsFailed() || !block || kind < INT16_MIN || kind > INT16_MAX || serial < INT32_MIN ||
+            serial > INT32_MAX || payload.Size() > static_cast<uint64_t>(kMaxPayload)) {
+            // Nothing after a broken item can be trusted to start a record.
+            m_rejected.fetch_add(1);
+            tpk::DebugPrint("EventController::OnReceive( broken record at %llu of %llu bytes )\n",
+                            static_cast<unsigned long long>(stream.Cursor()), static_cast<unsigned long long>(size));
+            return;
+        }
+        const EventKey key{static_cast<int32_t>(serial), sender};
+        EntryPtr entry;
+        {
+            tpk::th::ScopedLeave guard(m_eventLock);
+            const auto found = m_pending.find(key);
+            if (found != m_pending.end()) entry = found->second;
+            else if (m_factories.count(static_cast<int16_t>(kind)) != 0)
+                entry = CreateEvent(key, static_cast<int16_t>(kind), false);
+        }
+        if (!entry) {
+            m_rejected.fetch_add(1);
+            tpk::DebugPrint("EventController::OnReceive( no event of kind %d )\n", static_cast<int32_t>(kind));
+            continue;
+        }
+        ReceivedRecord record;
+        record.revision = static_cast<int8_t>(revision);
+        record.payload.assign(payload.Data(), payload.Data() + payload.Size());
+        record.sender = sender;
+        tpk::th::ScopedLeave guard(entry->lock);
+        entry->records.push_back(std::move(record));
+    }
+}
+
+void EventController::StepEvents(StepRecord& record) {
+    (void)record;
+    Update();
+}
+
+int32_t EventController::Update() {
+    std::vector<EntryPtr> entries;
+    {
+        tpk::th::ScopedLeave guard(m_eventLock);
+        for (const EventKey& key : m_finished) m_pending.erase(key);
+        m_finished.clear();
+        entries.reserve(m_pending.size());
+        for (const auto& pending : m_pending) entries.push_back(pending.second);
+    }
+    std::vector<EventKey> finished;
+    for (const EntryPtr& entry : entries) {
+        std::vector<ReceivedRecord> records;
+        {
+            tpk::th::ScopedLeave guard(entry->lock);
+            records.swap(entry->records);
+        }
+        EventBase& event = *entry->event;
+        for (const ReceivedRecord& received : records) {
+            event.Touch();
+            event.SetRevision(received.revision);
+            event.Execute(&received.sender, EventBase::kDelivered, received.payload.data(), received.payload.size());
+        }
+        if (!event.IsFinished()) {
+            if (event.HasNoTimeout()) {
+                event.Execute(nullptr, EventBase::kTick, nullptr, 0);
+            } else if (MillisecondsSince(event.GetLastActivity()) < event.GetTimeout()) {
+                event.Execute(nullptr, EventBase::kTick, nullptr, 0);
+            } else {
+                event.Execute(nullptr, EventBase::kTimedOut, nullptr, 0);
+                m_status = kTimeoutText;
+                m_timedOut.store(true);
+                tpk::DebugPrint(u"Failed=%ls\n", m_status.c_str());
+                event.SetFinished();
+            }
+        }
+        if (event.IsFinished()) finished.push_back(event.GetKey());
+    }
+    if (!finished.empty()) {
+        tpk::th::ScopedLeave guard(m_eventLock);
+        m_finished.insert(m_finished.end(), finished.begin(), finished.end());
+    }
+    if (const tpk::ut::SmartPtr<ICommunicate> session = LockSession()) {
+        {
+            tpk::th::ScopedLeave guard(m_postLock);
+            if (m_reliable) {
+                m_reliable->SetTransmit(session->CreateTransmitToAll());
+                m_reliable->Send(true);
+            }
+        }
+        tpk::th::ScopedLeave guard(m_udpLock);
+        if (m_unreliable) {
+            m_unreliable->SetTransmit(session->CreateTransmitToAll());
+            m_unreliable->Send(true);
+        }
+    }
+    return IsFinished() ? 1 : 0;
+}
+
+bool EventController::TestSession() {
+    const tpk::ut::SmartPtr<ICommunicate> session = LockSession();
+    return session && session->IsHost();
+}
+
+int32_t EventController::TakeWrittenBytes() { return static_cast<int32_t>(m_sentBytes.exchange(0)); }
+
+GameEventPtr EventController::NewEvent(int32_t kind, const tpk::SerialStream& message) {
+    const EntryPtr entry = Post(static_cast<int16_t>(kind), message.Data(), message.Size());
+    if (!entry) return {};
+    return GameEventPtr(entry->event);
+}
+
+size_t EventController::PendingCount() {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    return m_pending.size();
+}
+
+EventController::EntryPtr EventController::FindEntry(const EventKey& key) {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    const auto found = m_pending.find(key);
+    return found == m_pending.end() ? EntryPtr() : found->second;
+}
+
+bool EventController::HasPending(const EventKey& key) {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    return m_pending.count(key) != 0;
+}
+
+}  // namespace net

@@ -4,6 +4,7 @@
 #include "net/session/ISessionManager.h"
 #include "net/session/Room.h"
 #include "net/session/Syncronize.h"
+#include "net/sync/ChatNotices.h"
 #include "net/sync/EventController.h"
 #include "net/sync/GameEvents.h"
 
@@ -50,6 +51,14 @@ tpk::ut::SmartPtr<RoomEventChannel> MakeRoomEvents(IRoom& room, const tpk::ut::S
 }
 
 }  // namespace
+
+void GameLink::PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {
+    net::PostChatNotice(textKey, first, second);
+}
+
+void GameLink::PostChatNoticeWithText(const char16_t* textKey, GameObjectBase* player, const char16_t* text) {
+    net::PostChatNoticeWithText(textKey, player, text);
+}
 
 void GameLink::SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) {
     // The talk manager's lines may be lost; everything else must arrive.

@@ -20,6 +20,9 @@ namespace net {
 class GameLink : public GameNetworkLink {
 public:
     void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) override;
+    // The game objects' system notices go to the chat notices.
+    void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) override;
+    void PostChatNoticeWithText(const char16_t* textKey, GameObjectBase* player, const char16_t* text) override;
 };
 
 // Registers GameLink, the game session's controller maker and the rooms'

@@ -15,6 +15,8 @@
 #include "net/sync/ChatNotices.h"
 #include "net/sync/ChatPhrases.h"
 #include "net/sync/ChatRoom.h"
+#include "net/sync/GameLink.h"
+#include "net/sync/NetworkParts.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -605,6 +607,42 @@ TEST_F(ChatRoomTest, APlayerWithoutAMemberIsNamedByItsController) {
     // Unbound: no name, no notice.
     static_cast<GameObjectBase*>(second.Get())->playerIndex = -1;
     EXPECT_FALSE(program.Format(out, u"OnlineSys_PlayerDown", args));
+}
+
+// Keeps the notice lines.
+class NoticeLines final : public net::ChatNoticeLinks {
+public:
+    void SendUiMessage(int32_t message, const void* payload) override {
+        if (message == net::ChatNotices::kUiMessageNotice) lines.push_back(*static_cast<const std::u16string*>(payload));
+    }
+    bool NamePlayerObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>&, std::u16string&) override { return false; }
+    std::vector<std::u16string> lines;
+};
+
+// The game objects post their notices through the game link the online
+// layer installs; they reach the facade's notice lines, the text filled in.
+TEST(ChatGameLinkTest, TheGameLinksNoticesReachTheFacadesNoticeLines) {
+    TextTable texts({{u"OnlineSys_PlayerDown", u"A soldier is down"}, {u"OnlineSys_WeaponGot", u"Found: %WEAPON_NAME%"}});
+    xgs::game::SceneObjectHandle holder;
+    GameObjectBase::InitParam param;
+    param.selfHolder = &holder;
+    new PadPlayer(param);
+    auto* player = static_cast<GameObjectBase*>(holder.Get());
+    NoticeLines named;
+    net::ChatNotices notices;
+    notices.SetLinks(&named);
+    const net::NetworkParts saved = net::GetNetworkParts();
+    net::NetworkParts parts = saved;
+    parts.notices = &notices;
+    net::SetNetworkParts(parts);
+    net::InstallGameEvents();
+    GetGameNetwork().PostChatNotice(u"OnlineSys_PlayerDown", player, nullptr);
+    GetGameNetwork().PostChatNoticeWithText(u"OnlineSys_WeaponGot", player, u"Laser");
+    net::UninstallGameEvents();
+    // The base link posts nothing.
+    GetGameNetwork().PostChatNotice(u"OnlineSys_PlayerDown", player, nullptr);
+    net::SetNetworkParts(saved);
+    EXPECT_EQ(named.lines, (std::vector<std::u16string>{u"A soldier is down", u"Found: Laser"}));
 }
 
 class FeedListener final : public HudChatListener {

@@ -290,15 +290,7 @@ public:
 };
 
 tpk::ut::SmartPtr<xgs::game::SceneObject> MakeTarget(const net::UniqueKey& key) {
-    xgs::game::SceneObjectHandle holder;
-    GameObjectBase::InitParam param;
-    param.selfHolder = &holder;
-    auto* target = new EventTarget(param);
-    target->info = tpk::ut::SmartPtr<net::NetworkInfo>(new net::NetworkInfo);
-    target->info->key = key;
-    target->info->owner = target;
-    target->net::NetworkObject::flags = net::NetworkObject::kReceive;
-    return holder;
+    return synctest::MakeNetworked<EventTarget>(key, net::NetworkObject::kReceive);
 }
 
 EventTarget* AsTarget(const tpk::ut::SmartPtr<xgs::game::SceneObject>& object) {
@@ -398,7 +390,7 @@ TEST_F(GameEventsTest, AnObjectEventForAKeyWhoseObjectIsGoneEndsAtOnce) {
     EXPECT_EQ(b.game->Handlers().RunningCount(), 1u);
 }
 
-// A condition that holds now, from the host.
+// A condition a guest never decides itself: it takes the host's state.
 class HostDecidedFactor final : public FactorBase {
 public:
     int32_t OnCheckFactor(MissionScript&) override { return kFactorNotYet; }

@@ -37,16 +37,22 @@ public:
     std::vector<int32_t> received;
 };
 
-inline tpk::ut::SmartPtr<xgs::game::SceneObject> MakeThing(const net::UniqueKey& key, uint16_t flags) {
+// A scene object of class T (also a network object) with its network record.
+template <typename T>
+tpk::ut::SmartPtr<xgs::game::SceneObject> MakeNetworked(const net::UniqueKey& key, uint16_t flags) {
     xgs::game::SceneObjectHandle holder;
-    Thing::InitParam param;
+    typename T::InitParam param;
     param.selfHolder = &holder;
-    auto* thing = new Thing(param);
-    thing->info = tpk::ut::SmartPtr<net::NetworkInfo>(new net::NetworkInfo);
-    thing->info->key = key;
-    thing->info->owner = thing;
-    thing->flags = flags;
+    net::NetworkObject* network = new T(param);
+    network->info = tpk::ut::SmartPtr<net::NetworkInfo>(new net::NetworkInfo);
+    network->info->key = key;
+    network->info->owner = network;
+    network->flags = flags;
     return holder;
+}
+
+inline tpk::ut::SmartPtr<xgs::game::SceneObject> MakeThing(const net::UniqueKey& key, uint16_t flags) {
+    return MakeNetworked<Thing>(key, flags);
 }
 
 inline Thing* AsThing(const tpk::ut::SmartPtr<xgs::game::SceneObject>& object) {

@@ -9,11 +9,15 @@
 
 #include <vector>
 
+#include "game/objects/GameObjectBase.h"
 #include "net/session/Clock.h"
 #include "net/session/Room.h"
 #include "net/sync/EventController.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/GameLink.h"
+#include "script/mission/FactorBase.h"
+#include "script/mission/MissionMgr.h"
+#include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/GameMachine.h"
 #include "tests/support/TestSupport.h"
 
@@ -266,6 +270,172 @@ TEST_F(GameEventsTest, TheDebugProbeIsAnsweredUntilItsRevisionPassesThree) {
         other.game->ClearHandlers();
         Events(other)->Update();
     }
+}
+
+}  // namespace
+}  // namespace game_events_test
+
+namespace game_events_test {
+namespace {
+
+// A game object that is also a networked copy: what its two event receivers
+// get (the first number after the key) is kept.
+class EventTarget final : public GameObjectBase, public net::NetworkObject {
+public:
+    explicit EventTarget(GameObjectBase::InitParam& param) : GameObjectBase(param) {}
+    void ReceiveEvent(tpk::SerialStream& stream) override { events.push_back(static_cast<int32_t>(stream.ReadInt())); }
+    void ReceiveNoteEvent(tpk::SerialStream& stream) override { notes.push_back(static_cast<int32_t>(stream.ReadInt())); }
+    std::vector<int32_t> events;
+    std::vector<int32_t> notes;
+};
+
+tpk::ut::SmartPtr<xgs::game::SceneObject> MakeTarget(const net::UniqueKey& key) {
+    return synctest::MakeNetworked<EventTarget>(key, net::NetworkObject::kReceive);
+}
+
+EventTarget* AsTarget(const tpk::ut::SmartPtr<xgs::game::SceneObject>& object) {
+    return dynamic_cast<EventTarget*>(object.Get());
+}
+
+tpk::SerialStream ObjectPayload(int32_t key, int32_t value) {
+    tpk::SerialStream payload;
+    payload.WriteInt(key);
+    payload.WriteInt(value);
+    return payload;
+}
+
+// The host's thing of that unique key, registered there (its key handed out).
+tpk::ut::SmartPtr<xgs::game::SceneObject> HostThing(Machine& host, const net::UniqueKey& key) {
+    auto thing = synctest::MakeThing(key, net::NetworkObject::kSend);
+    host.Post(thing);
+    host.Frame(0);
+    return thing;
+}
+
+// An object event (kind 6) or note (kind 7) reaches a guest before the
+// guest's copy holds the key: the job runs every frame and keeps waiting;
+// the frame that binds the key hands the payload to the copy's receiver of
+// the kind, once, and the job ends.
+TEST_F(GameEventsTest, AnObjectEventWaitsUntilItsKeyIsBoundThenReachesTheCopyOnce) {
+    struct Case {
+        const char* name;
+        int16_t kind;
+        bool note;
+    };
+    const Case kCases[] = {
+        {"object event", net::kEventSceneObject, false},
+        {"note event", net::kEventNoteSceneObject, true},
+    };
+    uint32_t unique = 30;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        b.game->ClearHandlers();
+        const net::UniqueKey key{2, ++unique, 0, 0, 0};
+        const auto thing = HostThing(a, key);
+        const int32_t objectKey = synctest::AsThing(thing)->info->objectKey;
+        ASSERT_GT(objectKey, 100);
+        Post(a, c.kind, ObjectPayload(objectKey, 7));
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            b.Frame();
+            EXPECT_EQ(b.game->Handlers().RunningCount(), 1u) << "frame " << frame;
+        }
+        // The guest's copy is registered; its key is not bound before the pair arrives.
+        const auto copy = MakeTarget(key);
+        b.Post(copy);
+        b.Frame();
+        EXPECT_EQ(b.game->Handlers().RunningCount(), 1u);
+        EXPECT_TRUE(AsTarget(copy)->events.empty());
+        EXPECT_TRUE(AsTarget(copy)->notes.empty());
+        a.RunExchange();
+        b.Take(a.Sent());
+        b.Frame();
+        ASSERT_EQ(synctest::AsThing(thing)->info->objectKey, AsTarget(copy)->info->objectKey);
+        EXPECT_EQ(AsTarget(copy)->events, c.note ? std::vector<int32_t>{} : std::vector<int32_t>{7});
+        EXPECT_EQ(AsTarget(copy)->notes, c.note ? std::vector<int32_t>{7} : std::vector<int32_t>{});
+        b.Frame();
+        b.Frame();
+        EXPECT_EQ(b.game->Handlers().RunningCount(), 0u) << "the job ended";
+        EXPECT_EQ(AsTarget(copy)->events.size() + AsTarget(copy)->notes.size(), 1u) << "delivered once";
+    }
+}
+
+// A key that was bound and whose object is no longer registered ends the
+// job at its first run, while a key never bound keeps it waiting.
+TEST_F(GameEventsTest, AnObjectEventForAKeyWhoseObjectIsGoneEndsAtOnce) {
+    const net::UniqueKey key{2, 40, 0, 0, 0};
+    auto thing = HostThing(a, key);
+    const int32_t objectKey = synctest::AsThing(thing)->info->objectKey;
+    auto copy = MakeTarget(key);
+    b.Post(copy);
+    b.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    ASSERT_EQ(AsTarget(copy)->info->objectKey, objectKey);
+    // The copy goes: the next frame queues its deletion, the flush after it deletes.
+    copy.Reset();
+    b.Frame();
+    b.game->FlushSyncObjectRequests();
+    ASSERT_TRUE(b.game->GetSyncObjects().IsObjectGone(objectKey));
+    ASSERT_FALSE(b.game->GetSyncObjects().IsObjectGone(objectKey + 50));
+
+    b.game->ClearHandlers();
+    Post(a, net::kEventSceneObject, ObjectPayload(objectKey + 50, 1));
+    Post(a, net::kEventSceneObject, ObjectPayload(objectKey, 2));
+    EXPECT_EQ(b.game->Handlers().PendingCount(), 2u);
+    b.Frame();
+    b.Frame();
+    EXPECT_EQ(b.game->Handlers().RunningCount(), 1u) << "only the job of the key never bound waits";
+    b.Frame();
+    EXPECT_EQ(b.game->Handlers().RunningCount(), 1u);
+}
+
+// A condition a guest never decides itself: it takes the host's state.
+class HostDecidedFactor final : public FactorBase {
+public:
+    int32_t OnCheckFactor(MissionScript&) override { return kFactorNotYet; }
+};
+
+struct MissionManager {
+    MissionManager() {
+        MissionMgr::CreateInstance();
+        MissionMgr::GetInstance()->CreateMission(u"app:/none.bvm");
+    }
+    ~MissionManager() { MissionMgr::DestroyInstance(); }
+    MissionScript& Mission() { return *MissionMgr::GetInstance()->GetMission(); }
+};
+
+// A mission event (kind 3) from the host waits while the mission holds no
+// condition of its key (no event, an event without it), and is applied in
+// the frame after the mission registers it: the condition takes the host's
+// state, once, and the job ends.
+TEST_F(GameEventsTest, AMissionEventIsAppliedOnceTheMissionRegistersItsCondition) {
+    MissionManager missions;
+    ASSERT_NE(MissionMgr::GetInstance()->GetMission(), nullptr);
+    MissionScript& mission = missions.Mission();
+    constexpr uint32_t kOffset = 5;
+    const int32_t key = static_cast<int32_t>(kOffset << 8);
+    tpk::SerialStream payload;
+    ASSERT_TRUE(net::WriteMissionEventPayload(key, kFactorHolds, payload));
+    Post(a, net::kEventMission, payload);
+    b.Frame();
+    b.Frame();
+    EXPECT_EQ(b.game->Handlers().RunningCount(), 1u) << "no event yet";
+    mission.RegisterEvent(u"Reinforcements", 1.0f);
+    mission.RegisterFactor<HostDecidedFactor>(*mission.NewestEvent(), kOffset + 1);
+    b.Frame();
+    EXPECT_EQ(b.game->Handlers().RunningCount(), 1u) << "an event without the key";
+    HostDecidedFactor* factor = mission.RegisterFactor<HostDecidedFactor>(*mission.NewestEvent(), kOffset);
+    ASSERT_NE(factor, nullptr);
+    ASSERT_EQ(factor->key, key);
+    EXPECT_EQ(factor->remoteState, kFactorNoValue);
+    b.Frame();
+    EXPECT_EQ(factor->remoteState, kFactorHolds);
+    factor->remoteState = kFactorNotYet;
+    b.Frame();
+    b.Frame();
+    EXPECT_EQ(factor->remoteState, kFactorNotYet) << "applied once";
+    EXPECT_EQ(b.game->Handlers().RunningCount(), 0u);
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ protected:
         UninstallGameFlow();
     }
 
+    // The program on the null GPU with the flow's saves below a folder of
+    // the test's own, its trace captured from the start.
+    struct MissionRun {
+        explicit MissionRun(const xgs::Application::Options& options) : app(options) {}
+        testsupport::ScopedEnv backend{"VEXARA_GPU", "null"};
+        testsupport::TempDir saves;
+        testsupport::ScopedEnv saveRoot{"VEXARA_USER_ROOT", saves.Path().c_str()};
+        testsupport::TraceCapture trace;
+        testsupport::ProbedApplication app;
+    };
+
     void Run(bool killAnts, const std::string& event, const std::string& result);
     // Frames until the trace holds the line (see the rig's FramesUntil).
     bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
@@ -71,12 +82,9 @@ protected:
 // Runs S01 up to its cast, checks it, then kills the ants or the player and
 // waits for the event and the game flow's result line.
 void MissionProgramTest::Run(bool killAnts, const std::string& event, const std::string& result) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    // The flow's saves go below a folder of the test's own.
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
+    MissionRun run(Options());
+    testsupport::TraceCapture& trace = run.trace;
+    testsupport::ProbedApplication& app = run.app;
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
@@ -184,12 +192,9 @@ protected:
 };
 
 TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtTheMissionsInterval) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    // The flow's saves go below a folder of the test's own.
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
+    MissionRun run(Options());
+    testsupport::TraceCapture& trace = run.trace;
+    testsupport::ProbedApplication& app = run.app;
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
@@ -245,11 +250,9 @@ protected:
 };
 
 TEST_F(WalkersMissionProgramTest, TheTankStandsBesideTheVuduviTheFourLeggedTankPatrolsR1AndTheWalkersStandAtG2) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
+    MissionRun run(Options());
+    testsupport::TraceCapture& trace = run.trace;
+    testsupport::ProbedApplication& app = run.app;
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
@@ -296,11 +299,9 @@ protected:
 };
 
 TEST_F(TankMissionProgramTest, TheAiTankDrivesItsRouteAndItsSendsMoveACopyAfterIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
+    MissionRun run(Options());
+    testsupport::TraceCapture& trace = run.trace;
+    testsupport::ProbedApplication& app = run.app;
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);

@@ -1,0 +1,73 @@
+#pragma once
+// The sample missions' program-test fixture: the program with the game flow
+// and the soldier HUD on the null GPU backend, the sound on a capture sink.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "audio_media/sound/SoundController.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/GameFlowStartup.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/nests/AntHill.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/enemies/walkers/rarari/RarariWeapons.h"
+#include "game/vehicles/VehicleHelicopterVariants.h"
+#include "game/vehicles/VehicleTank.h"
+#include "tests/game/NetLoopback.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectStartup.h"
+#include "game/objects/TeamManager.h"
+#include "game/objects/cameras/DemoAnimationCamera.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
+#include "tools/sampledata/MissionS04Data.h"
+#include "tools/sampledata/MissionS05Data.h"
+#include "tools/sampledata/MissionSwarmData.h"
+#include "ui/hud/HudPlayer_DurabilityGauge.h"
+#include "ui/hud/SoldierHud.h"
+
+namespace mission_program_test {
+
+using programgl::LiveOf;
+
+class MissionProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallSoldierHud();
+    }
+    void UninstallLayers() override {
+        UninstallSoldierHud();
+        UninstallGameFlow();
+    }
+
+    // The program on the null GPU with the flow's saves below a folder of
+    // the test's own, its trace captured from the start.
+    struct MissionRun {
+        explicit MissionRun(const xgs::Application::Options& options) : app(options) {}
+        testsupport::ScopedEnv backend{"VEXARA_GPU", "null"};
+        testsupport::TempDir saves;
+        testsupport::ScopedEnv saveRoot{"VEXARA_USER_ROOT", saves.Path().c_str()};
+        testsupport::TraceCapture trace;
+        testsupport::ProbedApplication app;
+    };
+
+    void Run(bool killAnts, const std::string& event, const std::string& result);
+    // Frames until the trace holds the line (see the rig's FramesUntil).
+    bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
+                     int limit) {
+        return ProgramGlTest::FramesUntil(app, [&] { return trace.Contains(line); }, limit, 3);
+    }
+};
+
+}  // namespace mission_program_test

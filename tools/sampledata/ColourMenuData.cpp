@@ -35,12 +35,14 @@ constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kFrameGrey[4] = {0.55f, 0.6f, 0.65f, 1.0f};
 constexpr float kDark[4] = {0.05f, 0.05f, 0.08f, 1.0f};
 
-// The chip: one unit is 80 pixels; chips stand 66 pixels apart.
+// The chip: one unit is 80 pixels; chips stand 66 pixels apart. Every node
+// the palette places is there, "mdl" (the chip as a whole) last, so that the
+// meshes keep to the first five nodes the window shader reads.
 datakit::MdbSpec ChipModel() {
     datakit::MdbSpec spec = datakit::NodeQuadModelSpec(
-        {u"Root", u"ColorChipBox", u"ColorChipBox_Glow", u"ColorChipBox_Mesh", u"ColorChipBox_Frame", u"ColorChipBox",
-         u"ChipFrame"},
-        5, {kWhite, kFrameGrey});
+        {u"Root", u"ColorChipBox", u"ColorChipBox_Glow", u"ColorChipBox_Mesh", u"ColorChipBox_Frame", u"mdl",
+         u"ColorChipBox", u"ChipFrame"},
+        6, {kWhite, kFrameGrey});
     spec.meshes.push_back(Mesh({datakit::NodeQuadSubMesh(0, {Box(3.0f, -0.34f, -0.34f, 0.34f, 0.34f)}),
                                 datakit::NodeQuadSubMesh(1, Rim(4.0f, 0.4f, 0.07f))}));
     return spec;
@@ -62,11 +64,12 @@ datakit::MdbSpec HueBarModel() {
     return spec;
 }
 
-// A plain bar between its four corner nodes.
+// A bar between its four corner nodes that runs from the editor's first
+// colour at its left end to its second at its right (the gradient effect).
 datakit::MdbSpec GradientBarModel() {
-    static constexpr float kBar[4] = {0.8f, 0.8f, 0.85f, 1.0f};
     datakit::MdbSpec spec =
-        datakit::NodeQuadModelSpec({u"Root", u"LT", u"RT", u"LB", u"RB", u"ColorBar_HSVGradiant"}, 5, {kBar});
+        datakit::NodeQuadModelSpec({u"Root", u"LT", u"RT", u"LB", u"RB", u"ColorBar_HSVGradiant"}, 5, {kWhite});
+    spec.materials[0].templateName = u"ui_gradient";
     const ColourQuad bar = {datakit::NodeQuadVertex{0, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 0, 4}, {0, 0, 0, 3}};
     spec.meshes.push_back(Mesh({datakit::NodeQuadSubMesh(0, {bar})}));
     return spec;
@@ -160,7 +163,8 @@ std::vector<datakit::CpkFileSpec> ColourMenuEntries() {
             ArchiveEntry("Menu", "FreeColor_HSVGradiant.tpo", ModelFile(u"FreeColor_HSVGradiant.mdb")),
             ArchiveEntry("Menu", "FreeColorBarArrow.tpo", ModelFile(u"FreeColorBarArrow.mdb")),
             ArchiveEntry("Menu", "FreeColorResult.tpo", ModelFile(u"FreeColorResult.mdb")),
-            ArchiveEntry("Menu", "FreeColorFocusFrame.tpo", FocusFrameFile())};
+            ArchiveEntry("Menu", "FreeColorFocusFrame.tpo", FocusFrameFile()),
+            ArchiveEntry("Shader/DX11", "ui_gradient.tpo", datakit::WriteGradientModelEffect())};
 }
 
 const std::vector<std::pair<const char16_t*, const char16_t*>>& ColourMenuTexts() {

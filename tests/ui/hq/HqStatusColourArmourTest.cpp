@@ -350,10 +350,11 @@ TEST_F(HqStatusColourTest, ArmourWindowTable) {
         float perArmour;
         int32_t items;
         int32_t stored;
-        // What is done: 0 edit, then one press right; 1 edit, hold right
-        // past eleven seconds; 2 edit, left, cancel; 3 no limit; 4 edit
-        // (refused), right.
+        // What is done: 0 edit, then one press of `key` (with no armour, then
+        // `key` held past eleven seconds too); 1 edit, hold right past eleven
+        // seconds; 2 edit, left, cancel; 3 no limit; 4 edit (refused), `key`.
         int32_t script;
+        uint32_t key;       // the side pressed by scripts 0 and 4
         int32_t mode;       // after the script
         int32_t setting;    // stored after the script
         uint8_t flag;       // the limit flag after the script
@@ -361,12 +362,18 @@ TEST_F(HqStatusColourTest, ArmourWindowTable) {
         bool open;
     };
     const Case kCases[] = {
-        {"0 armour: right changes nothing", 1.0f, 0, 0, 0, 1, 0, 1, 0.0f, true},
-        {"a quarter a point: a press moves to the next shown durability", 0.25f, 100, 40, 0, 1, 40, 1, 44.0f, true},
-        {"held past 11 s: 4 % of the armour a pulse", 2.0f, 1000, 0, 1, 1, 0, 1, 81.0f, true},
-        {"cancel in the editor: the old value, the flag stays", 1.0f, 100, 30, 2, 0, 30, 1, 30.0f, true},
-        {"no limit: all the armour, flag 0", 1.0f, 100, 30, 3, 0, 100, 0, 30.0f, false},
-        {"per-armour 0: no editing", 0.0f, 100, 30, 4, 0, 30, 0, 30.0f, true},
+        {"0 armour: left changes nothing", 1.0f, 0, 0, 0, xgs::kUiLeft, 1, 0, 1, 0.0f, true},
+        {"0 armour: right changes nothing", 1.0f, 0, 0, 0, xgs::kUiRight, 1, 0, 1, 0.0f, true},
+        {"a quarter a point: right moves up to the next shown durability", 0.25f, 100, 40, 0, xgs::kUiRight, 1, 40,
+         1, 44.0f, true},
+        {"a quarter a point: left steps 0.8 / 0.25 down, past the next shown durability", 0.25f, 100, 40, 0,
+         xgs::kUiLeft, 1, 40, 1, 36.8f, true},
+        {"held past 11 s: 4 % of the armour a pulse", 2.0f, 1000, 0, 1, xgs::kUiRight, 1, 0, 1, 81.0f, true},
+        {"cancel in the editor: the old value, the flag stays", 1.0f, 100, 30, 2, xgs::kUiLeft, 0, 30, 1, 30.0f,
+         true},
+        {"no limit: all the armour, flag 0", 1.0f, 100, 30, 3, 0, 0, 100, 0, 30.0f, false},
+        {"per-armour 0: right, no editing", 0.0f, 100, 30, 4, xgs::kUiRight, 0, 30, 0, 30.0f, true},
+        {"per-armour 0: left, no editing", 0.0f, 100, 30, 4, xgs::kUiLeft, 0, 30, 0, 30.0f, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -384,10 +391,14 @@ TEST_F(HqStatusColourTest, ArmourWindowTable) {
             Press(xgs::kUiDown);
             Press(xgs::kUiDecide);
         }
-        if (c.script == 0 || c.script == 4) Press(xgs::kUiRight);
+        if (c.script == 0 || c.script == 4) Press(c.key);
         if (c.script == 0 && c.items == 0) {
             EXPECT_FALSE(armour->ShowsLowerArrow());
             EXPECT_FALSE(armour->ShowsHigherArrow());
+            Press(c.key, 0);
+            Hold(c.key, 11.5f);
+            EXPECT_FLOAT_EQ(armour->GetEditedSetting(), 0.0f) << "held past eleven seconds";
+            Hold(0, 1.0f / 60.0f);
         }
         if (c.script == 1) {
             Press(xgs::kUiRight, 0);

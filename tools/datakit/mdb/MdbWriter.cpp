@@ -513,6 +513,33 @@ void main() {
 }
 )";
 
+// The gradient bars' shader: the window models' nodes, and a blend weight
+// of 0 on the left corners and 1 on the right ones (nodes 2 "RT" and 4 "RB"
+// of the corner-node layout), so a bar between its four corners runs from
+// one control colour to the other.
+const char* const kGradientVertex = R"(
+layout(std140, binding = 1) uniform xgl_bones { vec4 g_bones[15]; };
+layout(location = 0) in vec3 position;
+layout(location = 1) in float bone;
+layout(location = 0) out float v_along;
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    int node = clamp(int(bone + 0.5), 0, 4);
+    int b = node * 3;
+    vec4 p = vec4(position, 1.0);
+    vec4 world = vec4(dot(g_bones[b], p), dot(g_bones[b + 1], p), dot(g_bones[b + 2], p), 1.0);
+    gl_Position = world * g_xgl_view_projection;
+    v_along = (node == 2 || node == 4) ? 1.0 : 0.0;
+}
+)";
+
+const char* const kGradientPixel = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 prog_control_color_1; vec4 prog_control_color_2; };
+layout(location = 0) in float v_along;
+layout(location = 0) out vec4 target;
+void main() { target = color * mix(prog_control_color_1, prog_control_color_2, v_along); }
+)";
+
 }  // namespace
 
 std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
@@ -553,6 +580,16 @@ std::vector<uint8_t> WriteWindowModelEffect() {
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     material.variables.push_back({"prog_control_color", 16, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     return UnlitNodeEffect(material, kWindowVertex, kWindowPixel,
+                           {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
+}
+
+std::vector<uint8_t> WriteGradientModelEffect() {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"prog_control_color_1", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"prog_control_color_2", 32, 16, 0x2, 1, 3, 1, 4, 0, white});
+    return UnlitNodeEffect(material, kGradientVertex, kGradientPixel,
                            {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
 }
 

@@ -219,6 +219,14 @@ MdbSpec BadgeModelSpec(const char16_t* node, float halfWidth, float halfHeight, 
 // half the bar's height; with them scaled by s, one unit is s pixels.
 MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]);
 
+// The effect of the gradient bars (template "ui_gradient"): the window
+// models' nodes and technique, unlit, in the "Material" colour (color float4
+// at 0 = 1,1,1,1) times a blend from prog_control_color_1 (float4 at 16 =
+// 1,1,1,1) on the vertices of nodes 1 and 3 ("LT", "LB") to
+// prog_control_color_2 (float4 at 32 = 1,1,1,1) on those of nodes 2 and 4
+// ("RT", "RB"). Models of at most five nodes.
+std::vector<uint8_t> WriteGradientModelEffect();
+
 // The effect of the HUD's gauge models (template "ui_gauge"): the technique
 // "Forward_Skinning1" draws each vertex with the model's root node (the
 // widget places and scales it), unlit, in the "Material" colour (color

@@ -1256,6 +1256,7 @@ void Vehicle501_FortressRobo::ReceiveEvent(tpk::SerialStream& stream) {
         const int64_t count = stream.ReadInt();
         if (stream.IsFailed() || count < 0 || count > net::HitSyncBuffer::kCapacity) return;
         EffectGenUtil* effects = EffectGenUtil::GetInstance();
+        m_receivedSparks.clear();
         for (int64_t i = 0; i < count; ++i) {
             Vector point, normal{0.0f, 1.0f, 0.0f, 0.0f}, direction{0.0f, 0.0f, 0.0f, 0.0f};
             stream.ReadScaledVector(point);
@@ -1264,6 +1265,7 @@ void Vehicle501_FortressRobo::ReceiveEvent(tpk::SerialStream& stream) {
             const float damage = stream.ReadFloat();
             if (stream.IsFailed() || !std::isfinite(damage) || !FrFinite(point)) return;
             const Vector world = mt::Vec3Add(GetPosition(), FrToWorld(GetWorld(), point));
+            m_receivedSparks.push_back(world);
             if (effects)
                 effects->SpawnMetalSparks(world, FrToWorld(GetWorld(), normal), FrToWorld(GetWorld(), direction),
                                           damage * maxDurability * sparkScale / 2.5f * 0.2f);

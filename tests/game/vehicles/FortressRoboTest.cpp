@@ -18,6 +18,7 @@
 #include "base/math/Random.h"
 #include "game/vehicles/Vehicle501_FortressRobo.h"
 #include "platform/physics/Body.h"
+#include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/support/TestSupport.h"
@@ -559,6 +560,167 @@ TEST_F(FortressRoboTest, UnderItsAiItsRecordNeverCarriesActionIndicesAndBringsIt
     EXPECT_EQ(robo->AiSet(), tpk::mt::RandomIntOf(expected, 0, 2));
     EXPECT_EQ(robo->AiCountdown(), 0);
     EXPECT_EQ(robo->AiSetStep(), 0);
+}
+
+TEST_F(FortressRoboTest, ADamageEventArmsItsVolumeOnlyWhileAnAttackRuns) {
+    F* robo = Standing();
+    ASSERT_NE(robo, nullptr);
+    // The "damage" callback the sample's clips are bound to.
+    const std::vector<xgl::anm::EventBinding*> bindings = robo->Model().Controller().CollectEventBindings(u"damage");
+    ASSERT_FALSE(bindings.empty());
+    ASSERT_NE(bindings[0]->callback.Get(), nullptr);
+    datakit::TpoWriter writer;
+    writer.Add(u"group", TpoNode::String(u"fist_r"));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument parameters;
+    ASSERT_TRUE(parameters.Attach(bytes.data(), bytes.size()));
+    const PartStateMap::Group& fist = robo->hitGroups.groups.at(u"fist_r");
+    ASSERT_EQ(robo->CurrentAttack(), -1);
+    bindings[0]->callback->Invoke(&parameters, nullptr);
+    EXPECT_EQ(fist.forced, 0) << "no attack, no damage to give";
+    EXPECT_EQ(fist.record.amount, 0.0f);
+    robo->StartAttack(0);
+    ASSERT_EQ(robo->CurrentAttack(), 0);
+    bindings[0]->callback->Invoke(&parameters, nullptr);
+    EXPECT_EQ(fist.forced, 1);
+    EXPECT_FLOAT_EQ(fist.record.amount, robo->Attacks()[0].damage * robo->weaponPowerScale);
+}
+
+TEST_F(FortressRoboTest, UnderItsAiAnEmptySetListChoosesNoSetAndStartsNoAttack) {
+    m_data.online = true;
+    F* robo = Standing(0.0f, false);
+    ASSERT_NE(robo, nullptr);
+    datakit::TpoWriter writer;
+    writer.Add(u"ai_attack_setting", TpoNode::Array({}));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+    robo->SetAiSetsForTest(document.FindValue(u"ai_attack_setting"));
+    robo->SetTeam(2, true);
+    robo->SetAiLevel(1.0f);
+    ASSERT_TRUE(robo->IsAiDriven());
+    auto* ant = Make<nesttest::KitAnt>(u"app:/ant.tpo", 0.0f, 0.0f, 20.0f);
+    ASSERT_NE(ant, nullptr);
+    ant->SetTeam(1, true);
+    bool counted = false;
+    for (int i = 0; i < 400; ++i) {
+        robo->SetTarget(ant);
+        Frames(1);
+        counted = counted || robo->AiCountdown() == 0;
+        ASSERT_EQ(robo->AiSet(), -1) << i;
+        ASSERT_EQ(robo->CurrentAttack(), -1) << i;
+    }
+    EXPECT_TRUE(counted) << "near its target the countdown ran out";
+    // A peer's random state is taken, and still no set is drawn.
+    tpk::SerialStream event;
+    event.WriteInt(F::kEventRandom);
+    event.WriteInt64(77);
+    tpk::SerialStream in(event);
+    robo->ReceiveEvent(in);
+    uint64_t expected = 77;
+    tpk::mt::RandomStep(expected);
+    EXPECT_EQ(robo->seed2, expected);
+    EXPECT_EQ(robo->AiSet(), -1);
+}
+
+TEST_F(FortressRoboTest, APeersSoundClassOrAiSetOutOfRangeIsRefused) {
+    m_data.online = true;
+    F* robo = Standing(0.0f, false);
+    ASSERT_NE(robo, nullptr);
+    auto reaction = [&](int32_t sound) {
+        tpk::SerialStream event;
+        event.WriteInt(F::kEventReaction);
+        event.WriteInt8(0);
+        event.WriteInt(1);
+        event.WriteInt(1);
+        event.WriteInt8(static_cast<int8_t>(sound));
+        event.WriteVector3Half({0.0f, 30.0f, 0.0f, 1.0f});
+        event.WriteVector3Half({1.0f, 0.0f, 0.0f, 0.0f});
+        tpk::SerialStream in(event);
+        robo->ReceiveEvent(in);
+    };
+    for (const int32_t sound : {static_cast<int32_t>(F::kSeExplosionSmall), -1}) {
+        SCOPED_TRACE(sound);
+        testsupport::TraceCapture trace;
+        reaction(sound);
+        EXPECT_TRUE(trace.Contains("broken reaction : dropped"));
+        EXPECT_FALSE(robo->ReactionPlaying());
+        EXPECT_EQ(robo->LastSound(), -1);
+    }
+    reaction(F::kSeHitLarge);
+    EXPECT_TRUE(robo->ReactionPlaying()) << "the last hit class is taken";
+    EXPECT_EQ(robo->LastSound(), F::kSeHitLarge);
+
+    // The AI part of a record: countdown, set, random state, set step.
+    auto record = [&](int32_t set) {
+        tpk::SerialStream out;
+        out.WriteInt8(F::kSendAi);
+        out.WriteInt(40);
+        out.WriteInt(set);
+        out.WriteInt(1234);
+        out.WriteInt(1);
+        tpk::SerialStream in(out);
+        robo->Deserialize(in);
+    };
+    // The sample has two sets.
+    for (const int32_t set : {2, -2}) {
+        SCOPED_TRACE(set);
+        testsupport::TraceCapture trace;
+        record(set);
+        EXPECT_TRUE(trace.Contains("AI set out of range : dropped"));
+        EXPECT_EQ(robo->AiSet(), -1);
+        EXPECT_NE(robo->AiCountdown(), 40) << "nothing of the record taken";
+    }
+    record(1);
+    EXPECT_EQ(robo->AiSet(), 1) << "the sample's second set";
+    EXPECT_EQ(robo->AiCountdown(), 40);
+    EXPECT_EQ(robo->AiSetStep(), 1);
+}
+
+TEST_F(FortressRoboTest, OnlineItsHitsReachTheCopyAsSparksAtTheSamePointsOfItsHull) {
+    m_data.online = true;
+    netloop::LoopbackLink link;
+    SetGameNetworkLink(&link);
+    struct Unlink {
+        ~Unlink() { SetGameNetworkLink(nullptr); }
+    } unlink;
+    F* owner = Standing(-40.0f, false);
+    F* copy = Standing(40.0f, false);
+    ASSERT_TRUE(owner && copy);
+    link.Pair(owner, copy, 7);
+    link.sent.clear();
+    const Vector offsets[] = {{3.0f, 40.0f, 2.0f, 0.0f}, {-6.0f, 25.0f, -4.0f, 0.0f}};
+    for (const Vector& offset : offsets) {
+        DamageInfo hit = Damage(10.0f, mt::Vec3Add(owner->GetPosition(), offset));
+        hit.kind = 1;
+        hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+        owner->OnDamageReaction(hit);
+    }
+    auto sparksSent = [&] {
+        for (const netloop::LoopbackLink::Sent& s : link.sent) {
+            tpk::SerialStream read(s.bytes.data(), s.bytes.size());
+            if (s.object == owner && read.ReadInt() == F::kEventSparks) return true;
+        }
+        return false;
+    };
+    int32_t steps = 0;
+    while (!sparksSent() && steps < 60) {
+        Frames(1);
+        ++steps;
+    }
+    ASSERT_TRUE(sparksSent());
+    EXPECT_GE(steps, F::kHitSendDelay) << "held for its delay";
+    EXPECT_EQ(owner->hitSync.Count(), 0) << "and the buffer emptied";
+    link.Deliver();
+    const std::vector<Vector>& sparks = copy->ReceivedSparks();
+    ASSERT_EQ(sparks.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Vector relative = mt::Vec3Sub(sparks[i], copy->GetPosition());
+        EXPECT_NEAR(relative.x, offsets[i].x, 0.75f);
+        EXPECT_NEAR(relative.y, offsets[i].y, 0.75f);
+        EXPECT_NEAR(relative.z, offsets[i].z, 0.75f);
+    }
 }
 
 TEST_F(FortressRoboTest, UnderItsAiItCountsDownOnlyNearItsTargetAndPlaysASet) {

@@ -687,6 +687,19 @@ TEST_F(FortressRoboTest, OnlineItsHitsReachTheCopyAsSparksAtTheSamePointsOfItsHu
     F* owner = Standing(-40.0f, false);
     F* copy = Standing(40.0f, false);
     ASSERT_TRUE(owner && copy);
+    // Both turned a quarter, set down by the transport messages: the hit
+    // points travel in the hull's own frame.
+    for (F* robo : {owner, copy}) {
+        mt::Matrix place = mt::kIdentityMatrix;
+        place.SetRow(0, {0.0f, 0.0f, -1.0f, 0.0f});
+        place.SetRow(2, {1.0f, 0.0f, 0.0f, 0.0f});
+        place.SetRow(3, {robo->GetPosition().x, 2.0f, 0.0f, 1.0f});
+        robo->OnMessage(F::kMsgCarried, nullptr);
+        robo->OnMessage(F::kMsgPlace, &place);
+        robo->OnMessage(F::kMsgDropped, nullptr);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return owner->CurrentMove() == F::kStand && copy->CurrentMove() == F::kStand; }, 400));
+    ASSERT_NEAR(copy->Yaw(), 1.5707964f, 1e-3f);
     link.Pair(owner, copy, 7);
     link.sent.clear();
     const Vector offsets[] = {{3.0f, 40.0f, 2.0f, 0.0f}, {-6.0f, 25.0f, -4.0f, 0.0f}};

@@ -233,6 +233,9 @@ public:
     int32_t WalkFoot() const { return m_walkFoot; }
     bool Destroyed() const { return m_destroyed; }
     int32_t HitGroupCount() const { return static_cast<int32_t>(hitGroups.groups.size()); }
+    // The scale of hit points on the wire: the length of a + 2b + c for the
+    // half axes a, b, c of the model's box, brought up to date first.
+    float HitPointScale();
     // The world points of the sparks the last peer hit event brought.
     const std::vector<tpk::mt::Vector>& ReceivedSparks() const { return m_receivedSparks; }
 

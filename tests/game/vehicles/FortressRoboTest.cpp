@@ -709,30 +709,53 @@ TEST_F(FortressRoboTest, OnlineItsHitsReachTheCopyAsSparksAtTheSamePointsOfItsHu
         hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
         owner->OnDamageReaction(hit);
     }
-    auto sparksSent = [&] {
+    auto sparksSent = [&]() -> const netloop::LoopbackLink::Sent* {
         for (const netloop::LoopbackLink::Sent& s : link.sent) {
             tpk::SerialStream read(s.bytes.data(), s.bytes.size());
-            if (s.object == owner && read.ReadInt() == F::kEventSparks) return true;
+            if (s.object == owner && read.ReadInt() == F::kEventSparks) return &s;
         }
-        return false;
+        return nullptr;
     };
     int32_t steps = 0;
     while (!sparksSent() && steps < 60) {
         Frames(1);
         ++steps;
     }
-    ASSERT_TRUE(sparksSent());
+    const netloop::LoopbackLink::Sent* sent = sparksSent();
+    ASSERT_NE(sent, nullptr);
     EXPECT_GE(steps, F::kHitSendDelay) << "held for its delay";
     EXPECT_EQ(owner->hitSync.Count(), 0) << "and the buffer emptied";
+
+    // On the wire, oldest first: each point one direction word whose top
+    // byte is its length in 255ths of the model's box scale; the normal and
+    // the direction words; the damage relative to the full durability.
+    const float scale = owner->HitPointScale();
+    ASSERT_GT(scale, 10.0f) << "a giant's box";
+    EXPECT_FLOAT_EQ(copy->HitPointScale(), scale) << "the copy sizes the same model alike";
+    tpk::SerialStream wire(sent->bytes.data(), sent->bytes.size());
+    EXPECT_EQ(wire.ReadInt(), F::kEventSparks);
+    ASSERT_EQ(wire.ReadInt(), 2);
+    for (const Vector& offset : offsets) {
+        const uint32_t point = static_cast<uint32_t>(wire.ReadInt());
+        EXPECT_NEAR(static_cast<float>(point >> 24), mt::Vec3Length(offset) * 255.0f / scale, 1.0f);
+        wire.ReadInt();
+        wire.ReadInt();
+        EXPECT_NEAR(wire.ReadFloat(), 10.0f / owner->maxDurability, 0.005f * 10.0f / owner->maxDurability);
+    }
+    EXPECT_FALSE(wire.IsFailed());
+    EXPECT_EQ(wire.Cursor(), wire.Size()) << "nothing more";
+
     link.Deliver();
     const std::vector<Vector>& sparks = copy->ReceivedSparks();
     ASSERT_EQ(sparks.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
+        // A byte of length and a signed byte per axis.
+        const float within = scale / 255.0f + mt::Vec3Length(offsets[i]) * 2.0f / 127.0f;
         const Vector relative = mt::Vec3Sub(sparks[i], copy->GetPosition());
-        EXPECT_NEAR(relative.x, offsets[i].x, 0.75f);
-        EXPECT_NEAR(relative.y, offsets[i].y, 0.75f);
-        EXPECT_NEAR(relative.z, offsets[i].z, 0.75f);
+        EXPECT_NEAR(relative.x, offsets[i].x, within);
+        EXPECT_NEAR(relative.y, offsets[i].y, within);
+        EXPECT_NEAR(relative.z, offsets[i].z, within);
     }
 }
 

@@ -730,7 +730,10 @@ TEST_F(FortressRoboTest, OnlineItsHitsReachTheCopyAsSparksAtTheSamePointsOfItsHu
     // byte is its length in 255ths of the model's box scale; the normal and
     // the direction words; the damage relative to the full durability.
     const float scale = owner->HitPointScale();
-    ASSERT_GT(scale, 10.0f) << "a giant's box";
+    const mt::Matrix& box = owner->Model().Nodes().box;
+    const Vector halfAxes = mt::Vec3Add(mt::Vec3Add(box.GetRow(0), mt::Vec3Scale(box.GetRow(1), 2.0f)), box.GetRow(2));
+    EXPECT_NEAR(scale, mt::Vec3Length(halfAxes), 1e-3f) << "its height counts twice";
+    ASSERT_GT(std::fabs(box.GetRow(1).y), 20.0f) << "a giant's box, upright";
     EXPECT_FLOAT_EQ(copy->HitPointScale(), scale) << "the copy sizes the same model alike";
     tpk::SerialStream wire(sent->bytes.data(), sent->bytes.size());
     EXPECT_EQ(wire.ReadInt(), F::kEventSparks);

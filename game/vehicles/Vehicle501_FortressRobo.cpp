@@ -1204,6 +1204,15 @@ void Vehicle501_FortressRobo::SendRandomState() {
     SendEvent(stream, false);
 }
 
+float Vehicle501_FortressRobo::HitPointScale() {
+    tpm::ModelGpuData& nodes = Model().Nodes();
+    nodes.UpdateBounds();
+    const Vector sum = mt::Vec3Add(mt::Vec3Add(nodes.box.GetRow(0), mt::Vec3Scale(nodes.box.GetRow(1), 2.0f)),
+                                   nodes.box.GetRow(2));
+    const float length = FrLength(sum);
+    return std::isfinite(length) ? length : 0.0f;
+}
+
 void Vehicle501_FortressRobo::StepHitSync() {
     if (hitSync.Count() == 0) return;
     if (m_hitSendCountdown == 0) {
@@ -1214,9 +1223,12 @@ void Vehicle501_FortressRobo::StepHitSync() {
     tpk::SerialStream stream;
     stream.WriteInt(kEventSparks);
     stream.WriteInt(hitSync.Count());
+    // Both peers size the same model alike, so the points need only the
+    // box's scale and a byte of length.
+    const float scale = HitPointScale() / 255.0f;
     for (int32_t i = 0; i < hitSync.Count(); ++i) {
         const net::HitSyncBuffer::Entry& e = hitSync.FromOldest(i);
-        stream.WriteScaledVector(e.point);
+        stream.WriteDirection(e.point, scale);
         stream.WriteDirection(e.second, 1.0f / 255.0f);
         stream.WriteDirection(e.direction, 1.0f);
         stream.WriteFloat(e.damage);
@@ -1256,14 +1268,17 @@ void Vehicle501_FortressRobo::ReceiveEvent(tpk::SerialStream& stream) {
         const int64_t count = stream.ReadInt();
         if (stream.IsFailed() || count < 0 || count > net::HitSyncBuffer::kCapacity) return;
         EffectGenUtil* effects = EffectGenUtil::GetInstance();
+        m_receivedSparks.clear();
+        const float scale = HitPointScale() / 255.0f;
         for (int64_t i = 0; i < count; ++i) {
-            Vector point, normal{0.0f, 1.0f, 0.0f, 0.0f}, direction{0.0f, 0.0f, 0.0f, 0.0f};
-            stream.ReadScaledVector(point);
+            Vector point{0.0f, 0.0f, 0.0f, 1.0f}, normal{0.0f, 1.0f, 0.0f, 0.0f}, direction{0.0f, 0.0f, 0.0f, 0.0f};
+            stream.ReadDirection(point, scale);
             stream.ReadDirection(normal, 1.0f / 255.0f);
             stream.ReadDirection(direction, 1.0f);
             const float damage = stream.ReadFloat();
             if (stream.IsFailed() || !std::isfinite(damage) || !FrFinite(point)) return;
             const Vector world = mt::Vec3Add(GetPosition(), FrToWorld(GetWorld(), point));
+            m_receivedSparks.push_back(world);
             if (effects)
                 effects->SpawnMetalSparks(world, FrToWorld(GetWorld(), normal), FrToWorld(GetWorld(), direction),
                                           damage * maxDurability * sparkScale / 2.5f * 0.2f);

@@ -233,12 +233,19 @@ public:
     int32_t WalkFoot() const { return m_walkFoot; }
     bool Destroyed() const { return m_destroyed; }
     int32_t HitGroupCount() const { return static_cast<int32_t>(hitGroups.groups.size()); }
+    // The scale of hit points on the wire: the length of a + 2b + c for the
+    // half axes a, b, c of the model's box, brought up to date first.
+    float HitPointScale();
+    // The world points of the sparks the last peer hit event brought.
+    const std::vector<tpk::mt::Vector>& ReceivedSparks() const { return m_receivedSparks; }
 
     // ---- Driving ----
     void ChangeMove(int32_t action, int32_t argument = 0);
     void ChangeUpper(int32_t action);
     void StartAttack(int32_t index);
     void SetAiInputForTest(const AiInput& input) { m_aiInput = input; }
+    // Another AI set list (an array value that outlives the robot).
+    void SetAiSetsForTest(const tpk::TpoValue* sets) { m_aiSets = sets; }
 
     xgs::havok::CharacterControl_Walk walk;
     KeyframeCollisionControl keyframe;
@@ -337,6 +344,7 @@ private:
     std::vector<tpk::ut::SmartPtr<xgl::anm::AnimationEventCallback>> m_events;
     std::vector<Attack> m_attacks;
     const tpk::TpoValue* m_aiSets = nullptr;
+    std::vector<tpk::mt::Vector> m_receivedSparks;
     const tpk::TpoValue* m_defaultStepNode = nullptr;
 
     // Inputs of the step.

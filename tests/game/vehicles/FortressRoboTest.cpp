@@ -18,6 +18,7 @@
 #include "base/math/Random.h"
 #include "game/vehicles/Vehicle501_FortressRobo.h"
 #include "platform/physics/Body.h"
+#include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/support/TestSupport.h"
@@ -559,6 +560,206 @@ TEST_F(FortressRoboTest, UnderItsAiItsRecordNeverCarriesActionIndicesAndBringsIt
     EXPECT_EQ(robo->AiSet(), tpk::mt::RandomIntOf(expected, 0, 2));
     EXPECT_EQ(robo->AiCountdown(), 0);
     EXPECT_EQ(robo->AiSetStep(), 0);
+}
+
+TEST_F(FortressRoboTest, ADamageEventArmsItsVolumeOnlyWhileAnAttackRuns) {
+    F* robo = Standing();
+    ASSERT_NE(robo, nullptr);
+    // The "damage" callback the sample's clips are bound to.
+    const std::vector<xgl::anm::EventBinding*> bindings = robo->Model().Controller().CollectEventBindings(u"damage");
+    ASSERT_FALSE(bindings.empty());
+    ASSERT_NE(bindings[0]->callback.Get(), nullptr);
+    datakit::TpoWriter writer;
+    writer.Add(u"group", TpoNode::String(u"fist_r"));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument parameters;
+    ASSERT_TRUE(parameters.Attach(bytes.data(), bytes.size()));
+    const PartStateMap::Group& fist = robo->hitGroups.groups.at(u"fist_r");
+    ASSERT_EQ(robo->CurrentAttack(), -1);
+    bindings[0]->callback->Invoke(&parameters, nullptr);
+    EXPECT_EQ(fist.forced, 0) << "no attack, no damage to give";
+    EXPECT_EQ(fist.record.amount, 0.0f);
+    robo->StartAttack(0);
+    ASSERT_EQ(robo->CurrentAttack(), 0);
+    bindings[0]->callback->Invoke(&parameters, nullptr);
+    EXPECT_EQ(fist.forced, 1);
+    EXPECT_FLOAT_EQ(fist.record.amount, robo->Attacks()[0].damage * robo->weaponPowerScale);
+}
+
+TEST_F(FortressRoboTest, UnderItsAiAnEmptySetListChoosesNoSetAndStartsNoAttack) {
+    m_data.online = true;
+    F* robo = Standing(0.0f, false);
+    ASSERT_NE(robo, nullptr);
+    datakit::TpoWriter writer;
+    writer.Add(u"ai_attack_setting", TpoNode::Array({}));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+    robo->SetAiSetsForTest(document.FindValue(u"ai_attack_setting"));
+    robo->SetTeam(2, true);
+    robo->SetAiLevel(1.0f);
+    ASSERT_TRUE(robo->IsAiDriven());
+    auto* ant = Make<nesttest::KitAnt>(u"app:/ant.tpo", 0.0f, 0.0f, 20.0f);
+    ASSERT_NE(ant, nullptr);
+    ant->SetTeam(1, true);
+    bool counted = false;
+    for (int i = 0; i < 400; ++i) {
+        robo->SetTarget(ant);
+        Frames(1);
+        counted = counted || robo->AiCountdown() == 0;
+        ASSERT_EQ(robo->AiSet(), -1) << i;
+        ASSERT_EQ(robo->CurrentAttack(), -1) << i;
+    }
+    EXPECT_TRUE(counted) << "near its target the countdown ran out";
+    // A peer's random state is taken, and still no set is drawn.
+    tpk::SerialStream event;
+    event.WriteInt(F::kEventRandom);
+    event.WriteInt64(77);
+    tpk::SerialStream in(event);
+    robo->ReceiveEvent(in);
+    uint64_t expected = 77;
+    tpk::mt::RandomStep(expected);
+    EXPECT_EQ(robo->seed2, expected);
+    EXPECT_EQ(robo->AiSet(), -1);
+}
+
+TEST_F(FortressRoboTest, APeersSoundClassOrAiSetOutOfRangeIsRefused) {
+    m_data.online = true;
+    F* robo = Standing(0.0f, false);
+    ASSERT_NE(robo, nullptr);
+    auto reaction = [&](int32_t sound) {
+        tpk::SerialStream event;
+        event.WriteInt(F::kEventReaction);
+        event.WriteInt8(0);
+        event.WriteInt(1);
+        event.WriteInt(1);
+        event.WriteInt8(static_cast<int8_t>(sound));
+        event.WriteVector3Half({0.0f, 30.0f, 0.0f, 1.0f});
+        event.WriteVector3Half({1.0f, 0.0f, 0.0f, 0.0f});
+        tpk::SerialStream in(event);
+        robo->ReceiveEvent(in);
+    };
+    for (const int32_t sound : {static_cast<int32_t>(F::kSeExplosionSmall), -1}) {
+        SCOPED_TRACE(sound);
+        testsupport::TraceCapture trace;
+        reaction(sound);
+        EXPECT_TRUE(trace.Contains("broken reaction : dropped"));
+        EXPECT_FALSE(robo->ReactionPlaying());
+        EXPECT_EQ(robo->LastSound(), -1);
+    }
+    reaction(F::kSeHitLarge);
+    EXPECT_TRUE(robo->ReactionPlaying()) << "the last hit class is taken";
+    EXPECT_EQ(robo->LastSound(), F::kSeHitLarge);
+
+    // The AI part of a record: countdown, set, random state, set step.
+    auto record = [&](int32_t set) {
+        tpk::SerialStream out;
+        out.WriteInt8(F::kSendAi);
+        out.WriteInt(40);
+        out.WriteInt(set);
+        out.WriteInt(1234);
+        out.WriteInt(1);
+        tpk::SerialStream in(out);
+        robo->Deserialize(in);
+    };
+    // The sample has two sets.
+    for (const int32_t set : {2, -2}) {
+        SCOPED_TRACE(set);
+        testsupport::TraceCapture trace;
+        record(set);
+        EXPECT_TRUE(trace.Contains("AI set out of range : dropped"));
+        EXPECT_EQ(robo->AiSet(), -1);
+        EXPECT_NE(robo->AiCountdown(), 40) << "nothing of the record taken";
+    }
+    record(1);
+    EXPECT_EQ(robo->AiSet(), 1) << "the sample's second set";
+    EXPECT_EQ(robo->AiCountdown(), 40);
+    EXPECT_EQ(robo->AiSetStep(), 1);
+}
+
+TEST_F(FortressRoboTest, OnlineItsHitsReachTheCopyAsSparksAtTheSamePointsOfItsHull) {
+    m_data.online = true;
+    netloop::LoopbackLink link;
+    SetGameNetworkLink(&link);
+    struct Unlink {
+        ~Unlink() { SetGameNetworkLink(nullptr); }
+    } unlink;
+    F* owner = Standing(-40.0f, false);
+    F* copy = Standing(40.0f, false);
+    ASSERT_TRUE(owner && copy);
+    // Both turned a quarter, set down by the transport messages: the hit
+    // points travel in the hull's own frame.
+    for (F* robo : {owner, copy}) {
+        mt::Matrix place = mt::kIdentityMatrix;
+        place.SetRow(0, {0.0f, 0.0f, -1.0f, 0.0f});
+        place.SetRow(2, {1.0f, 0.0f, 0.0f, 0.0f});
+        place.SetRow(3, {robo->GetPosition().x, 2.0f, 0.0f, 1.0f});
+        robo->OnMessage(F::kMsgCarried, nullptr);
+        robo->OnMessage(F::kMsgPlace, &place);
+        robo->OnMessage(F::kMsgDropped, nullptr);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return owner->CurrentMove() == F::kStand && copy->CurrentMove() == F::kStand; }, 400));
+    ASSERT_NEAR(copy->Yaw(), 1.5707964f, 1e-3f);
+    link.Pair(owner, copy, 7);
+    link.sent.clear();
+    const Vector offsets[] = {{3.0f, 40.0f, 2.0f, 0.0f}, {-6.0f, 25.0f, -4.0f, 0.0f}};
+    for (const Vector& offset : offsets) {
+        DamageInfo hit = Damage(10.0f, mt::Vec3Add(owner->GetPosition(), offset));
+        hit.kind = 1;
+        hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+        owner->OnDamageReaction(hit);
+    }
+    auto sparksSent = [&]() -> const netloop::LoopbackLink::Sent* {
+        for (const netloop::LoopbackLink::Sent& s : link.sent) {
+            tpk::SerialStream read(s.bytes.data(), s.bytes.size());
+            if (s.object == owner && read.ReadInt() == F::kEventSparks) return &s;
+        }
+        return nullptr;
+    };
+    int32_t steps = 0;
+    while (!sparksSent() && steps < 60) {
+        Frames(1);
+        ++steps;
+    }
+    const netloop::LoopbackLink::Sent* sent = sparksSent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_GE(steps, F::kHitSendDelay) << "held for its delay";
+    EXPECT_EQ(owner->hitSync.Count(), 0) << "and the buffer emptied";
+
+    // On the wire, oldest first: each point one direction word whose top
+    // byte is its length in 255ths of the model's box scale; the normal and
+    // the direction words; the damage relative to the full durability.
+    const float scale = owner->HitPointScale();
+    const mt::Matrix& box = owner->Model().Nodes().box;
+    const Vector halfAxes = mt::Vec3Add(mt::Vec3Add(box.GetRow(0), mt::Vec3Scale(box.GetRow(1), 2.0f)), box.GetRow(2));
+    EXPECT_NEAR(scale, mt::Vec3Length(halfAxes), 1e-3f) << "its height counts twice";
+    ASSERT_GT(std::fabs(box.GetRow(1).y), 20.0f) << "a giant's box, upright";
+    EXPECT_FLOAT_EQ(copy->HitPointScale(), scale) << "the copy sizes the same model alike";
+    tpk::SerialStream wire(sent->bytes.data(), sent->bytes.size());
+    EXPECT_EQ(wire.ReadInt(), F::kEventSparks);
+    ASSERT_EQ(wire.ReadInt(), 2);
+    for (const Vector& offset : offsets) {
+        const uint32_t point = static_cast<uint32_t>(wire.ReadInt());
+        EXPECT_NEAR(static_cast<float>(point >> 24), mt::Vec3Length(offset) * 255.0f / scale, 1.0f);
+        wire.ReadInt();
+        wire.ReadInt();
+        EXPECT_NEAR(wire.ReadFloat(), 10.0f / owner->maxDurability, 0.005f * 10.0f / owner->maxDurability);
+    }
+    EXPECT_FALSE(wire.IsFailed());
+    EXPECT_EQ(wire.Cursor(), wire.Size()) << "nothing more";
+
+    link.Deliver();
+    const std::vector<Vector>& sparks = copy->ReceivedSparks();
+    ASSERT_EQ(sparks.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // A byte of length and a signed byte per axis.
+        const float within = scale / 255.0f + mt::Vec3Length(offsets[i]) * 2.0f / 127.0f;
+        const Vector relative = mt::Vec3Sub(sparks[i], copy->GetPosition());
+        EXPECT_NEAR(relative.x, offsets[i].x, within);
+        EXPECT_NEAR(relative.y, offsets[i].y, within);
+        EXPECT_NEAR(relative.z, offsets[i].z, within);
+    }
 }
 
 TEST_F(FortressRoboTest, UnderItsAiItCountsDownOnlyNearItsTargetAndPlaysASet) {

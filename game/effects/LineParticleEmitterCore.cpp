@@ -92,7 +92,11 @@ void LineParticleEmitterCore::Update() {
 }
 
 void LineParticleEmitterCore::UpdateBounds() {
-    if (m_ring.Count() == 0) return;
+    // An emptied ring leaves nothing for the render thread to draw.
+    if (m_ring.Count() == 0) {
+        m_drawList.Clear();
+        return;
+    }
     m_drawList.Clear();
     m_bounds.Begin();
     m_ring.ForEach([&](const LineParticleRecord& record) {
@@ -106,7 +110,8 @@ void LineParticleEmitterCore::UpdateBounds() {
 }
 
 void LineParticleEmitterCore::Draw(xgl::gs::Context& context, const tpk::mt::Matrix& world) {
-    if (m_ring.Count() == 0) return;
+    // The draw list, not the ring the main thread steps meanwhile.
+    if (m_drawList.Count() == 0) return;
     m_texture.Bind(context);
     xgl::ren::DrawUtility::SetStates(0, m_param.m_blend_mode, 2);
     xgl::ren::DrawUtility::DrawLineSegments(context, world, m_drawList.Data(),

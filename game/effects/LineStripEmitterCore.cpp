@@ -89,7 +89,11 @@ void LineStripEmitterCore::Update() {
 }
 
 void LineStripEmitterCore::UpdateBounds() {
-    if (m_ring.Count() == 0) return;
+    // An emptied ring leaves nothing for the render thread to draw.
+    if (m_ring.Count() == 0) {
+        m_drawList.Clear();
+        return;
+    }
     const InitParam& p = m_param;
     m_drawList.Clear();
     m_bounds.Begin();
@@ -125,8 +129,10 @@ void LineStripEmitterCore::UpdateBounds() {
 }
 
 uint32_t LineStripEmitterCore::PrepareVertices() {
+    // Runs on the render thread: it reads the draw list only, never the ring
+    // the main thread steps meanwhile.
     const uint64_t n = m_drawList.Count();
-    if (m_ring.Count() == 0 || n < 2) return 0;
+    if (n < 2) return 0;
     auto hide = [this](xgl::ren::LinePoint& v) {
         if (m_param.m_blend_mode == 1) {
             v.color[3] = 0.0f;

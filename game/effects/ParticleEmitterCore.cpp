@@ -96,7 +96,11 @@ void ParticleEmitterCore::Update() {
 }
 
 void ParticleEmitterCore::UpdateBounds() {
-    if (m_ring.Count() == 0) return;
+    // An emptied ring leaves nothing for the render thread to draw.
+    if (m_ring.Count() == 0) {
+        m_drawList.Clear();
+        return;
+    }
     m_drawList.Clear();
     m_bounds.Begin();
     m_ring.ForEach([&](const ParticleRecord& record) {
@@ -110,7 +114,9 @@ void ParticleEmitterCore::UpdateBounds() {
 }
 
 void ParticleEmitterCore::Draw(xgl::gs::Context& context, const tpk::mt::Matrix& world) {
-    if (m_ring.Count() == 0) return;
+    // The ring is stepped on the main thread while this draws; only the draw
+    // list, rebuilt in the frame's safe phase, is the render thread's.
+    if (m_drawList.Count() == 0) return;
     m_texture.Bind(context);
     xgl::ren::DrawUtility::SetStates(0, m_param.m_blend_mode, 2);
     const uint32_t count = static_cast<uint32_t>(m_drawList.Count());

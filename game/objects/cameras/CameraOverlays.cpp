@@ -381,6 +381,7 @@ VehicleDraw::~VehicleDraw() { m_texture->Release(); }
 void VehicleDraw::Reset(uint32_t seatMask) {
     markers.clear();
     mask = seatMask;
+    blink = steppedBlink;
 }
 
 void VehicleDraw::Collect(GameObjectBase* object) {
@@ -395,8 +396,8 @@ void VehicleDraw::Collect(GameObjectBase* object) {
 }
 
 void VehicleDraw::Blink() {
-    blink += kBlinkStep;
-    if (blink > 2.0f) blink -= 2.0f;
+    steppedBlink += kBlinkStep;
+    if (steppedBlink > 2.0f) steppedBlink -= 2.0f;
 }
 
 void VehicleDraw::Draw(xgl::gs::Context& context) const {

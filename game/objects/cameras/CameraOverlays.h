@@ -195,7 +195,11 @@ public:
 
     std::vector<Marker> markers;
     uint32_t mask = 0;
+    // The rings' phase as drawn: taken from the stepped phase when the
+    // markers are collected, so the render thread never reads what the
+    // frame's steps advance.
     float blink = 0.0f;
+    float steppedBlink = 0.0f;
 
 private:
     std::unique_ptr<effects::EmitterTexture> m_texture;

@@ -241,6 +241,22 @@ TEST(ParticleEmitterTest, AParticleOfLifeLMovesLTimesAndIsDrawnOnlyWhileAlive) {
     }
 }
 
+// Frames may take several steps: a particle that is drawn, then dies and is
+// retired within one frame's steps must not stay in the list the render
+// thread draws (it reads the list, never the ring the steps change).
+TEST(ParticleEmitterTest, AParticleRetiredBetweenTwoFramesLeavesTheDrawListEmpty) {
+    ParticleEmitterCore core;
+    core.Setup(Straight(2, 0.5f));
+    core.Emit(kOrigin, kUp, 1);
+    core.Update();
+    core.UpdateBounds();
+    ASSERT_EQ(core.DrawList().Count(), 1u);
+    for (int step = 0; step < 3; ++step) core.Update();
+    ASSERT_EQ(core.RingCount(), 0u);
+    core.UpdateBounds();
+    EXPECT_EQ(core.DrawList().Count(), 0u);
+}
+
 TEST(ParticleEmitterTest, ABurstAboveCapacityKeepsTheNewest) {
     ParticleEmitterCore::InitParam p = Straight(60, 0.0f);
     p.m_initial_count = 3;

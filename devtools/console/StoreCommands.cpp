@@ -172,9 +172,11 @@ class StoreRoomModule final : public xgs::debug::System::Module {
 public:
     StoreRoomModule() : Module(u"StoreRoom") {
         s_instance = this;
-        net::RoomServices services;
-        services.localPlayerName = &GameDataPlayerName;
-        services.gameMode = &GameDataMode;
+        // Fills only what nobody registered: the online layer's own answers
+        // (chat flags, owner choice) must survive the console's room.
+        net::RoomServices services = net::GetRoomServices();
+        if (!services.localPlayerName) services.localPlayerName = &GameDataPlayerName;
+        if (!services.gameMode) services.gameMode = &GameDataMode;
         net::SetRoomServices(services);
     }
     ~StoreRoomModule() override {

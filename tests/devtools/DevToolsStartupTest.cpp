@@ -5,7 +5,9 @@
 
 #include "base/text/DebugPrint.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "devtools/console/StoreCommands.h"
 #include "framework/app/Application.h"
+#include "net/session/Room.h"
 #include "tests/framework/app/HeadlessAppFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,3 +38,28 @@ TEST_F(DevToolsStartupTest, ASecondProgramInOneProcessTracesThroughOneConsoleSin
 }
 
 }  // namespace devtools_startup_test
+
+namespace devtools_store_room_test {
+
+bool ChatOff() { return false; }
+std::u16string OnlineName() { return u"Online"; }
+
+// The console's room module fills the room services nobody registered and
+// keeps what the online layer did register (its chat switch among them).
+TEST(StoreRoomModuleTest, ItFillsOnlyTheRoomServicesNobodyRegistered) {
+    const net::RoomServices saved = net::GetRoomServices();
+    net::RoomServices online;
+    online.chatEnabled = &ChatOff;
+    online.localPlayerName = &OnlineName;
+    net::SetRoomServices(online);
+    {
+        const tpk::ut::SmartPtr<xgs::debug::System::Module> module = db::MakeStoreRoomModule();
+        const net::RoomServices& now = net::GetRoomServices();
+        EXPECT_EQ(now.chatEnabled, &ChatOff);
+        EXPECT_EQ(now.localPlayerName, &OnlineName);
+        EXPECT_NE(now.gameMode, nullptr) << "the game data's mode is filled in";
+    }
+    net::SetRoomServices(saved);
+}
+
+}  // namespace devtools_store_room_test

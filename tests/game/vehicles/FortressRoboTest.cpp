@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "animation_physics/animation/AnimationModel.h"
-#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
@@ -22,6 +21,7 @@
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
+#include "tests/game/vehicles/VehicleSoundRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/FortressData.h"
@@ -42,40 +42,6 @@ F::Attack Attack(std::vector<uint32_t> masks, int32_t limit, uint32_t condition,
     a.predecessors = std::move(after);
     return a;
 }
-
-// The model's event sounds: only the robot's servo sound is known; each
-// start is kept with what was done to it.
-struct ServoPlayback : xgl::anm::SoundPlayback {
-    bool IsPlaying() const override { return playing; }
-    void FadeOut(float seconds) override {
-        fade = seconds;
-        playing = false;
-    }
-    void Stop() override { playing = false; }
-    void SetPosition(const tpk::mt::Vector&) override {}
-    bool playing = true;
-    float fade = -1.0f;
-};
-
-class ServoSounds : public xgl::anm::SoundPresetPlayer {
-public:
-    ServoSounds() { xgl::anm::SetSoundPresetPlayer(this); }
-    ~ServoSounds() override { xgl::anm::SetSoundPresetPlayer(nullptr); }
-    void PlayPresetSe(const char16_t*, const tpk::mt::Vector&) override {}
-    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
-        if (std::u16string(name) != sampledata::kFortressServoSound) return false;
-        out->bank = &bank;
-        out->cueId = 1;
-        return true;
-    }
-    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset&, const tpk::mt::Vector&) override {
-        auto playback = tpk::ut::MakeShared<ServoPlayback>();
-        started.push_back(playback);
-        return playback;
-    }
-    audio::SoundBankData bank;
-    std::vector<tpk::ut::SmartPtr<ServoPlayback>> started;
-};
 
 // One step of the robot's selection: the word of this step against the last.
 struct Pad {
@@ -888,20 +854,26 @@ TEST_F(FortressRoboTest, ThePunchStartsOnItsButtonAndTheSweepFollowsOnlyAfterIts
 }
 
 TEST_F(FortressRoboTest, GettingUpAndAStompEndWithEveryServoSoundFadedOverTwoSeconds) {
-    ServoSounds sounds;
+    vehiclesound::FakePlayer sounds;
     F* robo = Standing();
     ASSERT_NE(robo, nullptr);
     constexpr float kFade = F::kMotionSoundFade / 60.0f;
+    auto servos = [&] {
+        std::vector<vehiclesound::FakePlayback*> started;
+        for (const vehiclesound::Start& s : sounds.starts)
+            if (s.cue == sampledata::kFortressServoSound) started.push_back(s.playback.Get());
+        return started;
+    };
     // Knocked down, it gets up with its servos straining (channel 0).
     DamageInfo heavy = Hit({0.0f, 0.0f, 1.0f, 0.0f}, 0x100);
     robo->OnDamageReaction(heavy);
     ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kGetUp; }, 200));
-    ASSERT_TRUE(FramesUntil([&] { return !sounds.started.empty(); }, 10)) << "the up clip's sound";
+    ASSERT_TRUE(FramesUntil([&] { return !servos().empty(); }, 10)) << "the up clip's sound";
     ASSERT_EQ(robo->Model().GetPlayingSe().size(), 1u);
     EXPECT_EQ(robo->Model().GetPlayingSe()[0].channel, 0);
     ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
-    EXPECT_FALSE(sounds.started[0]->playing);
-    EXPECT_FLOAT_EQ(sounds.started[0]->fade, kFade);
+    EXPECT_FALSE(servos()[0]->playing);
+    EXPECT_FLOAT_EQ(servos()[0]->fade, kFade);
     EXPECT_TRUE(robo->Model().GetPlayingSe().empty());
 
     // A mission's command 0, delivered as every sender does, stomps: its
@@ -909,12 +881,12 @@ TEST_F(FortressRoboTest, GettingUpAndAStompEndWithEveryServoSoundFadedOverTwoSec
     int32_t command = 0;
     EXPECT_TRUE(robo->DeliverMessage(F::kMsgCommand, &command));
     EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
-    ASSERT_TRUE(FramesUntil([&] { return sounds.started.size() == 2; }, 10)) << "the stomp's sound";
+    ASSERT_TRUE(FramesUntil([&] { return servos().size() == 2; }, 10)) << "the stomp's sound";
     ASSERT_EQ(robo->Model().GetPlayingSe().size(), 1u);
     EXPECT_EQ(robo->Model().GetPlayingSe()[0].channel, -1);
     ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
-    EXPECT_FALSE(sounds.started[1]->playing);
-    EXPECT_FLOAT_EQ(sounds.started[1]->fade, kFade);
+    EXPECT_FALSE(servos()[1]->playing);
+    EXPECT_FLOAT_EQ(servos()[1]->fade, kFade);
     EXPECT_TRUE(robo->Model().GetPlayingSe().empty());
 }
 

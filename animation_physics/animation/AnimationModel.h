@@ -187,6 +187,10 @@ public:
 
     void StopSe(int32_t channel, int32_t fadeFrames);
     void StopAllSe();
+    // Every sound the model's events started, with or without a channel,
+    // fades out over `fadeFrames` steps (stops at once for 0 or less): an
+    // owner ending a long motion silences all of it.
+    void StopEverySe(int32_t fadeFrames);
     void UpdateSePositions(const tpk::mt::Vector& position);
 
     static void SetLodDistanceScale(float scale);

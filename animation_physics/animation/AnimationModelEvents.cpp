@@ -252,17 +252,31 @@ void AnimationModel::OnSe(const tpk::TpoDocument*, const anm::EventInfo* info) {
     m_playingSe.push_back(record);
 }
 
+namespace {
+
+// Fades a still-playing sound out over `fadeFrames` steps, or stops it at
+// once when there is no fade.
+void EndPlayback(AnimationModel::PlayingSe& record, int32_t fadeFrames) {
+    if (!record.playback || !record.playback->IsPlaying()) return;
+    if (fadeFrames > 0)
+        record.playback->FadeOut(static_cast<float>(fadeFrames) * kSecondsPerFrame);
+    else
+        record.playback->Stop();
+}
+
+}  // namespace
+
 void AnimationModel::StopSe(int32_t channel, int32_t fadeFrames) {
     std::erase_if(m_playingSe, [&](PlayingSe& record) {
         if (record.channel != channel) return false;
-        if (record.playback && record.playback->IsPlaying()) {
-            if (fadeFrames > 0)
-                record.playback->FadeOut(static_cast<float>(fadeFrames) * kSecondsPerFrame);
-            else
-                record.playback->Stop();
-        }
+        EndPlayback(record, fadeFrames);
         return true;
     });
+}
+
+void AnimationModel::StopEverySe(int32_t fadeFrames) {
+    for (PlayingSe& record : m_playingSe) EndPlayback(record, fadeFrames);
+    m_playingSe.clear();
 }
 
 void AnimationModel::StopAllSe() {

@@ -75,6 +75,10 @@ void HitVolume::SetPropertyAll(uint32_t key, uint64_t value) {
     for (Element& element : m_elements) element.phantom->SetProperty(key, value);
 }
 
+void HitVolume::RemovePropertyAll(uint32_t key) {
+    for (Element& element : m_elements) element.phantom->RemoveProperty(key);
+}
+
 void HitVolume::SetFixedLayer() {
     if (m_box) {
         m_box->SetCollisionFilterInfo(SetCollisionLayer(m_box->GetCollisionFilterInfo(), kFixedLayer));

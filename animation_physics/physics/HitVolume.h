@@ -49,6 +49,7 @@ public:
                      xgs::game::SceneObject* owner);
     // Sets the property on every element's phantom (not on the box phantom).
     void SetPropertyAll(uint32_t key, uint64_t value);
+    void RemovePropertyAll(uint32_t key);
     // Puts the box phantom and the element phantoms into the fixed layer;
     // elements added later still get the filter word given at Initialize.
     void SetFixedLayer();

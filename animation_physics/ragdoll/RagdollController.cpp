@@ -282,6 +282,11 @@ void RagdollController::SetProperty(uint32_t key, uint64_t value) {
     m_hitVolume.SetPropertyAll(key, value);
 }
 
+void RagdollController::RemoveProperty(uint32_t key) {
+    for (auto& body : m_bodies) body->rigidBody->RemoveProperty(key);
+    m_hitVolume.RemovePropertyAll(key);
+}
+
 void RagdollController::KeepApartFrom(pal::physics::RigidBody* body) {
     if (!body) return;
     for (auto& own : m_bodies) body->DisableCollisionsWith(own->rigidBody.Get());

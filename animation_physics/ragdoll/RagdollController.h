@@ -224,6 +224,8 @@ public:
     void SetCaptureFilter();
     void RestoreFilters();
     void SetProperty(uint32_t key, uint64_t value);
+    // Every body and hit-volume shape loses the property.
+    void RemoveProperty(uint32_t key);
     // None of the bodies touches `body` (the owner's own walking body, which
     // the keyframed bodies lie inside).
     void KeepApartFrom(pal::physics::RigidBody* body);

@@ -651,6 +651,7 @@ void Vehicle501_FortressRobo::GetUp(int32_t phase, void*, void*) {
         if (MainPlayedOut()) ChangeMove(kStand);
     } else {
         m_attackReady = true;
+        Model().StopEverySe(kMotionSoundFade);
     }
 }
 
@@ -668,6 +669,8 @@ void Vehicle501_FortressRobo::BodyAttack(int32_t phase, void*, void*) {
         m_target[0] = m_smoothed[0] = 0.0f;
     } else if (phase == 1) {
         if (MainPlayedOut()) ChangeMove(kStand);
+    } else {
+        Model().StopEverySe(kMotionSoundFade);
     }
 }
 
@@ -1121,9 +1124,11 @@ void Vehicle501_FortressRobo::Steer(const Vector& point, float forward, float mi
 }
 
 bool Vehicle501_FortressRobo::TargetCounts(GameObjectBase*& target) const {
-    // No object here marks itself as a permitted target, so the restricted
-    // flag narrows nothing yet.
     target = GetLiveTarget();
+    // Restricted by its mission, it goes only for a target a player drives
+    // here and now: one whose input listener the controller system keeps
+    // active. Every other target is left to the route.
+    if (target && restrictedTarget && !target->inputListener.active) target = nullptr;
     return target != nullptr;
 }
 

@@ -80,6 +80,9 @@ public:
     static constexpr int32_t kFinalExplosion = 720;
     static constexpr int32_t kRemoval = 960;
     static constexpr int32_t kDownResetStep = 60;
+    // Steps over which the model's sounds fade when getting up or a
+    // whole-body attack ends.
+    static constexpr int32_t kMotionSoundFade = 120;
     // AI.
     static constexpr float kAiNear = 2500.0f;  // squared distance
     static constexpr int32_t kCountdownBase = 100;

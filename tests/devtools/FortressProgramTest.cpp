@@ -1,9 +1,9 @@
 // The fortress robot in the running program on fortress.bat, driven as a
 // player drives it with a pad: the Vuduvi walks up to its foot and boards
 // it (the hatch sounds once), walks it ahead on the left stick, swings the
-// hull with the right stick, fires the cannon and the machine gun with A,
-// punches with the left shoulder button and follows with the sweep on the
-// right one. The friend beside it walks at the ants under its AI and plays
+// hull with the right stick (the legs step round on the spot), fires the
+// cannon and the machine gun with A, punches with the left shoulder button
+// and follows with the sweep on the right one. The friend beside it walks at the ants under its AI and plays
 // its attack sets. Shot down, the rider's robot bursts in stages and is
 // gone at step 960.
 #include <gtest/gtest.h>
@@ -107,12 +107,14 @@ TEST_F(FortressProgramTest, TheVuduviBoardsWalksSwingsFiresAndPunchesTheFriendFi
     EXPECT_GT(robo->GetPosition().z - start.z, 10.0f) << "walked ahead";
     EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->CurrentMove() == F::kStand; }, 120)) << "stands";
 
-    // The right stick swings the hull.
+    // The right stick swings the hull; wound far enough against the
+    // planted legs, they step round on the spot.
     const float yaw = robo->Yaw();
     Pad(0.0f, 0.0f, 1.0f);
-    Frames(*m_app, 60, 1);
+    EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->CurrentMove() == F::kTurnRight; }, 150))
+        << "the legs step round after a swing of " << yaw - robo->Yaw();
     Neutral();
-    Frames(*m_app, 30, 1);
+    EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->CurrentMove() == F::kStand; }, 120));
     EXPECT_LT(robo->Yaw(), yaw - 0.05f) << "the hull swung right";
 
     // A fires both slots.

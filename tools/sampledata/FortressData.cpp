@@ -262,6 +262,19 @@ std::vector<FoClipSpec> FortressClips() {
     return clips;
 }
 
+// The controller's variables, in file order.
+enum FoVariable : uint32_t { kFoTurnSpeed, kFoStandTurn, kFoResetL, kFoResetR, kFoAimAngle };
+
+datakit::CasCommandSpec FoCommand(uint32_t op, datakit::CasOperand a0, datakit::CasOperand a1,
+                                  datakit::CasOperand a2 = {}) {
+    datakit::CasCommandSpec c;
+    c.op = op;
+    c.a[0] = a0;
+    c.a[1] = a1;
+    c.a[2] = a2;
+    return c;
+}
+
 std::vector<uint8_t> FortressController() {
     datakit::CasSpec spec;
     datakit::CasLayerSpec layers[3] = {{u"main", {}}, {u"upper", {}}, {u"reaction", {}}};
@@ -272,13 +285,36 @@ std::vector<uint8_t> FortressController() {
         layers[c.layer].animations.push_back(InsectSequence(c.name, index));
         ++index;
     }
+    // The gun mount's tilt: from half a radian down (aim angle 0) to half a
+    // radian up (1), sampled at the aim angle over every main-layer pose.
+    datakit::CanmClipSpec aim = InsectClip(u"aim", 2.0f, false, 3);
+    const uint16_t tilt = InsectTrack(spec.clips, aim, [](float p) { return FoRot{0.5f - p, 0.0f, 0.0f}; });
+    aim.nodes.push_back(datakit::CanmNode(u"guns", datakit::kCanmNoTrack, tilt));
+    spec.clips.clips.push_back(aim);
+    spec.sequences.push_back({u"aim", {index}});
+    using datakit::CasPose;
+    using datakit::CasVariable;
+    const datakit::CasCommandSpec sampleAim =
+        FoCommand(1, CasPose(-1, 0), datakit::CasInt(static_cast<int32_t>(index)), CasVariable(kFoAimAngle));
+    const datakit::CasCommandSpec addAim = FoCommand(2, CasPose(-1, -1), CasPose(-1, -1), CasPose(-1, 0));
+    // Standing, the hull's turn winds up against the planted legs (a turn
+    // to the left counts down); past a reset value the legs step round on
+    // the spot, and a stand or a turn starts unwound.
+    const datakit::CasCommandSpec unwind = FoCommand(8, CasVariable(kFoStandTurn), datakit::CasFloat(0.0f));
+    const datakit::CasCommandSpec windUp =
+        FoCommand(10, CasVariable(kFoStandTurn), CasVariable(kFoStandTurn), CasVariable(kFoTurnSpeed));
+    for (datakit::CasAnimationSpec& a : layers[kLaMain].animations) {
+        a.update->push_back(sampleAim);
+        a.update->push_back(addAim);
+        if (a.name == u"stand") a.update->push_back(windUp);
+        if (a.name == u"stand" || a.name == u"turn_l" || a.name == u"turn_r")
+            a.start = datakit::CasCommandList{unwind};
+    }
     spec.layers = {layers[0], layers[1], layers[2]};
-    // The hull turns; standing, a turn of 0.02 a step either way plays the
-    // turning steps.
     spec.variables.push_back({u"v_turn_speed", 0, 0.0f, 0});
     spec.variables.push_back({u"v_stand_turn", 0, 0.0f, 0});
-    spec.variables.push_back({u"v_stand_turn_reset_l", 0, -0.02f, 0});
-    spec.variables.push_back({u"v_stand_turn_reset_r", 0, 0.02f, 0});
+    spec.variables.push_back({u"v_stand_turn_reset_l", 0, -kFortressStandTurnReset, 0});
+    spec.variables.push_back({u"v_stand_turn_reset_r", 0, kFortressStandTurnReset, 0});
     spec.variables.push_back({u"v_aim_angle", 0, 0.5f, 0});
     return datakit::WriteCas(spec);
 }
@@ -312,11 +348,17 @@ std::vector<uint8_t> FortressBundle() {
     lists.push_back({u"sweep", {FoNamed(u"damage", 10.0f, {{u"group", TpoNode::String(u"fist_l")}}),
                                 FoNamed(u"damage_reset", 30.0f), FoNamed(u"action_cancel", 34.0f)}});
     lists.push_back({u"stomp",
-                     {FoNamed(u"booster", 6.0f, {{u"no", TpoNode::Int(0)}, {u"time", TpoNode::Int(30)}}),
+                     {FoNamed(u"se", 2.0f, {{u"name", TpoNode::String(kFortressServoSound)}}),
+                      FoNamed(u"booster", 6.0f, {{u"no", TpoNode::Int(0)}, {u"time", TpoNode::Int(30)}}),
                       FoNamed(u"booster", 6.5f, {{u"no", TpoNode::Int(1)}, {u"time", TpoNode::Int(30)}}),
                       FoNamed(u"damage", 28.0f, {{u"group", TpoNode::String(u"stomp")}}), FoStepEvent(30.0f, u"step_r"),
                       FoNamed(u"damage_reset", 40.0f)}});
     lists.push_back({u"transport_end", {FoStepEvent(10.0f, u"step_l"), FoStepEvent(11.0f, u"step_r")}});
+    // The servos strain while it gets up and while it stomps, until the
+    // motion ends and fades them.
+    lists.push_back({u"up", {FoNamed(u"se", 2.0f, {{u"name", TpoNode::String(kFortressServoSound)},
+                                                   {u"channel", TpoNode::Int(0)},
+                                                   {u"node", TpoNode::String(u"koshi")}})}});
     const std::vector<uint8_t> hidden = FoBlock([](datakit::TpoWriter& w) { w.Add(u"DispCharacter", TpoNode::Int(0)); });
     const std::vector<uint8_t> chase = FoBlock([](datakit::TpoWriter& w) {
         w.Add(u"Type", TpoNode::Int(1));

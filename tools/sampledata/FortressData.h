@@ -16,6 +16,14 @@
 
 namespace sampledata {
 
+// The sound its "up" and "stomp" clips start (channel 0 for "up", none for
+// "stomp"); the robot fades it when the motion ends.
+inline constexpr const char16_t* kFortressServoSound = u"vod駆動";
+
+// How far (radians) the hull turns against its planted legs before they
+// step round on the spot ("v_stand_turn_reset_l" is its negative).
+inline constexpr float kFortressStandTurnReset = 0.15f;
+
 // The text of "bat/fortress.bat".
 std::string FortressBatch();
 

@@ -609,6 +609,8 @@ std::vector<uint8_t> Presets() {
         {u"vod爆発大", u"SE_Explosion", 1.0f, 0.5f, 20.0f, 400.0f, 4.0f},
         {u"vod搭乗", u"SE_Clunk", 0.9f, 0.7f, 3.0f, 100.0f, 4.0f},
         {u"vod降車", u"SE_Clunk", 0.9f, 0.85f, 3.0f, 100.0f, 4.0f},
+        // Its servos straining as it rises and stomps.
+        {u"vod駆動", u"SE_TurretMotor", 0.7f, 0.5f, 4.0f, 200.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -349,6 +349,32 @@ TEST_F(AnimationModelTest, ChannelsMasksAndStoppingSounds) {
     EXPECT_EQ(m_sound.started.size(), 3u);
 }
 
+TEST_F(AnimationModelTest, StoppingEverySoundFadesThoseWithAndWithoutAChannel) {
+    AnimationModel model;
+    ASSERT_TRUE(Create(model));
+    ASSERT_TRUE(model.Controller().Play(0, u"wave", 0));
+    Step(model, 6.0f);  // channel 2 twice (the first faded by the second), then one without a channel
+    ASSERT_EQ(m_sound.started.size(), 3u);
+    ASSERT_EQ(model.GetPlayingSe().size(), 2u);
+    model.StopEverySe(120);
+    EXPECT_TRUE(model.GetPlayingSe().empty());
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_FALSE(m_sound.started[i]->playing) << i;
+        EXPECT_FLOAT_EQ(m_sound.started[i]->fade, 120.0f * 0.016666668f) << i;
+    }
+    // Without a fade they stop at once.
+    ASSERT_TRUE(model.Controller().Play(0, u"wave", xgl::anm::CASController::kPlayRestart));
+    Step(model, 6.0f);
+    ASSERT_EQ(model.GetPlayingSe().size(), 2u);
+    const size_t first = m_sound.started.size() - 2;
+    model.StopEverySe(0);
+    EXPECT_TRUE(model.GetPlayingSe().empty());
+    for (size_t i = first; i < m_sound.started.size(); ++i) {
+        EXPECT_FALSE(m_sound.started[i]->playing) << i;
+        EXPECT_FLOAT_EQ(m_sound.started[i]->fade, -1.0f) << i;
+    }
+}
+
 TEST_F(AnimationModelTest, BadEventParametersAreIgnored) {
     AnimationModel model;
     ASSERT_TRUE(Create(model));

@@ -21,6 +21,7 @@
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
+#include "tests/game/vehicles/VehicleSoundRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/FortressData.h"
@@ -850,6 +851,159 @@ TEST_F(FortressRoboTest, ThePunchStartsOnItsButtonAndTheSweepFollowsOnlyAfterIts
     EXPECT_TRUE(robo->OnMessage(F::kMsgCommand, &command));
     EXPECT_EQ(robo->CurrentAttack(), 2);
     EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
+}
+
+TEST_F(FortressRoboTest, GettingUpAndAStompEndWithEveryServoSoundFadedOverTwoSeconds) {
+    vehiclesound::FakePlayer sounds;
+    F* robo = Standing();
+    ASSERT_NE(robo, nullptr);
+    constexpr float kFade = F::kMotionSoundFade / 60.0f;
+    auto servos = [&] {
+        std::vector<vehiclesound::FakePlayback*> started;
+        for (const vehiclesound::Start& s : sounds.starts)
+            if (s.cue == sampledata::kFortressServoSound) started.push_back(s.playback.Get());
+        return started;
+    };
+    // Knocked down, it gets up with its servos straining (channel 0).
+    DamageInfo heavy = Hit({0.0f, 0.0f, 1.0f, 0.0f}, 0x100);
+    robo->OnDamageReaction(heavy);
+    ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kGetUp; }, 200));
+    ASSERT_TRUE(FramesUntil([&] { return !servos().empty(); }, 10)) << "the up clip's sound";
+    ASSERT_EQ(robo->Model().GetPlayingSe().size(), 1u);
+    EXPECT_EQ(robo->Model().GetPlayingSe()[0].channel, 0);
+    ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
+    EXPECT_FALSE(servos()[0]->playing);
+    EXPECT_FLOAT_EQ(servos()[0]->fade, kFade);
+    EXPECT_TRUE(robo->Model().GetPlayingSe().empty());
+
+    // A mission's command 0, delivered as every sender does, stomps: its
+    // sound has no channel and fades all the same when the stomp ends.
+    int32_t command = 0;
+    EXPECT_TRUE(robo->DeliverMessage(F::kMsgCommand, &command));
+    EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
+    ASSERT_TRUE(FramesUntil([&] { return servos().size() == 2; }, 10)) << "the stomp's sound";
+    ASSERT_EQ(robo->Model().GetPlayingSe().size(), 1u);
+    EXPECT_EQ(robo->Model().GetPlayingSe()[0].channel, -1);
+    ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
+    EXPECT_FALSE(servos()[1]->playing);
+    EXPECT_FLOAT_EQ(servos()[1]->fade, kFade);
+    EXPECT_TRUE(robo->Model().GetPlayingSe().empty());
+}
+
+TEST_F(FortressRoboTest, StandingTheHullsTurnStepsTheLegsRoundOnTheSpotAndTheAimAngleTiltsTheGuns) {
+    F* robo = Standing();
+    ASSERT_NE(robo, nullptr);
+    // Held still it never steps round.
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        ASSERT_EQ(robo->CurrentMove(), F::kStand) << i;
+    }
+    struct Case {
+        float stick;  // the view stick sideways
+        int32_t turn;
+    };
+    for (const Case& c : {Case{-1.0f, F::kTurnLeft}, Case{1.0f, F::kTurnRight}}) {
+        SCOPED_TRACE(c.stick);
+        robo->seats[0].input.aim = {c.stick, 0.0f, 0.0f, 1.0f};
+        const float yaw = robo->Yaw();
+        ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() != F::kStand; }, 200));
+        EXPECT_EQ(robo->CurrentMove(), c.turn);
+        EXPECT_GE(std::fabs(robo->Yaw() - yaw), sampledata::kFortressStandTurnReset - 0.01f)
+            << "the hull winds up against the legs first";
+        robo->seats[0].input.aim = {0.0f, 0.0f, 0.0f, 1.0f};
+        ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
+        Frames(60);
+        EXPECT_EQ(robo->CurrentMove(), F::kStand) << "a turn unwinds it";
+    }
+
+    // The gun mount follows the aim angle: down at 0, up at 1.
+    const tpm::ModelGpuData& nodes = robo->Model().Nodes();
+    const int32_t guns = nodes.FindNodeIndex(u"guns"), body = nodes.FindNodeIndex(u"body");
+    ASSERT_GE(guns, 0);
+    ASSERT_GE(body, 0);
+    auto tilt = [&] {
+        const mt::Matrix& g = nodes.nodes[static_cast<size_t>(guns)].world;
+        const mt::Matrix& b = nodes.nodes[static_cast<size_t>(body)].world;
+        return mt::Vec3Dot(g.GetRow(2), b.GetRow(1));  // the barrels' rise in the hull's frame
+    };
+    for (float stick : {-1.0f, 1.0f}) {
+        robo->seats[0].input.aim = {0.0f, stick, 0.0f, 1.0f};
+        Frames(600);  // 0.002 a step: the whole radian in 500
+        const float angle = robo->AimAngle();
+        EXPECT_NEAR(tilt(), std::sin(angle - 0.5f), 0.02f) << "aim angle " << angle;
+        EXPECT_GT(std::fabs(angle - 0.5f), 0.45f);
+    }
+}
+
+TEST_F(FortressRoboTest, RestrictedByItsMissionItGoesOnlyForATargetAPlayerDrives) {
+    F* robo = Standing(0.0f, false);
+    ASSERT_NE(robo, nullptr);
+    robo->SetTeam(2, true);
+    robo->SetAiLevel(1.0f);
+    auto* ant = Make<nesttest::KitAnt>(u"app:/ant.tpo", 0.0f, 0.0f, 60.0f);
+    ASSERT_NE(ant, nullptr);
+    ant->SetTeam(1, true);
+    int32_t command = 1;
+    EXPECT_TRUE(robo->DeliverMessage(F::kMsgCommand, &command));
+    EXPECT_EQ(robo->restrictedTarget, 1);
+    for (int i = 0; i < 10; ++i) {
+        robo->SetTarget(ant);
+        Frames(1);
+    }
+    EXPECT_TRUE(robo->AiSeeking()) << "an ant no player drives is no target";
+    EXPECT_EQ(robo->CurrentMove(), F::kStand);
+    ant->inputListener.active = 1;  // as the controller system marks a bound pad's object
+    robo->SetTarget(ant);
+    Frames(2);
+    EXPECT_FALSE(robo->AiSeeking());
+    EXPECT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kWalk; }, 30)) << "it walks at the player";
+    ant->inputListener.active = 0;
+    robo->SetTarget(ant);
+    Frames(2);
+    EXPECT_TRUE(robo->AiSeeking()) << "let go, the ant no longer counts";
+}
+
+TEST_F(FortressRoboTest, AsACarrierWouldSendThemItHangsFollowsTheShipAndIsDroppedToLand) {
+    // No transport ship exists yet: this drives the messages in the order
+    // and with the payloads a carrier sends them, through the delivery
+    // every sender uses.
+    F* robo = Standing();
+    ASSERT_NE(robo, nullptr);
+    struct Query {
+        int32_t index;
+        Vector position;
+    };
+    ASSERT_TRUE(robo->DeliverMessage(F::kMsgCarried, nullptr));
+    ASSERT_EQ(robo->CurrentMove(), F::kCarried);
+    EXPECT_FALSE(robo->AttackReady());
+    // The ship flies ahead and up over the floor, turning; each step it places its
+    // load under itself and reads the four anchors to hang its cables.
+    mt::Matrix ship = mt::kIdentityMatrix;
+    for (int step = 0; step < 60; ++step) {
+        const float yaw = 0.01f * static_cast<float>(step);
+        ship.SetRow(0, {std::cos(yaw), 0.0f, -std::sin(yaw), 0.0f});
+        ship.SetRow(2, {std::sin(yaw), 0.0f, std::cos(yaw), 0.0f});
+        ship.SetRow(3, {0.0f, 60.0f + 0.5f * static_cast<float>(step), 0.5f * static_cast<float>(step), 1.0f});
+        ASSERT_TRUE(robo->DeliverMessage(F::kMsgPlace, &ship));
+        Frames(1);
+        ASSERT_EQ(robo->CurrentMove(), F::kCarried) << step;
+        for (int32_t k = 0; k < 4; ++k) {
+            Query q{k, {}};
+            ASSERT_TRUE(robo->DeliverMessage(F::kMsgAnchor, &q));
+            EXPECT_GT(q.position.y, ship.GetRow(3).y) << "anchor " << k << " above the hung hull's feet";
+            EXPECT_LT(std::hypot(q.position.x - ship.GetRow(3).x, q.position.z - ship.GetRow(3).z), 40.0f)
+                << "anchor " << k << " on the hull under the ship";
+        }
+        EXPECT_NEAR(robo->Yaw(), yaw, 1e-3f) << "faces the ship's way";
+    }
+    EXPECT_NEAR(robo->GetPosition().z, ship.GetRow(3).z, 1.0f) << "carried along";
+    EXPECT_GT(robo->GetPosition().y, 60.0f);
+    ASSERT_TRUE(robo->DeliverMessage(F::kMsgDropped, nullptr));
+    EXPECT_EQ(robo->CurrentMove(), F::kDropped);
+    EXPECT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kLanding; }, 600)) << robo->GetPosition().y;
+    EXPECT_NEAR(robo->GetPosition().y, 0.0f, 2.0f) << "on the floor";
+    EXPECT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
+    EXPECT_TRUE(robo->AttackReady());
 }
 
 }  // namespace fortress_robo_test

@@ -478,8 +478,11 @@ void Rarari::State_Dead(int32_t phase, void*, void*) {
                                     explosionSize, 1.0f);
         PlaySound(u"varu死亡", GetPosition());
         for (const std::u16string& name : headParts) ragdoll.ActivateNode(name.c_str(), 0);
-        for (const WeaponEntry& w : weapons)
-            if (w.weapon) w.weapon->OnOwnerDead();
+        for (const WeaponEntry& w : weapons) {
+            if (!w.weapon) continue;
+            w.weapon->ReleaseBodies();
+            w.weapon->OnOwnerDead();
+        }
         xgl::anm::CASController& controller = model.Controller();
         for (int32_t layer : {mainLayer, headLayer})
             if (xgl::anm::CASController::Layer* l = controller.IsInitialized() ? controller.GetLayer(layer) : nullptr) l->speed = 0.0f;

@@ -161,6 +161,12 @@ void Rarari_WeaponBase::Attach(Rarari* walker, const Matrix* mountMatrix, int32_
     SetStrength(10.0f);
 }
 
+void Rarari_WeaponBase::ReleaseBodies() {
+    if (!tagBodies) return;
+    ragdoll.RemoveProperty(xgs::havok::kPropertyTeam);
+    tagBodies = 0;
+}
+
 void Rarari_WeaponBase::SafeUpdate() { model.UpdateTransform(); }
 
 void Rarari_WeaponBase::PreUpdate(const xgs::game::UpdateContext&) {

@@ -38,6 +38,9 @@ public:
     void Attach(Rarari* walker, const tpk::mt::Matrix* mount, int32_t side);
     virtual void SetStrength(float strength) { (void)strength; }
     virtual void OnOwnerDead() = 0;
+    // The walker's death: bodies tagged with the team refuse no more hits
+    // (the wreck's shield arm can be shot like the rest of it).
+    void ReleaseBodies();
 
     tpk::mt::Vector GetAimPoint();
     // (pitch delta, yaw delta) toward the target from `muzzle`; both 0 without one.
@@ -233,7 +236,7 @@ public:
 
 // The shield arm: no bullets; raised once its walker met the enemy, it
 // keeps facing the target. Its ragdoll bodies carry property 2, so the
-// walker refuses hits on them.
+// walker refuses hits on them until it dies.
 class Rarari401_Shield : public Rarari_WeaponBase {
 public:
     explicit Rarari401_Shield(InitParam& param);

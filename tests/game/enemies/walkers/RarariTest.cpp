@@ -451,6 +451,29 @@ TEST_F(RarariTest, TheShieldArmRisesOnTheEncounterAndItsBodyRefusesHits) {
     EXPECT_TRUE(walker->IsDamageable(onBody));
 }
 
+TEST_F(RarariTest, KilledItsShieldArmRefusesNoMoreHitsWhileTheWreckBurns) {
+    R* walker = Make(0.0f, 0.0f, u"app:/object/Rarari401.tpo");
+    ASSERT_NE(walker, nullptr);
+    walker->encountered = true;
+    Frames(2);
+    auto* shield = dynamic_cast<Rarari401_Shield*>(walker->Weapons()[1].weapon);
+    ASSERT_NE(shield, nullptr);
+    const RagdollController& bodies = shield->Ragdoll();
+    ASSERT_GT(bodies.GetBodyCount(), 0u);
+    DamageInfo onShield = Direct(*walker, shield->GetWorld().GetRow(3), {0.0f, 0.0f, -1.0f, 0.0f}, 10.0f);
+    onShield.parts[0].body = xgs::havok::PhysicsRef<pal::physics::WorldObject>(bodies.GetBody(0).rigidBody.Get());
+    ASSERT_FALSE(walker->IsDamageable(onShield)) << "alive, the shield refuses";
+    walker->durability = 0.0f;
+    DamageInfo kill = Direct(*walker, walker->GetPosition(), {0.0f, 0.0f, -1.0f, 0.0f}, 1.0f);
+    walker->OnDamageReaction(kill);
+    ASSERT_TRUE(walker->IsWalkState(&R::State_Dead));
+    EXPECT_TRUE(shield->IsState(&Rarari401_Shield::State_Dead));
+    Frames(10);
+    for (size_t i = 0; i < bodies.GetBodyCount(); ++i)
+        EXPECT_FALSE(bodies.GetBody(i).rigidBody->HasProperty(xgs::havok::kPropertyTeam)) << "body " << i;
+    EXPECT_TRUE(walker->IsDamageable(onShield)) << "the wreck's shield arm takes hits like the rest of it";
+}
+
 TEST_F(RarariTest, OnlineAKickTravelsAsOneReactionEventAndHitsWithinFifteenStepsAsOne) {
     netloop::LoopbackLink link;
     netloop::OnlineScope online;

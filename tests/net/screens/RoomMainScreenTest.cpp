@@ -401,4 +401,39 @@ TEST_F(RoomMainTest, TheChatLogKeeps64LinesAndFollowsTheNewest) {
     EXPECT_EQ(chat->GetMessages().size(), 1u) << "empty handles are skipped";
 }
 
+TEST_F(RoomMainTest, LeavingAsksWithNoFirstAndALostRoomWaitsForTheScreensFocus) {
+    ASSERT_NO_FATAL_FAILURE(Join(false));
+    UiOnlineRoom_Main* screen = OpenRoom();
+    ASSERT_NE(screen, nullptr);
+    MoveTo(*screen, UiOnlineRoom_Main::kEntryExit);
+    Frames(20);
+    Frame(xgs::kUiDecide);
+    FrameWithoutInput();
+    auto* question = Live<UiCommonDialog_Message>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetCursor().GetIndex(), 1) << "No first";
+    question->AnswerNo();
+    Frames(20);
+    EXPECT_EQ(GetMissionGlobals().uiExitCode, -1);
+    EXPECT_EQ(Live<UiOnlineRoom_Main>(), screen);
+
+    // The room is lost while the question is open: nothing shows until the
+    // room has the input again.
+    Frame(xgs::kUiDecide);
+    FrameWithoutInput();
+    question = Live<UiCommonDialog_Message>();
+    ASSERT_NE(question, nullptr);
+    network->GetStateQueue().Request(net::SessionStateQueue::kRoomLost);
+    Frames(4);
+    EXPECT_TRUE(screen->GetDisconnectDialog().Expired());
+    question->AnswerNo();
+    Frames(30);
+    ASSERT_FALSE(screen->GetDisconnectDialog().Expired());
+    auto lost = xgs::ui::LockAs<UiCommonDialog_Message>(screen->GetDisconnectDialog());
+    ASSERT_TRUE(lost);
+    lost->AnswerYes();
+    Frames(2);
+    EXPECT_EQ(GetMissionGlobals().uiExitCode, UiOnlineRoom_Main::kResultLeave);
+}
+
 }  // namespace room_main_test

@@ -342,7 +342,9 @@ TEST_F(RoomMainTest, RowsShowOnlyWhatTheTablesHold) {
         record.clearRate = 42.9f;
         record.durability = -1;
         const RoomMemberRow row = netscreens::BuildMemberRow(record, closed);
-        if (c.soldierClass < 0 || c.soldierClass > 3) EXPECT_TRUE(row.className.empty());
+        if (c.soldierClass < 0 || c.soldierClass > 3) {
+            EXPECT_TRUE(row.className.empty());
+        }
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(row.slotLabels[k], c.labels[k]) << k;
             EXPECT_EQ(row.weaponLevels[k], c.levels[k]) << k;

@@ -10,6 +10,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "net/screens/UiOnlineRoom_Main.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/sync/GameEvents.h"
@@ -19,6 +20,7 @@
 #include "net/sync/RoomMemberData.h"
 #include "net/sync/RoomRecords.h"
 #include "net/sync/RoomText.h"
+#include "ui/framework/SystemCore.h"
 
 namespace db {
 
@@ -161,11 +163,29 @@ private:
             net::Users::UserList users;
             room->GetUsers(users);
             if (static_cast<int32_t>(users.Count()) < m_voteMembers) return;
+            // With the room screen open its ready entry is chosen, so the
+            // screen's own vote is the one that runs.
+            if (netscreens::UiOnlineRoom_Main* screen = LiveRoomScreen()) {
+                m_voteStarted = true;
+                m_vote.reset();
+                tpk::DebugPrint("room_ready : choosing the room screen's ready entry\n");
+                screen->RunEntry(netscreens::UiOnlineRoom_Main::kEntryReady);
+                return;
+            }
             m_voteStarted = true;
             net::PublishMemberData(net::kLocationRoomMenu);
             m_vote->Start();
         }
         m_vote->Update(false);
+    }
+
+    static netscreens::UiOnlineRoom_Main* LiveRoomScreen() {
+        const xgs::ui::System* system = xgs::ui::System::GetInstance();
+        if (!system) return nullptr;
+        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
+            if (auto* screen = dynamic_cast<netscreens::UiOnlineRoom_Main*>(object.Get()); screen && !screen->IsClosed())
+                return screen;
+        return nullptr;
     }
 
     static void OnVoteState(void*, int32_t state) {

@@ -4,6 +4,7 @@
 #include "net/screens/RoomPhraseText.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiOnlineLobby_Main.h"
+#include "net/screens/UiOnlineRoom_Main.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/sync/ChatNotices.h"
@@ -58,6 +59,7 @@ void InstallNetwork() {
     xgs::Application::SetManagerHooks("net::Network", hooks);
     netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
     netscreens::UiOnlineLobby_Main::ProvideFactory();
+    netscreens::UiOnlineRoom_Main::ProvideFactory();
 }
 
 void UninstallNetwork() {

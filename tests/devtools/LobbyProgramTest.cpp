@@ -6,7 +6,11 @@
 // refreshes; once the search's 2000 ms are over the room is listed; the pad
 // moves into the list and decides on it, the join goes through the local
 // store and the lobby ends with (package << 8) | 3, the flow going on into
-// the room. The in-process program is headless on the null GPU backend and
+// the room screen: it shows both members with the master mark on the host's
+// row and the room's name; Right and Left on the pad move between the menu
+// and the member list, the keyboard's arrows move the menu, and the pad's A
+// on "Room_ReadyWaiting" joins the host's vote ("room_ready 2"): both
+// programs start the game and the room ends with 0. The in-process program is headless on the null GPU backend and
 // asks only the second program's store, so tests side by side never meet.
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +28,9 @@
 #include "GameFlowProgramRig.h"
 #include "net/screens/UiOnlineLobby_Main.h"
 #include "net/screens/UiOnlineLobby_RoomList.h"
+#include "net/screens/UiOnlineRoom_Main.h"
+#include "net/screens/UiOnlineRoom_MemberList.h"
+#include "net/screens/UiOnlineRoom_MissionDescription.h"
 #include "net/sync/NetworkStartup.h"
 #include "platform/store/Store.h"
 #include "script/mission/MissionNatives.h"
@@ -38,6 +45,7 @@ using netscreens::UiOnlineLobby_RoomList;
 constexpr auto kChildBound = std::chrono::seconds(180);
 constexpr uint32_t kVkReturn = 0x0D;
 constexpr uint32_t kVkDown = 0x28;
+constexpr uint32_t kVkUp = 0x26;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -143,7 +151,7 @@ protected:
     pid_t m_child = 0;
 };
 
-TEST_F(LobbyProgramTest, TheLobbyListsTheRoomOfASecondProgramAndJoinsIt) {
+TEST_F(LobbyProgramTest, TheLobbyJoinsASecondProgramsRoomAndReadyInTheRoomStartsBothGames) {
     testsupport::TraceCapture trace;
     StartProgram("null");
     ASSERT_TRUE(m_app && m_app->IsStarted());
@@ -181,6 +189,50 @@ TEST_F(LobbyProgramTest, TheLobbyListsTheRoomOfASecondProgramAndJoinsIt) {
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: in the room"); }, 600));
     EXPECT_TRUE(trace.Contains("MainScript: joined a room of package"));
     EXPECT_EQ(Live<UiOnlineLobby_Main>(), nullptr);
+
+    // The room screen with both members, the host's row first.
+    using netscreens::UiOnlineRoom_Main;
+    ASSERT_TRUE(FramesUntil(app, [] {
+        UiOnlineRoom_Main* room = Live<UiOnlineRoom_Main>();
+        return room && room->GetMemberCount() == 2;
+    }, 600)) << "the room screen shows the host and this player";
+    UiOnlineRoom_Main* room = Live<UiOnlineRoom_Main>();
+    Frames(app, 30, 1);
+    auto* members = xgs::ui::LockAs<netscreens::UiOnlineRoom_MemberList>(room->GetMemberList()).object;
+    ASSERT_NE(members, nullptr);
+    EXPECT_FALSE(xgs::ui::LockAs<netscreens::UiOnlineRoom_RoomMasterEmblem>(members->GetMasterMark()).object == nullptr);
+    EXPECT_EQ(members->GetWindow(0)->GetRow().playerName, u"Host");
+    EXPECT_EQ(members->GetWindow(1)->GetRow().valid, 1);
+    EXPECT_EQ(members->GetWindow(2)->GetRow().valid, 0);
+    auto* info = xgs::ui::LockAs<netscreens::UiOnlineRoom_RoomInfo>(room->GetRoomInfo()).object;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ShownRoomName(), u"Sample");
+    EXPECT_FALSE(room->IsEntryEnabled(UiOnlineRoom_Main::kEntrySetting)) << "a guest";
+
+    TapPad(app, pal::pad::kDpadRight, 4);
+    EXPECT_FALSE(room->MenuHasFocus());
+    EXPECT_EQ(members->GetWindow(0)->GetFrameState(), 2);
+    TapPad(app, pal::pad::kDpadLeft, 4);
+    EXPECT_TRUE(room->MenuHasFocus());
+    TapKey(app, kVkDown, u"KeyDown");
+    EXPECT_EQ(room->GetCurrentEntry(), UiOnlineRoom_Main::kEntryMissionSelect);
+    TapKey(app, kVkUp, u"KeyUp", 30);
+    ASSERT_EQ(room->GetCurrentEntry(), UiOnlineRoom_Main::kEntryReady);
+
+    GetMissionGlobals().uiExitCode = -1;
+    TapPad(app, pal::pad::kA, 2);
+    ASSERT_TRUE(FramesUntil(app, [] { return GetMissionGlobals().uiExitCode != -1; }, 1200))
+        << "the vote starts the game";
+    EXPECT_EQ(GetMissionGlobals().uiExitCode, UiOnlineRoom_Main::kResultStart);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: room 0"); }, 600));
+    EXPECT_TRUE(trace.Contains("net::MissionStartVote : the game starts with 2 members"));
+    const auto end = std::chrono::steady_clock::now() + kChildBound;
+    std::string hosted = ReadText(m_log);
+    while (hosted.find("the game starts with 2 members") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hosted = ReadText(m_log);
+    }
+    EXPECT_NE(hosted.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << hosted;
 }
 
 }  // namespace lobby_program_test

@@ -599,6 +599,79 @@ std::vector<uint8_t> MedalFile() {
     return writer.Write(datakit::Endian::Big);
 }
 
+// The online room's marks ("RoomMarks.rab"): the master mark, a gold
+// five-sided badge on node "RMMark"; the member status lamp, a round-ish
+// octagon on node "RoomMemberStatus" whose "Lamp" colour tells the member's
+// place (its file has one track per place: in the room menu white,
+// equipment orange, mission select blue, room settings violet, status
+// cyan, options grey, starting a blinking green, ready green); and the frame
+// laid over the room's mission picture, a green rim with an empty middle.
+constexpr const char16_t* kRoomMarksArchive = u"app:/Menu/RoomMarks.rab";
+
+std::vector<uint8_t> RoomMarksArchive() {
+    using Quad = std::array<datakit::NodeQuadVertex, 4>;
+    static constexpr float kGold[4] = {1.0f, 0.82f, 0.2f, 1.0f};
+    static constexpr float kRim[4] = {0.4f, 0.25f, 0.02f, 1.0f};
+    static constexpr float kLamp[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // A badge: a square with a point below it, as two quads per size.
+    auto badge = [](float r) {
+        return std::vector<Quad>{Quad{datakit::NodeQuadVertex{-r, -r, 0.0f, 1.0f}, {r, -r, 0.0f, 1.0f}, {r, r * 0.4f, 0.0f, 1.0f},
+                                      {-r, r * 0.4f, 0.0f, 1.0f}},
+                                 Quad{datakit::NodeQuadVertex{-r, r * 0.4f, 0.0f, 1.0f}, {r, r * 0.4f, 0.0f, 1.0f},
+                                      {0.0f, r * 1.2f, 0.0f, 1.0f}, {0.0f, r * 1.2f, 0.0f, 1.0f}}};
+    };
+    datakit::MdbSpec master = datakit::NodeQuadModelSpec({u"Root", u"RMMark", u"Rim", u"Gold"}, 2, {kRim, kGold});
+    datakit::MdbMeshSpec masterMesh;
+    masterMesh.node = 0;
+    masterMesh.subMeshes = {datakit::NodeQuadSubMesh(0, badge(0.6f)), datakit::NodeQuadSubMesh(1, badge(0.45f))};
+    master.meshes.push_back(masterMesh);
+    // An octagon as a square and a diamond laid over it.
+    const float r = 0.5f, d = 0.6f;
+    datakit::MdbSpec lamp = datakit::NodeQuadModelSpec({u"Root", u"RoomMemberStatus", u"Lamp"}, 2, {kLamp});
+    datakit::MdbMeshSpec lampMesh;
+    lampMesh.node = 0;
+    lampMesh.subMeshes = {datakit::NodeQuadSubMesh(
+        0, {Quad{datakit::NodeQuadVertex{-r, -r, 0.0f, 1.0f}, {r, -r, 0.0f, 1.0f}, {r, r, 0.0f, 1.0f}, {-r, r, 0.0f, 1.0f}},
+            Quad{datakit::NodeQuadVertex{0.0f, -d, 0.0f, 1.0f}, {d, 0.0f, 0.0f, 1.0f}, {0.0f, d, 0.0f, 1.0f},
+                 {-d, 0.0f, 0.0f, 1.0f}}})};
+    lamp.meshes.push_back(lampMesh);
+    static constexpr float kMaskEdge[4] = {0.0f, 1.0f, 0.0f, 1.0f}, kMaskFill[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    return datakit::WriteModelArchive(
+        {{u"RoomMasterMark.mdb", u"Model", datakit::WriteMdb(master)},
+         {u"RoomMemberStatus.mdb", u"Model", datakit::WriteMdb(lamp)},
+         {u"ImageMask.mdb", u"Model",
+          datakit::WriteMdb(datakit::WindowModelSpec(kMaskEdge, kMaskFill, u"UI_Window1"))}});
+}
+
+std::vector<uint8_t> RoomMemberStatusFile() {
+    struct Place {
+        float colour[4];
+        bool blink;
+    };
+    static constexpr Place kPlaces[8] = {
+        {{0.9f, 0.9f, 0.9f, 1.0f}, false}, {{1.0f, 0.55f, 0.1f, 1.0f}, false}, {{0.3f, 0.5f, 1.0f, 1.0f}, false},
+        {{0.7f, 0.4f, 1.0f, 1.0f}, false}, {{0.2f, 0.9f, 0.9f, 1.0f}, false}, {{0.5f, 0.5f, 0.5f, 1.0f}, false},
+        {{0.2f, 1.0f, 0.3f, 1.0f}, true},  {{0.2f, 1.0f, 0.3f, 1.0f}, false}};
+    std::vector<datakit::TpoNode> tracks;
+    for (const Place& place : kPlaces) {
+        datakit::MtabSpec spec;
+        spec.loop = true;
+        spec.length = 30.0f;
+        datakit::MtabChannelSpec colour{"color", {}};
+        for (int32_t c = 0; c < 4; ++c) {
+            const float dim = place.blink && c < 3 ? place.colour[c] * 0.3f : place.colour[c];
+            colour.lists.push_back(
+                datakit::MtabKeyListSpec{1, c, {{0.0f, place.colour[c]}, {15.0f, dim}, {30.0f, place.colour[c]}}});
+        }
+        spec.tracks.push_back({u"Lamp", {colour}});
+        tracks.push_back(datakit::TpoNode::Array({datakit::TpoNode::Data(datakit::WriteMtab(spec)), datakit::TpoNode::Int(0)}));
+    }
+    datakit::TpoWriter writer;
+    AddModel(writer, kRoomMarksArchive, u"RoomMemberStatus.mdb");
+    writer.Add(u"material_animation", datakit::TpoNode::Array(std::move(tracks)));
+    return writer.Write(datakit::Endian::Big);
+}
+
 std::vector<datakit::CpkFileSpec> MenuEntries() {
     std::vector<datakit::TpoNode> resources;
     for (const char16_t* path : kGroupTextures) resources.push_back(datakit::TpoNode::String(path));
@@ -618,6 +691,11 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "ModeSelectWindow.tpo", ModelFile(u"app:/Menu/ModeSelectWindow.rab", u"ModeSelectWindow.mdb")),
         ArchiveEntry("Menu", "Medal_Box.tpo", ModelFile(kMedalArchive, u"Medal_Box.mdb")),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
+        ArchiveEntry("Menu", "RoomMarks.rab", RoomMarksArchive()),
+        ArchiveEntry("Menu", "RoomMasterMark.tpo", ModelFile(kRoomMarksArchive, u"RoomMasterMark.mdb")),
+        ArchiveEntry("Menu", "RoomMemberStatus.tpo", RoomMemberStatusFile()),
+        ArchiveEntry("Menu", "RoomMemberWindow.tpo", LookFile(kButtonArchive, u"PanelButton01.mdb", kRoomRowLooks)),
+        ArchiveEntry("Menu", "Window04_imageMask.tpo", ModelFile(kRoomMarksArchive, u"ImageMask.mdb")),
     };
     for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, ModelFile(kWindowArchive, w.model)));
     const std::string safeArea = "REM The title-safe area outlined in white;\r\n"

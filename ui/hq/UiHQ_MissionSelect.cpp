@@ -273,6 +273,82 @@ void UiHQ_MissionSelect::OnRefused(ui::CursorBase::Item*, void* context) {
     screen->m_notice = system->Create<UiCommonDialog_Message>(notice);
 }
 
+namespace hq {
+
+std::u16string MissionDescriptionText(int32_t mission) {
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    const tpk::TpoValue* texts = data ? data->GetTable().missionTextTable : nullptr;
+    const int32_t language = data ? data->GetTextLanguage() : 1;
+    const char16_t* text =
+        texts && mission >= 0 && language >= 0 && language <= 2 ? TpoText(texts->GetElement(mission), language * 2 + 1)
+                                                                : nullptr;
+    return text ? text : u"";
+}
+
+void MissionImage::Open(const char* owner) {
+    if (!xgl::gs::Device::Get().IsCreated()) return;
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    const tpk::TpoValue* mode = data ? data->GetTable().modeEntry : nullptr;
+    const char16_t* archive = TpoText(mode ? mode->GetElement(5) : nullptr, 2);
+    if (archive && *archive && !m_archive.Open(archive))
+        tpk::DebugPrint(u"%hs( mission images not read : %ls )\n", owner, archive);
+    m_samplerMade = ui::CreateIconSampler(m_sampler);
+}
+
+void MissionImage::Release() {
+    m_image.Release();
+    m_hasImage = false;
+    m_aspect = 0.0f;
+    m_name.clear();
+}
+
+void MissionImage::Measure() {
+    if (m_image.Handle() && m_image.Width() > 0) {
+        m_hasImage = true;
+        m_aspect = static_cast<float>(m_image.Height()) / static_cast<float>(m_image.Width());
+    }
+}
+
+bool MissionImage::Load(int32_t mission) {
+    Release();
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    const tpk::TpoValue* missions = data ? data->GetTable().missionTable : nullptr;
+    const bool inTable = missions && mission >= 0 && mission < data->GetTable().GetMissionCount();
+    const char16_t* picture = inTable ? TpoText(missions->GetElement(mission), 1) : nullptr;
+    if (!picture || !*picture) return false;
+    m_name = std::u16string(picture) + u".dds";
+    auto* found = m_archive.IsOpen()
+                      ? dynamic_cast<tpm::res::TextureResource*>(m_archive.FindResource(u"Texture", m_name.c_str()))
+                      : nullptr;
+    if (found) m_image = found->texture;
+    Measure();
+    return m_hasImage;
+}
+
+void MissionImage::Show(const xgl::gs::TextureFile& texture, const std::u16string& name) {
+    Release();
+    m_name = name;
+    if (texture.Handle()) m_image = texture;
+    Measure();
+}
+
+void MissionImage::Draw(xgl::gs::Context& context, float width, float height) const {
+    if (!m_hasImage || !m_samplerMade) return;
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float top = height - width * m_aspect;
+    const float quad[4][5] = {{width, top, 0.0f, 1.0f, 0.0f},
+                              {0.0f, top, 0.0f, 0.0f, 0.0f},
+                              {width, height, 0.0f, 1.0f, 1.0f},
+                              {0.0f, height, 0.0f, 0.0f, 1.0f}};
+    xgl::ren::DrawUtility::SetStates(0, 1, 0);
+    xgl::ren::DrawUtility::SetColorTexture(context, m_sampler, m_image);
+    xgl::ren::DrawUtility::DrawTexturedVertices(context, tpk::mt::kIdentityMatrix, kWhite,
+                                                static_cast<int32_t>(pal::gpu::PrimitiveTopology::TriangleStrip), quad,
+                                                4);
+}
+
+}  // namespace hq
+
 // ---- UiHQ_MissionDescription ----
 
 UiHQ_MissionDescription::UiHQ_MissionDescription(InitParamBase& param) : UiFrame_Model(param, hq::kWindowFile, hq::kWindowBorder) {
@@ -284,50 +360,20 @@ UiHQ_MissionDescription::UiHQ_MissionDescription(InitParamBase& param) : UiFrame
         mission = own->mission;
         open = own->open != 0;
     }
+    m_image.Open("UiHQ_MissionDescription");
     // Textures need the device; without one the names are still chosen.
-    if (xgl::gs::Device::Get().IsCreated()) {
-        const GameDataMgr* data = GameDataMgr::GetInstance();
-        const tpk::TpoValue* mode = data ? data->GetTable().modeEntry : nullptr;
-        const char16_t* archive = TpoText(mode ? mode->GetElement(5) : nullptr, 2);
-        if (archive && *archive && !m_thumbnails.Open(archive))
-            tpk::DebugPrint(u"UiHQ_MissionDescription( thumbnails not read : %ls )\n", archive);
-        if (!m_lockedImage.Load(tpk::fs::PathKey(kLockedImage)))
-            tpk::DebugPrint(u"UiHQ_MissionDescription( not read : %ls )\n", kLockedImage);
-        m_samplerMade = ui::CreateIconSampler(m_sampler);
-    }
+    if (xgl::gs::Device::Get().IsCreated() && !m_lockedImage.Load(tpk::fs::PathKey(kLockedImage)))
+        tpk::DebugPrint(u"UiHQ_MissionDescription( not read : %ls )\n", kLockedImage);
     SetMission(mission, open);
 }
 
 void UiHQ_MissionDescription::SetMission(int32_t mission, bool open) {
-    const GameDataMgr* data = GameDataMgr::GetInstance();
-    m_image.Release();
-    m_hasImage = false;
-    m_aspect = 0.0f;
-    m_imageName.clear();
     if (!open) {
         m_text = hq::Text(u"MissionSelect_NotOpenMissionDesc");
-        m_imageName = kLockedImage;
-        if (m_lockedImage.Handle()) m_image = m_lockedImage;
+        m_image.Show(m_lockedImage, kLockedImage);
     } else {
-        const tpk::TpoValue* texts = data ? data->GetTable().missionTextTable : nullptr;
-        const int32_t language = data ? data->GetTextLanguage() : 1;
-        const char16_t* text =
-            texts && language >= 0 && language <= 2 ? TpoText(texts->GetElement(mission), language * 2 + 1) : nullptr;
-        m_text = text ? text : u"";
-        const tpk::TpoValue* missions = data ? data->GetTable().missionTable : nullptr;
-        const bool inTable = data && mission >= 0 && mission < data->GetTable().GetMissionCount();
-        const char16_t* thumbnail = inTable ? TpoText(missions->GetElement(mission), 1) : nullptr;
-        if (thumbnail && *thumbnail) {
-            m_imageName = std::u16string(thumbnail) + u".dds";
-            auto* found = m_thumbnails.IsOpen() ? dynamic_cast<tpm::res::TextureResource*>(
-                                                      m_thumbnails.FindResource(u"Texture", m_imageName.c_str()))
-                                                : nullptr;
-            if (found) m_image = found->texture;
-        }
-    }
-    if (m_image.Handle() && m_image.Width() > 0) {
-        m_hasImage = true;
-        m_aspect = static_cast<float>(m_image.Height()) / static_cast<float>(m_image.Width());
+        m_text = hq::MissionDescriptionText(mission);
+        m_image.Load(mission);
     }
     m_scroll = 0.0f;
 }
@@ -343,20 +389,7 @@ void UiHQ_MissionDescription::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
     const float width = static_cast<float>(GetRect()->width), height = static_cast<float>(GetRect()->height);
     const float visible = height - 25.0f - m_bottomMargin;
-    if (m_hasImage && m_samplerMade) {
-        // Across the window's full width, standing on its bottom edge.
-        static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        const float top = height - width * m_aspect;
-        const float quad[4][5] = {{width, top, 0.0f, 1.0f, 0.0f},
-                                  {0.0f, top, 0.0f, 0.0f, 0.0f},
-                                  {width, height, 0.0f, 1.0f, 1.0f},
-                                  {0.0f, height, 0.0f, 0.0f, 1.0f}};
-        xgl::ren::DrawUtility::SetStates(0, 1, 0);
-        xgl::ren::DrawUtility::SetColorTexture(context, m_sampler, m_image);
-        xgl::ren::DrawUtility::DrawTexturedVertices(context, tpk::mt::kIdentityMatrix, kWhite,
-                                                    static_cast<int32_t>(pal::gpu::PrimitiveTopology::TriangleStrip),
-                                                    quad, 4);
-    }
+    m_image.Draw(context, width, height);
     float textHeight = 0.0f;
     if (xgl::Font* font = UiResource::CurrentFont()) {
         static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};

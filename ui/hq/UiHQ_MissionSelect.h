@@ -38,6 +38,45 @@ enum MissionState : int32_t { kPlayable = 0, kNotCleared = 1, kLocked = 2 };
 std::vector<int32_t> BuildMissionStates(const uint8_t (&clears)[10][512], int32_t soldierClasses,
                                         int32_t missionCount, int32_t currentMission);
 
+// The mission's description in the game data's text language (column
+// 2 x language + 1 of the mission text table); empty when the table lacks it.
+std::u16string MissionDescriptionText(int32_t mission);
+
+// A mission's picture as the mission screens show it: the texture the
+// mission table names (its element 1 + ".dds") in group "Texture" of the
+// mode's mission-image archive (element 2 of the mode's file list), drawn
+// across a frame's full width standing on its bottom edge. Textures need
+// the device: without one the names are still chosen and nothing loads.
+// Main thread but for Draw (render thread).
+class MissionImage {
+public:
+    // Opens the archive and makes the sampler (traced with the owner's name
+    // when the archive cannot be read).
+    void Open(const char* owner);
+    // Releases the shown texture and looks up the mission's; true when one
+    // was found. The name is kept either way.
+    bool Load(int32_t mission);
+    // Shows another texture (the locked picture) under the given name.
+    void Show(const xgl::gs::TextureFile& texture, const std::u16string& name);
+    void Release();
+    void Draw(xgl::gs::Context& context, float width, float height) const;
+
+    bool HasImage() const { return m_hasImage; }
+    float GetAspect() const { return m_aspect; }
+    const std::u16string& GetName() const { return m_name; }
+
+private:
+    void Measure();
+
+    tpm::res::ResourceArchive m_archive;
+    xgl::gs::SamplerState m_sampler;
+    xgl::gs::TextureFile m_image;
+    std::u16string m_name;
+    bool m_samplerMade = false;
+    bool m_hasImage = false;
+    float m_aspect = 0.0f;
+};
+
 }  // namespace hq
 
 class UiHQ_MissionSelect : public UiFrame_Transparent {
@@ -116,24 +155,18 @@ public:
     void SetScrollLimit(float limit) { m_limit = limit; }
     // The image chosen for the mission: its archive name ("S01.dds") or the
     // locked image's path; empty when the mission has none.
-    const std::u16string& GetImageName() const { return m_imageName; }
+    const std::u16string& GetImageName() const { return m_image.GetName(); }
     // A texture stands behind the name (not without a device or a file).
-    bool HasImage() const { return m_hasImage; }
+    bool HasImage() const { return m_image.HasImage(); }
     // Height over width of the shown texture (0 without one).
-    float GetImageAspect() const { return m_aspect; }
+    float GetImageAspect() const { return m_image.GetAspect(); }
 
 private:
     std::u16string m_text;
     UiTransition_Transform m_transition;
     UiScrollIndicator m_indicator;
-    tpm::res::ResourceArchive m_thumbnails;
-    xgl::gs::SamplerState m_sampler;
-    xgl::gs::TextureFile m_image;
+    hq::MissionImage m_image;
     xgl::gs::TextureFile m_lockedImage;
-    std::u16string m_imageName;
-    bool m_samplerMade = false;
-    bool m_hasImage = false;
-    float m_aspect = 0.0f;
     float m_scroll = 0.0f;
     float m_limit = 0.0f;
     float m_bottomMargin = 0.0f;

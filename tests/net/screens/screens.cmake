@@ -8,5 +8,6 @@ if(TARGET sampledata)
   vexara_add_test(test_net_screens PREFIX net
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomScreensTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LobbyScreensTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/RoomPhraseScreenTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/RoomMainScreenTest.cpp
     LIBS net datakit sampledata)
 endif()

@@ -148,7 +148,7 @@ public:
     SmartPtr<net::Transmit> CreateTransmit(const Users::UserList&) override { return {}; }
     SmartPtr<net::Transmit> CreateTransmitToUser(const Users::UserPtr&) override { return {}; }
     SmartPtr<net::Transmit> CreateTransmitToAll() override { return {}; }
-    void KickUser(const Users::UserPtr&) override {}
+    void KickUser(const Users::UserPtr&) override { ++kicks; }
     SmartPtr<IRoom::Leave> DisconnectRoom() override {
         ++disconnects;
         return {};
@@ -177,6 +177,7 @@ public:
     }
 
     int32_t disconnects = 0;
+    int32_t kicks = 0;
     int32_t updates = 0;
     // The member lists of every game start asked of the room.
     std::vector<Users::UserList> startedWith;
@@ -314,6 +315,32 @@ public:
 // The facade over the fake game and notices, with a manual clock. The
 // session manager's worker is stopped right after Initialize: the test runs
 // its passes (WorkerPass), so nothing moves the clock but the test.
+// A room of the facade's manager with a local member (hosting when
+// localHosts) and one remote member, joined through a finished join; the
+// worker pass is the caller's (its worker is stopped).
+template <typename Pass>
+SmartPtr<FakeRoom> JoinFakeRoom(Network& network, bool localHosts, net::PropertyMap properties, bool withRemote,
+                                Users::UserPtr& local, Users::UserPtr& remote, Pass workerPass) {
+    net::ISession::InitParam record;
+    record.manager = network.GetSessionManager();
+    auto room = net::ISession::Make<FakeRoom>(record);
+    local = room->Add(1, false, localHosts);
+    if (withRemote) {
+        remote = room->Add(2, true, !localHosts);
+        remote->SetConnected();
+    }
+    auto join = IRoom::Join::MakeInstance<FakeJoin>(
+        net::ISessionManager::Session<IRoom>(SmartPtr<IRoom>(room), network.GetSessionManager()), std::move(properties));
+    join->Succeed();
+    EXPECT_TRUE(network.RequestJoinRoom(
+        SmartPtr<net::AsyncObject<IRoom::Join>>(new net::AsyncObject<IRoom::Join>(SmartPtr<IRoom::Join>(join))),
+        nullptr));
+    workerPass();
+    network.Update();
+    EXPECT_TRUE(network.GetRoomSession().IsValid());
+    return room;
+}
+
 class NetworkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -351,24 +378,8 @@ protected:
     // A room of the facade's manager with a local member (hosting when
     // localHosts) and one remote member, joined through a finished join.
     SmartPtr<FakeRoom> JoinRoom(bool localHosts, net::PropertyMap properties = {}, bool withRemote = true) {
-        net::ISession::InitParam record;
-        record.manager = Manager();
-        auto room = net::ISession::Make<FakeRoom>(record);
-        local = room->Add(1, false, localHosts);
-        if (withRemote) {
-            remote = room->Add(2, true, !localHosts);
-            remote->SetConnected();
-        }
-        auto join = IRoom::Join::MakeInstance<FakeJoin>(
-            net::ISessionManager::Session<IRoom>(SmartPtr<IRoom>(room), Manager()), std::move(properties));
-        join->Succeed();
-        EXPECT_TRUE(network->RequestJoinRoom(
-            SmartPtr<net::AsyncObject<IRoom::Join>>(new net::AsyncObject<IRoom::Join>(SmartPtr<IRoom::Join>(join))),
-            nullptr));
-        WorkerPass();
-        network->Update();
-        EXPECT_TRUE(network->GetRoomSession().IsValid());
-        return room;
+        return JoinFakeRoom(*network, localHosts, std::move(properties), withRemote, local, remote,
+                            [this] { WorkerPass(); });
     }
     static void SetParameter(const Users::UserPtr& member, const char* name, const char* value) {
         const SmartPtr<net::Parameters> set = member->GetParameters();

@@ -14,4 +14,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineRoom_RoomSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiRoomPhrase_Main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiChat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiChat_ShortCut.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiChat_WatchDog.cpp
 )

@@ -4,6 +4,7 @@
 #include "net/screens/RoomPhraseText.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiOnlineLobby_Main.h"
+#include "net/screens/UiChat_WatchDog.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/sync/ChatNotices.h"
@@ -58,6 +59,8 @@ void InstallNetwork() {
     xgs::Application::SetManagerHooks("net::Network", hooks);
     netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
     netscreens::UiOnlineLobby_Main::ProvideFactory();
+    netscreens::UiChat_WatchDog::ProvideFactory();
+    netscreens::UiChat_TestCall::ProvideFactory();
 }
 
 void UninstallNetwork() {

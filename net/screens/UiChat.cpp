@@ -229,7 +229,7 @@ std::vector<std::u16string> UiChat_Base::GetTexts() const {
 
 void UiChat_Base::SetCursorRow(int32_t row) {
     if (m_items.empty()) return;
-    m_cursor.SetSelection(std::clamp(row, 0, static_cast<int32_t>(m_items.size()) - 1), 0);
+    m_cursor.SetSelection(0, std::clamp(row, 0, static_cast<int32_t>(m_items.size()) - 1));
 }
 
 void UiChat_Base::Layout() {
@@ -258,7 +258,7 @@ void UiChat_Base::Layout() {
         desc.value = static_cast<uint64_t>(i);
         m_cursor.AddItem(desc);
     }
-    if (rows > 0) m_cursor.SetSelection(selected, 0);
+    if (rows > 0) m_cursor.SetSelection(0, selected);
     m_scrolling = rows > m_maxRows;
     m_scroll = 0.0f;
     SetScrollOffset(0, 0);

@@ -71,7 +71,7 @@ std::u16string UiChat_ShortCut::RecordText(const net::ChatPhraseTable& table, co
     if (category == -1 || group == -1 || entry == -1) return {};
     const net::ChatMessage message = table.MakeMessage(category, &group, entry, true);
     if (out) *out = message;
-    if (message.table < 0) return {};
+    if (message.table < 0 || !message.HasText()) return {};
     if (message.kind != net::ChatMessage::kPhrase) {
         const auto end = std::find(std::begin(record.text), std::end(record.text), u'\0');
         return std::u16string(std::begin(record.text), end);

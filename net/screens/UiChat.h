@@ -81,6 +81,10 @@ public:
 void SetChatScreenLinks(ChatScreenLinks* links);
 ChatScreenLinks& GetChatScreenLinks();
 
+// UI message 10 (one byte: 0 a chat shortcut customisation opened, 1 it
+// closed), which the chat watchdog counts.
+inline constexpr uint32_t kUiMessageChatCustomize = 10;
+
 // One shared chat phrase table: a screen without one given loads its own.
 using ChatPhraseTablePtr = std::shared_ptr<const net::ChatPhraseTable>;
 ChatPhraseTablePtr LoadChatPhraseTable();
@@ -182,6 +186,9 @@ public:
 protected:
     // The frame's place in the menu space.
     void Place(const float position[4]);
+    // Input that arrives this frame is not read (it belongs to a screen
+    // that just closed).
+    void SkipInputThisFrame() { m_fresh = true; }
     void AttachOpenSlide();
     float ScrollTarget() const;
 

@@ -15,7 +15,9 @@
 #include "graphics/render/Context.h"
 #include "net/screens/UiOnlineLobby_SettingBase.h"
 #include "net/sync/Network.h"
+#include "ui/framework/SystemCore.h"
 #include "ui/framework/TaggedText.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/framework/UiCursorSlot.h"
 #include "ui/framework/UiResource.h"
 
@@ -51,7 +53,9 @@ int32_t UiChat_ShortCut::DirectionOf(float x, float y, float z, float scaleY) {
     return std::clamp(static_cast<int32_t>(std::floor(a / (2.0f * kPi) * 8.0f)), 0, kDirections - 1);
 }
 
-const ChatShortcut* UiChat_ShortCut::Records() {
+const ChatShortcut* UiChat_ShortCut::Records() { return MutableRecords(); }
+
+ChatShortcut* UiChat_ShortCut::MutableRecords() {
     if (GameDataMgr* data = GameDataMgr::GetInstance()) return data->Options().shortcuts;
     static const bool filled = [] {
         OptionsBlock block{};
@@ -245,6 +249,179 @@ void UiChat_ShortCut::Draw(xgl::gs::Context& context) {
                                                     static_cast<int32_t>(pal::gpu::PrimitiveTopology::TriangleStrip),
                                                     quad, 4);
     }
+}
+
+// --------------------------------------------------------- type select
+
+UiChat_TypeSelect::UiChat_TypeSelect(InitParamBase& param) : UiChat_Base(param) {
+    m_record = ui::DialogRecordOf<InitParam>(param, "UiChat_TypeSelect");
+    m_record.owner = nullptr;
+    m_record.selfHolder = nullptr;
+    int32_t category = 0;
+    for (const char16_t* key : {u"Chat_Type_Game", u"Chat_Type_Menu"}) {
+        auto item = std::make_unique<UiChat_Base::Item>(SettingText(key));
+        item->pick = [this, category](const Result&) { Open(category); };
+        item->leadOn = true;
+        AddItem(std::move(item));
+        ++category;
+    }
+    Layout();
+    TakeFocus(m_player);
+    AttachOpenSlide();
+}
+
+UiChat_TypeSelect::~UiChat_TypeSelect() = default;
+
+void UiChat_TypeSelect::Open(int32_t category) {
+    xgs::ui::SystemCore* core = GetOwner();
+    if (!core) return;
+    UiChat::InitParam menu;
+    static_cast<UiChat_Base::InitParam&>(menu) = m_record;
+    menu.owner = nullptr;
+    menu.selfHolder = nullptr;
+    menu.mode = 1;
+    menu.parent = GetWeakSelf();
+    menu.position[0] += 25.0f;
+    menu.position[1] += 10.0f;
+    menu.group = 0;
+    menu.category = category;
+    menu.callback = m_record.callback;
+    menu.context = m_record.context;
+    GiveUpFocus();
+    SetChild(core->Create<UiChat>(menu));
+}
+
+void UiChat_TypeSelect::OnRootCancel() {
+    UiChat::Result result;
+    result.cancelled = 1;
+    result.group = -1;
+    result.reporter = this;
+    if (m_record.callback) {
+        const ui::Base::CommonCallbackResultImpl<UiChat::Result> record(&result);
+        m_record.callback(record, m_record.context);
+    }
+}
+
+// ------------------------------------------------------- customisation
+
+std::u16string UiChat_ShortCutCustomize::Item::GetText() const { return m_screen->AssignedText(m_direction); }
+
+float UiChat_ShortCutCustomize::Item::Measure(xgl::Font* font) const {
+    return ItemBase::Measure(font) + static_cast<float>(kLabelWidth);
+}
+
+void UiChat_ShortCutCustomize::Item::Draw(ui::TextDrawParam& text, float x, float y, float width,
+                                          bool active) const {
+    const float colour[4] = {active ? 1.0f : 0.5f, active ? 1.0f : 0.5f, active ? 1.0f : 0.5f, active ? 1.0f : 0.5f};
+    std::copy(std::begin(colour), std::end(colour), text.color);
+    const std::u16string label = SettingText(UiChat_ShortCut::kDirectionKeys[m_direction]);
+    ui::DrawTextAligned(text, ui::TextRect{x, y, static_cast<float>(kLabelWidth), 0.0f}, label.c_str(), 0);
+    const std::u16string assigned = GetText();
+    const float left = 8.0f + static_cast<float>(kLabelWidth) + 15.0f;
+    ui::DrawTextAligned(text, ui::TextRect{left, y, std::max(1.0f, width - left), 0.0f}, assigned.c_str(),
+                        ui::kTextShrinkX);
+}
+
+UiChat_ShortCutCustomize::UiChat_ShortCutCustomize(InitParamBase& param) : UiChat_Base(param) {
+    m_record = ui::DialogRecordOf<InitParam>(param, "UiChat_ShortCutCustomize");
+    m_record.owner = nullptr;
+    m_record.selfHolder = nullptr;
+    if (xgs::ui::SystemCore* core = GetOwner()) {
+        uint8_t opened = 0;
+        core->SendMessage(kUiMessageChatCustomize, &opened);
+    }
+    m_table = LoadChatPhraseTable();
+    std::copy(UiChat_ShortCut::Records(), UiChat_ShortCut::Records() + UiChat_ShortCut::kDirections, m_records);
+    for (int32_t d = 0; d < UiChat_ShortCut::kDirections; ++d) {
+        auto item = std::make_unique<Item>(this, d);
+        item->pick = [this, d](const Result&) { Edit(d); };
+        AddItem(std::move(item));
+    }
+    Layout();
+    TakeFocus(m_player);
+    AttachOpenSlide();
+}
+
+UiChat_ShortCutCustomize::~UiChat_ShortCutCustomize() = default;
+
+void UiChat_ShortCutCustomize::OnClose() {
+    if (m_announcedClose) return;
+    m_announcedClose = true;
+    ui::CloseAndRelease(m_child);
+    if (xgs::ui::SystemCore* core = GetOwner()) {
+        uint8_t closed = 1;
+        core->SendMessage(kUiMessageChatCustomize, &closed);
+    }
+}
+
+bool UiChat_ShortCutCustomize::AcceptsInput() const {
+    const xgs::ui::ObjectHandle child = m_child.Lock();
+    return !child || child->IsClosed();
+}
+
+std::u16string UiChat_ShortCutCustomize::AssignedText(int32_t direction) const {
+    if (direction < 0 || direction >= UiChat_ShortCut::kDirections || !m_table) return {};
+    return UiChat_ShortCut::RecordText(*m_table, m_records[direction]);
+}
+
+void UiChat_ShortCutCustomize::Update(const UpdateParam& param) {
+    // The rows always show the stored values.
+    std::copy(UiChat_ShortCut::Records(), UiChat_ShortCut::Records() + UiChat_ShortCut::kDirections, m_records);
+    const bool accepts = AcceptsInput();
+    if (accepts && m_waited) SkipInputThisFrame();
+    m_waited = !accepts;
+    UiChat_Base::Update(param);
+}
+
+void UiChat_ShortCutCustomize::Edit(int32_t direction) {
+    xgs::ui::SystemCore* core = GetOwner();
+    if (!core) return;
+    m_editing = direction;
+    UiChat_TypeSelect::InitParam select;
+    static_cast<UiChat_Base::InitParam&>(select) = m_record;
+    select.owner = nullptr;
+    select.selfHolder = nullptr;
+    select.mode = 1;
+    select.parent = {};
+    select.position[0] += 15.0f;
+    select.position[1] += 10.0f;
+    const xgs::ui::ObjectWeak weak = GetWeakSelf();
+    select.callback = [weak](const ui::Base::CommonCallbackResult& result, void*) {
+        const auto* answer = result.GetResultAs<UiChat::Result>();
+        if (auto screen = xgs::ui::LockAs<UiChat_ShortCutCustomize>(weak); screen && answer) screen->OnResult(*answer);
+    };
+    SetChild(core->Create<UiChat_TypeSelect>(select));
+}
+
+void UiChat_ShortCutCustomize::OnResult(const UiChat::Result& result) {
+    if (result.cancelled || m_editing < 0 || m_editing >= UiChat_ShortCut::kDirections) return;
+    ChatShortcut& record = UiChat_ShortCut::MutableRecords()[m_editing];
+    record.phrase[0] = result.category;
+    record.phrase[1] = result.group;
+    record.phrase[2] = result.entry;
+    std::fill(std::begin(record.text), std::end(record.text), u'\0');
+    const size_t length = std::min(result.text.size(), static_cast<size_t>(kTextLimit));
+    std::copy(result.text.begin(), result.text.begin() + static_cast<std::ptrdiff_t>(length), record.text);
+    if (result.reporter) result.reporter->CloseChain();
+    RequestLayout();
+}
+
+void UiChat_ShortCutCustomize::RegisterOpener() {
+    SetChatShortcutOpener([](const ChatShortcutRequest& request) -> xgs::ui::ObjectWeak {
+        xgs::ui::System* system = xgs::ui::System::GetInstance();
+        if (!system) return {};
+        InitParam param;
+        param.mode = 1;
+        param.inputSet = kInputSetMenu;
+        param.player = request.player;
+        param.rect[2] = request.width;
+        param.rect[3] = request.height;
+        param.maxRows = request.count;
+        param.position[0] = request.position[0];
+        param.position[1] = request.position[1];
+        param.position[2] = request.position[2];
+        return system->Create<UiChat_ShortCutCustomize>(param);
+    });
 }
 
 }  // namespace netscreens

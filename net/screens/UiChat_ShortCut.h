@@ -13,7 +13,14 @@
 // and letting go without a click sends nothing. After sending the chosen
 // sector stays 30 frames, then the wheel closes.
 //
-// Threads: main thread; drawn on the render thread. Units: screen pixels.
+// UiChat_ShortCutCustomize lists the eight directions with what each
+// sends; picking one opens UiChat_TypeSelect (battle or room phrases) and
+// then a chat menu in edit mode, whose result is stored in that direction
+// (texts up to 63 characters). While it is open the chat watchdog opens no
+// chat screen (UI message 10: 0 when it opens, 1 when it closes).
+//
+// Threads: main thread; drawn on the render thread. Units: screen pixels
+// (the wheel), menu-space pixels (the lists).
 #include <cstdint>
 #include <string>
 
@@ -58,6 +65,7 @@ public:
                                      net::ChatMessage* message = nullptr);
     // The options block's records (defaults when there is no game data).
     static const ChatShortcut* Records();
+    static ChatShortcut* MutableRecords();
 
     explicit UiChat_ShortCut(InitParamBase& param);
     ~UiChat_ShortCut() override;
@@ -94,6 +102,65 @@ private:
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_closed = false;
+};
+
+class UiChat_TypeSelect final : public UiChat_Base {
+public:
+    struct InitParam : UiChat_Base::InitParam {
+        ui::DialogCallback callback;
+        void* context = nullptr;
+    };
+    explicit UiChat_TypeSelect(InitParamBase& param);
+    ~UiChat_TypeSelect() override;
+    void OnRootCancel() override;
+
+private:
+    void Open(int32_t category);
+
+    InitParam m_record;
+};
+
+class UiChat_ShortCutCustomize final : public UiChat_Base {
+public:
+    using InitParam = UiChat_Base::InitParam;
+    static constexpr int32_t kLabelWidth = 206;
+    static constexpr int32_t kTextLimit = 63;
+
+    class Item final : public ItemBase {
+    public:
+        Item(UiChat_ShortCutCustomize* screen, int32_t direction) : m_screen(screen), m_direction(direction) {}
+        std::u16string GetText() const override;
+        float Measure(xgl::Font* font) const override;
+        void Draw(ui::TextDrawParam& text, float x, float y, float width, bool active) const override;
+
+    private:
+        UiChat_ShortCutCustomize* m_screen;
+        int32_t m_direction;
+    };
+
+    explicit UiChat_ShortCutCustomize(InitParamBase& param);
+    ~UiChat_ShortCutCustomize() override;
+    void Update(const UpdateParam& param) override;
+    void OnClose() override;
+    bool AcceptsInput() const override;
+
+    // The text direction d shows (empty when unassigned).
+    std::u16string AssignedText(int32_t direction) const;
+    int32_t GetEditedDirection() const { return m_editing; }
+    // The chat menu's result for the direction being edited.
+    void OnResult(const UiChat::Result& result);
+    // Registers the options panels' opener of this screen.
+    static void RegisterOpener();
+
+private:
+    void Edit(int32_t direction);
+
+    InitParam m_record;
+    ChatPhraseTablePtr m_table;
+    ChatShortcut m_records[UiChat_ShortCut::kDirections] = {};
+    int32_t m_editing = -1;
+    bool m_announcedClose = false;
+    bool m_waited = false;
 };
 
 }  // namespace netscreens

@@ -36,7 +36,7 @@ public:
     static constexpr uint32_t kMenuBits = 0x100 | 0x200 | 0x800;
     static constexpr uint32_t kFreeTextBit = 0x8000;
     static constexpr uint32_t kShortcutBit = 0x1000;
-    static constexpr uint32_t kUiMessageCustomize = 10;
+    static constexpr uint32_t kUiMessageCustomize = kUiMessageChatCustomize;
     static constexpr const char16_t* kSilentChatSe = u"音声無しチャット";
 
     explicit UiChat_WatchDog(InitParamBase& param);

@@ -4,6 +4,7 @@
 #include "net/screens/RoomPhraseText.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiOnlineLobby_Main.h"
+#include "net/screens/UiChat_ShortCut.h"
 #include "net/screens/UiChat_WatchDog.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
@@ -11,6 +12,7 @@
 #include "net/sync/GameLink.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 
 namespace net {
 
@@ -61,10 +63,12 @@ void InstallNetwork() {
     netscreens::UiOnlineLobby_Main::ProvideFactory();
     netscreens::UiChat_WatchDog::ProvideFactory();
     netscreens::UiChat_TestCall::ProvideFactory();
+    netscreens::UiChat_ShortCutCustomize::RegisterOpener();
 }
 
 void UninstallNetwork() {
     xgs::Application::SetManagerHooks("net::Network", {});
+    ::SetChatShortcutOpener({});
     DestroyNetwork();
 }
 

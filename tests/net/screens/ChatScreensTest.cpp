@@ -25,6 +25,7 @@
 #include "tools/sampledata/PhraseTables.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 
 namespace chat_screens_test {
 
@@ -466,6 +467,70 @@ TEST_F(ChatScreensTest, APadWheelFollowsTheRightStickAndSendsTheLastDirectionOnR
     EXPECT_EQ(links.phrases[0].phrase.group, 2);
     EXPECT_EQ(links.phrases[0].text, u"Roger!");
     for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) set->bindings[stickX].value = 0.0f;
+}
+
+TEST_F(ChatScreensTest, TheCustomisationStoresAPickedPhraseAndKeepsTheWatchdogFromOpeningMenus) {
+    ChatShortcut saved[UiChat_ShortCut::kDirections];
+    std::copy(UiChat_ShortCut::Records(), UiChat_ShortCut::Records() + UiChat_ShortCut::kDirections, saved);
+    links.state = 1;
+    system->Create<UiChat_WatchDog>();
+    Frames(2);
+    UiChat_WatchDog* watchdog = Newest<UiChat_WatchDog>();
+    ASSERT_NE(watchdog, nullptr);
+    netscreens::UiChat_ShortCutCustomize::RegisterOpener();
+    OpenChatShortCutCustomize(0);
+    Frames(12);
+    auto* customise = Newest<netscreens::UiChat_ShortCutCustomize>();
+    ASSERT_NE(customise, nullptr);
+    EXPECT_EQ(watchdog->GetCustomizeCounter(), -1);
+    EXPECT_EQ(customise->GetItemCount(), 8u);
+    EXPECT_EQ(customise->AssignedText(0), u"Follow me!");
+    EXPECT_EQ(customise->AssignedText(3), u"Reinforcements, please!");
+    // The chat button opens nothing meanwhile.
+    Frame(UiChat_Base::kChatUp);
+    Frames(2);
+    EXPECT_TRUE(watchdog->GetChatScreen(0).Expired());
+
+    // Direction 0: battle phrases, the second one.
+    Press(xgs::kUiDecide, 12);
+    EXPECT_EQ(customise->GetEditedDirection(), 0);
+    auto* select = Newest<netscreens::UiChat_TypeSelect>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetTexts(), (std::vector<std::u16string>{u"Battle phrases", u"Room phrases"}));
+    Press(xgs::kUiDecide, 12);
+    UiChat* menu = Newest<UiChat>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetRecord().mode, 1);
+    EXPECT_EQ(menu->GetTexts().back(), u"Gestures") << "an appeal can be stored";
+    Down(1);
+    Press(xgs::kUiDecide, 12);
+    EXPECT_EQ(CountOpen<UiChat>(), 0);
+    EXPECT_EQ(CountOpen<netscreens::UiChat_TypeSelect>(), 0);
+    EXPECT_EQ(UiChat_ShortCut::Records()[0].phrase[1], 0);
+    EXPECT_EQ(UiChat_ShortCut::Records()[0].phrase[2], 1);
+    EXPECT_EQ(customise->AssignedText(0), u"Hold this position.");
+    EXPECT_TRUE(links.phrases.empty()) << "editing sends nothing";
+    EXPECT_EQ(customise->GetCursorRow(), 0) << "the closing chain's press is not read again";
+
+    // A stored free text keeps 63 characters.
+    UiChat::Result typed;
+    typed.category = UiChat::kGame;
+    typed.group = 0;
+    typed.entry = 6;
+    typed.text = std::u16string(70, u'x');
+    Press(xgs::kUiDown);
+    Press(xgs::kUiDecide, 12);
+    typed.reporter = Newest<netscreens::UiChat_TypeSelect>();
+    ASSERT_NE(typed.reporter, nullptr);
+    customise->OnResult(typed);
+    Frames(12);
+    EXPECT_EQ(customise->AssignedText(1), std::u16string(63, u'x'));
+
+    Press(xgs::kUiCancel, 12);
+    EXPECT_EQ(CountOpen<netscreens::UiChat_ShortCutCustomize>(), 0);
+    EXPECT_EQ(watchdog->GetCustomizeCounter(), 0);
+    std::copy(std::begin(saved), std::end(saved), UiChat_ShortCut::MutableRecords());
+    SetChatShortcutOpener({});
 }
 
 // ---- the watchdog

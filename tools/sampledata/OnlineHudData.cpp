@@ -94,6 +94,18 @@ std::vector<uint8_t> PlatePinchIcon() {
     });
 }
 
+// The voice-chat icon: a white speaker with two sound arcs.
+std::vector<uint8_t> VoiceIcon() {
+    return OnlinePainted(32, 32, [](float u, float v) -> OnlineRgba {
+        const float y = std::fabs(v - 0.5f);
+        const bool box = u > 0.1f && u < 0.25f && y < 0.12f;
+        const bool cone = u >= 0.25f && u < 0.45f && y < 0.12f + (u - 0.25f) * 1.2f;
+        const float r = std::sqrt((u - 0.4f) * (u - 0.4f) + (v - 0.5f) * (v - 0.5f));
+        const bool arcs = u > 0.5f && ((r > 0.18f && r < 0.24f) || (r > 0.32f && r < 0.38f)) && y < (u - 0.4f);
+        return box || cone || arcs ? OnlineRgba{255, 255, 255, 255} : kOnlineClear;
+    });
+}
+
 }  // namespace
 
 std::vector<datakit::CpkFileSpec> OnlineHudEntries() {
@@ -108,6 +120,7 @@ std::vector<datakit::CpkFileSpec> OnlineHudEntries() {
         {u"gauge_01.dds", u"Texture", PlateGaugeBar()},
         {u"icon_Dead01.dds", u"Texture", PlateDownIcon()},
         {u"icon_Pinch01.dds", u"Texture", PlatePinchIcon()},
+        {u"voice_01.dds", u"Texture", VoiceIcon()},
     });
     return {ArchiveEntry("Hud", "OnlineHudTexture.rab", archive)};
 }

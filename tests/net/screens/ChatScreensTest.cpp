@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../ui/framework/dialogs/DialogRig.h"
+#include "base/fs/FileBufferCache.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "framework/input/InputSettings.h"
@@ -21,6 +22,7 @@
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ChatScreenData.h"
 #include "tools/sampledata/ChatScreenTexts.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
@@ -102,7 +104,9 @@ protected:
         datakit::CpkWriteOptions options;
         ASSERT_TRUE(m_dir.Write("Root.cpk", datakit::WriteCpk({}, options)));
         ASSERT_TRUE(m_dir.Write("DX11.cpk", datakit::WriteCpk({}, options)));
-        ASSERT_TRUE(m_dir.Write("Chunk01.cpk", datakit::WriteCpk(sampledata::PhraseTableEntries(), options)));
+        std::vector<datakit::CpkFileSpec> entries = sampledata::PhraseTableEntries();
+        for (datakit::CpkFileSpec& entry : sampledata::ChatScreenEntries()) entries.push_back(std::move(entry));
+        ASSERT_TRUE(m_dir.Write("Chunk01.cpk", datakit::WriteCpk(entries, options)));
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
@@ -630,6 +634,16 @@ TEST_F(ChatScreensTest, AReceivedChatPostsANoticeLineOnlyAwayFromTheRoomScreenAn
     links.location = 0;
     watchdog->Receive(chat);
     EXPECT_EQ(links.lines.size(), 2u);
+}
+
+TEST_F(ChatScreensTest, TheSampleDataHoldsEveryTextureTheChatScreensAskFor) {
+    for (const char16_t* path : {UiChat_Base::kTriangleTexture, UiChat_ShortCut::kSectorTexture,
+                                 UiChat_ShortCut::kFocusTexture, UiChat_ShortCut::kCursorTexture}) {
+        tpk::fs::FileBufferHandle file;
+        ASSERT_TRUE(file.Open(path)) << std::string(path, path + std::char_traits<char16_t>::length(path));
+        ASSERT_GT(file.Size(), 128u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), 4), "DDS ");
+    }
 }
 
 TEST_F(ChatScreensTest, TheVoiceIconBlinksInItsPattern) {

@@ -177,9 +177,9 @@ void UiChat_ShortCut::Update(const UpdateParam& param) {
         click = left && !m_lastLeft;
         m_lastLeft = left;
     } else {
-        x = (Binding(set, u"RightStickX") - Binding(set, u"ReverseRightStickX")) * kStickScale;
-        // The stick's y grows upward; the wheel's downward.
-        y = (Binding(set, u"ReverseRightStickY") - Binding(set, u"RightStickY")) * kStickScale;
+        // The stick's axes are signed; its y grows upward, the wheel's downward.
+        x = Binding(set, u"RightStickX") * kStickScale;
+        y = -Binding(set, u"RightStickY") * kStickScale;
     }
     Step(shortcut, x, y, click);
 }

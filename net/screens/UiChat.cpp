@@ -576,14 +576,7 @@ void UiChat::OnFreeText(bool cancelled, const std::u16string& text) {
         found = whole || partial;
     }
     if (!found) {
-        Result result;
-        result.category = m_record.category;
-        result.group = m_record.group;
-        result.entry = m_chosen;
-        result.text = text;
-        result.reporter = this;
-        Report(result);
-        CloseChain();
+        ReportText(text);
         return;
     }
     m_masked = masked;
@@ -615,11 +608,15 @@ void UiChat::OnBanAnswer(int32_t answer) {
         Resume();
         return;
     }
+    ReportText(m_masked);
+}
+
+void UiChat::ReportText(const std::u16string& text) {
     Result result;
     result.category = m_record.category;
     result.group = m_record.group;
     result.entry = m_chosen;
-    result.text = m_masked;
+    result.text = text;
     result.reporter = this;
     Report(result);
     CloseChain();

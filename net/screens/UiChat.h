@@ -268,6 +268,8 @@ private:
     void OpenFreeText();
     void OpenUsers(bool everybody, const net::ChatMessage& message, int32_t category, int32_t group, int32_t entry);
     void Report(const Result& result);
+    // The chosen free-text entry with its text, then the chain closes.
+    void ReportText(const std::u16string& text);
     // Gives the input back after a child screen ended.
     void Resume() { TakeFocus(m_player); }
     net::ChatMessage MessageOf(int32_t entry) const;

@@ -30,11 +30,7 @@ protected:
     const char* Batch() const override { return "chat_host.bat"; }
     unsigned Layers() const override { return kSoldiers | kPad; }
     void InstallLayers() override {
-        pal::store::Shutdown();
-        pal::store::Settings settings{"1", "", "english"};
-        settings.port = "0";
-        settings.hosts = "";
-        ASSERT_TRUE(pal::store::Startup(settings));
+        StartLocalStore("");
         net::InstallNetwork();
         xgs::ui::InstallUiSystem();
     }

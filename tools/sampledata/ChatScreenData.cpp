@@ -5,39 +5,20 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tools/datakit/dds/DdsWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/OnlineHudData.h"
 
 namespace sampledata {
 
 namespace {
 
-using Rgba = std::array<uint8_t, 4>;
-constexpr uint32_t kDdsHeader = 128;
+using Rgba = PaintedRgba;
 constexpr Rgba kClear = {0, 0, 0, 0};
-
-// A texture whose pixel at (u, v), both 0 to 1 (v down), `paint` gives.
-template <class Paint>
-std::vector<uint8_t> Painted(uint32_t width, uint32_t height, Paint paint) {
-    datakit::DdsSpec spec;
-    spec.width = width;
-    spec.height = height;
-    std::vector<uint8_t> dds = datakit::WriteDds(spec);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-            const Rgba c = paint(u, v);
-            std::copy(c.begin(), c.end(), dds.begin() + kDdsHeader + 4 * (y * width + x));
-        }
-    }
-    return dds;
-}
 
 // The wheel's sector is drawn on a quad whose top edge is the outer rim:
 // a wedge narrowing to the inner edge, filled, with a light border.
 std::vector<uint8_t> Sector(const Rgba& fill, const Rgba& rim) {
-    return Painted(64, 64, [fill, rim](float u, float v) -> Rgba {
+    return PaintedTexture(64, 64, [fill, rim](float u, float v) -> Rgba {
         // The wedge's half width runs from 0.5 at the top to 0.1 at the bottom.
         const float half = 0.5f - 0.4f * v;
         const float dx = std::fabs(u - 0.5f);
@@ -49,7 +30,7 @@ std::vector<uint8_t> Sector(const Rgba& fill, const Rgba& rim) {
 
 // The pointer: a ring with a dot.
 std::vector<uint8_t> Pointer() {
-    return Painted(32, 32, [](float u, float v) -> Rgba {
+    return PaintedTexture(32, 32, [](float u, float v) -> Rgba {
         const float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
         if ((r > 0.36f && r < 0.46f) || r < 0.1f) return {255, 255, 255, 255};
         return kClear;
@@ -58,7 +39,7 @@ std::vector<uint8_t> Pointer() {
 
 // A triangle pointing right.
 std::vector<uint8_t> RightTriangle() {
-    return Painted(32, 32, [](float u, float v) -> Rgba {
+    return PaintedTexture(32, 32, [](float u, float v) -> Rgba {
         const bool inside = u > 0.2f && u < 0.85f && std::fabs(v - 0.5f) < (0.85f - u) * 0.6f;
         return inside ? Rgba{255, 255, 255, 255} : kClear;
     });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../ui/framework/dialogs/DialogRig.h"
+#include "ArchiveFolderRig.h"
 #include "base/fs/FileBufferCache.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
@@ -101,19 +102,9 @@ protected:
         m_texts = table.Write(datakit::Endian::Big);
         ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
             tpk::fs::PathKey(u"app:/etc/ChatScreens.txt_tpo"), m_texts.data(), m_texts.size()));
-        datakit::CpkWriteOptions options;
-        ASSERT_TRUE(m_dir.Write("Root.cpk", datakit::WriteCpk({}, options)));
-        ASSERT_TRUE(m_dir.Write("DX11.cpk", datakit::WriteCpk({}, options)));
         std::vector<datakit::CpkFileSpec> entries = sampledata::PhraseTableEntries();
         for (datakit::CpkFileSpec& entry : sampledata::ChatScreenEntries()) entries.push_back(std::move(entry));
-        ASSERT_TRUE(m_dir.Write("Chunk01.cpk", datakit::WriteCpk(entries, options)));
-        char cwd[PATH_MAX];
-        ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-        m_previousFolder = cwd;
-        ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
-        tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
-        ASSERT_TRUE(tpk::fs::StartGameFileSystem());
-        m_fileSystem = true;
+        ASSERT_TRUE(m_archives.Open(entries));
         netscreens::SetChatScreenLinks(&links);
         m_scheme = xgs::controller::UsePadScheme;
         xgs::controller::UsePadScheme = 1;
@@ -122,11 +113,7 @@ protected:
         if (system) system->Clear();
         netscreens::SetChatScreenLinks(nullptr);
         xgs::controller::UsePadScheme = m_scheme;
-        if (m_fileSystem) tpk::fs::StopGameFileSystem();
-        tpk::fs::IoPathConverter::DestroyInstance();
-        if (!m_previousFolder.empty()) {
-            EXPECT_EQ(::chdir(m_previousFolder.c_str()), 0);
-        }
+        m_archives.Close();
         dialogrig::DialogTest::TearDown();
     }
 
@@ -182,10 +169,8 @@ protected:
     bool closeOnReport = false;
 
 private:
-    testsupport::TempDir m_dir;
-    std::string m_previousFolder;
+    archiverig::ArchiveFolder m_archives;
     std::vector<uint8_t> m_texts;
-    bool m_fileSystem = false;
     uint8_t m_scheme = 1;
 };
 

@@ -20,4 +20,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineRoom_UserDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineRoom_MissionDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineRoom_ChatWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiChat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiChat_ShortCut.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiChat_WatchDog.cpp
 )

@@ -174,6 +174,11 @@ void Chat_Room::OnReceive(const UserAddress& sender, int32_t chatKind, const uin
     if (ChatInOnlineSession() && IsChatDisabled() && table == ChatMessage::kRoomTable) return;
     if (IsUgcDisabled() && table == 2) return;
     const ChatMessage message = m_table.MakeMessage(table, &group, entry, false);
+    // A peer's phrase that no table of ours holds has nothing to show.
+    if (message.table < 0 || !message.HasText()) {
+        tpk::DebugPrint("net::Chat_Room : a phrase outside the tables is dropped\n");
+        return;
+    }
     AddUserMessage(sender, recipient, message.Text(), message, lineKind, extra);
 }
 

@@ -5,12 +5,15 @@
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiOnlineLobby_Main.h"
 #include "net/screens/UiOnlineRoom_Main.h"
+#include "net/screens/UiChat_ShortCut.h"
+#include "net/screens/UiChat_WatchDog.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/sync/ChatNotices.h"
 #include "net/sync/GameLink.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 
 namespace net {
 
@@ -60,10 +63,14 @@ void InstallNetwork() {
     netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
     netscreens::UiOnlineLobby_Main::ProvideFactory();
     netscreens::UiOnlineRoom_Main::ProvideFactory();
+    netscreens::UiChat_WatchDog::ProvideFactory();
+    netscreens::UiChat_TestCall::ProvideFactory();
+    netscreens::UiChat_ShortCutCustomize::RegisterOpener();
 }
 
 void UninstallNetwork() {
     xgs::Application::SetManagerHooks("net::Network", {});
+    ::SetChatShortcutOpener({});
     DestroyNetwork();
 }
 

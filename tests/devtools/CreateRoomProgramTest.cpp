@@ -82,11 +82,7 @@ protected:
         // it names the port in a platform trace line.
         g_platformLines.clear();
         g_previousHook = pal::SetTraceHook(&KeepPlatformLine);
-        pal::store::Shutdown();
-        pal::store::Settings settings{"1", "", "english"};
-        settings.port = "0";
-        settings.hosts = "";
-        ASSERT_TRUE(pal::store::Startup(settings));
+        StartLocalStore("");
         net::InstallNetwork();
         xgs::ui::InstallUiSystem();
     }

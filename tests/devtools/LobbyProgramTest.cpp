@@ -81,11 +81,7 @@ protected:
         ASSERT_FALSE(m_port.empty()) << "the host did not make its room:\n" << ReadText(m_log);
         // This program's store on a port of the system's choosing, asking
         // only the host's.
-        pal::store::Shutdown();
-        pal::store::Settings settings{"1", "", "english"};
-        settings.port = "0";
-        settings.hosts = "127.0.0.1:" + m_port;
-        ASSERT_TRUE(pal::store::Startup(settings));
+        StartLocalStore("127.0.0.1:" + m_port);
         net::InstallNetwork();
         programgl::GameFlowProgramTest::InstallLayers();
     }

@@ -242,6 +242,15 @@ protected:
     // mode, one player), Start, the highlighted mission and the highlighted
     // difficulty; a save-slot list on the way is closed as a chosen slot
     // closes it. False, a failure recorded, past `limit`.
+    // The local store on a port of the system's choosing (it names the port
+    // in a platform trace line), asking only the hosts given ("" none).
+    static void StartLocalStore(const std::string& hosts) {
+        pal::store::Shutdown();
+        pal::store::Settings settings{"1", "", "english"};
+        settings.port = "0";
+        settings.hosts = hosts;
+        ASSERT_TRUE(pal::store::Startup(settings));
+    }
     template <typename T>
     static T* LiveScreen() {
         xgs::ui::System* ui = xgs::ui::System::GetInstance();

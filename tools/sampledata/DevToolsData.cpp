@@ -173,6 +173,14 @@ std::string OnlineChatJoinBatch() {
            "chat_log 3\r\n";
 }
 
+std::string ChatScreensBatch(const char* opening) {
+    return std::string(opening) +
+           "REM The chat watchdog: the arrow keys (a pad's d-pad) open the chat menu,\r\n"
+           "REM T opens it on the soft keyboard, the left Ctrl key (a pad's left stick\r\n"
+           "REM button) holds the chat wheel.\r\n"
+           "ui_create ui_chat_watchdog\r\n";
+}
+
 std::string OnlineRetryBatch(const std::string& opening) {
     return opening +
            "REM Once the game runs on both machines, asks every peer to retry the\r\n"
@@ -219,6 +227,17 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string roomWatch = RoomWatchBatch();
     const std::string onlineLobby = OnlineLobbyBatch();
     const std::string onlinePlay = OnlinePlayBatch();
+    const std::string chatHost = ChatScreensBatch(
+        "REM Online play's mode, then the online room \"Sample\" through the local store.\r\n"
+        "set_mode 2\r\n"
+        "lobby_create_room Sample Host\r\n");
+    const std::string chatJoin = ChatScreensBatch(
+        "REM Online play's mode, then joins the online room \"Sample\" (VEXARA_STORE_HOSTS\r\n"
+        "REM names the host).\r\n"
+        "set_mode 2\r\n"
+        "room_find_join Sample\r\n");
+    const std::string chatTest = "REM The chat list test: five rows of kana of different lengths.\r\n"
+                                 "ui_create ui_chattest\r\n";
     const std::string hostRetry = OnlineRetryBatch(onlineHost);
     const std::string joinRetry = OnlineRetryBatch(onlineJoin);
     return {
@@ -234,6 +253,9 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_chat_host.bat", std::vector<uint8_t>(onlineChatHost.begin(), onlineChatHost.end())),
         ArchiveEntry("bat", "online_chat_join.bat", std::vector<uint8_t>(onlineChatJoin.begin(), onlineChatJoin.end())),
         ArchiveEntry("bat", "create_room.bat", std::vector<uint8_t>(createRoom.begin(), createRoom.end())),
+        ArchiveEntry("bat", "chat_host.bat", std::vector<uint8_t>(chatHost.begin(), chatHost.end())),
+        ArchiveEntry("bat", "chat_join.bat", std::vector<uint8_t>(chatJoin.begin(), chatJoin.end())),
+        ArchiveEntry("bat", "chat_test.bat", std::vector<uint8_t>(chatTest.begin(), chatTest.end())),
         ArchiveEntry("bat", "room_watch.bat", std::vector<uint8_t>(roomWatch.begin(), roomWatch.end())),
         ArchiveEntry("bat", "online_lobby.bat", std::vector<uint8_t>(onlineLobby.begin(), onlineLobby.end())),
         ArchiveEntry("bat", "online_play.bat", std::vector<uint8_t>(onlinePlay.begin(), onlinePlay.end())),

@@ -84,10 +84,23 @@ std::vector<uint8_t> BannedWordDocument() {
 }
 
 std::vector<uint8_t> ChatMessageFile() {
-    const std::vector<Group> game = {
-        {{u"Follow me!"}, {u"Hold this position."}, {u"Cover me!"}, {u"I need help here!"}, {u"More replies", 1}},
-        {{u"Roger!"}, {u"No can do."}, {u"Thanks!"}, {u"Sorry!"}, {u"Nice shot!"}},
-    };
+    // Group 0 is the battle menu's first list; the groups the chat wheel's
+    // default directions name (5, 25, 2, 32, 18, 23, 20, 29) hold the
+    // phrases those directions send.
+    std::vector<Group> game(33, Group{{u"Okay."}});
+    game[0] = {{u"Follow me!"}, {u"Hold this position."}, {u"Cover me!"}, {u"Orders", 5},
+               {u"Calls", 18},  {u"More replies", 1},      {u"%CHAT_KEYBOARD%"}, {u"%CHAT_APPEAL%"}};
+    game[1] = {{u"Roger!"}, {u"No can do."}, {u"Thanks!"}, {u"Sorry!"}, {u"Nice shot!"}, {u"Even more", 3}};
+    game[2] = {{u"Roger!"}, {u"Negative."}};
+    game[3] = {{u"Over here!"}, {u"Watch out!"}};
+    game[5] = {{u"Follow me!"}, {u"Go, go, go!"}};
+    game[18] = {{u"Status?"}, {u"Reloading!"}, {u"Moving up!"}, {u"I need help here!"}};
+    game[20] = {{u"Nice shot!"}};
+    game[23] = {{u"Sorry!"}};
+    game[25] = {{u"Hello!"}, {u"Thanks!"}};
+    game[29] = {{u"Let's go!"}};
+    game[32] = {{u"Enemy ahead!"}, {u"Insects!"}, {u"Walker!"},  {u"Saucer!"},
+                {u"Mothership!"},  {u"Nest found!"}, {u"Reinforcements, please!"}};
     const std::vector<Group> room = {
         {{u"Hello, everyone!"},
          {u"Ready when you are."},

@@ -36,6 +36,7 @@
 #include "tools/sampledata/walkers/VuvedoData.h"
 #include "tools/sampledata/walkers/RarariData.h"
 #include "tools/sampledata/PhraseTables.h"
+#include "tools/sampledata/ChatScreenData.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/DorozoData.h"
@@ -143,7 +144,7 @@ std::vector<SampleFile> BuildArchives() {
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
-        {"Chunk01.cpk", Archive(PhraseTableEntries())},
+        {"Chunk01.cpk", Archive(Join(PhraseTableEntries(), ChatScreenEntries()))},
     };
 }
 

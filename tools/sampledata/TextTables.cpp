@@ -10,6 +10,7 @@
 #include "tools/sampledata/OptionsData.h"
 #include "tools/sampledata/ColourMenuData.h"
 #include "tools/sampledata/RoomScreenTexts.h"
+#include "tools/sampledata/ChatScreenTexts.h"
 #include "tools/sampledata/VersusData.h"
 
 namespace sampledata {
@@ -276,6 +277,7 @@ std::vector<uint8_t> TextTable(bool japanese = false) {
     for (const auto& [key, text] : ColourMenuTexts()) add(key, text);
     for (const auto& [key, text] : VersusTexts()) add(key, text);
     for (const auto& [key, text] : RoomScreenTexts()) add(key, text);
+    for (const auto& [key, text] : ChatScreenTexts()) add(key, text);
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

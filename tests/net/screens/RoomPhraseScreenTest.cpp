@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../ui/framework/dialogs/DialogRig.h"
+#include "ArchiveFolderRig.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "flow/gamedata/GameDataRecords.h"
@@ -46,25 +47,11 @@ protected:
         m_texts = table.Write(datakit::Endian::Big);
         ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
             tpk::fs::PathKey(u"app:/etc/RoomScreens.txt_tpo"), m_texts.data(), m_texts.size()));
-        datakit::CpkWriteOptions options;
-        ASSERT_TRUE(m_dir.Write("Root.cpk", datakit::WriteCpk({}, options)));
-        ASSERT_TRUE(m_dir.Write("DX11.cpk", datakit::WriteCpk({}, options)));
-        ASSERT_TRUE(m_dir.Write("Chunk01.cpk", datakit::WriteCpk(sampledata::PhraseTableEntries(), options)));
-        char cwd[PATH_MAX];
-        ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-        m_previousFolder = cwd;
-        ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
-        tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
-        ASSERT_TRUE(tpk::fs::StartGameFileSystem());
-        m_fileSystem = true;
+        ASSERT_TRUE(m_archives.Open(sampledata::PhraseTableEntries()));
     }
     void TearDown() override {
         if (system) system->Clear();
-        if (m_fileSystem) tpk::fs::StopGameFileSystem();
-        tpk::fs::IoPathConverter::DestroyInstance();
-        if (!m_previousFolder.empty()) {
-            EXPECT_EQ(::chdir(m_previousFolder.c_str()), 0);
-        }
+        m_archives.Close();
         dialogrig::DialogTest::TearDown();
     }
 
@@ -94,10 +81,8 @@ protected:
     std::vector<uint8_t> m_help;
 
 private:
-    testsupport::TempDir m_dir;
-    std::string m_previousFolder;
+    archiverig::ArchiveFolder m_archives;
     std::vector<uint8_t> m_texts;
-    bool m_fileSystem = false;
 };
 
 TEST_F(RoomPhraseScreenTest, OpeningWithNoPhraseSelectsTheNoneRowAndLeavesThePhraseListEmpty) {

@@ -463,15 +463,17 @@ TEST_F(ChatRoomTest, ReceivedPayloadsAreReadAsTheyWereWritten) {
     EXPECT_EQ(links.chatLines[0], u"Plain words\uFF1E" + localName);
 }
 
-TEST_F(ChatRoomTest, PhrasesOutsideTheTableLogAnEmptyLineAndBrokenPayloadsNothing) {
-    for (const int32_t table : {-1, 3}) {
+TEST_F(ChatRoomTest, PhrasesOutsideTheTablesAndBrokenPayloadsLogNothing) {
+    const size_t before = chat->GetLogSize();
+    const net::PhraseReference outside[] = {{-1, 0, 0, 0}, {3, 0, 0, 0}, {1, 99, 0, 0}, {1, 0, 99, 0}, {1, -1, 0, 0}};
+    for (const net::PhraseReference& reference : outside) {
         tpk::SerialStream phrase;
-        net::Chat_Room::WritePhrase(phrase, net::Users::UserPtr(), {table, 0, 0, 0}, 0);
+        net::Chat_Room::WritePhrase(phrase, net::Users::UserPtr(), reference, 0);
         chat->OnReceive(remote->GetAddress(), net::IRoom::Chat::kPhrase, phrase.Data(),
                         static_cast<uint32_t>(phrase.Size()));
-        EXPECT_EQ(LastText(), u"");
+        EXPECT_EQ(chat->GetLogSize(), before) << reference.table << " " << reference.group << " " << reference.entry;
     }
-    const size_t before = chat->GetLogSize();
+    EXPECT_EQ(chatNotices.GetPendingCount(), 0u);
     tpk::SerialStream phrase;
     net::Chat_Room::WritePhrase(phrase, net::Users::UserPtr(), {1, 0, 0, 0}, 0);
     // Cut short: the extra value is missing.

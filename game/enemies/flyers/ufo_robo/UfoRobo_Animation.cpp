@@ -327,7 +327,8 @@ int32_t UfoRobo::ChooseStep(const UfoRoboCommand& c, int32_t lead) const {
 
 void UfoRobo::ActionWalkIdle(int32_t phase, void*, void*) {
     if (phase == 0) {
-        if (CurrentClip() != clips[kStand]) PlayClip(clips[kStand]);
+        // A step that ends with a foot ahead holds its last pose until the closing step.
+        if (CurrentClip() != clips[kStand] && GetFootLead() == 0) PlayClip(clips[kStand]);
         return;
     }
     if (phase != 1) return;

@@ -22,6 +22,7 @@
 #include "animation_physics/physics/FlyingCharacterControl.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
+#include "base/data/SerialStream.h"
 #include "game/bullets/BulletBase.h"
 #include "game/effects/UfoRoboCanonChargeEffect.h"
 #include "game/objects/GameObjectBase.h"
@@ -148,6 +149,14 @@ public:
         void StartFireSound();
         void StopChargeSound();
         void StopFireSound();
+        // The automatic fire's state for the peers: flag, then countdown,
+        // seed and sequence.
+        bool WriteSync(tpk::SerialStream& stream) const;
+        // False (nothing changed) for a cut-short record.
+        bool ReadSync(tpk::SerialStream& stream);
+        // How a received sequence number stands to ours: 1 newer, 0 the
+        // same, -1 older (signed 8-bit, wrapping).
+        static int32_t CompareSequence(int8_t received, int8_t local);
 
         UfoRobo* owner = nullptr;
         AnimationModel* model = nullptr;

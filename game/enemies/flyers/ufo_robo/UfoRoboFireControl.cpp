@@ -268,8 +268,69 @@ void UfoRobo::FireControl::ActionIdle(int32_t phase, void*, void*) {
     }
     if (phase != 1 || !automaticFire || !owner || (owner->actionFlags & kHoldCommands)) return;
     if (automaticCountdown-- > 0) return;
-    automaticCountdown = automaticMin + tpk::mt::RandomInt(generator, 0, std::max(0, automaticMax - automaticMin));
+    const int32_t range = std::max(0, automaticMax - automaticMin);
+    if (IsOnlineMode()) {
+        // Online the draw comes from the seed both peers hold: the sequence
+        // moves on, the seed is drawn from and kept, the own generator moves
+        // on from it.
+        ++syncSequence;
+        const uint64_t parked = generator;
+        generator = static_cast<uint64_t>(syncSeed);
+        syncSeed = static_cast<int64_t>(parked);
+        automaticCountdown = automaticMin + tpk::mt::RandomInt(generator, 0, range);
+        generator = parked;
+        tpk::mt::RandomStep(generator);
+    } else {
+        automaticCountdown = automaticMin + tpk::mt::RandomInt(generator, 0, range);
+    }
     RequestFire();
+}
+
+int32_t UfoRobo::FireControl::CompareSequence(int8_t s, int8_t l) {
+    const int32_t a = s, b = l;
+    if ((a >= 0) == (b >= 0) || a == 0 || b == 0) return a > b ? 1 : a == b ? 0 : -1;
+    if (a > 0) return a - b <= 127 ? 1 : -1;  // a > 0 > b
+    return b - a <= 127 ? -1 : 1;             // a < 0 < b
+}
+
+bool UfoRobo::FireControl::WriteSync(tpk::SerialStream& stream) const {
+    bool ok = stream.WriteInt8(automaticFire ? 1 : 0);
+    if (!automaticFire) return ok;
+    ok = stream.WriteInt(automaticCountdown) && ok;
+    if (syncSeed >= -0x7FFFFFFFLL && syncSeed <= 0x7FFFFFFELL)
+        ok = stream.WriteInt(static_cast<int32_t>(syncSeed)) && ok;
+    else
+        ok = stream.WriteInt64(syncSeed) && ok;
+    return stream.WriteInt8(syncSequence) && ok;
+}
+
+bool UfoRobo::FireControl::ReadSync(tpk::SerialStream& stream) {
+    const int64_t flag = stream.ReadInt();
+    if (stream.IsFailed()) return false;
+    if (flag == 0) return true;
+    const int64_t countdown = stream.ReadInt();
+    const int64_t seed = stream.ReadInt();
+    const int64_t sequence = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("UfoRobo::FireControl::ReadSync( cut short )\n");
+        return false;
+    }
+    syncSeed = seed;
+    const int8_t s = static_cast<int8_t>(static_cast<uint8_t>(sequence & 0xFF));
+    switch (CompareSequence(s, syncSequence)) {
+    case 1:
+        // The next idle step draws at once from the received seed and comes to s.
+        automaticCountdown = 0;
+        syncSequence = static_cast<int8_t>(s - 1);
+        break;
+    case 0:
+        automaticCountdown = static_cast<int32_t>(std::clamp<int64_t>(countdown, -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+        break;
+    default:
+        automaticCountdown = automaticMax;
+        break;
+    }
+    return true;
 }
 
 void UfoRobo::FireControl::ActionCharge(int32_t phase, void*, void*) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
@@ -507,6 +508,65 @@ TEST_F(UfoRoboTest, TheCannonClipCarriesItsStartAndEndEvents) {
     ASSERT_TRUE(StepUntil([&] { return !large.IsIdle(); }, 30)) << "the start event";
     ASSERT_TRUE(StepUntil([&] { return large.volleys > 0; }, 90)) << "after its charge frames";
     ASSERT_TRUE(StepUntil([&] { return large.IsIdle(); }, 200)) << "the end event stops it";
+}
+
+TEST(UfoRoboSyncTest, AReceivedSequenceIsNewerTheSameOrOlderAcrossTheWrap) {
+    struct Case {
+        int8_t received, local;
+        int32_t order;
+    } const cases[] = {
+        {5, 3, 1},      {3, 5, -1},    {4, 4, 0},     {0, -3, 1},    {-3, 0, -1},
+        {-2, -5, 1},    {100, -27, 1},  // 127 apart: newer
+        {100, -28, -1},                 // 128 apart: the wrap makes it older
+        {-28, 100, 1},  {-27, 100, -1}, {-128, 127, 1}, {127, -128, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::FireControl::CompareSequence(c.received, c.local), c.order) << int(c.received) << " " << int(c.local);
+}
+
+TEST(UfoRoboSyncTest, TheAutomaticFireRecordReconcilesTheCountdownBySequence) {
+    R::FireControl owner;
+    owner.automaticFire = true;
+    owner.automaticCountdown = 77;
+    owner.automaticMax = 300;
+    owner.syncSeed = 0x123456789LL;  // needs the 64-bit form
+    owner.syncSequence = 10;
+    tpk::SerialStream record;
+    ASSERT_TRUE(owner.WriteSync(record));
+    struct Case {
+        int8_t local;
+        int32_t countdown;
+        int8_t sequence;
+    } const cases[] = {{9, 0, 9}, {10, 77, 10}, {11, 300, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.local));
+        R::FireControl copy;
+        copy.automaticFire = true;
+        copy.automaticMax = 300;
+        copy.automaticCountdown = 5;
+        copy.syncSequence = c.local;
+        tpk::SerialStream in(record);
+        ASSERT_TRUE(copy.ReadSync(in));
+        EXPECT_EQ(copy.automaticCountdown, c.countdown);
+        EXPECT_EQ(copy.syncSequence, c.sequence);
+        EXPECT_EQ(copy.syncSeed, 0x123456789LL);
+    }
+    // Cut short after the flag: nothing changes.
+    tpk::SerialStream cut;
+    cut.WriteInt8(1);
+    cut.WriteInt(3);
+    R::FireControl copy;
+    copy.automaticCountdown = 5;
+    tpk::SerialStream in(cut);
+    EXPECT_FALSE(copy.ReadSync(in));
+    EXPECT_EQ(copy.automaticCountdown, 5);
+    // Without automatic fire the record is the flag alone.
+    R::FireControl quiet;
+    tpk::SerialStream flagOnly;
+    ASSERT_TRUE(quiet.WriteSync(flagOnly));
+    tpk::SerialStream again(flagOnly);
+    EXPECT_TRUE(copy.ReadSync(again));
+    EXPECT_EQ(copy.automaticCountdown, 5);
 }
 
 }  // namespace ufo_robo_test

@@ -1,5 +1,5 @@
 // The program on its sample data with "bat/robo.bat", headless on the null
-// GPU backend: the transforming robot 80 units before the Vuduvi, 30 up,
+// GPU backend: the transforming robot 120 units before the Vuduvi, 10 up,
 // under scripted pad 0. The left stick moves it along its heading, the
 // right stick turns and banks it; A, B and X charge glows at their muzzles
 // and fire the small beam, the shoulder cannons and the buster; RB

@@ -361,16 +361,16 @@ std::vector<uint8_t> UfoRoboParameters() {
 }
 
 std::string UfoRoboBatch() {
-    return "REM The transforming robot 80 units before the Vuduvi on the sample map, 30 up\r\n"
-           "REM and facing him, under pad 0: the left stick moves it, the triggers lift and lower it, the\r\n"
+    return "REM The transforming robot 120 units before the Vuduvi on the sample map, 10 up\r\n"
+           "REM (its saucer some 45 above that) and facing him, under pad 0: the left stick moves it, the triggers lift and lower it, the\r\n"
            "REM right stick turns and banks it; A, B and X charge and fire its small beam,\r\n"
            "REM shoulder cannons and buster. RB transforms it: it folds out its legs, drops\r\n"
            "REM and walks (left stick), turns in fixed angles (right stick) and its guns fire\r\n"
            "REM by themselves.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
-           "player -25 1 -110 0\r\n"
-           "enemy UfoRobo.tpo -25 30 -30 3.1415927\r\n"
+           "player -25 1 -140 0\r\n"
+           "enemy UfoRobo.tpo -25 10 -20 3.1415927\r\n"
            "set_player_control 0\r\n";
 }
 

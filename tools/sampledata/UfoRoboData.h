@@ -9,7 +9,7 @@
 // and 180 degrees moved by their root, and the walking attacks carrying the
 // four robot events), its muzzles, feet and stomp point in the model bundle,
 // its ragdoll, and the batch "bat/robo.bat" (the sample map, the Vuduvi and
-// one robot 80 units ahead under pad 0). Our own shapes; pure functions; any
+// one robot 120 units ahead under pad 0). Our own shapes; pure functions; any
 // thread.
 #include <cstdint>
 #include <string>

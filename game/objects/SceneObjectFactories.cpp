@@ -52,6 +52,7 @@
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
 #include "game/enemies/walkers/rarari/RarariWeapons.h"
 #include "game/enemies/walkers/vuvedo/Vuvedo.h"
@@ -183,7 +184,7 @@ const SceneObjectFactoryRow kRows[] = {
     // Small saucers and the transforming robot.
     {u"Ufo10", nullptr},  // 72
     {u"UfoSmall301", nullptr},  // 73
-    {u"UfoRobo", nullptr},  // 74
+    {u"UfoRobo", &Bind<UfoRobo>},  // 74
     // Alien walkers and their parts.
     {u"AlienTrailer", &Bind<AlienTrailer>},  // 75
     {u"Alien4LegTank", &Bind<Alien4LegTank>},  // 76

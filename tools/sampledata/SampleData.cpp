@@ -35,6 +35,7 @@
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
 #include "tools/sampledata/walkers/RarariData.h"
+#include "tools/sampledata/UfoRoboData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/ChatScreenData.h"
 #include "tools/sampledata/SceneData.h"
@@ -137,7 +138,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
-                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
                                   MissionS05Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),

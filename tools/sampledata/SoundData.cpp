@@ -611,6 +611,20 @@ std::vector<uint8_t> Presets() {
         {u"vod降車", u"SE_Clunk", 0.9f, 0.85f, 3.0f, 100.0f, 4.0f},
         // Its servos straining as it rises and stomps.
         {u"vod駆動", u"SE_TurretMotor", 0.7f, 0.5f, 4.0f, 200.0f, 4.0f},
+        // The transforming robot: its flight hum, a hit, its two deaths, its
+        // beams charging, firing and striking, and the buster's report.
+        {u"ロボ飛行音", u"SE_Rotor", 0.6f, 0.55f, 4.0f, 250.0f, 4.0f},
+        {u"ロボ被弾", u"SE_VehicleHit", 0.8f, 1.2f, 3.0f, 150.0f, 4.0f},
+        {u"ロボ歩行形態爆発", u"SE_Explosion", 1.0f, 0.5f, 20.0f, 400.0f, 4.0f},
+        {u"ロボ飛行形態爆発", u"SE_Explosion", 1.0f, 0.6f, 20.0f, 400.0f, 4.0f},
+        {u"ロボ小ビームチャージ", u"SE_LaserHum", 0.5f, 1.6f, 2.0f, 120.0f, 4.0f},
+        {u"ロボ小ビーム発射", u"SE_Zap", 0.6f, 1.8f, 2.0f, 150.0f, 4.0f},
+        {u"ロボビーム着弾小", u"SE_BulletHit", 0.6f, 1.3f, 2.0f, 80.0f, 4.0f},
+        {u"ロボ飛行形態中型キャノンチャージ", u"SE_LaserHum", 0.7f, 0.9f, 3.0f, 150.0f, 4.0f},
+        {u"ロボ肩ビーム発射", u"SE_Zap", 0.8f, 1.0f, 3.0f, 200.0f, 4.0f},
+        {u"ロボビーム着弾中", u"SE_Explosion", 0.8f, 1.4f, 6.0f, 200.0f, 4.0f},
+        {u"ロボバスター砲発射", u"SE_Explosion", 1.0f, 0.7f, 10.0f, 300.0f, 4.0f},
+        {u"ロボビーム着弾大", u"SE_Explosion", 1.0f, 0.6f, 15.0f, 300.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -5,7 +5,8 @@
 // camera on its side of the house at the framing distance; selecting the
 // tower swaps the model (taller bounds); "lod_mode_set 0" gives the free
 // camera back and lifts the pause. "free_all_resource" then leaves no
-// mission and a fresh mission manager.
+// mission and a fresh mission manager; a preview map that does not load
+// leaves the console shown.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,15 @@ TEST_F(LodProgramTest, TheHouseIsFramedFromEachSideTheTowerSwapsInAndModeZeroGiv
     EXPECT_NE(dynamic_cast<FreeViewCamera*>(db::SlotCamera(0).Get()), nullptr);
     EXPECT_EQ(Capture(), nullptr);
     EXPECT_EQ(scene->GetPauseFlags() & db::kCapturePauseBit, 0u);
+
+    // The sample has no preview map: the load fails and the console stays.
+    xgs::debug::System::Module* console = xgs::debug::System::GetInstance()->FindModule(u"xgs_console");
+    ASSERT_NE(console, nullptr);
+    console->m_active = 1;
+    EXPECT_FALSE(Run(u"MapPreview_NoCollision clear"));
+    EXPECT_EQ(console->m_active, 1);
+    Frames(*m_app, 2);
+    EXPECT_NE(dynamic_cast<FreeViewCamera*>(db::SlotCamera(0).Get()), nullptr) << "the free camera is made first";
 
     // This rig runs no game flow: the mission manager is the test's.
     MissionMgr* before = MissionMgr::CreateInstance();

@@ -41,13 +41,33 @@ void RegisterMade(xgs::game::System& scene, xgs::game::SceneCamera::InitParamBas
     if (param.self) scene.RegisterView(param.self);
 }
 
-void SetCapturePause(xgs::game::System& scene, bool on) {
-    const uint32_t flags = scene.GetPauseFlags();
+}  // namespace
+
+void SetCaptureState(bool on) {
+    if (xgs::debug::System* debug = xgs::debug::System::GetInstance()) {
+        for (const char16_t* name : kCaptureHiddenModules)
+            if (xgs::debug::System::Module* module = debug->FindModule(name)) module->m_active = on ? 0 : 1;
+    }
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return;
+    const uint32_t flags = scene->GetPauseFlags();
     // SetPauseFlags tells the pause callbacks only when the paused state flips.
-    scene.SetPauseFlags(on ? flags | kCapturePauseBit : flags & ~kCapturePauseBit);
+    scene->SetPauseFlags(on ? flags | kCapturePauseBit : flags & ~kCapturePauseBit);
 }
 
-}  // namespace
+void SetSlotRect(xgs::game::ViewRect rect) {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return;
+    xgs::game::SceneView& view = scene->GetView(0);
+    if (rect.width < 0 && rect.height < 0) {
+        rect = {};
+        view.GetScreenSize(rect.width, rect.height);
+    }
+    rect.width = std::max(rect.width, 0);
+    rect.height = std::max(rect.height, 0);
+    view.requested = rect;
+    view.UpdateRenderTargets();
+}
 
 tpk::ut::SmartPtr<xgs::game::SceneCamera> SlotCamera(uint32_t slot) {
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -209,20 +229,11 @@ bool CubeMapModeSet(const CommandArgs& args) {
         return false;
     }
     const bool on = args[0].i != 0;
-    xgs::game::SceneView& view = scene->GetView(0);
     camera->fov = on ? kCubeMapFov : kNormalFov;
     camera->zoomScaled = !on;
-    xgs::game::ViewRect rect{0, 0, kCubeMapSize, kCubeMapSize};
-    if (!on) view.GetScreenSize(rect.width, rect.height);
-    rect.width = std::max(rect.width, 0);
-    rect.height = std::max(rect.height, 0);
-    view.requested = rect;
-    view.UpdateRenderTargets();
-    if (xgs::debug::System* debug = xgs::debug::System::GetInstance()) {
-        for (const char16_t* name : kCaptureHiddenModules)
-            if (xgs::debug::System::Module* module = debug->FindModule(name)) module->m_active = on ? 0 : 1;
-    }
-    SetCapturePause(*scene, on);
+    SetSlotRect(on ? xgs::game::ViewRect{0, 0, kCubeMapSize, kCubeMapSize} : kWholeBackBuffer);
+    SetCaptureState(on);
+    const xgs::game::ViewRect& rect = scene->GetView(0).requested;
     tpk::DebugPrint("cubemap_mode_set: %s, slot 0 %dx%d\n", on ? "on" : "off", rect.width, rect.height);
     return true;
 }

@@ -44,6 +44,13 @@ bool CameraSetFilterType(const xgs::debug::CommandArgs& args);
 // back buffer, an eighth of a turn, modules on, pause lifted.
 bool CubeMapModeSet(const xgs::debug::CommandArgs& args);
 
+// The capture modes' switch: the debug modules that would draw into the
+// picture off (on) or on again, and the capture pause bit set or cleared.
+void SetCaptureState(bool on);
+// Slot 0's rectangle, each side at least 0, with its render targets made
+// anew; kWholeBackBuffer asks for the back buffer's size.
+inline constexpr xgs::game::ViewRect kWholeBackBuffer{0, 0, -1, -1};
+void SetSlotRect(xgs::game::ViewRect rect);
 // The current camera of a slot: the active one, else the newest registered
 // and not yet taken in; empty for no camera or a slot outside 0 to 3.
 tpk::ut::SmartPtr<xgs::game::SceneCamera> SlotCamera(uint32_t slot);

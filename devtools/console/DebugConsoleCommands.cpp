@@ -10,6 +10,7 @@
 #include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/FlowCommands.h"
 #include "devtools/console/GameDataCommands.h"
+#include "devtools/console/LodCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
 #include "devtools/console/ChatCommands.h"
@@ -108,7 +109,7 @@ const CommandRow kCommands[] = {
     {u"next_camera", &db::NextCamera, {I, E}},
     {u"Map", &db::LoadMapCommand, {T, T, E}},
     {u"MapPreview", &db::MapPreview, {T, E}},
-    {u"MapPreview_NoCollision", nullptr, {T, E}},
+    {u"MapPreview_NoCollision", &db::MapPreviewNoCollision, {T, E}},
     {u"map", &db::LoadMapCommand, {T, T, E}},
     {u"map_preview", &db::MapPreview, {T, E}},
     {u"map_no_camera", &db::MapNoCamera, {T, T, E}},
@@ -116,11 +117,11 @@ const CommandRow kCommands[] = {
     {u"map_obj_break", &db::MapObjBreak, {T, E}},
     {u"map_obj_break", &db::MapObjBreak, {T, T, E}},
     {u"map_obj_break", &db::MapObjBreak, {T, T, T, E}},
-    {u"map_obj_break_show", nullptr, {I, E}},
+    {u"map_obj_break_show", &db::MapObjBreakShow, {I, E}},
     {u"map_hup", &db::MapHup, {E}},
     {u"map_originalcolor_mode", &db::IgnoreCommand, {I, E}},
     {u"free_map_resource", &db::FreeMapResource, {E}},
-    {u"free_all_resource", nullptr, {E}},
+    {u"free_all_resource", &db::FreeAllResource, {E}},
     {u"mission", &db::Mission, {T, E}},
     {u"before", &db::Before, {T, E}},
     {u"set_mission_no", &db::SetMissionNo, {I, E}},
@@ -171,10 +172,12 @@ const CommandRow kCommands[] = {
     {u"camera_rot_set", &db::CameraRotSet, {I, F, F, F, E}},
     {u"camera_set_filter_type", &db::CameraSetFilterType, {I, I, E}},
     {u"cubemap_mode_set", &db::CubeMapModeSet, {I, E}},
-    {u"lod_mode_set", nullptr, {I, T, T, T, F, E}},
-    {u"lod_model_select", nullptr, {T, E}},
-    {u"lod_mode_type", nullptr, {I, E}},
-    {u"lod_mode_bg_color", nullptr, {F, F, F, F, E}},
+    {u"lod_mode_set", &db::LodModeSet, {I, T, T, T, F, E}},
+    // Our own short form: leaving the capture needs no model.
+    {u"lod_mode_set", &db::LodModeSet, {I, E}},
+    {u"lod_model_select", &db::LodModelSelect, {T, E}},
+    {u"lod_mode_type", &db::LodModeType, {I, E}},
+    {u"lod_mode_bg_color", &db::LodModeBgColor, {F, F, F, F, E}},
     {u"drop_item", &db::DropItem, {F, E}},
     {u"drop_item_result", &db::DropItemResult, {E}},
     {u"set_armor_count", &db::SetArmorCount, {I, E}},

@@ -3,19 +3,27 @@
 #include <string>
 
 #include "animation_physics/physics/DamageInfo.h"
+#include "base/resource/ResourceManager.h"
+#include "base/text/DebugPrint.h"
+#include "flow/host/GameFlowStartup.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "game/objects/cameras/FreeViewCamera.h"
 #include "graphics/device/Device.h"
+#include "graphics/model/StreamResourceManager.h"
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapStartup.h"
 #include "map/objects/MapObject_Base.h"
+#include "map/rendering/RenderDebris.h"
+#include "script/mission/MissionMgr.h"
 
 namespace db {
 
 namespace {
 
 constexpr const char16_t* kPreviewMap = u"app:/Map/Preview.mac";
+// The resource group of the missions' and maps' files.
+constexpr int32_t kMapResourceGroup = 4;
 
 void WaitRenderThread() {
     xgl::gs::Device& device = xgl::gs::Device::Get();
@@ -90,6 +98,51 @@ bool MapNoCamera(const xgs::debug::CommandArgs& args) {
     scene->BeginScene();
     manager->LoadMapParams();
     return LoadNamedMap(path, args[1].text);
+}
+
+bool MapPreviewNoCollision(const xgs::debug::CommandArgs& args) {
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (args.Count() < 1 || !manager || !scene) return false;
+    tpk::mt::Matrix camera = tpk::mt::kIdentityMatrix;
+    if (auto active = scene->GetView(0).LockActive()) camera = active->GetWorld();
+    // The physics world stays: the preview is looked at, not walked on.
+    scene->EndScene();
+    manager->Unload();
+    WaitRenderThread();
+    scene->BeginScene();
+    CreateFreeViewCamera(camera, 0, 0, true);
+    manager->LoadMapParams();
+    if (!manager->Load(tpk::fs::PathKey(kPreviewMap), args[0].text, false)) return false;
+    map::RunMapLoadedHook();
+    if (xgs::debug::System* debug = xgs::debug::System::GetInstance())
+        if (xgs::debug::System::Module* console = debug->FindModule(u"xgs_console")) console->m_active = 0;
+    return true;
+}
+
+bool MapObjBreakShow(const xgs::debug::CommandArgs& args) {
+    if (args.Count() < 1) return false;
+    map::DebrisDisplayFlag.store(args[0].i != 0);
+    return true;
+}
+
+bool FreeAllResource(const xgs::debug::CommandArgs&) {
+    // A running mission ends first, so no script is left pointing into the
+    // manager that goes below.
+    if (MissionMgr* missions = MissionMgr::GetInstance())
+        if (MissionScript* mission = missions->GetMission()) mission->Exit(0);
+    xgl::ren::StreamResourceManager::Get().Clear();
+    if (xgs::game::System* scene = xgs::game::System::GetInstance()) scene->EndScene();
+    WaitRenderThread();
+    if (map::MapMgr* manager = map::MapMgr::GetInstance()) manager->Unload();
+    WaitRenderThread();
+    if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance())
+        resources->FreeGroup(kMapResourceGroup);
+    RecreatePhysicsWorld();
+    RecreateMissionManager();
+    tpk::DebugPrint("free_all_resource: map, mission and group %d freed; new physics world and mission manager\n",
+                    kMapResourceGroup);
+    return true;
 }
 
 bool MapPreview(const xgs::debug::CommandArgs& args) {

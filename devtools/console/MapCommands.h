@@ -23,6 +23,18 @@ bool MapNoCamera(const xgs::debug::CommandArgs& args);
 // "MapPreview"/"map_preview" (weather): as "map" with "app:/Map/Preview.mac",
 // then the console hidden whether or not the load succeeded.
 bool MapPreview(const xgs::debug::CommandArgs& args);
+// "MapPreview_NoCollision" (weather): the scene ended and begun again in the
+// same physics world, a free camera where the last one stood, the preview
+// map loaded without its collision; the console is hidden only when the
+// load succeeded.
+bool MapPreviewNoCollision(const xgs::debug::CommandArgs& args);
+// "map_obj_break_show" (flag): collapses draw their debris pieces' boxes as
+// lines while the flag is not 0. True.
+bool MapObjBreakShow(const xgs::debug::CommandArgs& args);
+// "free_all_resource": a running mission is told to exit, streaming is
+// cleared, the scene ended, the map unloaded, the map and mission resource
+// group freed, the physics world and the mission manager made anew. True.
+bool FreeAllResource(const xgs::debug::CommandArgs& args);
 // "map_obj_break" (identifier, two ignored texts): the map object whose key
 // is written "MAP_GetObject(w0,w1,w2,w3)" (hexadecimal words) gets the test
 // damage handed straight to its break operation; false for a malformed

@@ -1,6 +1,8 @@
 #include "flow/host/GameFlowStartup.h"
 
 #include "framework/app/Application.h"
+#include "framework/app/PhysicsServices.h"
+#include "framework/scene/SceneHooks.h"
 #include "framework/input/ControllerManager.h"
 #include "flow/host/GameMissionLink.h"
 #include "flow/host/MainScript.h"
@@ -53,6 +55,14 @@ void GameFlowWorldStep() {
     const xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance();
     const bool skip = controllers && (controllers->GetStateWord() & xgs::ControllerManager::kStateSkip) != 0;
     UpdateMissionStep(skip);
+}
+
+void RecreatePhysicsWorld() {
+    xgs::PhysicsServices* physics = xgs::GetPhysicsServices();
+    xgs::game::PhysicsWorldHooks* world = physics ? physics->GetWorldHooks() : nullptr;
+    if (!world) return;
+    world->ReleaseWorld();
+    world->CreateWorld();
 }
 
 void RecreateMissionManager() {

@@ -17,3 +17,6 @@ bool StartMainScript(const char16_t* routine);
 // Deletes the mission manager with its mission and makes a fresh one (the
 // system reset); nothing without a manager.
 void RecreateMissionManager();
+// The scene's physics world goes and a new, empty one takes its place;
+// nothing without physics services.
+void RecreatePhysicsWorld();

@@ -59,15 +59,6 @@ const tpk::TpoValue* CurrentModeEntry() {
 
 void WaitRenderIdle() { xgl::gs::Device::Get().WaitIdle(); }
 
-// The scene's physics world goes and a new, empty one takes its place.
-void RecreatePhysicsWorld() {
-    xgs::PhysicsServices* physics = xgs::GetPhysicsServices();
-    xgs::game::PhysicsWorldHooks* world = physics ? physics->GetWorldHooks() : nullptr;
-    if (!world) return;
-    world->ReleaseWorld();
-    world->CreateWorld();
-}
-
 bool StopMusic(int32_t frames) {
     audio::SoundController* sound = audio::SoundController::GetInstance();
     if (!sound || !sound->bgm) return false;

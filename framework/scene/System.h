@@ -28,6 +28,7 @@ class BuildingObject;
 class GridTileObject;
 class GroundObject;
 class WorldTestObject;
+class LODModelObject;
 class ParticleObject;
 class LineParticleObject;
 class LineStripObject;
@@ -167,6 +168,8 @@ public:
     ::GridTileObject* CreateGridTileObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::GroundObject* CreateGroundObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::WorldTestObject* CreateWorldTestObject(SceneObject::InitParamBase& param);
+    //   The level-of-detail capture (devtools/testscene/LodCapture.cpp):
+    ::LODModelObject* CreateLODModelObject(SceneObject::InitParamBase& param);
     //   Effects (game/effects/*Object.cpp); the record must be the class's
     //   own InitParam:
     ::ParticleObject* CreateParticleObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);

@@ -7,9 +7,11 @@
 
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
+#include "graphics/deferred/DrawUtility.h"
 #include "graphics/model/ModelInstance.h"
 #include "map/loading/MapMgr.h"
 #include "map/resource/MapResourceHolders.h"
+#include "platform/gpu/GpuTypes.h"
 #include "platform/os/Os.h"
 
 namespace map {
@@ -141,6 +143,28 @@ bool RenderDebris::Build(ModelRenderer& renderer, MapMgr* manager, const tpk::mt
     return true;
 }
 
+void BoxEdgePoints(const tpk::mt::Matrix& box, float (&out)[24][3]) {
+    // Corner k has the signs of its bits 0, 1, 2 on x, y, z; an edge joins
+    // two corners one bit apart.
+    float corners[8][3];
+    for (int k = 0; k < 8; ++k) {
+        const float s[3] = {(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f};
+        for (int c = 0; c < 3; ++c)
+            corners[k][c] = box.m[3][c] + s[0] * box.m[0][c] + s[1] * box.m[1][c] + s[2] * box.m[2][c];
+    }
+    int n = 0;
+    for (int k = 0; k < 8; ++k) {
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            if (k & bit) continue;
+            for (int c = 0; c < 3; ++c) {
+                out[n][c] = corners[k][c];
+                out[n + 1][c] = corners[k | bit][c];
+            }
+            n += 2;
+        }
+    }
+}
+
 tpk::mt::Matrix RenderDebris::BoxMatrix() const {
     tpk::mt::Matrix box = tpk::mt::kIdentityMatrix;
     for (int c = 0; c < 3; ++c) {
@@ -183,7 +207,8 @@ void RenderDebris::SetLastDrawn(uint64_t counter) {
     Unlock();
 }
 
-void RenderDebris::Render(xgl::gs::Context&, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting&) {
+void RenderDebris::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
+                         const xgs::umbra::RenderSetting&) {
     if (phase < 0 || phase > 3 || phase == xgs::umbra::kPhaseTranslucent) return;
     Lock();
     m_lastDrawn = pal::os::QueryPerformanceCounter();
@@ -197,7 +222,17 @@ void RenderDebris::Render(xgl::gs::Context&, xgs::umbra::RenderPhase phase, cons
             queue.Push(*group, group->meshGroups[unit->mesh], *unit);
         }
     }
-    if (phase == xgs::umbra::kPhaseOpaque) m_flags.fetch_and(~kDrawn);
+    if (phase == xgs::umbra::kPhaseOpaque) {
+        m_flags.fetch_and(~kDrawn);
+        if (DebrisDisplayFlag.load(std::memory_order_relaxed)) {
+            static constexpr float kEdgeColour[4] = {1.0f, 0.9f, 0.1f, 1.0f};
+            float edges[24][3];
+            BoxEdgePoints(BoxMatrix(), edges);
+            xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kEdgeColour,
+                                                        static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList),
+                                                        edges, 24);
+        }
+    }
 }
 
 }  // namespace map

@@ -21,6 +21,15 @@ namespace map {
 
 class MapMgr;
 
+// While set, every drawn debris piece also draws the edges of its box as
+// lines (the developer's "map_obj_break_show"); starts cleared. Written on
+// the main thread, read on the render thread.
+inline std::atomic<bool> DebrisDisplayFlag{false};
+
+// The twelve edges of the unit box placed by `box` (rows: the scaled axes,
+// then the centre), as 24 line-list points.
+void BoxEdgePoints(const tpk::mt::Matrix& box, float (&out)[24][3]);
+
 // One mesh of one model drawn at the owner's world matrix.
 struct RenderUnit_Dynamic : RenderUnit {
     // The world matrix's first three columns, translation included.

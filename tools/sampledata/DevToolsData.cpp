@@ -1,6 +1,10 @@
 #include "tools/sampledata/DevToolsData.h"
 
+#include <algorithm>
+
 #include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/sampledata/SoldierViewData.h"
 #include "tools/sampledata/ArchiveEntry.h"
 
 namespace sampledata {
@@ -9,7 +13,63 @@ namespace {
 
 constexpr uint32_t kGridSize = 64;
 
+
+// A model of coloured boxes whose one node's box holds them all, so that
+// the model's bounds are the building's.
+struct BuildingPart {
+    float half[3];
+    float centre[3];
+    float colour[4];
+};
+std::vector<uint8_t> BuildingModel(const std::vector<BuildingPart>& parts) {
+    datakit::MdbSpec spec = datakit::BoxModelSpec(1.0f, 1.0f, 1.0f, parts[0].colour);
+    spec.meshes.clear();
+    spec.materials.clear();
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        spec.names.push_back(u"Part" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), parts[i].colour));
+        spec.meshes.push_back(datakit::BoxMeshSpec(0, parts[i].half, parts[i].centre, static_cast<int32_t>(i)));
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], parts[i].centre[k] - parts[i].half[k]);
+            hi[k] = std::max(hi[k], parts[i].centre[k] + parts[i].half[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        spec.nodes[0].halfExtents[k] = 0.5f * (hi[k] - lo[k]);
+        spec.nodes[0].centre[k] = 0.5f * (hi[k] + lo[k]);
+    }
+    return datakit::WriteMdb(spec);
+}
+
 }  // namespace
+
+std::string LodBatch() {
+    return "REM The level-of-detail capture: the sample house alone on a blue\r\n"
+           "REM background, framed from the front. Try lod_mode_type 0-4 (4 looks\r\n"
+           "REM from above), lod_model_select Tower01, and lod_mode_set 0 to leave.\r\n"
+           "lod_mode_set 1 lod/Sample.rab House01 lod/env.dds 0\r\n"
+           "lod_mode_bg_color 0.2 0.4 0.8 1\r\n";
+}
+
+// Two buildings for the capture tool, in the group "Model": a house (walls,
+// a darker roof, a door, two windows) and a tower (shaft, a lookout, a mast).
+std::vector<uint8_t> LodSampleArchive() {
+    const std::vector<uint8_t> house = BuildingModel({
+        {{6.0f, 3.0f, 5.0f}, {0.0f, 3.0f, 0.0f}, {0.85f, 0.8f, 0.7f, 1.0f}},
+        {{6.6f, 0.8f, 5.6f}, {0.0f, 6.8f, 0.0f}, {0.55f, 0.15f, 0.1f, 1.0f}},
+        {{4.0f, 0.8f, 3.2f}, {0.0f, 8.4f, 0.0f}, {0.5f, 0.12f, 0.08f, 1.0f}},
+        {{0.9f, 1.6f, 0.1f}, {0.0f, 1.6f, 5.05f}, {0.35f, 0.22f, 0.12f, 1.0f}},
+        {{1.0f, 0.8f, 0.1f}, {-3.5f, 3.8f, 5.05f}, {0.3f, 0.5f, 0.75f, 1.0f}},
+        {{1.0f, 0.8f, 0.1f}, {3.5f, 3.8f, 5.05f}, {0.3f, 0.5f, 0.75f, 1.0f}},
+    });
+    const std::vector<uint8_t> tower = BuildingModel({
+        {{2.5f, 12.0f, 2.5f}, {0.0f, 12.0f, 0.0f}, {0.6f, 0.6f, 0.62f, 1.0f}},
+        {{4.0f, 1.5f, 4.0f}, {0.0f, 25.5f, 0.0f}, {0.4f, 0.42f, 0.45f, 1.0f}},
+        {{0.3f, 4.0f, 0.3f}, {0.0f, 31.0f, 0.0f}, {0.9f, 0.2f, 0.2f, 1.0f}},
+    });
+    return datakit::WriteModelArchive({{u"House01", u"Model", house}, {u"Tower01", u"Model", tower}});
+}
 
 std::string TestSceneBatch() {
     return "REM The test scene: the grid, a lit sphere and a city of 400 blocks,\r\n"
@@ -240,8 +300,12 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
                                  "ui_create ui_chattest\r\n";
     const std::string hostRetry = OnlineRetryBatch(onlineHost);
     const std::string joinRetry = OnlineRetryBatch(onlineJoin);
+    const std::string lod = LodBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
+        ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
+        ArchiveEntry("lod", "env.dds", EnvironmentCube()),
+        ArchiveEntry("bat", "lod.bat", std::vector<uint8_t>(lod.begin(), lod.end())),
         ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
         ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),

@@ -27,6 +27,10 @@ std::string DialogBatch();
 std::string LobbyBatch();
 // The text of "bat/screens.bat": the soldier and equipment editor.
 std::string ScreensBatch();
+// The text of "bat/lod.bat": the capture tool on the sample house.
+std::string LodBatch();
+// "lod/Sample.rab": the models "House01" and "Tower01" in the group "Model".
+std::vector<uint8_t> LodSampleArchive();
 // A 64 x 64 RGBA texture: light tiles with darker border lines.
 std::vector<uint8_t> GridTileTexture();
 

@@ -147,6 +147,8 @@ std::vector<uint8_t> Picture(const std::u16string& soldierClass, bool town) {
     return dds;
 }
 
+}  // namespace
+
 // The six faces of a dusk sky over a town: sky above the horizon, the
 // town's lights along it, dark ground below. Faces in the order +x, -x,
 // +y, -y, +z, -z.
@@ -184,6 +186,8 @@ std::vector<uint8_t> EnvironmentCube() {
     }
     return dds;
 }
+
+namespace {
 
 std::vector<uint8_t> Lighting() {
     auto light = [](std::initializer_list<float> direction, std::initializer_list<float> colour,

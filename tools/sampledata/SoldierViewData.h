@@ -24,5 +24,8 @@ datakit::TpoNode SoldierPictureNode(const char16_t* soldierClass, const char16_t
                                     const char16_t* soldierFile);
 
 std::vector<datakit::CpkFileSpec> SoldierViewEntries();
+// A cube map (".dds", faces +x, -x, +y, -y, +z, -z): a dusk sky over a
+// town's lights, dark ground below.
+std::vector<uint8_t> EnvironmentCube();
 
 }  // namespace sampledata

@@ -245,7 +245,9 @@ TEST(ObjectHolderTest, TheSequenceRuleAcceptsNewerAndWrappedStatesOnly) {
         net::ObjectHolder holder(SmartPtr<net::SyncObjectDesc>(new net::SyncObjectDesc));
         const auto state = [] { return SmartPtr<tpk::SerialStream>(new tpk::SerialStream); };
         // Stored 0: nothing was taken from the sender before.
-        if (c.stored != 0) ASSERT_TRUE(holder.Store(UserAddress{1, 0}, c.stored, state()));
+        if (c.stored != 0) {
+            ASSERT_TRUE(holder.Store(UserAddress{1, 0}, c.stored, state()));
+        }
         EXPECT_EQ(holder.Store(UserAddress{1, 0}, c.received, state()), c.accepted);
         EXPECT_EQ(holder.SequenceOf(0), c.accepted ? c.received : c.stored);
     }

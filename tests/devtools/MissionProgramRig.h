@@ -63,6 +63,13 @@ protected:
     };
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
+    // The console's line for a mission started by name: its folder, its
+    // index and the mode's mission count.
+    static std::string StartedLine(const char* name, int32_t index) {
+        const GameDataMgr* data = GameDataMgr::GetInstance();
+        return std::string("app:/Mission/") + name + "/mission.bvm:" + std::to_string(index) + "/" +
+               std::to_string(data ? data->GetMissionCount() : 0);
+    }
     // Frames until the trace holds the line (see the rig's FramesUntil).
     bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
                      int limit) {

@@ -196,7 +196,8 @@ std::vector<uint8_t> NowSavingImage() {
 // sky over grass with the mission's number in block letters at the top
 // left and what waits there: S01 three ants, S02 the queen (a big red
 // ant) among four, S03 an ant hill with its swarm, S04 two tanks and a
-// helicopter, S05 the four-legged tank and two walkers. The locked mission's
+// helicopter, S05 the four-legged tank and two walkers, S06 the giant
+// monster and the long-legged walker. The locked mission's
 // image is a grey panel with a padlock and "???".
 constexpr int32_t kThumbWidth = 256, kThumbHeight = 96;
 
@@ -252,6 +253,25 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
             image.Fill(x, 50, x + 16, 64, bodies[i]);
             image.Fill(x + 2, 64, x + 6, 84, bodies[i]);
             image.Fill(x + 10, 64, x + 14, 84, bodies[i]);
+        }
+    } else if (mission == 5) {
+        // S06: the giant monster (legs, body, neck and head with a muzzle,
+        // a tail behind) and the long-legged walker beside it (a flat hull
+        // on four arched two-jointed legs).
+        const Rgba hide{95, 115, 80, 255}, mouth{200, 70, 30, 255}, hull{110, 80, 150, 255}, eye{80, 230, 120, 255};
+        image.Fill(60, 64, 72, 86, hide);
+        image.Fill(88, 64, 100, 86, hide);
+        image.Fill(52, 36, 108, 64, hide);
+        image.Fill(100, 24, 114, 40, hide);
+        image.Fill(108, 14, 134, 28, hide);
+        image.Fill(134, 20, 140, 24, mouth);
+        image.Fill(24, 52, 52, 58, hide);
+        image.Fill(166, 34, 226, 44, hull);
+        image.Ellipse(230.0f, 39.0f, 4.0f, 4.0f, eye);
+        for (int32_t i = 0; i < 4; ++i) {
+            const int32_t x = 166 + 18 * i;
+            image.Fill(x - 6, 26, x, 30, hull);
+            image.Fill(x - 8, 26, x - 4, 84, hull);
         }
     } else {
         for (int32_t y = 30; y < 80; ++y) {
@@ -643,7 +663,8 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
                                                      {u"S02.dds", u"Texture", MissionThumbnail(1)},
                                                      {u"S03.dds", u"Texture", MissionThumbnail(2)},
                                                      {u"S04.dds", u"Texture", MissionThumbnail(3)},
-                                                     {u"S05.dds", u"Texture", MissionThumbnail(4)}}))};
+                                                     {u"S05.dds", u"Texture", MissionThumbnail(4)},
+                                                     {u"S06.dds", u"Texture", MissionThumbnail(5)}}))};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -266,13 +266,23 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
         image.Fill(108, 14, 134, 28, hide);
         image.Fill(134, 20, 140, 24, mouth);
         image.Fill(24, 52, 52, 58, hide);
-        image.Fill(166, 34, 226, 44, hull);
-        image.Ellipse(230.0f, 39.0f, 4.0f, 4.0f, eye);
+        // A leg is two thick strokes: up and out from the hull to the knee,
+        // then down and further out to the ground.
+        const auto stroke = [&](float x0, float y0, float x1, float y1) {
+            for (int32_t k = 0; k <= 40; ++k) {
+                const float t = static_cast<float>(k) / 40.0f;
+                const int32_t x = static_cast<int32_t>(x0 + (x1 - x0) * t), y = static_cast<int32_t>(y0 + (y1 - y0) * t);
+                image.Fill(x - 2, y - 2, x + 2, y + 2, hull);
+            }
+        };
         for (int32_t i = 0; i < 4; ++i) {
-            const int32_t x = 166 + 18 * i;
-            image.Fill(x - 6, 26, x, 30, hull);
-            image.Fill(x - 8, 26, x - 4, 84, hull);
+            const float side = i < 2 ? -1.0f : 1.0f;
+            const float hip = 180.0f + 16.0f * static_cast<float>(i), out = i == 0 || i == 3 ? 30.0f : 14.0f;
+            stroke(hip, 40.0f, hip + side * out * 0.5f, 18.0f);
+            stroke(hip + side * out * 0.5f, 18.0f, hip + side * out, 84.0f);
         }
+        image.Fill(170, 36, 236, 48, hull);
+        image.Ellipse(238.0f, 42.0f, 4.0f, 4.0f, eye);
     } else {
         for (int32_t y = 30; y < 80; ++y) {
             const int32_t half = (y - 30) * 3 / 2;

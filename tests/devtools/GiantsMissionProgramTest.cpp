@@ -94,10 +94,8 @@ TEST_F(GiantsBatchProgramTest, TheTankWaitsBesideTheVuduviTheGiantsStandAheadAnd
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) { return !LiveOf<Vuvedo>(s).empty(); });
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 200 && LiveOf<Vuvedo>(*scene).empty(); ++i) Frames(app, 1, 3);
     EXPECT_TRUE(trace.Contains(StartedLine("S06", 5))) << "the batch starts S06, the mode's sixth mission";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
     ExpectTheCast(*scene);

@@ -131,10 +131,8 @@ TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtThe
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) { return !LiveOf<AntHill>(s).empty(); });
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 200 && LiveOf<AntHill>(*scene).empty(); ++i) Frames(app, 1, 3);
     EXPECT_TRUE(trace.Contains(StartedLine("S03", 2).c_str())) << "the batch starts S03, the mode's third mission";
 
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
@@ -188,11 +186,8 @@ protected:
 TEST_F(WalkersMissionProgramTest, TheTankStandsBesideTheVuduviTheFourLeggedTankPatrolsR1AndTheWalkersStandAtG2) {
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
-    testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) { return LiveOf<Rarari>(s).size() >= 2; });
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 200 && LiveOf<Rarari>(*scene).size() < 2; ++i) Frames(app, 1, 3);
     EXPECT_TRUE(trace.Contains(StartedLine("S05", 4).c_str())) << "the batch starts S05, the mode's fifth mission";
 
     const auto players = LiveOf<AssultSoldier>(*scene);

@@ -63,6 +63,24 @@ protected:
     };
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
+    // The started program's scene after frames of three steps until `cast`
+    // holds of it (200 at most): a mission's cast made by its batch. Null,
+    // with a failure recorded, when the program did not start.
+    template <typename Cast>
+    xgs::game::System* UntilCast(MissionRun& run, Cast cast) {
+        EXPECT_TRUE(run.app.IsStarted());
+        xgs::game::System* scene = run.app.IsStarted() ? xgs::game::System::GetInstance() : nullptr;
+        EXPECT_NE(scene, nullptr);
+        for (int i = 0; scene && i < 200 && !cast(*scene); ++i) Frames(run.app, 1, 3);
+        return scene;
+    }
+    // The console's line for a mission started by name: its folder, its
+    // index and the mode's mission count.
+    static std::string StartedLine(const char* name, int32_t index) {
+        const GameDataMgr* data = GameDataMgr::GetInstance();
+        return std::string("app:/Mission/") + name + "/mission.bvm:" + std::to_string(index) + "/" +
+               std::to_string(data ? data->GetMissionCount() : 0);
+    }
     // Frames until the trace holds the line (see the rig's FramesUntil).
     bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
                      int limit) {

@@ -131,11 +131,9 @@ TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtThe
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) { return !LiveOf<AntHill>(s).empty(); });
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 200 && LiveOf<AntHill>(*scene).empty(); ++i) Frames(app, 1, 3);
-    EXPECT_TRUE(trace.Contains("app:/Mission/S03/mission.bvm:2/5")) << "the batch starts S03, mission 2 of 5";
+    EXPECT_TRUE(trace.Contains(StartedLine("S03", 2).c_str())) << "the batch starts S03, the mode's third mission";
 
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     EXPECT_EQ(LiveOf<AssultSoldier>(*scene)[0]->GetTeam(), 0);
@@ -188,12 +186,9 @@ protected:
 TEST_F(WalkersMissionProgramTest, TheTankStandsBesideTheVuduviTheFourLeggedTankPatrolsR1AndTheWalkersStandAtG2) {
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
-    testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) { return LiveOf<Rarari>(s).size() >= 2; });
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 200 && LiveOf<Rarari>(*scene).size() < 2; ++i) Frames(app, 1, 3);
-    EXPECT_TRUE(trace.Contains("app:/Mission/S05/mission.bvm:4/5")) << "the batch starts S05, the mode's fifth mission";
+    EXPECT_TRUE(trace.Contains(StartedLine("S05", 4).c_str())) << "the batch starts S05, the mode's fifth mission";
 
     const auto players = LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(players.size(), 1u);

@@ -20,12 +20,11 @@ TEST_F(TankMissionProgramTest, TheAiTankDrivesItsRouteAndItsSendsMoveACopyAfterI
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) {
+        return LiveOf<GiantAnt>(s).size() >= static_cast<size_t>(sampledata::kS04AntCount);
+    });
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 200 && LiveOf<GiantAnt>(*scene).size() < static_cast<size_t>(sampledata::kS04AntCount); ++i)
-        Frames(app, 1, 3);
-    EXPECT_TRUE(trace.Contains("app:/Mission/S04/mission.bvm:3/5")) << "the batch starts S04, the mode's fourth mission";
+    EXPECT_TRUE(trace.Contains(StartedLine("S04", 3).c_str())) << "the batch starts S04, the mode's fourth mission";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 
     const auto players = LiveOf<AssultSoldier>(*scene);

@@ -196,7 +196,8 @@ std::vector<uint8_t> NowSavingImage() {
 // sky over grass with the mission's number in block letters at the top
 // left and what waits there: S01 three ants, S02 the queen (a big red
 // ant) among four, S03 an ant hill with its swarm, S04 two tanks and a
-// helicopter, S05 the four-legged tank and two walkers. The locked mission's
+// helicopter, S05 the four-legged tank and two walkers, S06 the giant
+// monster and the long-legged walker. The locked mission's
 // image is a grey panel with a padlock and "???".
 constexpr int32_t kThumbWidth = 256, kThumbHeight = 96;
 
@@ -253,6 +254,35 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
             image.Fill(x + 2, 64, x + 6, 84, bodies[i]);
             image.Fill(x + 10, 64, x + 14, 84, bodies[i]);
         }
+    } else if (mission == 5) {
+        // S06: the giant monster (legs, body, neck and head with a muzzle,
+        // a tail behind) and the long-legged walker beside it (a flat hull
+        // on four arched two-jointed legs).
+        const Rgba hide{95, 115, 80, 255}, mouth{200, 70, 30, 255}, hull{110, 80, 150, 255}, eye{80, 230, 120, 255};
+        image.Fill(60, 64, 72, 86, hide);
+        image.Fill(88, 64, 100, 86, hide);
+        image.Fill(52, 36, 108, 64, hide);
+        image.Fill(100, 24, 114, 40, hide);
+        image.Fill(108, 14, 134, 28, hide);
+        image.Fill(134, 20, 140, 24, mouth);
+        image.Fill(24, 52, 52, 58, hide);
+        // A leg is two thick strokes: up and out from the hull to the knee,
+        // then down and further out to the ground.
+        const auto stroke = [&](float x0, float y0, float x1, float y1) {
+            for (int32_t k = 0; k <= 40; ++k) {
+                const float t = static_cast<float>(k) / 40.0f;
+                const int32_t x = static_cast<int32_t>(x0 + (x1 - x0) * t), y = static_cast<int32_t>(y0 + (y1 - y0) * t);
+                image.Fill(x - 2, y - 2, x + 2, y + 2, hull);
+            }
+        };
+        for (int32_t i = 0; i < 4; ++i) {
+            const float side = i < 2 ? -1.0f : 1.0f;
+            const float hip = 180.0f + 16.0f * static_cast<float>(i), out = i == 0 || i == 3 ? 30.0f : 14.0f;
+            stroke(hip, 40.0f, hip + side * out * 0.5f, 18.0f);
+            stroke(hip + side * out * 0.5f, 18.0f, hip + side * out, 84.0f);
+        }
+        image.Fill(170, 36, 236, 48, hull);
+        image.Ellipse(238.0f, 42.0f, 4.0f, 4.0f, eye);
     } else {
         for (int32_t y = 30; y < 80; ++y) {
             const int32_t half = (y - 30) * 3 / 2;
@@ -721,7 +751,8 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
                                                      {u"S02.dds", u"Texture", MissionThumbnail(1)},
                                                      {u"S03.dds", u"Texture", MissionThumbnail(2)},
                                                      {u"S04.dds", u"Texture", MissionThumbnail(3)},
-                                                     {u"S05.dds", u"Texture", MissionThumbnail(4)}}))};
+                                                     {u"S05.dds", u"Texture", MissionThumbnail(4)},
+                                                     {u"S06.dds", u"Texture", MissionThumbnail(5)}}))};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -29,6 +29,7 @@
 #include "tools/sampledata/MissionSwarmData.h"
 #include "tools/sampledata/MissionS04Data.h"
 #include "tools/sampledata/MissionS05Data.h"
+#include "tools/sampledata/MissionS06Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/HeliData.h"
@@ -141,6 +142,7 @@ std::vector<SampleFile> BuildArchives() {
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
                                   MissionS05Entries(),
+                                  MissionS06Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

@@ -199,7 +199,7 @@ TEST_F(SaveFilesLinkTest, AFirstStartIsNoFailureAndADamagedFileGivesItsCode) {
 }
 
 // The mode-select load puts the player where the progress file says, within
-// the sample mode's five missions and the five difficulties.
+// the sample mode's missions and the five difficulties.
 TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinTheMode) {
     struct Case {
         const char* name;
@@ -207,10 +207,13 @@ TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinT
         int32_t mission, difficulty;
         const char* trace;
     };
+    const int32_t missions = m_data->GetMissionCount();
+    ASSERT_GE(missions, 5) << "the sample mode's missions";
+    const std::string past = "GameDataMgr::ApplyProgressPosition( saved mission " + std::to_string(missions) +
+                             " is outside the mode's " + std::to_string(missions) + " missions : mission 0 )";
     const Case kCases[] = {
-        {"the last mission on Hardest", 4, 3, 4, 3, nullptr},
-        {"a mission past the mode's", 5, 4, 0, 4,
-         "GameDataMgr::ApplyProgressPosition( saved mission 5 is outside the mode's 5 missions : mission 0 )"},
+        {"the last mission on Hardest", missions - 1, 3, missions - 1, 3, nullptr},
+        {"a mission past the mode's", missions, 4, 0, 4, past.c_str()},
         {"a negative mission", -1, 0, 0, 0, "saved mission -1 is outside"},
         {"a difficulty past Inferno", 1, 5, 1, 0,
          "GameDataMgr::ApplyProgressPosition( saved difficulty 5 is outside 0 to 4 : difficulty 0 )"},

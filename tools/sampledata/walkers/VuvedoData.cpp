@@ -172,6 +172,11 @@ std::vector<uint8_t> VuvedoParameters() {
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
     writer.Add(u"animation_model", ModelValue(u"Vuvedo", BodyBundle()));
     writer.Add(u"ragdoll", TpoNode::Array({Str(u"app:/object/Vuvedo.hkt"), TpoNode::Data(InsectRagdollBinding(kBodyNodes, kBodyBones))}));
+    // The wreck's landing: a heavy metal thud and a light shake, then 20
+    // steps of quiet.
+    writer.Add(u"ragdoll_contact", TpoNode::Array({Str(u"vehicle_hit_heavy"), TpoNode::Float(kVuvedoContactThreshold),
+                                                   TpoNode::Float(0.3f), TpoNode::Float(1.0f),
+                                                   TpoNode::Int(kVuvedoContactInterval)}));
     std::vector<TpoNode> config;
     for (int32_t i = 0; i < kVuvedoLegs; ++i)
         config.push_back(TpoNode::Array({Str(u"hip" + std::u16string(1, static_cast<char16_t>(u'0' + i))),

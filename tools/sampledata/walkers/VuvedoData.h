@@ -24,6 +24,10 @@ constexpr float kVuvedoHipOffset = 14.0f;  // the hips' x and z off the hull's c
 constexpr int32_t kVuvedoJointsPerLeg = 2;
 constexpr int32_t kVuvedoLegs = 4;
 constexpr int32_t kVuvedoBeamLeg = 1;  // the leg whose tip is the beam
+// The wreck's landing sound: the least impact (mass x approach speed) that
+// plays it, and the steps of quiet after it.
+constexpr float kVuvedoContactThreshold = 1000.0f;
+constexpr int32_t kVuvedoContactInterval = 20;
 
 std::string VuvedoBatch();
 std::vector<uint8_t> VuvedoParameters();

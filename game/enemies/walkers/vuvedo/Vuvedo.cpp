@@ -108,7 +108,9 @@ Vuvedo::Vuvedo(InitParam& param) : GameObjectBase(param) {
     }
     // Feet first: the hip locators are read off the placed model.
     InitializeFoot(document);
-    if (!ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this))
+    if (ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this))
+        RagdollController::SetupContactSound(&contactSound, &ragdoll, document.FindValue(kKeyRagdollContact));
+    else
         tpk::DebugPrint(u"Vuvedo::Vuvedo( no ragdoll : %ls)\n", kKeyRagdoll);
     SetupCannon();
     nodeTargets.Build(this, ModelLocatorSet(model), 0);
@@ -297,6 +299,7 @@ void Vuvedo::ReadInputs() {
 }
 
 void Vuvedo::PreUpdate(const xgs::game::UpdateContext& context) {
+    --contactSound.cooldown;
     if (IsOnlineMode()) UpdateNetwork();
     if (muzzle.IsValid()) {
         Matrix at;

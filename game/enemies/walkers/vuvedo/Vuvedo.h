@@ -20,6 +20,7 @@
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/VerletSystem.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/handles/SmartPtr.h"
 #include "game/bullets/BulletBase.h"
@@ -49,6 +50,7 @@ public:
     static constexpr const char16_t* kKeyBodyConfig = u"body_config";
     static constexpr const char16_t* kKeyMaterialAnimation = u"material_animation";
     static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    static constexpr const char16_t* kKeyRagdollContact = u"ragdoll_contact";
     static constexpr const char16_t* kKeyBullet = u"bullet_factory";
     static constexpr const char16_t* kKeyBulletParam = u"bullet_custom_param";
     static constexpr const char16_t* kMuzzle = u"発射口";
@@ -197,6 +199,8 @@ public:
 
     // ---- Read access ----
     const std::vector<FootEntry>& Feet() const { return feet; }
+    // The wreck's impact sound and shake, its cooldown counted down a step.
+    const RagdollDefaultContactCallback& ContactSound() const { return contactSound; }
     std::vector<VuvedoNode>& Nodes() { return nodes; }
     VerletSystem& Points() { return verlet; }
     AnimationModel& Model() { return model; }
@@ -251,6 +255,8 @@ public:
     int32_t stomps = 0;
     int32_t eventsSent[7] = {};
     int32_t knockBackSkipped = 0;  // event-5 entries naming no point
+    int32_t hitsShown = 0;         // event-6 hits shown on this copy
+    tpk::mt::Vector lastHitShown{0.0f, 0.0f, 0.0f, 1.0f};  // the last one's world point
 
 private:
     void ReadInputs();
@@ -264,6 +270,8 @@ private:
     std::vector<FootEntry> feet;
     std::vector<VuvedoNode> nodes;
     VerletSystem verlet;
+    // Before the ragdoll: its collectors call the record until it is gone.
+    RagdollDefaultContactCallback contactSound;
     RagdollController ragdoll;
     MoveBounds bounds;
     StateMachineTable bodyRecord;

@@ -250,13 +250,11 @@ void VuvedoFoot::State_StompThrust(int32_t phase, void*, void*) {
     const Vector tip = Tip();
     const Vector to = tpk::mt::Vec3Add(tip, thrust);
     const float f = Vuvedo::CastRay(tip, to);
-    bool stuck = false;
     if (f >= 0.0f) {
         SetTip(tpk::mt::Vec3Add(tip, tpk::mt::Vec3Scale(thrust, f)));
         ++strikesDone;
         agent.ChangeState(&VuvedoFoot::State_StompStuck);
         PlaySe(kSeStabHit);
-        stuck = true;
     } else {
         SetTip(to);
     }
@@ -266,7 +264,6 @@ void VuvedoFoot::State_StompThrust(int32_t phase, void*, void*) {
         ++strikesDone;
         agent.ChangeState(strikesDone < strikesPerStomp ? &VuvedoFoot::State_StompAim : &VuvedoFoot::State_StompReturn);
     }
-    (void)stuck;
 }
 
 void VuvedoFoot::State_StompStuck(int32_t phase, void*, void*) {

@@ -96,7 +96,11 @@ void VuvedoFootParts_Base::SetupModel(int32_t which) {
     nodeTargets.entries.clear();
     nodeTargets.Build(this, ModelLocatorSet(*model), 0);
     tpk::ut::SmartPtr<RagdollController> doll(new RagdollController);
-    if (!doll->Initialize(model.Get(), document.FindValue(ragdollKey), RagdollController::kModeKeyframed, nullptr, this))
+    // A wreck's bodies are numbered from kBrokenBodyNumber, so what they
+    // touch and what hits them can tell a wreck from a working part.
+    int32_t bodyNumber = which == 1 ? kBrokenBodyNumber : 0;
+    if (!doll->Initialize(model.Get(), document.FindValue(ragdollKey), RagdollController::kModeKeyframed, &bodyNumber,
+                          this))
         tpk::DebugPrint(u"VuvedoFootParts( no ragdoll : %ls)\n", ragdollKey);
     ragdoll = doll;
     contactDamage = tpk::ut::SmartPtr<RigidBodyContactDamageControl>(new RigidBodyContactDamageControl);

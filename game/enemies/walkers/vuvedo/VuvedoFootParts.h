@@ -46,6 +46,9 @@ public:
     static constexpr uint32_t kContactDisabled = 8;
     static constexpr float kKnockBack = 0.01f;
     static constexpr uint32_t kUncounted = 0x2000;
+    // The body property (part index) of the first ragdoll body of a broken
+    // part; an intact part's start at 0.
+    static constexpr int32_t kBrokenBodyNumber = 200;
     static constexpr int32_t kHitEvent = 2;
     static constexpr int32_t kHitBatchSteps = 10;
     static constexpr uint16_t kFlagNoNetRecord = 0x40;
@@ -81,6 +84,7 @@ public:
     int32_t ModelVariant() const { return variant; }
     float Length() const { return length; }
     AnimationModel* Model() const { return model.Get(); }
+    RagdollController* Ragdoll() const { return ragdoll.Get(); }
     // The axis from root to tip turned by the orientation (unit).
     tpk::mt::Vector Axis() const;
 

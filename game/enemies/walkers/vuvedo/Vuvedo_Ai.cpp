@@ -423,6 +423,8 @@ void Vuvedo::ReceiveEvent(tpk::SerialStream& stream) {
                 const float damage = stream.ReadFloat();
                 if (stream.IsFailed()) return;
                 const Vector at = Vector::Transform({p.x, p.y, p.z, 1.0f}, m);
+                ++hitsShown;
+                lastHitShown = at;
                 if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
                     effects->SpawnMetalSparks(at, Vector::Transform({n.x, n.y, n.z, 0.0f}, m),
                                               Vector::Transform({d.x, d.y, d.z, 0.0f}, m), damage * maxDurability * hitEffectFactor);

@@ -25,10 +25,11 @@ namespace anttest {
 using datakit::TpoNode;
 using tpk::mt::Vector;
 
-// Plays nothing; every preset name is found and every 3D play recorded.
+// Plays nothing; every preset name is found and every 3D play and preset
+// play recorded.
 class AntSounds : public xgl::anm::SoundPresetPlayer {
 public:
-    void PlayPresetSe(const char16_t*, const Vector&) override {}
+    void PlayPresetSe(const char16_t* name, const Vector&) override { presets.emplace_back(name ? name : u""); }
     bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
         names.emplace_back(name);
         out->bank = &bank;
@@ -45,6 +46,7 @@ public:
         return n;
     }
     std::vector<std::u16string> names, played;
+    std::vector<std::u16string> presets;  // what PlayPresetSe was asked for, in order
     audio::SoundBankData bank;  // the bank every found preset names; nothing is loaded into it
 };
 

@@ -6,6 +6,7 @@
 // knock-back's threshold and bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -63,6 +64,13 @@ protected:
         part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
         damage.parts.Append(part);
         return damage;
+    }
+    // The body property (part index) of the part's first ragdoll body; -1
+    // when it has none.
+    static int64_t FirstBodyNumber(VuvedoFootParts_Base& part) {
+        RagdollController* doll = part.Ragdoll();
+        if (!doll || doll->GetBodyCount() == 0 || !doll->GetBody(0).rigidBody) return -1;
+        return static_cast<int64_t>(doll->GetBody(0).rigidBody->GetProperty(xgs::havok::kPropertyPartIndex));
     }
     // The unit normal (p2 - p0) x (p1 - p0) of the first three hips.
     static Vector HipNormal(V& walker) {
@@ -281,6 +289,45 @@ TEST_F(VuvedoTest, ThreeThrustsThatAllOverreachEndInTheReturnToTheSavedTip) {
     EXPECT_NEAR(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(foot.Tip(), foot.savedTip)), 0.0f, 1e-3f);
 }
 
+// A thrust whose ray meets the ground beyond 2.4 x stride of the saved hip
+// counts twice, for the hit and for the overreach, and the overreach decides
+// what comes next: the next wind-up while strikes are left (not the stuck
+// pause of a hit), else the return.
+TEST_F(VuvedoTest, AThrustThatHitsGroundBeyondItsReachCountsTwiceAndTheOverreachDecides) {
+    V* walker = Make();
+    ASSERT_NE(walker, nullptr);
+    anttest::AntDummy* prey = Target(*walker, 0.0f, 0.0f, 60.0f);
+    ASSERT_NE(prey, nullptr);
+    VuvedoFoot& foot = *walker->Feet()[0].foot;
+    const float reach = VuvedoFoot::kOverreach * foot.Stride();
+    ASSERT_GT(reach, 0.0f);
+    foot.Stomp(prey);
+    struct Case {
+        const char* name;
+        int32_t strikesBefore;
+        VuvedoFoot::State next;
+    };
+    const Case kCases[] = {{"strikes left", 0, &VuvedoFoot::State_StompAim},
+                           {"the last strike", 2, &VuvedoFoot::State_StompReturn}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t i = 0; i < 400 && !foot.IsState(&VuvedoFoot::State_StompThrust); ++i) Frames(1);
+        ASSERT_TRUE(foot.IsState(&VuvedoFoot::State_StompThrust)) << "the wind-up ends in a thrust";
+        // Straight down from a tip above the ground, the saved hip above the
+        // tip: the tip starts within the reach, the ground lies beyond it.
+        const Vector tip = foot.Tip();
+        ASSERT_GT(tip.y, 2.0f) << "the wind-up lifted the tip";
+        foot.savedHip = {tip.x, tip.y + reach - 0.5f * tip.y, tip.z, 1.0f};
+        foot.thrust = {0.0f, -(tip.y + 5.0f), 0.0f, 0.0f};
+        foot.strikesDone = c.strikesBefore;
+        Frames(1);
+        EXPECT_NEAR(foot.Tip().y, 0.0f, 0.5f) << "the tip stopped on the ground";
+        EXPECT_EQ(foot.strikesDone, c.strikesBefore + 2) << "the hit and the overreach";
+        EXPECT_TRUE(foot.IsState(c.next));
+        EXPECT_FALSE(foot.IsState(&VuvedoFoot::State_StompStuck));
+    }
+}
+
 TEST_F(VuvedoTest, KillingAFootTwiceBreaksItsPartsOnce) {
     V* walker = Make();
     ASSERT_NE(walker, nullptr);
@@ -307,6 +354,7 @@ TEST_F(VuvedoTest, APartShotOffIsReplacedInItsPlaceAndTheLegKeepsItsLength) {
     ASSERT_NE(joint, nullptr);
     const Vector* a = foot.Parts()[0]->a;
     const Vector* b = foot.Parts()[0]->b;
+    EXPECT_EQ(FirstBodyNumber(*joint), 0) << "a working part's bodies are numbered from 0";
     std::vector<float> rest;
     for (const auto& link : walker->Points().links) rest.push_back(link.restLength);
     joint->durability = 0.0f;
@@ -317,6 +365,7 @@ TEST_F(VuvedoTest, APartShotOffIsReplacedInItsPlaceAndTheLegKeepsItsLength) {
     EXPECT_NE(replacement, joint);
     EXPECT_TRUE(replacement->IsBrokenInstance());
     EXPECT_EQ(replacement->ModelVariant(), 1);
+    EXPECT_EQ(FirstBodyNumber(*replacement), VuvedoFootParts_Base::kBrokenBodyNumber) << "a wreck's from 200";
     EXPECT_EQ(foot.Parts()[0]->a, a);
     EXPECT_EQ(foot.Parts()[0]->b, b);
     EXPECT_EQ(replacement->nodeA, a) << "the replacement spans the same nodes";
@@ -526,6 +575,53 @@ TEST_F(VuvedoTest, ACopyDrawsItsOwnersNumbersAndFiresOnItsCannonEvent) {
     online.Leave();
 }
 
+// Hits within ten steps travel in one event 6, ten steps after the first;
+// a hit within 2.0 of a pending one replaces it. The copy shows each on its
+// own body at the same place in the body's frame and plays the hit sound
+// once for the batch.
+TEST_F(VuvedoTest, HitsWithinTenStepsTravelInOneEventAndTheCopyShowsEachOnItsBody) {
+    netloop::LoopbackLink link;
+    netloop::OnlineScope online;
+    online.Enter(link);
+    V* owner = Make(0.0f, 40.0f, 0.0f);
+    V* copy = Make(80.0f, 40.0f, 0.0f);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(copy, nullptr);
+    link.Pair(owner, copy, 7);
+    ASSERT_GT(owner->HitPositionScale(), 4.0f) << "the hull's bounds carry the hit points";
+    const Vector centre = owner->GetPosition();
+    const Vector offsets[3] = {{0.0f, 0.0f, -3.0f, 0.0f}, {3.0f, 0.0f, -2.0f, 0.0f}, {0.5f, 0.0f, -3.0f, 0.0f}};
+    for (const Vector& o : offsets) {
+        DamageInfo shot = Hit(tpk::mt::Vec3Add(centre, o), {0.0f, 0.0f, 1.0f, 0.0f}, 10.0f);
+        shot.flags = 0;
+        owner->OnDamageReaction(shot);
+    }
+    Frames(10);
+    EXPECT_EQ(owner->eventsSent[V::kEventHits], 0) << "held for ten steps";
+    Frames(1);
+    ASSERT_EQ(owner->eventsSent[V::kEventHits], 1) << "one event for the batch";
+    link.sent.erase(std::remove_if(link.sent.begin(), link.sent.end(),
+                                   [&](const netloop::LoopbackLink::Sent& e) {
+                                       tpk::SerialStream in(e.bytes.data(), e.bytes.size());
+                                       return e.object != owner || in.ReadInt() != V::kEventHits;
+                                   }),
+                    link.sent.end());
+    ASSERT_EQ(link.sent.size(), 1u);
+    const size_t soundsBefore = m_sounds.presets.size();
+    // The copy's frame is the owner's moved 80 along x.
+    const Vector copyCentre = copy->GetPosition();
+    EXPECT_EQ(link.Deliver(), 1u);
+    EXPECT_EQ(copy->hitsShown, 2) << "the third hit replaced the first";
+    const Vector expected = tpk::mt::Vec3Add(copyCentre, offsets[1]);
+    EXPECT_NEAR(copy->lastHitShown.x, expected.x, 0.5f);
+    EXPECT_NEAR(copy->lastHitShown.y, expected.y, 0.5f);
+    EXPECT_NEAR(copy->lastHitShown.z, expected.z, 0.5f);
+    ASSERT_EQ(m_sounds.presets.size(), soundsBefore + 1) << "one hit sound for the batch";
+    EXPECT_EQ(m_sounds.presets.back(), std::u16string(V::kSeHit));
+    EXPECT_EQ(owner->hitsShown, 0) << "the owner shows none of its own";
+    online.Leave();
+}
+
 TEST_F(VuvedoTest, AKnockBackEventSkipsPointsBeyondTheSkeleton) {
     V* walker = Make();
     ASSERT_NE(walker, nullptr);
@@ -579,6 +675,34 @@ TEST_F(VuvedoTest, KilledItTumblesDropsItsPartsAndIsGoneAfterThirtySeconds) {
     EXPECT_FALSE(handle->IsRemoving());
     Frames(4);
     EXPECT_TRUE(handle->IsRemoving());
+}
+
+// The wreck's landing plays its impact once and then keeps quiet for the
+// record's interval: the cooldown counts down a step at a time.
+TEST_F(VuvedoTest, TheWrecksLandingSoundsThenWaitsOutItsInterval) {
+    V* walker = Make();
+    ASSERT_NE(walker, nullptr);
+    const RagdollDefaultContactCallback& record = walker->ContactSound();
+    EXPECT_EQ(record.interval, sampledata::kVuvedoContactInterval);
+    EXPECT_FLOAT_EQ(record.threshold, sampledata::kVuvedoContactThreshold);
+    Frames(1);
+    const int32_t idle = record.cooldown;
+    Frames(1);
+    EXPECT_EQ(record.cooldown, idle - 1) << "counted down every step";
+    DamageInfo kill = Hit(walker->GetPosition(), {0.0f, 0.0f, 1.0f, 0.0f}, 1.0f);
+    walker->durability = 0.0f;
+    walker->OnDamageReaction(kill);
+    ASSERT_TRUE(walker->IsAction(&V::State_Dead));
+    int32_t frames = 0;
+    while (frames < 600 && record.cooldown <= 0) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(record.cooldown, sampledata::kVuvedoContactInterval) << "the wreck landed";
+    for (int32_t i = 1; i <= sampledata::kVuvedoContactInterval; ++i) {
+        Frames(1);
+        EXPECT_EQ(record.cooldown, sampledata::kVuvedoContactInterval - i) << "quiet while it runs";
+    }
 }
 
 }  // namespace vuvedo_test

@@ -98,6 +98,17 @@ TEST_F(LodProgramTest, TheHouseIsFramedFromEachSideTheTowerSwapsInAndModeZeroGiv
     EXPECT_EQ(Capture(), nullptr);
     EXPECT_EQ(scene->GetPauseFlags() & db::kCapturePauseBit, 0u);
 
+    // A model name the archive lacks: the camera is made but, with nothing
+    // to frame, skips its base update; the name is traced each frame.
+    {
+        testsupport::TraceCapture trace;
+        ASSERT_TRUE(Run(u"lod_mode_set 1 lod/Sample.rab Nothing99 lod/env.dds 0"));
+        Frames(*m_app, 5);
+        ASSERT_NE(Capture(), nullptr);
+        EXPECT_EQ(Capture()->BaseUpdates(), 0u);
+        EXPECT_TRUE(trace.Contains("モデルが読めなかった(Nothing99)"));
+    }
+
     // The sample has no preview map: the load fails and the console stays.
     xgs::debug::System::Module* console = xgs::debug::System::GetInstance()->FindModule(u"xgs_console");
     ASSERT_NE(console, nullptr);

@@ -39,7 +39,8 @@ std::vector<uint8_t> Mdb() {
         const float colour[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
         datakit::MdbMaterialSpec m = datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour);
         if (std::u16string(p.name) == u"ufosurface") {
-            m.params.push_back({{1.0f, 1.0f, 1.0f, 1.0f}, "light0_color", 3});
+            m.templateName = u"lit_glow";
+            m.params.push_back({{0.5f, 0.5f, 0.45f, 1.0f}, "light0_color", 3});
             m.params.push_back({{0.0f, 0.0f, 0.0f, 0.0f}, "scroll_light0", 3});
         }
         spec.materials.push_back(m);
@@ -100,7 +101,7 @@ std::vector<uint8_t> UfoSmallModel() {
     return datakit::WriteModelArchive({{u"UfoSmall301.mdb", u"Model", ufo_data::Mdb()}});
 }
 
-std::vector<uint8_t> UfoSmallParameters() {
+std::vector<uint8_t> UfoSmallParameters(const char16_t* bulletClass) {
     using datakit::TpoNode;
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"UfoSmall301"));
@@ -124,7 +125,7 @@ std::vector<uint8_t> UfoSmallParameters() {
     writer.Add(u"ufo_muzzle", TpoNode::Array(std::move(muzzles)));
     writer.Add(u"ufo_se", ufo_data::Strings({u"ufo_hover", u"ufo_launch", u"ufo_hit", u"ufo_destroyed", u"ufo_explosion",
                                              u"ufo_volley", u"ufo_bullet_hit"}));
-    writer.Add(u"bullet_class", TpoNode::String(u"SolidBullet01"));
+    writer.Add(u"bullet_class", TpoNode::String(bulletClass));
     return writer.Write(datakit::Endian::Little);
 }
 

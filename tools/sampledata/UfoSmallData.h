@@ -20,7 +20,8 @@ constexpr float kUfoSmallSpeed = 0.4f;  // units per step at full input
 constexpr int32_t kUfoSmallMuzzles[2] = {3, 2};
 
 std::string UfoSmallBatch();
-std::vector<uint8_t> UfoSmallParameters();
+// The saucer's parameters firing bullets of `bulletClass`.
+std::vector<uint8_t> UfoSmallParameters(const char16_t* bulletClass = u"SolidBullet01");
 std::vector<uint8_t> UfoSmallModel();
 std::vector<datakit::CpkFileSpec> UfoSmallEntries();
 

@@ -544,6 +544,79 @@ void main() { target = color * mix(prog_control_color_1, prog_control_color_2, v
 
 std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
 
+namespace {
+
+// Lights drawn by their own glow, not by the scene's lights: the colour
+// times "light0_color" (which owners raise to flash and lower to dim), with
+// a soft pulse that runs along "scroll_light0"'s second component.
+const char* const kGlowForward = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 target;
+void main() {
+    float pulse = 0.8 + 0.2 * sin(62.831853 * scroll_light0.y);
+    target = vec4(min(color.rgb * light0_color.rgb * pulse, vec3(1.0)), color.a);
+}
+)";
+
+const char* const kGlowDeferred = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 o_albedo;
+layout(location = 1) out vec4 o_specular;
+layout(location = 2) out vec4 o_normal;
+layout(location = 3) out vec4 o_smooth_reflection_power;
+layout(location = 4) out vec4 o_light;
+layout(location = 5) out vec4 o_specular_light;
+void main() {
+    float pulse = 0.8 + 0.2 * sin(62.831853 * scroll_light0.y);
+    vec3 glow = min(color.rgb * light0_color.rgb * pulse, vec3(1.0));
+    o_albedo = vec4(glow, 1.0);
+    o_specular = vec4(0.0, 0.0, 0.0, 1.0);
+    o_normal = vec4(normalize(v_normal), 1.0);
+    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
+    o_light = vec4(glow, 1.0);
+    o_specular_light = vec4(0.0);
+}
+)";
+
+}  // namespace
+
+std::vector<uint8_t> WriteGlowModelEffect() {
+    const ShaderBufferSpec system{"xgl_system", 576, {}};
+    const ShaderBufferSpec transform{"xgl_transform", 64, {}};
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"light0_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"scroll_light0", 32, 16, 0x2, 1, 3, 1, 4, 0, std::vector<uint8_t>(16, 0)});
+    ShaderBlobSpec vs;
+    vs.stage = 0;
+    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;
+    vs.buffers = {system, transform};
+    vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"xgl_transform", 0, 1, 1, 0, 0}};
+    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"NORMAL", 0, 1, 3, 0x7}};
+    const std::vector<uint8_t> vertex = WriteShaderBlob(vs);
+    EffectDocSpec doc;
+    for (const char* name : {"Forward", "Deferred", "ZPass"}) {
+        ShaderBlobSpec ps;
+        ps.stage = 4;
+        const std::string technique = name;
+        if (technique == "ZPass") {
+            ps.glsl = "#version 450\nvoid main() {}\n";
+        } else {
+            ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (technique == "Forward" ? kGlowForward : kGlowDeferred);
+            ps.buffers = {system, material};
+            ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
+        }
+        EffectPassSpec pass;
+        pass.stages[0] = vertex;
+        pass.stages[4] = WriteShaderBlob(ps);
+        doc.techniques.push_back({tpk::text::Utf8ToUtf16(technique), {pass}});
+    }
+    return WriteEffectDoc(doc, Endian::Little);
+}
+
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
 
 namespace {

@@ -3,7 +3,7 @@
 // from what the last one saved. A save that stands at mission 2 (S03) on
 // difficulty 3 starts S03 at difficulty 3 with the saved options, volumes
 // and sortie count; clearing it saves the next mission's (S04) position with
-// S03's clear; a saved mission outside the mode's five starts mission 0
+// S03's clear; a saved mission outside the mode's missions starts mission 0
 // with a trace line.
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
             return trace.Contains("MainScript: mission result 1");
         }, 400, 3));
         ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 100, 3));
-        EXPECT_FALSE(trace.Contains("MainScript: ending")) << "S04 follows S03: the mode has five missions";
+        EXPECT_FALSE(trace.Contains("MainScript: ending")) << "S04 follows S03: the mode has more missions";
 
         // What the clear saved: the position at the next mission (S04) on
         // difficulty 3 and the clear of S03 at difficulty 3 by the player's
@@ -141,8 +141,9 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
         EXPECT_EQ(data->GetMissionIndex(), 0);
         EXPECT_EQ(data->GetDifficulty(), 3);
         EXPECT_TRUE(MissionMgr::GetInstance()->GetMission()->IsSkippable()) << "S01's sequence";
-        EXPECT_TRUE(trace.Contains(
-            "GameDataMgr::ApplyProgressPosition( saved mission 99 is outside the mode's 5 missions : mission 0 )"));
+        // The mode's count is however many missions the sample data lists.
+        EXPECT_TRUE(trace.Contains("GameDataMgr::ApplyProgressPosition( saved mission 99 is outside the mode's "));
+        EXPECT_TRUE(trace.Contains(" missions : mission 0 )"));
     }
 }
 

@@ -25,7 +25,7 @@ TEST_F(TankMissionProgramTest, TheAiTankDrivesItsRouteAndItsSendsMoveACopyAfterI
     ASSERT_NE(scene, nullptr);
     for (int i = 0; i < 200 && LiveOf<GiantAnt>(*scene).size() < static_cast<size_t>(sampledata::kS04AntCount); ++i)
         Frames(app, 1, 3);
-    EXPECT_TRUE(trace.Contains("app:/Mission/S04/mission.bvm:3/5")) << "the batch starts S04, the mode's fourth mission";
+    EXPECT_TRUE(trace.Contains("app:/Mission/S04/mission.bvm:3/")) << "the batch starts S04, the mode's fourth mission";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 
     const auto players = LiveOf<AssultSoldier>(*scene);

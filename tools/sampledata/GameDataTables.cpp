@@ -295,7 +295,8 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S02"), TpoNode::String(u"S02")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S03"), TpoNode::String(u"S03")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S04"), TpoNode::String(u"S04")}),
-                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S05"), TpoNode::String(u"S05")})}))),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S05"), TpoNode::String(u"S05")}),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S07"), TpoNode::String(u"S07")})}))),
         ArchiveEntry("GameData", "MissionText.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"最初の出撃"), TpoNode::Int(0),
                                                            TpoNode::String(u"First sortie"),
@@ -316,7 +317,11 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"歩行兵器"), TpoNode::Int(0),
                                                            TpoNode::String(u"The walkers"),
                                                            TpoNode::String(u"Sample mission 5: a four-legged tank on patrol and two walkers. A tank waits beside you."),
-                                                           TpoNode::String(u"步行兵器")})}))),
+                                                           TpoNode::String(u"步行兵器")}),
+                                           TpoNode::Array({TpoNode::String(u"円盤襲来"), TpoNode::Int(0),
+                                                           TpoNode::String(u"The saucers"),
+                                                           TpoNode::String(u"Sample mission 7: six small flying saucers. Shoot them all down."),
+                                                           TpoNode::String(u"飞碟来袭")})}))),
     };
 }
 

@@ -29,6 +29,7 @@
 #include "tools/sampledata/MissionSwarmData.h"
 #include "tools/sampledata/MissionS04Data.h"
 #include "tools/sampledata/MissionS05Data.h"
+#include "tools/sampledata/MissionS07Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/HeliData.h"
@@ -139,7 +140,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoSmallEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
-                                  MissionS05Entries(),
+                                  MissionS05Entries(), MissionS07Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

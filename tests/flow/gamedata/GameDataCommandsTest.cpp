@@ -29,7 +29,8 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
     GameDataMgr* data = samplegamedata::Create(
         [&dir](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(dir.Write(path, bytes)); });
     ASSERT_EQ(data->GetModeCount(), 3) << "the campaign, the local versus mode and the online mode";
-    ASSERT_EQ(data->GetMissionCount(), 5);
+    const int32_t count = data->GetMissionCount();
+    ASSERT_GE(count, 6);
     struct Case {
         const char* name;
         bool (*handler)(const xgs::debug::CommandArgs&);
@@ -45,8 +46,8 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
         {"difficulty 0", &db::Difficulty, 0, true},
         {"difficulty 4", &db::Difficulty, 4, true},
         {"set_mission_no -1", &db::SetMissionNo, -1, false},
-        {"set_mission_no 5 (the count)", &db::SetMissionNo, 5, false},
-        {"set_mission_no 4 (the last)", &db::SetMissionNo, 4, true},
+        {"set_mission_no (the count)", &db::SetMissionNo, count, false},
+        {"set_mission_no (the last)", &db::SetMissionNo, count - 1, true},
         {"set_mission_no 0", &db::SetMissionNo, 0, true},
     };
     for (const Case& c : kCases) {

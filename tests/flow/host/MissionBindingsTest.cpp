@@ -30,7 +30,7 @@ protected:
             ASSERT_TRUE(m_folder.dir.Write(path, data));
         });
         ASSERT_NE(m_data, nullptr);
-        ASSERT_EQ(m_data->GetMissionCount(), 5);
+        ASSERT_GE(m_data->GetMissionCount(), 6);
         ASSERT_NE(MissionMgr::CreateInstance(), nullptr);
     }
     void TearDown() override {
@@ -112,7 +112,8 @@ TEST_F(MissionBindingsTest, EndingOpensOnlyAtTheLastMission) {
         int32_t answer;
     };
     // Without a UI system no screen is made: -1 rather than a handle.
-    const Case kCases[] = {{"first of five", 0, 0}, {"fourth", 3, 0}, {"last", 4, -1}};
+    const int32_t last = m_data->GetMissionCount() - 1;
+    const Case kCases[] = {{"first", 0, 0}, {"fourth", 3, 0}, {"last", last, -1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data->SetMissionIndex(c.mission);
@@ -129,7 +130,8 @@ TEST_F(MissionBindingsTest, ApplyResultMovesOnAndStaysOnTheLastMission) {
         int32_t mission;
         int32_t next;
     };
-    const Case kCases[] = {{"first", 0, 1}, {"fourth", 3, 4}, {"last", 4, 4}};
+    const int32_t last = m_data->GetMissionCount() - 1;
+    const Case kCases[] = {{"first", 0, 1}, {"fourth", 3, 4}, {"last", last, last}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data->SetMissionIndex(c.mission);

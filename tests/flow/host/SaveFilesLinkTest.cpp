@@ -199,8 +199,13 @@ TEST_F(SaveFilesLinkTest, AFirstStartIsNoFailureAndADamagedFileGivesItsCode) {
 }
 
 // The mode-select load puts the player where the progress file says, within
-// the sample mode's five missions and the five difficulties.
+// the sample mode's missions (however many it lists) and the five difficulties.
 TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinTheMode) {
+    ASSERT_NE(FreshGameData(), nullptr);
+    const int32_t count = m_data->GetMissionCount();
+    ASSERT_GE(count, 5);
+    const std::string past = "GameDataMgr::ApplyProgressPosition( saved mission " + std::to_string(count) +
+                             " is outside the mode's " + std::to_string(count) + " missions : mission 0 )";
     struct Case {
         const char* name;
         int32_t savedMission, savedDifficulty;
@@ -208,9 +213,8 @@ TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinT
         const char* trace;
     };
     const Case kCases[] = {
-        {"the last mission on Hardest", 4, 3, 4, 3, nullptr},
-        {"a mission past the mode's", 5, 4, 0, 4,
-         "GameDataMgr::ApplyProgressPosition( saved mission 5 is outside the mode's 5 missions : mission 0 )"},
+        {"the last mission on Hardest", count - 1, 3, count - 1, 3, nullptr},
+        {"a mission past the mode's", count, 4, 0, 4, past.c_str()},
         {"a negative mission", -1, 0, 0, 0, "saved mission -1 is outside"},
         {"a difficulty past Inferno", 1, 5, 1, 0,
          "GameDataMgr::ApplyProgressPosition( saved difficulty 5 is outside 0 to 4 : difficulty 0 )"},

@@ -96,7 +96,7 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1AndShootingThemAllDownClearsT
         EXPECT_EQ(ufo->GetTeam(), 1);
     }
     for (UfoSmall301* ufo : saucers) ShootDown(*ufo);
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MissionScript::Event(Clear)"); }, 600, 3));
+    ASSERT_TRUE(FramesUntil(app, trace, "MissionScript::Event(Clear)", 600)) << "clear two seconds after the last";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 }
 

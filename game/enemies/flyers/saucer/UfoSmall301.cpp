@@ -50,7 +50,8 @@ UfoSmall301::UfoSmall301(InitParam& param) : GameObjectBase(param) {
     body.radius = kBodyRadius;
     if (!flyers::CreateSphereBody(flight, world, body)) tpk::DebugPrint("UfoSmall301::UfoSmall301( no body )\n");
     if (flight.GetBody()) contactDamage.Attach(flight.GetBody(), this, 1);
-    if (ragdoll.Initialize(&model, m_document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this)) {
+    // Alive, the sphere flies and the ragdoll only takes the hits; it falls at death.
+    if (ragdoll.Initialize(&model, m_document.FindValue(kKeyRagdoll), RagdollController::kModeHitVolume, nullptr, this)) {
         for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
             if (pal::physics::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) part->SetGravityFactor(kRagdollGravity);
         RagdollController::SetupContactSound(&contactSound, &ragdoll, m_document.FindValue(kKeyRagdollContact));

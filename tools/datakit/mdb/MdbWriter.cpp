@@ -396,15 +396,13 @@ std::vector<uint8_t> WhiteDefault() {
     return white;
 }
 
-std::vector<uint8_t> LitEffect(bool instanced) {
+// The lit models' passes ("Forward", "Deferred", "ZPass", and with
+// `instanced` their "_Instancing" forms) over the given material block and
+// pixel bodies.
+std::vector<uint8_t> LitPassesEffect(const ShaderBufferSpec& material, const char* forward, const char* deferred,
+                                     bool instanced) {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
     const ShaderBufferSpec transform{"xgl_transform", 64, {}};
-    ShaderBufferSpec material{"Material", 48, {}};
-    const std::vector<uint8_t> white = WhiteDefault();
-    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
-    // Per-instance tint and seed, written by the map's model holders.
-    material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
-    material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
     ShaderBlobSpec vs;
     vs.stage = 0;
     vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;
@@ -431,7 +429,7 @@ std::vector<uint8_t> LitEffect(bool instanced) {
             if (technique == "ZPass") {
                 ps.glsl = "#version 450\nvoid main() {}\n";
             } else {
-                const char* body = technique == "Forward" ? kLitForward : kLitDeferred;
+                const char* body = technique == "Forward" ? forward : deferred;
                 ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (perInstance ? InstancedPixel(body) : body);
                 ps.buffers = {system, material};
                 ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
@@ -460,6 +458,16 @@ std::vector<uint8_t> LitEffect(bool instanced) {
         doc.instancing = {rows, tint, seed};
     }
     return WriteEffectDoc(doc, Endian::Little);
+}
+
+std::vector<uint8_t> LitEffect(bool instanced) {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    // Per-instance tint and seed, written by the map's model holders.
+    material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
+    return LitPassesEffect(material, kLitForward, kLitDeferred, instanced);
 }
 
 // The window models' shader: each vertex follows the one node its bone
@@ -583,38 +591,12 @@ void main() {
 }  // namespace
 
 std::vector<uint8_t> WriteGlowModelEffect() {
-    const ShaderBufferSpec system{"xgl_system", 576, {}};
-    const ShaderBufferSpec transform{"xgl_transform", 64, {}};
     ShaderBufferSpec material{"Material", 48, {}};
     const std::vector<uint8_t> white = WhiteDefault();
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
     material.variables.push_back({"light0_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
     material.variables.push_back({"scroll_light0", 32, 16, 0x2, 1, 3, 1, 4, 0, std::vector<uint8_t>(16, 0)});
-    ShaderBlobSpec vs;
-    vs.stage = 0;
-    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;
-    vs.buffers = {system, transform};
-    vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"xgl_transform", 0, 1, 1, 0, 0}};
-    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"NORMAL", 0, 1, 3, 0x7}};
-    const std::vector<uint8_t> vertex = WriteShaderBlob(vs);
-    EffectDocSpec doc;
-    for (const char* name : {"Forward", "Deferred", "ZPass"}) {
-        ShaderBlobSpec ps;
-        ps.stage = 4;
-        const std::string technique = name;
-        if (technique == "ZPass") {
-            ps.glsl = "#version 450\nvoid main() {}\n";
-        } else {
-            ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (technique == "Forward" ? kGlowForward : kGlowDeferred);
-            ps.buffers = {system, material};
-            ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
-        }
-        EffectPassSpec pass;
-        pass.stages[0] = vertex;
-        pass.stages[4] = WriteShaderBlob(ps);
-        doc.techniques.push_back({tpk::text::Utf8ToUtf16(technique), {pass}});
-    }
-    return WriteEffectDoc(doc, Endian::Little);
+    return LitPassesEffect(material, kGlowForward, kGlowDeferred, false);
 }
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }

@@ -1,6 +1,7 @@
 #include "tools/sampledata/UfoSmallData.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "tools/datakit/animation/AnimationWriter.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/data/SerialStream.h"
+#include "base/math/Rotation.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
 #include "game/objects/GameNetworkLink.h"
@@ -244,7 +245,9 @@ TEST_F(UfoSmall301Test, AimLastsSixtyStepsThenTheFirstSalvoComes) {
     while (ufo->IsAction(&U::ActionAim) && steps < 200) {
         Frames(1);
         ++steps;
-        if (ufo->IsAction(&U::ActionAim)) EXPECT_EQ(ufo->salvosFired, 0);
+        if (ufo->IsAction(&U::ActionAim)) {
+            EXPECT_EQ(ufo->salvosFired, 0);
+        }
     }
     EXPECT_EQ(steps, 61) << "60 whole steps in Aim, then the switch";
     EXPECT_TRUE(ufo->IsAction(&U::ActionFireWait));

@@ -139,7 +139,8 @@ public:
     void SendImpulseEvent();
     void SendHitsEvent();
     bool Serialize(tpk::SerialStream& stream);
-    void Deserialize(tpk::SerialStream& stream);
+    // Only a living remote copy reads; false (traced) for a broken record.
+    bool Deserialize(tpk::SerialStream& stream);
     void ReceiveEvent(tpk::SerialStream& stream) override;
     float HitPointScale();
 

@@ -128,17 +128,17 @@ bool UfoSmall301::Serialize(tpk::SerialStream& stream) {
     return true;
 }
 
-void UfoSmall301::Deserialize(tpk::SerialStream& stream) {
-    if (!IsRemoteCopy() || durability <= 0.0f) return;
+bool UfoSmall301::Deserialize(tpk::SerialStream& stream) {
+    if (!IsRemoteCopy() || durability <= 0.0f) return false;
     const int64_t flags = stream.ReadInt();
-    if (stream.IsFailed()) return;
+    if (stream.IsFailed()) return false;
     if (flags & 1) {
         Vector v{0.0f, 0.0f, 0.0f, 1.0f}, at{0.0f, 0.0f, 0.0f, 1.0f};
         stream.ReadVector3(v);
         stream.ReadVector3(at);
         if (stream.IsFailed()) {
             tpk::DebugPrint("UfoSmall301::Deserialize( broken motion )\n");
-            return;
+            return false;
         }
         const bool wasArrived = online.follower.arrived != 0;
         online.follower.target = {at.x, at.y, at.z, 1.0f};
@@ -151,12 +151,13 @@ void UfoSmall301::Deserialize(tpk::SerialStream& stream) {
         const int64_t move = stream.ReadInt();
         if (stream.IsFailed()) {
             tpk::DebugPrint("UfoSmall301::Deserialize( broken timers )\n");
-            return;
+            return false;
         }
         online.savedState = state;
         pauseTimer = static_cast<int32_t>(pause);
         moveTimer = static_cast<int32_t>(move);
     }
+    return true;
 }
 
 void UfoSmall301::ReceiveEvent(tpk::SerialStream& stream) {

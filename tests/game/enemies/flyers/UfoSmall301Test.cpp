@@ -388,6 +388,38 @@ TEST_F(UfoSmall301NetTest, ACopyInAimFiresWhenToldFireWaitAndIgnoresActionsWhile
     EXPECT_TRUE(copy->IsAction(&U::ActionFireWait));
 }
 
+TEST_F(UfoSmall301NetTest, TheRecordGoesEverySixtiethCallAndTheCopyFollowsIt) {
+    int written = 0;
+    for (int i = 0; i < 120; ++i) {
+        tpk::SerialStream record;
+        if (source->Serialize(record)) ++written;
+    }
+    EXPECT_EQ(written, 2);
+    tpk::SerialStream none;
+    EXPECT_FALSE(copy->Serialize(none)) << "a copy writes nothing";
+    source->pauseTimer = 77;
+    source->moveTimer = 155;
+    source->online.savedState = 0x123456789ull;
+    flyers::SetBodyLinearVelocity(source->Flight(), {3.0f, 0.0f, -2.0f, 0.0f});
+    bool synced = false;
+    for (int i = 0; i < 60 && !synced; ++i) synced = link.SyncAs<U>(*source);
+    ASSERT_TRUE(synced);
+    EXPECT_EQ(copy->pauseTimer, 77);
+    EXPECT_EQ(copy->moveTimer, 155);
+    EXPECT_EQ(copy->online.savedState, 0x123456789ull) << "the 64-bit form";
+    EXPECT_EQ(copy->online.follower.arrived, 0) << "it follows again";
+    EXPECT_NEAR(copy->online.follower.target.y, source->GetPosition().y, 0.05f);
+    EXPECT_NEAR(flyers::BodyLinearVelocity(copy->Flight()).x, 3.0f, 0.01f);
+    // A record cut short changes nothing and says so.
+    tpk::SerialStream cut;
+    cut.WriteInt8(3);
+    cut.WriteVector3Half({1.0f, 2.0f, 3.0f, 1.0f});
+    tpk::SerialStream read(cut.Data(), cut.Size());
+    copy->pauseTimer = 5;
+    EXPECT_FALSE(copy->Deserialize(read));
+    EXPECT_EQ(copy->pauseTimer, 5);
+}
+
 TEST_F(UfoSmall301NetTest, TheAuthorityDropsActionAndDestinationEvents) {
     source->aiAgent.ChangeAction(&U::ActionAim);
     const Vector before = source->destination;

@@ -142,6 +142,32 @@ TEST_F(UfoSmall301Test, AVolleyIsFourSalvosFourStepsApartFromEveryMuzzle) {
     }
 }
 
+TEST_F(UfoSmall301Test, APadFliesItTurnsItAndItsAFiresAVolley) {
+    U* ufo = Make();
+    ASSERT_NE(ufo, nullptr);
+    Frames(1);
+    xgs::ControllerManager::PlayerInput pad;
+    pad.axes[0].value = 1.0f;  // left stick right
+    pad.axes[1].value = 1.0f;  // and forward: held to length 1
+    pad.axes[2].value = 0.5f;  // right stick: turn
+    pad.axes[6].pressed = 1;   // "A"
+    ufo->playerInput = &pad;
+    const float yaw = ufo->yaw;
+    Frames(1);
+    EXPECT_NEAR(tpk::mt::Vec3Length(ufo->input.move), 8.0f, 1e-4f) << "clamped to length 1, times -8";
+    EXPECT_LT(ufo->input.move.x, 0.0f);
+    EXPECT_LT(ufo->input.move.z, 0.0f);
+    EXPECT_FLOAT_EQ(ufo->input.turn, 0.5f);
+    EXPECT_NEAR(ufo->yaw, yaw - ufo->turnRate * 0.5f, 1e-6f);
+    EXPECT_EQ(ufo->sePlayed[U::kSeVolley], 1);
+    EXPECT_EQ(ufo->bulletsMade, 5);
+    pad.axes[6].pressed = 0;
+    Frames(30);
+    const Vector v = Velocity(*ufo);
+    EXPECT_GT(tpk::mt::Vec3Length(v), 1.0f) << "it flies under the stick";
+    ufo->playerInput = nullptr;
+}
+
 TEST_F(UfoSmall301Test, BankTurnsTowardItsLimitTwoPercentAStep) {
     struct Case {
         float turn, bank, want;

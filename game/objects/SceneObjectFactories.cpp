@@ -51,6 +51,7 @@
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
+#include "game/enemies/flyers/saucer/UfoSmall301.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
@@ -183,7 +184,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SpiderNet", &Bind<SpiderNet>},  // 71
     // Small saucers and the transforming robot.
     {u"Ufo10", nullptr},  // 72
-    {u"UfoSmall301", nullptr},  // 73
+    {u"UfoSmall301", &Bind<UfoSmall301>},  // 73
     {u"UfoRobo", &Bind<UfoRobo>},  // 74
     // Alien walkers and their parts.
     {u"AlienTrailer", &Bind<AlienTrailer>},  // 75

@@ -296,7 +296,8 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S03"), TpoNode::String(u"S03")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S04"), TpoNode::String(u"S04")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S05"), TpoNode::String(u"S05")}),
-                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S06"), TpoNode::String(u"S06")})}))),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S06"), TpoNode::String(u"S06")}),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S07"), TpoNode::String(u"S07")})}))),
         ArchiveEntry("GameData", "MissionText.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"最初の出撃"), TpoNode::Int(0),
                                                            TpoNode::String(u"First sortie"),
@@ -321,7 +322,11 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"巨大生物"), TpoNode::Int(0),
                                                            TpoNode::String(u"The giants"),
                                                            TpoNode::String(u"Sample mission 6: the giant monster and the long-legged walker. A tank waits beside you."),
-                                                           TpoNode::String(u"巨型生物")})}))),
+                                                           TpoNode::String(u"巨型生物")}),
+                                           TpoNode::Array({TpoNode::String(u"円盤襲来"), TpoNode::Int(0),
+                                                           TpoNode::String(u"The saucers"),
+                                                           TpoNode::String(u"Sample mission 7: six small flying saucers. Shoot them all down."),
+                                                           TpoNode::String(u"飞碟来袭")})}))),
     };
 }
 

@@ -30,6 +30,7 @@
 #include "tools/sampledata/MissionS04Data.h"
 #include "tools/sampledata/MissionS05Data.h"
 #include "tools/sampledata/MissionS06Data.h"
+#include "tools/sampledata/MissionS07Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/HeliData.h"
@@ -37,6 +38,7 @@
 #include "tools/sampledata/walkers/VuvedoData.h"
 #include "tools/sampledata/walkers/RarariData.h"
 #include "tools/sampledata/UfoRoboData.h"
+#include "tools/sampledata/UfoSmallData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/ChatScreenData.h"
 #include "tools/sampledata/SceneData.h"
@@ -139,10 +141,10 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
-                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), UfoSmallEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
                                   MissionS05Entries(),
-                                  MissionS06Entries(),
+                                  MissionS06Entries(), MissionS07Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

@@ -61,6 +61,7 @@ std::vector<uint8_t> SceneDescription() {
 std::vector<datakit::CpkFileSpec> SceneEntries() {
     return {
         ArchiveEntry("Shader/DX11", "lit.tpo", datakit::WriteLitModelEffect()),
+        ArchiveEntry("Shader/DX11", "lit_glow.tpo", datakit::WriteGlowModelEffect()),
         ArchiveEntry("Model", "SampleScene.rab", ModelArchive()),
         ArchiveEntry("Scene", "StartScene.tpo", SceneDescription()),
     };

@@ -625,6 +625,15 @@ std::vector<uint8_t> Presets() {
         {u"ロボビーム着弾中", u"SE_Explosion", 0.8f, 1.4f, 6.0f, 200.0f, 4.0f},
         {u"ロボバスター砲発射", u"SE_Explosion", 1.0f, 0.7f, 10.0f, 300.0f, 4.0f},
         {u"ロボビーム着弾大", u"SE_Explosion", 1.0f, 0.6f, 15.0f, 300.0f, 4.0f},
+        // The small saucer: its hum, launch, hits, crash, final blast,
+        // volley and its bullets' impact.
+        {u"ufo_hover", u"SE_LaserHum", 0.5f, 0.5f, 4.0f, 200.0f, 4.0f},
+        {u"ufo_launch", u"SE_LaserHum", 0.7f, 1.2f, 4.0f, 200.0f, 4.0f},
+        {u"ufo_hit", u"SE_VehicleHit", 0.7f, 1.4f, 3.0f, 150.0f, 4.0f},
+        {u"ufo_destroyed", u"SE_Explosion", 0.9f, 1.3f, 8.0f, 250.0f, 4.0f},
+        {u"ufo_explosion", u"SE_Explosion", 1.0f, 0.8f, 12.0f, 300.0f, 4.0f},
+        {u"ufo_volley", u"SE_LaserHum", 0.7f, 1.8f, 3.0f, 200.0f, 4.0f},
+        {u"ufo_bullet_hit", u"SE_BulletHit", 0.6f, 1.5f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

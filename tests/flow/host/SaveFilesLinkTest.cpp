@@ -201,6 +201,7 @@ TEST_F(SaveFilesLinkTest, AFirstStartIsNoFailureAndADamagedFileGivesItsCode) {
 // The mode-select load puts the player where the progress file says, within
 // the sample mode's missions and the five difficulties.
 TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinTheMode) {
+    ASSERT_NE(FreshGameData(), nullptr);
     struct Case {
         const char* name;
         int32_t savedMission, savedDifficulty;

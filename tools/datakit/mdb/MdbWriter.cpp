@@ -396,15 +396,13 @@ std::vector<uint8_t> WhiteDefault() {
     return white;
 }
 
-std::vector<uint8_t> LitEffect(bool instanced) {
+// The lit models' passes ("Forward", "Deferred", "ZPass", and with
+// `instanced` their "_Instancing" forms) over the given material block and
+// pixel bodies.
+std::vector<uint8_t> LitPassesEffect(const ShaderBufferSpec& material, const char* forward, const char* deferred,
+                                     bool instanced) {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
     const ShaderBufferSpec transform{"xgl_transform", 64, {}};
-    ShaderBufferSpec material{"Material", 48, {}};
-    const std::vector<uint8_t> white = WhiteDefault();
-    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
-    // Per-instance tint and seed, written by the map's model holders.
-    material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
-    material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
     ShaderBlobSpec vs;
     vs.stage = 0;
     vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;
@@ -431,7 +429,7 @@ std::vector<uint8_t> LitEffect(bool instanced) {
             if (technique == "ZPass") {
                 ps.glsl = "#version 450\nvoid main() {}\n";
             } else {
-                const char* body = technique == "Forward" ? kLitForward : kLitDeferred;
+                const char* body = technique == "Forward" ? forward : deferred;
                 ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (perInstance ? InstancedPixel(body) : body);
                 ps.buffers = {system, material};
                 ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
@@ -460,6 +458,16 @@ std::vector<uint8_t> LitEffect(bool instanced) {
         doc.instancing = {rows, tint, seed};
     }
     return WriteEffectDoc(doc, Endian::Little);
+}
+
+std::vector<uint8_t> LitEffect(bool instanced) {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    // Per-instance tint and seed, written by the map's model holders.
+    material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
+    return LitPassesEffect(material, kLitForward, kLitDeferred, instanced);
 }
 
 // The window models' shader: each vertex follows the one node its bone
@@ -543,6 +551,53 @@ void main() { target = color * mix(prog_control_color_1, prog_control_color_2, v
 }  // namespace
 
 std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
+
+namespace {
+
+// Lights drawn by their own glow, not by the scene's lights: the colour
+// times "light0_color" (which owners raise to flash and lower to dim), with
+// a soft pulse that runs along "scroll_light0"'s second component.
+const char* const kGlowForward = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 target;
+void main() {
+    float pulse = 0.8 + 0.2 * sin(62.831853 * scroll_light0.y);
+    target = vec4(min(color.rgb * light0_color.rgb * pulse, vec3(1.0)), color.a);
+}
+)";
+
+const char* const kGlowDeferred = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 o_albedo;
+layout(location = 1) out vec4 o_specular;
+layout(location = 2) out vec4 o_normal;
+layout(location = 3) out vec4 o_smooth_reflection_power;
+layout(location = 4) out vec4 o_light;
+layout(location = 5) out vec4 o_specular_light;
+void main() {
+    float pulse = 0.8 + 0.2 * sin(62.831853 * scroll_light0.y);
+    vec3 glow = min(color.rgb * light0_color.rgb * pulse, vec3(1.0));
+    o_albedo = vec4(glow, 1.0);
+    o_specular = vec4(0.0, 0.0, 0.0, 1.0);
+    o_normal = vec4(normalize(v_normal), 1.0);
+    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
+    o_light = vec4(glow, 1.0);
+    o_specular_light = vec4(0.0);
+}
+)";
+
+}  // namespace
+
+std::vector<uint8_t> WriteGlowModelEffect() {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"light0_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"scroll_light0", 32, 16, 0x2, 1, 3, 1, 4, 0, std::vector<uint8_t>(16, 0)});
+    return LitPassesEffect(material, kGlowForward, kGlowDeferred, false);
+}
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
 

@@ -156,6 +156,9 @@ std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques
 // writes the six G-buffer targets (albedo = colour, no specular, the world
 // normal, power 10, no emissive light); "ZPass" writes depth only.
 std::vector<uint8_t> WriteLitModelEffect();
+// Template "lit_glow": unlit lights of "color" x "light0_color", pulsing
+// along "scroll_light0" (y).
+std::vector<uint8_t> WriteGlowModelEffect();
 // The same with the instanced techniques "Forward_Instancing",
 // "Deferred_Instancing" and "ZPass_Instancing" for the map's model
 // renderer: each instance record holds the placement as three rows of four

@@ -1,0 +1,162 @@
+#pragma once
+// What the flying enemies share (the small saucer, and the strafing saucer
+// and the carriers after it): the free-flying sphere body, the hanging
+// pendulum that tilts a flyer into its turns and drift, the bank toward a
+// turn, the logical orientation from yaw, pitch and bank, the material
+// lights that flash and fade, the hover sound that follows the flyer, the
+// spawner's launch message, and the object events that carry pushes and
+// hits to the peers.
+//
+// Parts of their owner; main thread only, once per 1/60 s step. World
+// units; velocities per second unless named per step; radians.
+#include <cstdint>
+#include <vector>
+
+#include "animation_physics/physics/CreatureRoutines.h"
+#include "animation_physics/physics/FlyingCharacterControl.h"
+#include "audio_media/sound/SePreset.h"
+#include "base/math/Matrix.h"
+#include "base/math/Quaternion.h"
+#include "base/math/Vector.h"
+#include "graphics/model/MaterialAnimation.h"
+
+namespace tpk {
+class SerialStream;
+}
+namespace net {
+class HitSyncBuffer;
+}
+
+namespace flyers {
+
+// A spawner's launch: the payload is a float4 velocity in units per step.
+constexpr uint32_t kLaunchMessage = 0x20102;
+constexpr float kStepsPerSecond = 60.0f;
+
+// The sphere a flyer flies on. Gravity factor 0 keeps it where its
+// velocity takes it; the collision layer is the characters' with a group of
+// its own so its own ragdoll never touches it.
+struct SphereBodySpec {
+    float radius = 5.0f;
+    float mass = 1.0f;
+    float friction = 0.001f;
+    float restitution = 0.1f;
+    float gravityFactor = 0.0f;
+    uint32_t layer = 2;
+};
+bool CreateSphereBody(FlyingCharacterControl& flight, const tpk::mt::Matrix& world, const SphereBodySpec& spec);
+tpk::mt::Vector BodyLinearVelocity(const FlyingCharacterControl& flight);
+tpk::mt::Vector BodyAngularVelocity(const FlyingCharacterControl& flight);
+void SetBodyLinearVelocity(FlyingCharacterControl& flight, const tpk::mt::Vector& v);
+void AddBodyVelocities(FlyingCharacterControl& flight, const tpk::mt::Vector& linear, const tpk::mt::Vector& angular);
+
+// The yaw of a matrix's forward axis (atan2 of its x and z; 0 when level).
+float YawOf(const tpk::mt::Matrix& world);
+// Bank toward clamp(turn x scale, -limit, limit) by `rate` of the gap.
+float StepBank(float bank, float turn, float scale, float limit, float rate);
+// Bank first in the flyer's own frame, then pitch, then yaw.
+tpk::mt::Quaternion Orientation(float yaw, float pitch, float bank);
+// The rotation whose matrix rows are the move input's axes: out =
+// m.x first axis + m.y up axis + m.z forward axis.
+tpk::mt::Vector LocalToWorld(const tpk::mt::Quaternion& orientation, const tpk::mt::Vector& m);
+// v's components along the three axes.
+tpk::mt::Vector WorldToLocal(const tpk::mt::Quaternion& orientation, const tpk::mt::Vector& v);
+
+// A point hung `length` below an anchor that follows the body: it swings
+// behind the flyer's moves and, through Sway, tilts the flyer.
+class Pendulum {
+public:
+    Pendulum(float length, float damping, const tpk::mt::Vector& pull);
+    // The anchor at `at` with y = 0 and both points one unit below it.
+    void Reset(const tpk::mt::Vector& at);
+    // new point = anchor + unit((point - anchor) + (point - previous) x
+    // damping + pull) x length.
+    void Step() { m_motion.UpdateFrame(); }
+    void MoveAnchor(const tpk::mt::Vector& at);
+    // Every point moved by the offset.
+    void Shift(const tpk::mt::Vector& offset);
+    // The turn that brings straight down half way toward the pendulum.
+    tpk::mt::Quaternion Sway() const { return m_motion.TurnTowards({0.0f, -1.0f, 0.0f, 0.0f}, 0.5f); }
+    const FlightMotion& Motion() const { return m_motion; }
+
+private:
+    FlightMotion m_motion;
+};
+
+// The lights of a flyer's surface material: a scroll that runs on, and a
+// colour that moves toward its target a share per step; each SafeUpdate
+// applies base + (0, 0.7 x scroll, 0, 1) to the scroll parameter and base
+// x colour to the colour parameter. Without the material nothing is drawn
+// differently, but the colour still runs (the tests read it).
+class FlyerLights {
+public:
+    static constexpr float kScrollStep = 0.003f;
+    static constexpr float kScrollScale = 0.7f;
+
+    void Bind(tpm::ModelInstance& instance, const char16_t* material, const char16_t* colourParameter,
+              const char16_t* scrollParameter);
+    void SetColour(const tpk::mt::Vector& colour, float blend);
+    void SetTarget(const tpk::mt::Vector& target) { m_target = target; }
+    void Step();
+    void Apply();
+    bool IsBound() const { return !m_colour.bindings.empty(); }
+
+    const tpk::mt::Vector& Colour() const { return m_current; }
+    const tpk::mt::Vector& Target() const { return m_target; }
+    float Blend() const { return m_blend; }
+    float Scroll() const { return m_scroll; }
+
+private:
+    tpm::MaterialParameter m_colour;
+    tpm::MaterialParameter m_scrollParameter;
+    float m_scroll = 0.0f;
+    tpk::mt::Vector m_current{2.0f, 2.0f, 2.0f, 1.0f};
+    tpk::mt::Vector m_target{2.0f, 2.0f, 2.0f, 1.0f};
+    float m_blend = 0.1f;
+};
+
+// A looping hum kept in one playback handle that follows the flyer; the
+// handle is released (stopping the cue) with the owner.
+class HoverSound {
+public:
+    ~HoverSound() { Release(); }
+    // Plays the preset at `at` into the handle.
+    void Play(audio::SePreset& preset, const tpk::mt::Vector& at);
+    void Follow(const tpk::mt::Vector& at);
+    void Release();
+    int32_t played = 0;
+
+private:
+    audio::SoundPlaybackRef m_handle;
+};
+
+// Object events shared by the flyers: the head is one small integer (the
+// kind in its low 4 bits; the high 4 carry an action index where the kind
+// has one).
+inline int8_t EventHead(int32_t kind, int32_t action = 0) {
+    return static_cast<int8_t>((kind & 0x0F) | ((action & 0x0F) << 4));
+}
+// The push of a hit: the change of linear and angular velocity as packed
+// directions (scale 1).
+void WriteImpulse(tpk::SerialStream& stream, const tpk::mt::Vector& linear, const tpk::mt::Vector& angular);
+bool ReadImpulse(tpk::SerialStream& stream, tpk::mt::Vector& linear, tpk::mt::Vector& angular);
+
+// A hit as the peers see it: local point, normal and push, damage as a
+// fraction of the maximum durability.
+struct RemoteHit {
+    tpk::mt::Vector point{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector normal{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector push{0.0f, 0.0f, 0.0f, 0.0f};
+    float damage = 0.0f;
+};
+// The count, then per hit the point (scale pointScale / 255), the normal
+// (1/255), the push (1) and the damage byte (127ths).
+void WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float pointScale);
+// At most kMaxHits hits are read; a larger count or a stream cut short
+// keeps only the hits read whole (false, traced with `who`).
+constexpr int32_t kMaxHits = 5;
+bool ReadHits(tpk::SerialStream& stream, float pointScale, std::vector<RemoteHit>& out, const char* who);
+// The half diagonal of a model's box (node 0's half extents); 1 without one.
+float BoxHalfDiagonal(const float* halfExtents);
+
+}  // namespace flyers

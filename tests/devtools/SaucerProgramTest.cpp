@@ -1,0 +1,103 @@
+// The program on its sample data with the small saucers, headless on the
+// null GPU backend. "bat/ufo.bat": three saucers 60 units ahead of the
+// Vuduvi and 20 up close in and fire red volleys that hurt him; one shot
+// down flashes, tumbles and is gone three seconds later. "bat/saucers.bat"
+// plays mission S07: six saucers around "G1", cleared once all are down.
+#include <gtest/gtest.h>
+
+#include "DragonProgramRig.h"
+#include "MissionProgramRig.h"
+#include "game/enemies/flyers/saucer/UfoSmall301.h"
+#include "tools/sampledata/MissionS07Data.h"
+
+namespace saucer_program_test {
+
+using programgl::LiveOf;
+using tpk::mt::Vector;
+
+// A shot that takes the saucer's last durability.
+void ShootDown(UfoSmall301& ufo) {
+    DamageInfo hit;
+    hit.Reset();
+    hit.kind = 1;
+    hit.amount = ufo.durability + 1.0f;
+    hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+    hit.position = ufo.GetPosition();
+    RefPair part;
+    part.position = hit.position;
+    part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
+    hit.parts.Append(part);
+    ufo.DeliverMessage(DamageInfo::kMessage, &hit);
+}
+
+class UfoProgramTest : public dragonprogram::DragonProgramRig {
+protected:
+    const char* Batch() const override { return "ufo.bat"; }
+};
+
+TEST_F(UfoProgramTest, ThreeSaucersCloseInFireRedVolleysThatHurtTheVuduviAndOneShotDownGoes) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 5, 2);
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr) << "the batch's Vuduvi";
+    const std::vector<UfoSmall301*> saucers = LiveOf<UfoSmall301>(*scene);
+    ASSERT_EQ(saucers.size(), 3u);
+    for (UfoSmall301* ufo : saucers) {
+        EXPECT_TRUE(ufo->IsUsable());
+        EXPECT_EQ(ufo->groups[0].muzzles.size() + ufo->groups[1].muzzles.size(), 5u);
+        EXPECT_NE(ufo->bulletFactory, nullptr);
+        EXPECT_GT(ufo->bulletRecord.m_color.x, 4.0f * ufo->bulletRecord.m_color.y) << "red bullets";
+        EXPECT_GT(ufo->GetPosition().y, 10.0f) << "in the air";
+    }
+    auto fired = [&] {
+        int made = 0;
+        for (UfoSmall301* ufo : LiveOf<UfoSmall301>(*scene)) made += ufo->bulletsMade;
+        return made;
+    };
+    ASSERT_TRUE(RunUntil([&] { return fired() > 0; }, 800)) << "a volley within the fire timer and the aim";
+    EXPECT_EQ(fired() % 5, 0) << "five muzzles a salvo";
+    const float full = soldier->durability;
+    EXPECT_TRUE(RunUntil([&] { return soldier->durability < full; }, 2000)) << "the volleys hurt him";
+
+    UfoSmall301* first = LiveOf<UfoSmall301>(*scene)[0];
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> kept(first->LockSelf());
+    ShootDown(*first);
+    ASSERT_TRUE(first->IsBodyState(&UfoSmall301::StateCrash));
+    EXPECT_EQ(first->explosions, 1);
+    EXPECT_GT(first->Lights().Colour().x, 100.0f) << "it flashes white";
+    ASSERT_TRUE(RunUntil([&] { return !kept.Lock(); }, 200)) << "gone after three seconds";
+    EXPECT_EQ(LiveOf<UfoSmall301>(*scene).size(), 2u);
+}
+
+class SaucerMissionProgramTest : public mission_program_test::MissionProgramTest {
+protected:
+    const char* Batch() const override { return "saucers.bat"; }
+};
+
+TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1AndShootingThemAllDownClearsTheMission) {
+    MissionRun run(Options());
+    testsupport::TraceCapture& trace = run.trace;
+    testsupport::ProbedApplication& app = run.app;
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 300 && LiveOf<UfoSmall301>(*scene).size() < static_cast<size_t>(sampledata::kS07SaucerCount); ++i)
+        Frames(app, 1, 3);
+    EXPECT_TRUE(trace.Contains("app:/Mission/S07/mission.bvm:")) << "the batch starts S07";
+    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    const auto saucers = LiveOf<UfoSmall301>(*scene);
+    ASSERT_EQ(saucers.size(), static_cast<size_t>(sampledata::kS07SaucerCount));
+    for (UfoSmall301* ufo : saucers) {
+        const Vector at = ufo->GetPosition();
+        EXPECT_LE(std::hypot(at.x - sampledata::kS07GroupPoint[0], at.z - sampledata::kS07GroupPoint[2]),
+                  sampledata::kS07SaucerSpread + 5.0f)
+            << "around G1";
+        EXPECT_EQ(ufo->GetTeam(), 1);
+    }
+    for (UfoSmall301* ufo : saucers) ShootDown(*ufo);
+    ASSERT_TRUE(FramesUntil(app, trace, "MissionScript::Event(Clear)", 600)) << "clear two seconds after the last";
+    EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
+}
+
+}  // namespace saucer_program_test

@@ -1,0 +1,150 @@
+#include "tools/sampledata/UfoSmallData.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "tools/datakit/animation/AnimationWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/InsectShapes.h"
+
+namespace sampledata {
+namespace ufo_data {
+
+using datakit::TpoNode;
+
+enum Node : int32_t { kBody, kNodeCount };
+constexpr InsectNodeSpec kNodes[kNodeCount] = {{u"body", -1, {0.0f, 0.0f, 0.0f}}};
+constexpr InsectBoneSpec kBones[] = {{"body", kBody, -6.0f, 6.0f, 4.0f, -1}};
+
+enum Paint : int32_t { kHull, kDark, kDome, kLights };
+
+// A disc drawn as crossed flat slabs (a rounded outline seen from above),
+// thicker at the centre, a two-step dome and lights round the rim.
+std::vector<uint8_t> Mdb() {
+    datakit::MdbSpec spec;
+    const float bounds[3] = {11.0f, 5.0f, 11.0f};
+    const float centre[3] = {0.0f, 1.0f, 0.0f};
+    InsectModelNodes(spec, kNodes, kBody, bounds, centre);
+    struct Paint {
+        const char16_t* name;
+        std::array<float, 4> colour;
+    } const paints[] = {{u"hull", {0.62f, 0.64f, 0.7f, 1.0f}},
+                        {u"underside", {0.25f, 0.26f, 0.3f, 1.0f}},
+                        {u"dome", {0.45f, 0.75f, 0.9f, 1.0f}},
+                        {u"ufosurface", {1.0f, 0.95f, 0.6f, 1.0f}}};
+    for (const Paint& p : paints) {
+        spec.names.emplace_back(p.name);
+        const float colour[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
+        datakit::MdbMaterialSpec m = datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour);
+        if (std::u16string(p.name) == u"ufosurface") {
+            m.templateName = u"lit_glow";
+            m.params.push_back({{0.5f, 0.5f, 0.45f, 1.0f}, "light0_color", 3});
+            m.params.push_back({{0.0f, 0.0f, 0.0f, 0.0f}, "scroll_light0", 3});
+        }
+        spec.materials.push_back(m);
+    }
+    auto box = [&](float hx, float hy, float hz, float cx, float cy, float cz, int32_t paint) {
+        const float half[3] = {hx, hy, hz};
+        const float at[3] = {cx, cy, cz};
+        spec.meshes.push_back(datakit::BoxMeshSpec(kBody, half, at, paint));
+    };
+    // The rim: slabs whose corners trace a circle of radius 11.
+    const float slabs[4][2] = {{11.0f, 3.0f}, {10.0f, 5.5f}, {8.0f, 8.0f}, {5.5f, 10.0f}};
+    for (const auto& s : slabs) {
+        box(s[0], 0.8f, s[1], 0.0f, 0.0f, 0.0f, kHull);
+        box(s[1], 0.8f, s[0], 0.0f, 0.0f, 0.0f, kHull);
+    }
+    // Thicker towards the middle, darker below.
+    box(7.0f, 1.6f, 7.0f, 0.0f, 0.4f, 0.0f, kHull);
+    box(6.0f, 1.0f, 6.0f, 0.0f, -1.2f, 0.0f, kDark);
+    box(3.0f, 0.6f, 3.0f, 0.0f, -2.4f, 0.0f, kDark);
+    // The glass dome.
+    box(4.0f, 1.5f, 4.0f, 0.0f, 2.5f, 0.0f, kDome);
+    box(2.6f, 1.0f, 2.6f, 0.0f, 4.2f, 0.0f, kDome);
+    // Twelve lights round the rim.
+    for (int32_t i = 0; i < 12; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 12.0f;
+        box(0.7f, 0.5f, 0.7f, 10.2f * std::sin(a), 0.6f, 10.2f * std::cos(a), kLights);
+    }
+    return datakit::WriteMdb(spec);
+}
+
+std::vector<uint8_t> Bundle() {
+    std::vector<datakit::MabLocatorSpec> locators;
+    // Group 0 under the left of the rim, group 1 under the right, pointing forward.
+    const float places[5][3] = {{6.0f, -1.6f, 6.0f}, {7.5f, -1.6f, 3.0f}, {4.0f, -1.6f, 8.0f},
+                                {-6.0f, -1.6f, 6.0f}, {-7.5f, -1.6f, 3.0f}};
+    for (int32_t i = 0; i < 5; ++i) {
+        datakit::MabLocatorSpec l;
+        l.name = u"muzzle" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        l.node = u"body";
+        l.translation[0] = places[i][0];
+        l.translation[1] = places[i][1];
+        l.translation[2] = places[i][2];
+        locators.push_back(l);
+    }
+    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators,
+                                              std::vector<datakit::MabLocatorExtraSpec>(locators.size()));
+}
+
+TpoNode Strings(std::initializer_list<const char16_t*> names) {
+    std::vector<TpoNode> nodes;
+    for (const char16_t* name : names) nodes.push_back(TpoNode::String(name));
+    return TpoNode::Array(std::move(nodes));
+}
+
+}  // namespace ufo_data
+
+std::vector<uint8_t> UfoSmallModel() {
+    return datakit::WriteModelArchive({{u"UfoSmall301.mdb", u"Model", ufo_data::Mdb()}});
+}
+
+std::vector<uint8_t> UfoSmallParameters(const char16_t* bulletClass) {
+    using datakit::TpoNode;
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"UfoSmall301"));
+    writer.Add(u"game_object_durability", TpoNode::Float(kUfoSmallDurability));
+    writer.Add(u"game_object_encount", InsectFloats({250.0f, 120.0f}));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/UfoSmall301.rab"), TpoNode::String(u"UfoSmall301.mdb")}),
+                               TpoNode::Int(0), TpoNode::Data(ufo_data::Bundle())}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoSmall301.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(ufo_data::kNodes, ufo_data::kBones))}));
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ufo_hit"), TpoNode::Float(1.0f), TpoNode::Float(0.0f),
+                                                   TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    writer.Add(u"ufo_velocity", InsectFloats({kUfoSmallSpeed, 0.02f}));
+    writer.Add(u"ufo_turn", InsectFloats({0.02f, 0.1f}));
+    std::vector<TpoNode> muzzles;
+    int32_t index = 0;
+    for (int32_t group = 0; group < 2; ++group)
+        for (int32_t i = 0; i < kUfoSmallMuzzles[group]; ++i, ++index)
+            muzzles.push_back(TpoNode::Array(
+                {TpoNode::Int(group), TpoNode::String(u"muzzle" + std::u16string(1, static_cast<char16_t>(u'0' + index)))}));
+    writer.Add(u"ufo_muzzle", TpoNode::Array(std::move(muzzles)));
+    writer.Add(u"ufo_se", ufo_data::Strings({u"ufo_hover", u"ufo_launch", u"ufo_hit", u"ufo_destroyed", u"ufo_explosion",
+                                             u"ufo_volley", u"ufo_bullet_hit"}));
+    writer.Add(u"bullet_class", TpoNode::String(bulletClass));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::string UfoSmallBatch() {
+    return "REM Three small saucers 60 units ahead of the Vuduvi and 20 up: they hover,\r\n"
+           "REM close in and fire red volleys from the muzzles under their rims. Shot\r\n"
+           "REM down, one flashes white, tumbles and explodes three seconds later.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group UfoSmall301.tpo 0 20 60 0 3\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> UfoSmallEntries() {
+    const std::string batch = UfoSmallBatch();
+    return {ArchiveEntry("bat", "ufo.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("object", "UfoSmall301.tpo", UfoSmallParameters()),
+            ArchiveEntry("object", "UfoSmall301.rab", UfoSmallModel()),
+            ArchiveEntry("object", "UfoSmall301.hkt", InsectRagdoll(ufo_data::kNodes, ufo_data::kBones, 20.0f))};
+}
+
+}  // namespace sampledata

@@ -283,6 +283,18 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
         }
         image.Fill(170, 36, 236, 48, hull);
         image.Ellipse(238.0f, 42.0f, 4.0f, 4.0f, eye);
+    } else if (mission == 6) {
+        // S07: small flying saucers in the sky (grey discs with a glass dome
+        // and a row of red lights) over the field.
+        const Rgba disc{150, 150, 160, 255}, dome{170, 210, 235, 255}, light{230, 40, 40, 255};
+        const float places[6][2] = {{40, 20}, {100, 34}, {160, 16}, {215, 30}, {70, 48}, {185, 46}};
+        for (const auto& at : places) {
+            image.Ellipse(at[0], at[1] - 4.0f, 6.0f, 4.0f, dome);
+            image.Ellipse(at[0], at[1], 16.0f, 4.0f, disc);
+            for (int32_t k = -2; k <= 2; ++k) image.Fill(static_cast<int32_t>(at[0]) + 5 * k, static_cast<int32_t>(at[1]),
+                                                          static_cast<int32_t>(at[0]) + 5 * k + 2,
+                                                          static_cast<int32_t>(at[1]) + 2, light);
+        }
     } else {
         for (int32_t y = 30; y < 80; ++y) {
             const int32_t half = (y - 30) * 3 / 2;
@@ -752,7 +764,8 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
                                                      {u"S03.dds", u"Texture", MissionThumbnail(2)},
                                                      {u"S04.dds", u"Texture", MissionThumbnail(3)},
                                                      {u"S05.dds", u"Texture", MissionThumbnail(4)},
-                                                     {u"S06.dds", u"Texture", MissionThumbnail(5)}}))};
+                                                     {u"S06.dds", u"Texture", MissionThumbnail(5)},
+                                                     {u"S07.dds", u"Texture", MissionThumbnail(6)}}))};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -31,6 +31,7 @@
 #include "tools/sampledata/MissionS05Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
+#include "tools/sampledata/UfoMotherData.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
@@ -139,6 +140,7 @@ std::vector<SampleFile> BuildArchives() {
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
                                   MissionS05Entries(),
+                                  UfoMotherEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

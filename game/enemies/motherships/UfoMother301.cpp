@@ -23,9 +23,7 @@ using tpk::mt::Vector;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
-// The smoke emitters a hatch ring may hold: the count comes from the data.
-constexpr int32_t kMaxEmitters = 64;
+constexpr float kMotherTwoPi = 6.2831853f;
 
 Vector Vector4Of(const tpk::TpoValue* value) {
     const tpk::TpoVector4 read = tpk::ReadTpoVector4(value);
@@ -467,7 +465,7 @@ void UfoMother301::SpawnWeakpointFire() {
     if (weakpointCountdown == 0) return;
     if (weakpointCountdown % kWeakpointFireEvery == 0) {
         // Angle first, then the distance, from the object's own random state.
-        const float theta = tpk::mt::RandomFloat(seed1) * kTwoPi;
+        const float theta = tpk::mt::RandomFloat(seed1) * kMotherTwoPi;
         const float r = tpk::mt::RandomFloat(seed1) * weakpointRadius;
         const Matrix* node = NodeMatrix(m_weakpointNode);
         const Matrix frame = node ? *node : GetWorld();

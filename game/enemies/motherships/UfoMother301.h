@@ -119,6 +119,8 @@ public:
     static constexpr float kFallRadius = 300.0f;
     static constexpr uint32_t kFallFilter = 20;
     static constexpr int32_t kEffectEvery = 64;
+    // The smoke emitters a hatch ring may hold: the count comes from the data.
+    static constexpr int32_t kMaxHatchEmitters = 64;
 
     // Message records.
     struct PartQuery {

@@ -22,14 +22,14 @@ using tpk::mt::Vector;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kMotherPi = 3.14159265f;
 
-pal::physics::World* SceneWorld() {
+pal::physics::World* MotherSceneWorld() {
     xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
     return holder ? holder->GetWorld() : nullptr;
 }
 
-Vector Down(const Matrix& frame) {
+Vector MotherDown(const Matrix& frame) {
     const Vector up = frame.GetRow(1);
     return {-up.x, -up.y, -up.z, 0.0f};
 }
@@ -80,10 +80,10 @@ void UfoMother301::CreateHatchEmitters(const tpk::TpoValue* setting) {
     m_emitters.clear();
     if (!setting) return;
     int32_t count = setting->GetElement(0) ? setting->GetElement(0)->GetInt() : 0;
-    if (count < 0 || count > 64) {
-        tpk::DebugPrint(u"UfoMother301::CreateHatchEmitters( %d emitters asked, %d made )\n", count,
-                        count < 0 ? 0 : 64);
-        count = count < 0 ? 0 : 64;
+    if (count < 0 || count > kMaxHatchEmitters) {
+        const int32_t made = count < 0 ? 0 : kMaxHatchEmitters;
+        tpk::DebugPrint(u"UfoMother301::CreateHatchEmitters( %d emitters asked, %d made )\n", count, made);
+        count = made;
     }
     const tpk::TpoValue* node = setting->GetElement(1);
     const char16_t* name = node && node->Is(tpk::TpoValueType::String) ? node->GetString() : nullptr;
@@ -96,7 +96,7 @@ void UfoMother301::CreateHatchEmitters(const tpk::TpoValue* setting) {
     m_emitters.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         HatchEmitter& emitter = m_emitters[static_cast<size_t>(i)];
-        const float angle = (static_cast<float>(i) + 0.5f) * 2.0f * kPi / static_cast<float>(count);
+        const float angle = (static_cast<float>(i) + 0.5f) * 2.0f * kMotherPi / static_cast<float>(count);
         emitter.local = {std::sin(angle) * radius, height, std::cos(angle) * radius, 1.0f};
         ParticleEmitterCore::InitParam smoke;
         if (effects) smoke.m_texture = effects->GetTexture(kSmokeTexture);
@@ -106,7 +106,7 @@ void UfoMother301::CreateHatchEmitters(const tpk::TpoValue* setting) {
         smoke.m_speed_min = 0.5f;
         smoke.m_speed_max = 2.5f;
         smoke.m_cone_angle_min = 0.0f;
-        smoke.m_cone_angle_max = kPi;
+        smoke.m_cone_angle_max = kMotherPi;
         smoke.m_velocity_damping = 0.99f;
         smoke.m_size_min = 16.0f;
         smoke.m_size_max = 24.0f;
@@ -138,7 +138,7 @@ void UfoMother301::UpdateHatchEmitters() {
         if (!emitter.render) continue;
         ParticleEmitterCore& core = emitter.render->GetCore();
         core.Param().m_position = Vector::Transform(emitter.local, frame);
-        core.Param().m_direction = Down(frame);
+        core.Param().m_direction = MotherDown(frame);
         core.Update();
     }
 }
@@ -187,7 +187,7 @@ void UfoMother301::ActionDying(int32_t phase, void*, void*) {
     }
     if (phase != 1) return;
     if (effectSteps % kEffectEvery == 0) {
-        const Vector d = tpk::mt::RandomDirectionInCone({0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, kPi, xgs::GlobalRandomSeed());
+        const Vector d = tpk::mt::RandomDirectionInCone({0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, kMotherPi, xgs::GlobalRandomSeed());
         if (effects)
             effects->SpawnLargeExplosion({at.x + 350.0f * d.x, at.y + 350.0f * d.y, at.z + 350.0f * d.z, 1.0f}, d, 2.0f,
                                          0.6f);
@@ -215,7 +215,7 @@ void UfoMother301::ActionFalling(int32_t phase, void*, void*) {
             pal::physics::Transform placement;
             placement.translation = {at.x, at.y, at.z, 1.0f};
             m_fallPhantom = pal::physics::ShapePhantom::Create(m_fallShape.Get(), placement, kFallFilter);
-            pal::physics::World* world = SceneWorld();
+            pal::physics::World* world = MotherSceneWorld();
             if (m_fallPhantom && world) world->AddPhantom(m_fallPhantom.Get());
         }
         effectSteps = 0;
@@ -255,7 +255,7 @@ void UfoMother301::ActionCrashed(int32_t phase, void*, void*) {
 void UfoMother301::SpawnFallSmoke() {
     const Matrix* node = NodeMatrix(m_weakpointNode);
     const Matrix frame = node ? *node : GetWorld();
-    const Vector down = Down(frame);
+    const Vector down = MotherDown(frame);
     const Vector origin = frame.GetRow(3);
     const Vector at{origin.x + 20.0f * down.x, origin.y + 20.0f * down.y, origin.z + 20.0f * down.z, 1.0f};
     const Vector d = tpk::mt::RandomDirectionInCone(down, 0.0f, 1.0f, xgs::GlobalRandomSeed());
@@ -281,8 +281,11 @@ bool UfoMother301::IsClipAtEnd() const {
 
 void UfoMother301::HullWait(int32_t phase, void*, void*) {
     if (phase != 1) return;
+    // A big cannon lost while the hull was shut (or never carried) counts as
+    // gone: the hull goes on to show the weak point, else nothing could hurt
+    // the mothership any more.
     const UfoMother301_PartsBase* big = BigCannon();
-    if (big && big->PartActiveFlag) m_hull.ChangeState(&UfoMother301::HullOpening);
+    if (!big || big->PartActiveFlag) m_hull.ChangeState(&UfoMother301::HullOpening);
 }
 
 void UfoMother301::HullOpening(int32_t phase, void*, void*) {

@@ -23,7 +23,7 @@ constexpr float kYawLagStep = 0.01f;
 constexpr float kYawLagMax = 0.1f;
 constexpr int32_t kLastAction = 5;
 
-bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool MotherFinite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -72,7 +72,7 @@ void UfoMother301::Deserialize(tpk::SerialStream& stream) {
     }
     if (flags & 1) {
         Vector at{0.0f, 0.0f, 0.0f, 1.0f};
-        if (!stream.ReadVector3(at) || !Finite(at)) {
+        if (!stream.ReadVector3(at) || !MotherFinite(at)) {
             tpk::DebugPrint(u"UfoMother301::Deserialize( bad position )\n");
             return;
         }
@@ -129,7 +129,7 @@ void UfoMother301::ReceiveEvent(tpk::SerialStream& stream) {
             Vector at{0.0f, 0.0f, 0.0f, 1.0f}, target{0.0f, 0.0f, 0.0f, 1.0f};
             const bool read = stream.ReadVector3(at) && stream.ReadVector3(target);
             const int64_t has = stream.ReadInt();
-            if (!read || stream.IsFailed() || !Finite(at) || !Finite(target)) {
+            if (!read || stream.IsFailed() || !MotherFinite(at) || !MotherFinite(target)) {
                 tpk::DebugPrint(u"UfoMother301::ReceiveEvent( bad move event )\n");
                 return;
             }
@@ -151,7 +151,7 @@ void UfoMother301::ReceiveEvent(tpk::SerialStream& stream) {
             Vector at{0.0f, 0.0f, 0.0f, 1.0f};
             const bool read = stream.ReadVector3(at);
             const int64_t count = stream.ReadInt();
-            if (!read || stream.IsFailed() || !Finite(at)) {
+            if (!read || stream.IsFailed() || !MotherFinite(at)) {
                 tpk::DebugPrint(u"UfoMother301::ReceiveEvent( bad hit event )\n");
                 return;
             }
@@ -201,7 +201,7 @@ void UfoMother301::UpdateOnline() {
 
 namespace {
 
-void Sent(UfoMother301& mother, int32_t code) {
+void MotherSent(UfoMother301& mother, int32_t code) {
     ++mother.eventsSent;
     mother.lastEventSent = code;
 }
@@ -216,7 +216,7 @@ void UfoMother301::SendMoveEvent() {
     stream.WriteVector3Half(movementTarget);
     stream.WriteInt8(static_cast<int8_t>(hasTarget));
     SendEvent(stream, false);
-    Sent(*this, 2);
+    MotherSent(*this, 2);
 }
 
 void UfoMother301::SendOpenCountEvent() {
@@ -225,7 +225,7 @@ void UfoMother301::SendOpenCountEvent() {
     stream.WriteInt8(3);
     stream.WriteInt8(static_cast<int8_t>(openingCounter));
     SendEvent(stream, false);
-    Sent(*this, 3);
+    MotherSent(*this, 3);
 }
 
 void UfoMother301::SendHideEvent() {
@@ -233,7 +233,7 @@ void UfoMother301::SendHideEvent() {
     tpk::SerialStream stream;
     stream.WriteInt8(4);
     SendEvent(stream, false);
-    Sent(*this, 4);
+    MotherSent(*this, 4);
 }
 
 void UfoMother301::SendWeakpointHitEvent(const Vector& position) {
@@ -243,5 +243,5 @@ void UfoMother301::SendWeakpointHitEvent(const Vector& position) {
     stream.WriteVector3Half(position);
     stream.WriteInt8(static_cast<int8_t>(openingCounter));
     SendEvent(stream, false);
-    Sent(*this, 5);
+    MotherSent(*this, 5);
 }

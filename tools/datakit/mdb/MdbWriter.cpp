@@ -396,15 +396,20 @@ std::vector<uint8_t> WhiteDefault() {
     return white;
 }
 
-std::vector<uint8_t> LitEffect(bool instanced) {
-    const ShaderBufferSpec system{"xgl_system", 576, {}};
-    const ShaderBufferSpec transform{"xgl_transform", 64, {}};
+ShaderBufferSpec LitMaterialBlock() {
     ShaderBufferSpec material{"Material", 48, {}};
     const std::vector<uint8_t> white = WhiteDefault();
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
     // Per-instance tint and seed, written by the map's model holders.
     material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
     material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
+    return material;
+}
+
+std::vector<uint8_t> LitEffect(bool instanced, const ShaderBufferSpec& material = LitMaterialBlock(),
+                               const char* forward = kLitForward, const char* deferred = kLitDeferred) {
+    const ShaderBufferSpec system{"xgl_system", 576, {}};
+    const ShaderBufferSpec transform{"xgl_transform", 64, {}};
     ShaderBlobSpec vs;
     vs.stage = 0;
     vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;
@@ -431,7 +436,7 @@ std::vector<uint8_t> LitEffect(bool instanced) {
             if (technique == "ZPass") {
                 ps.glsl = "#version 450\nvoid main() {}\n";
             } else {
-                const char* body = technique == "Forward" ? kLitForward : kLitDeferred;
+                const char* body = technique == "Forward" ? forward : deferred;
                 ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (perInstance ? InstancedPixel(body) : body);
                 ps.buffers = {system, material};
                 ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
@@ -545,6 +550,50 @@ void main() { target = color * mix(prog_control_color_1, prog_control_color_2, v
 std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
+
+namespace {
+
+const char* const kLightForward = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 target;
+void main() {
+    float band = 0.75 + 0.25 * sin(6.2831853 * scroll_light0.y);
+    target = vec4(color.rgb * light0_color.rgb * 0.5 * band, color.a);
+}
+)";
+
+const char* const kLightDeferred = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 o_albedo;
+layout(location = 1) out vec4 o_specular;
+layout(location = 2) out vec4 o_normal;
+layout(location = 3) out vec4 o_smooth_reflection_power;
+layout(location = 4) out vec4 o_light;
+layout(location = 5) out vec4 o_specular_light;
+void main() {
+    float band = 0.75 + 0.25 * sin(6.2831853 * scroll_light0.y);
+    vec3 glow = color.rgb * light0_color.rgb * 0.5 * band;
+    o_albedo = vec4(clamp(glow, 0.0, 1.0), 1.0);
+    o_specular = vec4(0.0, 0.0, 0.0, 1.0);
+    o_normal = vec4(normalize(v_normal), 1.0);
+    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
+    o_light = vec4(glow, 1.0);
+    o_specular_light = vec4(0.0);
+}
+)";
+
+}  // namespace
+
+std::vector<uint8_t> WriteLightModelEffect() {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"light0_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"scroll_light0", 32, 16, 0x2, 1, 3, 1, 4, 0, std::vector<uint8_t>(16, 0)});
+    return LitEffect(false, material, kLightForward, kLightDeferred);
+}
 
 namespace {
 

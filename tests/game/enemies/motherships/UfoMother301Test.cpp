@@ -587,8 +587,7 @@ protected:
         stream.WriteInt8(static_cast<int8_t>(*it++));
         for (int32_t i = 0; i < count; ++i) stream.WriteVector3Half(vectors[i]);
         for (; it != ints.end(); ++it) stream.WriteInt8(static_cast<int8_t>(*it));
-        stream.Seek(0);
-        return stream;
+        return tpk::SerialStream(stream);  // the copy reads from the start
     }
 };
 
@@ -604,9 +603,9 @@ TEST_F(UfoMother301OnlineTest, TheRecordCarriesPositionEverySixtiethYawEveryTent
     for (const Case& c : {Case{60, 7}, Case{120, 7}, Case{10, 6}, Case{50, 6}, Case{7, 4}, Case{61, 4}}) {
         SCOPED_TRACE(c.counter);
         mother->online.serialCounter = c.counter - 1;
-        tpk::SerialStream stream;
-        ASSERT_TRUE(mother->Serialize(stream));
-        stream.Seek(0);
+        tpk::SerialStream written;
+        ASSERT_TRUE(mother->Serialize(written));
+        tpk::SerialStream stream(written);
         EXPECT_EQ(stream.ReadInt(), c.flags);
         if (c.flags & 1) {
             Vector at;
@@ -623,9 +622,9 @@ TEST_F(UfoMother301OnlineTest, TheRecordCarriesPositionEverySixtiethYawEveryTent
     // Dead: flags 4 only, whatever the counter.
     mother->durability = 0.0f;
     mother->online.serialCounter = 59;
-    tpk::SerialStream dead;
-    ASSERT_TRUE(mother->Serialize(dead));
-    dead.Seek(0);
+    tpk::SerialStream deadWritten;
+    ASSERT_TRUE(mother->Serialize(deadWritten));
+    tpk::SerialStream dead(deadWritten);
     EXPECT_EQ(dead.ReadInt(), 4);
     // A copy writes nothing but still counts.
     mother->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
@@ -640,10 +639,10 @@ TEST_F(UfoMother301OnlineTest, ACopyFollowsTheActionIndexButNeverStepsBackInTheD
     ASSERT_NE(mother, nullptr);
     mother->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
     auto receive = [&](int32_t index) {
-        tpk::SerialStream stream;
-        stream.WriteInt8(4);
-        stream.WriteInt8(static_cast<int8_t>(index));
-        stream.Seek(0);
+        tpk::SerialStream written;
+        written.WriteInt8(4);
+        written.WriteInt8(static_cast<int8_t>(index));
+        tpk::SerialStream stream(written);
         mother->Deserialize(stream);
     };
     receive(1);
@@ -664,9 +663,9 @@ TEST_F(UfoMother301OnlineTest, ACopyFollowsTheActionIndexButNeverStepsBackInTheD
     receive(5);
     EXPECT_TRUE(mother->IsAction(&Mother::ActionCrashed));
     // A cut-short record changes nothing.
-    tpk::SerialStream cut;
-    cut.WriteInt8(1);
-    cut.Seek(0);
+    tpk::SerialStream cutWritten;
+    cutWritten.WriteInt8(1);
+    tpk::SerialStream cut(cutWritten);
     mother->Deserialize(cut);
     EXPECT_TRUE(mother->IsAction(&Mother::ActionCrashed));
 }

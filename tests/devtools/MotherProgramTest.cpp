@@ -33,6 +33,7 @@ TEST_F(MotherProgramTest, TheMothershipTurnsRedLitFlashesOnItsActionsAndKilledFa
     ASSERT_NE(TheOne<AssultSoldier>(*scene), nullptr) << "the batch's Vuduvi";
     EXPECT_NEAR(mother->GetPosition().y, 400.0f, 1.0f);
     EXPECT_EQ(mother->GetTeam(), 1);
+    EXPECT_EQ(mother->LightBindingCount(), 2) << "the lamps and the core take its light colour";
     // The batch's flash and cruise: red lamps, still bright from the flash, turning.
     EXPECT_TRUE(mother->IsAction(&Mother::ActionCruise));
     EXPECT_FLOAT_EQ(mother->targetLightColour.x, 2.0f);

@@ -8,6 +8,7 @@
 
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "animation_physics/physics/DamageHits.h"
 #include "audio_media/sound/SePreset.h"
 #include "base/data/Tpo.h"
 #include "base/math/Random.h"
@@ -363,16 +364,7 @@ bool UfoMother301::OnMessage(uint32_t code, void* payload) {
 }
 
 bool UfoMother301::IsDamageable(const DamageInfo& damage) {
-    float nearest = 1e8f;
-    const pal::physics::WorldObject* struck = nullptr;
-    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
-        const RefPair& part = damage.parts[i];
-        const float d = tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(part.position, damage.position));
-        if (d < nearest) {
-            nearest = d;
-            struck = part.body.Get();
-        }
-    }
+    const pal::physics::WorldObject* struck = NearestHitBody(damage);
     if (BigCannon()) return false;
     const int32_t body = struck ? m_ragdoll.FindBodyIndex(struck) : -1;
     return body == m_weakpointBody;

@@ -235,6 +235,8 @@ public:
     // The world matrix of a model node; null for a node the model lacks.
     const tpk::mt::Matrix* NodeMatrix(int32_t node) const;
     bool IsFallPhantomInWorld() const { return m_fallPhantom && m_fallPhantom->GetWorld(); }
+    // Materials of the model that take the light colour (0 when it has none).
+    int32_t LightBindingCount() const { return m_lightColourParameter.Count(); }
 
     // Movement.
     tpk::mt::Vector movementTarget{0.0f, 0.0f, 0.0f, 1.0f};

@@ -14,4 +14,5 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AnimationModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimationModelEvents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelLocatorSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MaterialParameter.cpp
 )

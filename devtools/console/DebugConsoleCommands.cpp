@@ -96,7 +96,7 @@ const CommandRow kCommands[] = {
     {u"set_invincible", &db::SetInvincible, {E}},
     {u"set_player_control", &db::SetPlayerControl, {I, E}},
     {u"object_team", &db::ObjectTeam, {I, E}},
-    {u"object_action", nullptr, {I, E}},
+    {u"object_action", &db::ObjectAction, {I, E}},
     {u"set_object_path", &db::SetObjectPath, {T, E}},
     {u"make_ground", &db::MakeGround, {E}},
     {u"particle_test", &db::ParticleTest, {E}},
@@ -655,6 +655,15 @@ bool ObjectTeam(const CommandArgs& args) {
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
     if (!object) return false;
     object->SetTeam(team, true);
+    return true;
+}
+
+bool ObjectAction(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    if (!current) return false;
+    int32_t action = args[0].i;
+    current->DeliverMessage(kObjectActionMessage, &action);
     return true;
 }
 

@@ -65,9 +65,7 @@ GameObjectBase::GameObjectBase(xgs::game::SceneObject::InitParamBase& param) : S
     ReadCameraSetting();
     uint64_t& global = xgs::GlobalRandomSeed();
     if (IsOnlineMode()) {
-        const uint64_t s = PlacementSeed(GetPosition(), GetForward(), GetGameData().GetSessionSeed());
-        seed1 = s + 0xDEADBEEFull;
-        seed2 = s + 0xBEEFDEADull;
+        SeedFromPlacement(GetPosition(), GetForward());
     } else {
         seed1 = static_cast<uint64_t>(tpk::mt::RandomInt(global, 0, 65535));
     }
@@ -570,6 +568,12 @@ void GameObjectBase::ReceiveNoteEvent(tpk::SerialStream& stream) {
         default:
             tpk::DebugPrint("GameObjectBase::ReceiveNoteEvent( unknown note %lld )\n", static_cast<long long>(kind));
     }
+}
+
+void GameObjectBase::SeedFromPlacement(const tpk::mt::Vector& point, const tpk::mt::Vector& direction) {
+    const uint64_t s = PlacementSeed(point, direction, GetGameData().GetSessionSeed());
+    seed1 = s + 0xDEADBEEFull;
+    seed2 = s + 0xBEEFDEADull;
 }
 
 void GameObjectBase::RerollUpdatePhase() {

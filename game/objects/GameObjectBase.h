@@ -189,6 +189,10 @@ public:
     virtual void ForceDown() {}
     virtual void OnNetworkRevive() {}
     virtual void RerollUpdatePhase();
+    // Both random states from a placement (a point and a direction) and the
+    // session seed, so that every peer that places the object alike draws
+    // alike: state A = key + 0xDEADBEEF, state B = key + 0xBEEFDEAD.
+    void SeedFromPlacement(const tpk::mt::Vector& point, const tpk::mt::Vector& direction);
     // The body of a numbered part (a capture decided by another peer names
     // the part it holds); none by default.
     virtual pal::physics::RigidBody* GetPartBody(int32_t part) const {

@@ -47,6 +47,7 @@
 #include "game/enemies/insects/SpiderNet.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/enemies/motherships/UfoMother301.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
@@ -207,7 +208,7 @@ const SceneObjectFactoryRow kRows[] = {
     // Carrier saucers and the motherships with their parts.
     {u"UfoCarrier301", nullptr},  // 92
     {u"UfoCarrier401", nullptr},  // 93
-    {u"UfoMother301", nullptr},  // 94
+    {u"UfoMother301", &Bind<UfoMother301>},  // 94
     {u"UfoMother301_Hatch", nullptr},  // 95
     {u"UfoMother301_Cannon", nullptr},  // 96
     {u"UfoMother301_BigCannon", nullptr},  // 97

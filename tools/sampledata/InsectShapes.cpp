@@ -148,6 +148,12 @@ std::vector<uint8_t> InsectControllerEnd(datakit::CasSpec& spec, uint32_t twitch
 std::vector<uint8_t> NodeBoxModel(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
                                   const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
                                   const std::vector<NodeBox>& boxes) {
+    return datakit::WriteMdb(NodeBoxModelSpec(nodes, bounds, centre, colours, boxes));
+}
+
+datakit::MdbSpec NodeBoxModelSpec(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
+                                  const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
+                                  const std::vector<NodeBox>& boxes) {
     datakit::MdbSpec spec;
     InsectModelNodes(spec, nodes, 0, bounds, centre);
     int32_t index = 0;
@@ -157,7 +163,7 @@ std::vector<uint8_t> NodeBoxModel(std::span<const InsectNodeSpec> nodes, const f
         spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour));
     }
     for (const NodeBox& box : boxes) spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.colour));
-    return datakit::WriteMdb(spec);
+    return spec;
 }
 
 

@@ -53,6 +53,11 @@ struct NodeBox {
 std::vector<uint8_t> NodeBoxModel(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
                                   const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
                                   const std::vector<NodeBox>& boxes);
+// The same model's spec before it is written (an owner may change a
+// material's template first).
+datakit::MdbSpec NodeBoxModelSpec(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
+                                  const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
+                                  const std::vector<NodeBox>& boxes);
 std::vector<uint8_t> InsectRagdoll(std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
                                    float mass);
 // Each body at the middle of its capsule in its node's space; each node

@@ -33,6 +33,7 @@
 #include "tools/sampledata/MissionS07Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
+#include "tools/sampledata/UfoMotherData.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
@@ -145,6 +146,7 @@ std::vector<SampleFile> BuildArchives() {
                                   MissionS04Entries(),
                                   MissionS05Entries(),
                                   MissionS06Entries(), MissionS07Entries(),
+                                  UfoMotherEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

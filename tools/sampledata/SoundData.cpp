@@ -455,6 +455,13 @@ std::vector<uint8_t> Presets() {
         {u"４足歩行メカ部位破損", u"SE_Burn", 0.8f, 1.0f, 3.0f, 150.0f, 4.0f},
         {u"４足歩行メカ部位爆発", u"SE_Explosion", 0.9f, 1.1f, 4.0f, 200.0f, 4.0f},
         {u"４足歩行メカ砲弾爆発", u"SE_BombThud", 0.8f, 1.0f, 4.0f, 200.0f, 4.0f},
+        // Mothership 301: its deep flight drone, the hull's exhaust as it
+        // opens, a hit on its weak point, the blasts before its fall and the fall.
+        {u"母船UFO飛行", u"SE_Rotor", 0.9f, 0.3f, 50.0f, 2000.0f, 4.0f},
+        {u"母船UFO排気", u"SE_Vernier", 0.8f, 0.5f, 50.0f, 1500.0f, 4.0f},
+        {u"母船UFOダメージ", u"SE_Explosion", 0.9f, 0.8f, 20.0f, 1000.0f, 4.0f},
+        {u"母船UFO本体墜落前爆発", u"SE_Explosion", 1.0f, 0.45f, 50.0f, 2000.0f, 4.0f},
+        {u"母船UFO本体墜落", u"SE_Collapse", 1.0f, 0.4f, 50.0f, 2500.0f, 4.0f},
         // The alien trailer: a clank on its hull, its collapse (a crash, the
         // fire taking hold, the warning pips before it blows, the small
         // blasts and the last one) and its barrier domes (the hum while the

@@ -332,24 +332,48 @@ void main() {
 }
 )";
 
-const char* const kLitDeferred = R"(
-layout(std140, binding = 2) uniform Material { vec4 color; vec4 change_color; int interior_random_seed; };
-layout(location = 0) in vec3 v_normal;
-layout(location = 0) out vec4 o_albedo;
-layout(location = 1) out vec4 o_specular;
-layout(location = 2) out vec4 o_normal;
-layout(location = 3) out vec4 o_smooth_reflection_power;
-layout(location = 4) out vec4 o_light;
-layout(location = 5) out vec4 o_specular_light;
-void main() {
-    o_albedo = vec4(color.rgb * change_color.rgb, 1.0);
-    o_specular = vec4(0.0, 0.0, 0.0, 1.0);
-    o_normal = vec4(normalize(v_normal), 1.0);
-    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
-    o_light = vec4(0.0, 0.0, 0.0, 1.0);
-    o_specular_light = vec4(0.0);
+// The deferred technique's body: the six G-buffer targets over the given
+// material block, with the albedo and the emissive light given as GLSL
+// expressions after `prelude` (statements of main).
+std::string DeferredBody(const char* block, const char* prelude, const char* albedo, const char* light) {
+    return std::string("\n") + block +
+           "layout(location = 0) in vec3 v_normal;\n"
+           "layout(location = 0) out vec4 o_albedo;\n"
+           "layout(location = 1) out vec4 o_specular;\n"
+           "layout(location = 2) out vec4 o_normal;\n"
+           "layout(location = 3) out vec4 o_smooth_reflection_power;\n"
+           "layout(location = 4) out vec4 o_light;\n"
+           "layout(location = 5) out vec4 o_specular_light;\n"
+           "void main() {\n" +
+           prelude + "    o_albedo = " + albedo +
+           ";\n"
+           "    o_specular = vec4(0.0, 0.0, 0.0, 1.0);\n"
+           "    o_normal = vec4(normalize(v_normal), 1.0);\n"
+           "    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);\n"
+           "    o_light = " + light +
+           ";\n"
+           "    o_specular_light = vec4(0.0);\n"
+           "}\n";
 }
-)";
+
+const char* const kLitBlock =
+    "layout(std140, binding = 2) uniform Material { vec4 color; vec4 change_color; int interior_random_seed; };\n";
+const std::string kLitDeferred =
+    DeferredBody(kLitBlock, "", "vec4(color.rgb * change_color.rgb, 1.0)", "vec4(0.0, 0.0, 0.0, 1.0)");
+
+// The lamps' material (the saucers' glow and the motherships' lights): a
+// colour, the owner's light colour and the scroll whose y drives a pulse.
+const char* const kLampBlock =
+    "layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };\n";
+std::vector<uint8_t> WhiteDefault();
+ShaderBufferSpec LampMaterialBlock() {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"light0_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"scroll_light0", 32, 16, 0x2, 1, 3, 1, 4, 0, std::vector<uint8_t>(16, 0)});
+    return material;
+}
 
 }  // namespace
 
@@ -467,7 +491,7 @@ std::vector<uint8_t> LitEffect(bool instanced) {
     // Per-instance tint and seed, written by the map's model holders.
     material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
     material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
-    return LitPassesEffect(material, kLitForward, kLitDeferred, instanced);
+    return LitPassesEffect(material, kLitForward, kLitDeferred.c_str(), instanced);
 }
 
 // The window models' shader: each vertex follows the one node its bone
@@ -567,39 +591,43 @@ void main() {
 }
 )";
 
-const char* const kGlowDeferred = R"(
-layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
-layout(location = 0) in vec3 v_normal;
-layout(location = 0) out vec4 o_albedo;
-layout(location = 1) out vec4 o_specular;
-layout(location = 2) out vec4 o_normal;
-layout(location = 3) out vec4 o_smooth_reflection_power;
-layout(location = 4) out vec4 o_light;
-layout(location = 5) out vec4 o_specular_light;
-void main() {
-    float pulse = 0.8 + 0.2 * sin(62.831853 * scroll_light0.y);
-    vec3 glow = min(color.rgb * light0_color.rgb * pulse, vec3(1.0));
-    o_albedo = vec4(glow, 1.0);
-    o_specular = vec4(0.0, 0.0, 0.0, 1.0);
-    o_normal = vec4(normalize(v_normal), 1.0);
-    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
-    o_light = vec4(glow, 1.0);
-    o_specular_light = vec4(0.0);
-}
-)";
+const std::string kGlowDeferred = DeferredBody(
+    kLampBlock,
+    "    float pulse = 0.8 + 0.2 * sin(62.831853 * scroll_light0.y);\n"
+    "    vec3 glow = min(color.rgb * light0_color.rgb * pulse, vec3(1.0));\n",
+    "vec4(glow, 1.0)", "vec4(glow, 1.0)");
 
 }  // namespace
 
 std::vector<uint8_t> WriteGlowModelEffect() {
-    ShaderBufferSpec material{"Material", 48, {}};
-    const std::vector<uint8_t> white = WhiteDefault();
-    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
-    material.variables.push_back({"light0_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
-    material.variables.push_back({"scroll_light0", 32, 16, 0x2, 1, 3, 1, 4, 0, std::vector<uint8_t>(16, 0)});
-    return LitPassesEffect(material, kGlowForward, kGlowDeferred, false);
+    return LitPassesEffect(LampMaterialBlock(), kGlowForward, kGlowDeferred.c_str(), false);
 }
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
+
+namespace {
+
+const char* const kLightForward = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 light0_color; vec4 scroll_light0; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 target;
+void main() {
+    float band = 0.75 + 0.25 * sin(6.2831853 * scroll_light0.y);
+    target = vec4(color.rgb * light0_color.rgb * 0.5 * band, color.a);
+}
+)";
+
+const std::string kLightDeferred = DeferredBody(
+    kLampBlock,
+    "    float band = 0.75 + 0.25 * sin(6.2831853 * scroll_light0.y);\n"
+    "    vec3 glow = color.rgb * light0_color.rgb * 0.5 * band;\n",
+    "vec4(clamp(glow, 0.0, 1.0), 1.0)", "vec4(glow, 1.0)");
+
+}  // namespace
+
+std::vector<uint8_t> WriteLightModelEffect() {
+    return LitPassesEffect(LampMaterialBlock(), kLightForward, kLightDeferred.c_str(), false);
+}
 
 namespace {
 

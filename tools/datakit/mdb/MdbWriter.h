@@ -159,6 +159,12 @@ std::vector<uint8_t> WriteLitModelEffect();
 // Template "lit_glow": unlit lights of "color" x "light0_color", pulsing
 // along "scroll_light0" (y).
 std::vector<uint8_t> WriteGlowModelEffect();
+// The same for lamps (template "lit_light"): the "Material" block holds
+// color (float4 at 0), light0_color (float4 at 16, 1,1,1,1) and
+// scroll_light0 (float4 at 32, zero); both techniques draw colour x
+// light0_color / 2, unlit, pulsing slowly with scroll_light0.y, and
+// "Deferred" also writes it as emissive light. Owners drive the two values.
+std::vector<uint8_t> WriteLightModelEffect();
 // The same with the instanced techniques "Forward_Instancing",
 // "Deferred_Instancing" and "ZPass_Instancing" for the map's model
 // renderer: each instance record holds the placement as three rows of four

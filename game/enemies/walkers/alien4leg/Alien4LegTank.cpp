@@ -7,6 +7,7 @@
 
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "animation_physics/physics/DamageHits.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
@@ -296,16 +297,7 @@ bool Alien4LegTank::OnMessage(uint32_t code, void* payload) {
 }
 
 bool Alien4LegTank::IsDamageable(const DamageInfo& damage) {
-    float nearest = 1e8f;
-    const pal::physics::WorldObject* struck = nullptr;
-    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
-        const RefPair& part = damage.parts[i];
-        const float d = tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(part.position, damage.position));
-        if (d < nearest) {
-            nearest = d;
-            struck = part.body.Get();
-        }
-    }
+    const pal::physics::WorldObject* struck = NearestHitBody(damage);
     const int32_t body = struck ? ragdoll.FindBodyIndex(struck) : -1;
     for (const Barrier& barrier : barriers) {
         if (barrier.body != body || body < 0) continue;

@@ -1,0 +1,132 @@
+// UfoMother301_PartsBase: construction, the attachment, the per-step
+// matrix and fall, the lights and the mother-death reaction.
+#include "game/enemies/motherships/UfoMother301_PartsBase.h"
+
+#include <cmath>
+
+#include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/animation/ModelLocatorSet.h"
+#include "base/text/DebugPrint.h"
+#include "game/enemies/motherships/UfoMother301.h"
+
+using tpk::mt::Matrix;
+using tpk::mt::Vector;
+
+UfoMother301_PartsBase::UfoMother301_PartsBase(InitParam& param, bool low) : GameObjectBase(param) {
+    EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::PreUpdate | UpdateFlags::Update);
+    lowDetail = low ? 1 : 0;
+    const tpk::TpoDocument document = GetParameterDocument();
+    if (!document.FindValue(kKeyAnimationModel) || !document.FindValue(kKeyRagdoll))
+        tpk::DebugPrint(u"UfoMother301_PartsBase::UfoMother301_PartsBase( model or ragdoll key missing )\n");
+    model.CreateFromParameter(GetWorld(), document, kKeyAnimationModel, AnimationModel::kFlagOcclusion);
+    if (model.Controller().IsInitialized()) mainLayer = model.Controller().FindLayer(UfoMother301::kMainLayer);
+    {
+        ModelLocatorSet locators(model);
+        nodeTargets.Build(this, locators, 0);
+    }
+    lightColourParameter.Bind(model, "light0_color");
+    scrollParameter.Bind(model, "scroll_light0");
+    const int32_t mode = lowDetail ? RagdollController::kModeHitVolume : RagdollController::kModeKeyframed;
+    if (ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), mode, nullptr, this) && !lowDetail)
+        ragdoll.SetCollisionFilterInfo(UfoMother301::kRagdollLayer);
+    // The physics kit's motion field of the bodies is left at its default:
+    // our kit has no such field.
+}
+
+UfoMother301_PartsBase::~UfoMother301_PartsBase() = default;
+
+void UfoMother301_PartsBase::Attach(UfoMother301_PartsBase* part, UfoMother301* mother, int32_t node,
+                                    const Vector& degrees, const Vector& offset) {
+    if (!part || !mother) return;
+    // Row vectors: about X first, then Y, then Z.
+    Matrix attach = tpk::mt::kIdentityMatrix;
+    Matrix::RotateX(attach, degrees.x * kDegrees);
+    Matrix::RotateY(attach, degrees.y * kDegrees);
+    Matrix::RotateZ(attach, degrees.z * kDegrees);
+    attach.SetRow(3, {offset.x, offset.y, offset.z, 1.0f});
+    part->attachMatrix = attach;
+    mother->AddRider(part);
+    part->mother = mother;
+    part->node = node;
+}
+
+bool UfoMother301_PartsBase::OnTeamChange(TeamID, bool registerTeam) {
+    if (registerTeam)
+        flags |= GameObjectFlags::AlertsAllies;
+    else
+        flags &= ~GameObjectFlags::AlertsAllies;
+    return true;
+}
+
+void UfoMother301_PartsBase::PreUpdate(const xgs::game::UpdateContext& context) {
+    if (mother && !motherDeathSeen && mother->durability <= 0.0f) {
+        motherDeathSeen = 1;
+        lightColour = {100.0f, 100.0f, 100.0f, 1.0f};
+        targetLightColour = {0.0f, 0.0f, 0.0f, 1.0f};
+        lightBlend = kDeathBlend;
+    }
+    if (!falling) {
+        const Matrix* carrier = mother ? mother->NodeMatrix(node) : nullptr;
+        const Vector previous = worldMatrix.GetRow(3);
+        Matrix world;
+        Matrix::Multiply(world, localMatrix, attachMatrix);
+        Matrix::Multiply(world, world, spinMatrix);
+        if (carrier) Matrix::Multiply(world, world, *carrier);
+        worldMatrix = world;
+        const Vector now = worldMatrix.GetRow(3);
+        // The first placement has no previous step to move from.
+        velocity = attachedOnce ? tpk::mt::Vec3Sub(now, previous) : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+        attachedOnce = 1;
+    } else {
+        Vector at = worldMatrix.GetRow(3);
+        at = {at.x + velocity.x, at.y + velocity.y, at.z + velocity.z, 1.0f};
+        worldMatrix.SetRow(3, at);
+        velocity.y -= kFallPerStep;
+    }
+    SetWorld(worldMatrix);
+    if (aimPointPosition && !nodeTargets.entries.empty() && nodeTargets.entries[0].target) {
+        Matrix placed = worldMatrix;
+        placed.SetRow(3, nodeTargets.entries[0].target->position);
+        SetWorld(placed);
+    }
+    xgl::anm::CASController& controller = model.Controller();
+    if (controller.IsInitialized()) {
+        controller.Update(1.0f);
+        if (mainLayer >= 0 && (!lowDetail || context.stepsLeft == 0)) {
+            xgl::anm::CASMtCalculate* pool = xgl::anm::CASMtCalculate::GetInstance();
+            if (!pool || !pool->Add(&controller, static_cast<uint32_t>(mainLayer))) {
+                // Without the worker pool (tools, tests) the pose is computed here.
+                controller.ComputePose(mainLayer);
+                controller.DispatchEvents();
+            }
+        }
+    }
+}
+
+void UfoMother301_PartsBase::Update(const xgs::game::UpdateContext& context) {
+    GameObjectBase::Update(context);
+    if (!lowDetail || context.stepsLeft == 0) {
+        ++poseRefreshes;
+        ragdoll.Update();
+        if (!model.Nodes().nodes.empty()) {
+            model.Nodes().nodes[0].world = worldMatrix;
+            model.Nodes().UpdateWorldMatrices(0);
+        }
+        ragdoll.ApplyAnimationPose();
+        nodeTargets.Update();
+    }
+    BlendLights();
+}
+
+void UfoMother301_PartsBase::BlendLights() {
+    scroll.y += UfoMother301::kScrollPerStep;
+    lightColour.x += (targetLightColour.x - lightColour.x) * lightBlend;
+    lightColour.y += (targetLightColour.y - lightColour.y) * lightBlend;
+    lightColour.z += (targetLightColour.z - lightColour.z) * lightBlend;
+}
+
+void UfoMother301_PartsBase::SafeUpdate() {
+    scrollParameter.Apply(scroll);
+    lightColourParameter.Apply(lightColour);
+    model.UpdateTransform();
+}

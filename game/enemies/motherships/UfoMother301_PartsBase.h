@@ -1,0 +1,94 @@
+#pragma once
+// The common base of the parts a mothership 301 carries (its big cannons,
+// cannons, panels and hatches): a game object of its own with its model,
+// ragdoll and node targets, hung on the mothership's node "waist" by an
+// attach matrix and following it every step (world = local x attach x spin
+// x node), or falling free once a kind breaks it loose. Its light material
+// eases toward a target colour; the mothership's death flashes every part
+// once and fades it to black. The mothership commands its parts through the
+// control flags below.
+//
+// Created by the mothership from its parts table (never by itself: each
+// kind passes its low-detail flag); the mothership keeps weak handles, the
+// part a plain pointer to the mothership, which it rides and which removes
+// it with itself. Main thread only, inside the scene passes. Degrees for
+// the attach rotation, world units, steps of 1/60 s.
+#include <cstdint>
+
+#include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/animation/MaterialParameter.h"
+#include "animation_physics/physics/CreatureRoutines.h"
+#include "animation_physics/ragdoll/RagdollController.h"
+#include "game/objects/GameObjectBase.h"
+
+class UfoMother301;
+
+class UfoMother301_PartsBase : public GameObjectBase {
+public:
+    static constexpr const char16_t* kKeyAnimationModel = u"animation_model";
+    static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    static constexpr float kDegrees = 0.017453292f;
+    static constexpr float kFallPerStep = 0.002f;
+    static constexpr float kDeathBlend = 0.02f;
+
+    using InitParam = GameObjectBase::InitParam;
+
+    UfoMother301_PartsBase(InitParam& param, bool lowDetail);
+    ~UfoMother301_PartsBase() override;
+
+    void SafeUpdate() override;
+    void PreUpdate(const xgs::game::UpdateContext& context) override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnAiActivate() override { return true; }
+    bool OnTeamChange(TeamID newTeam, bool registerTeam) override;
+    int32_t Authority() const override { return 0; }
+
+    // The panel's rotation for the mothership's serial state.
+    virtual bool IsRotating() const { return false; }
+    virtual float GetRotationAngle() const { return 0.0f; }
+    virtual void SetRemoteRotationAngle(float angle) { (void)angle; }
+
+    // Hangs the part on the mother's node: attach := Rx(a.x) Ry(a.y) Rz(a.z)
+    // (degrees) with the offset as translation; the part rides the mother.
+    static void Attach(UfoMother301_PartsBase* part, UfoMother301* mother, int32_t node,
+                       const tpk::mt::Vector& degrees, const tpk::mt::Vector& offset);
+
+    AnimationModel& Model() { return model; }
+    RagdollController& Ragdoll() { return ragdoll; }
+    NodeTargetList& NodeTargets() { return nodeTargets; }
+    int32_t MainLayer() const { return mainLayer; }
+
+    UfoMother301* mother = nullptr;
+    int32_t node = -1;  // the mother's model node that carries the part
+    uint8_t lowDetail = 0;
+    uint8_t PartActiveFlag = 0;
+    uint8_t PartAutoFireFlag = 0;
+    uint8_t PartFireOnceFlag = 0;
+    uint8_t PartSpareFlag = 0;
+    uint8_t motherDeathSeen = 0;
+    uint8_t bigCannonMarker = 0;
+    uint8_t aimPointPosition = 0;
+    uint8_t falling = 0;
+    tpk::mt::Vector velocity{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Matrix attachMatrix = tpk::mt::kIdentityMatrix;
+    tpk::mt::Matrix spinMatrix = tpk::mt::kIdentityMatrix;
+    tpk::mt::Matrix localMatrix = tpk::mt::kIdentityMatrix;
+    tpk::mt::Matrix worldMatrix = tpk::mt::kIdentityMatrix;
+    tpk::mt::Vector scroll{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector lightColour{2.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector targetLightColour{2.0f, 0.0f, 0.0f, 1.0f};
+    float lightBlend = 0.01f;
+    // Pose refreshes (ragdoll, node targets) done: tests read it.
+    int32_t poseRefreshes = 0;
+
+protected:
+    void BlendLights();
+
+    AnimationModel model;
+    RagdollController ragdoll;
+    NodeTargetList nodeTargets;
+    int32_t mainLayer = -1;
+    MaterialParameter lightColourParameter;
+    MaterialParameter scrollParameter;
+    uint8_t attachedOnce = 0;
+};

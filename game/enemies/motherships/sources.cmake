@@ -1,0 +1,7 @@
+# The motherships and their parts.
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Network.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_PartsBase.cpp
+)

@@ -1,0 +1,80 @@
+// The program on its sample data with "bat/mother301.bat", headless on the
+// null GPU backend: mothership 301 400 units up over the sample map, ahead
+// of the Vuduvi. It turns slowly with its lamps red after the batch's white
+// flash; with no big cannon its hull lowers the weak-point core. Lines typed
+// on the console switch its lights (object_action 0 off and the turn
+// stopped, 1 a flash, 2 the red cruise); shots on the core set it burning;
+// killed, it explodes for 10 s, falls until it touches the ground and
+// vanishes 2 s later.
+#include <gtest/gtest.h>
+
+#include "DragonProgramRig.h"
+#include "framework/debug/DebugSystem.h"
+#include "game/enemies/motherships/UfoMother301.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "tests/game/enemies/walkers/WalkerHits.h"
+
+namespace mother_program_test {
+
+using Mother = UfoMother301;
+
+class MotherProgramTest : public dragonprogram::DragonProgramRig {
+protected:
+    const char* Batch() const override { return "mother301.bat"; }
+    static bool Type(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
+};
+
+TEST_F(MotherProgramTest, TheMothershipTurnsRedLitFlashesOnItsActionsAndKilledFallsAndVanishes) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 5, 2);
+    Mother* mother = TheOne<Mother>(*scene);
+    ASSERT_NE(mother, nullptr);
+    ASSERT_NE(TheOne<AssultSoldier>(*scene), nullptr) << "the batch's Vuduvi";
+    EXPECT_NEAR(mother->GetPosition().y, 400.0f, 1.0f);
+    EXPECT_EQ(mother->GetTeam(), 1);
+    EXPECT_EQ(mother->LightBindingCount(), 2) << "the lamps and the core take its light colour";
+    // The batch's flash and cruise: red lamps, still bright from the flash, turning.
+    EXPECT_TRUE(mother->IsAction(&Mother::ActionCruise));
+    EXPECT_FLOAT_EQ(mother->targetLightColour.x, 2.0f);
+    EXPECT_FLOAT_EQ(mother->targetLightColour.y, 0.0f);
+    EXPECT_GT(mother->lightColour.y, 5.0f) << "the white flash fades";
+    const float yaw = mother->yaw;
+    Frames(*m_app, 10, 2);
+    EXPECT_NEAR(mother->yaw - yaw, 20 * 0.0003f, 2e-4f) << "a slow turn";
+    EXPECT_TRUE(RunUntil([&] { return mother->IsHull(&Mother::HullOpen); }, 100)) << "the core lowered";
+
+    // Typed lines act on the current object: the mothership.
+    ASSERT_TRUE(Type(u"object_action 0"));
+    EXPECT_TRUE(mother->IsAction(&Mother::ActionLightsOff));
+    EXPECT_FLOAT_EQ(mother->lightColour.x, 0.0f);
+    EXPECT_FLOAT_EQ(mother->yawRate, 0.0f);
+    ASSERT_TRUE(Type(u"object_action 1"));
+    EXPECT_FLOAT_EQ(mother->lightColour.x, 10.0f);
+    ASSERT_TRUE(Type(u"object_action 2"));
+    EXPECT_FLOAT_EQ(mother->targetYawRate, 0.0003f);
+
+    // A shot on the hull does nothing; one on the core sets it burning.
+    const float full = mother->durability;
+    DamageInfo hull = walkertest::HitOnBody(mother->Ragdoll(), u"hull", 100.0f);
+    mother->DeliverMessage(DamageInfo::kMessage, &hull);
+    EXPECT_FLOAT_EQ(mother->durability, full);
+    DamageInfo core = walkertest::HitOnBody(mother->Ragdoll(), u"weakpoint", 100.0f);
+    mother->DeliverMessage(DamageInfo::kMessage, &core);
+    EXPECT_FLOAT_EQ(mother->durability, full - 100.0f);
+    EXPECT_EQ(mother->weakpointCountdown, 64);
+    EXPECT_TRUE(RunUntil([&] { return mother->fireBursts == 8; }, 40));
+
+    // Killed: ten seconds of blasts, the fall, the crash, gone.
+    DamageInfo kill = walkertest::HitOnBody(mother->Ragdoll(), u"weakpoint", full);
+    mother->DeliverMessage(DamageInfo::kMessage, &kill);
+    ASSERT_TRUE(mother->IsAction(&Mother::ActionDying));
+    ASSERT_TRUE(RunUntil([&] { return mother->IsAction(&Mother::ActionFalling); }, 220));
+    EXPECT_GE(mother->explosions, 10);
+    const float top = mother->GetPosition().y;
+    ASSERT_TRUE(RunUntil([&] { return mother->IsAction(&Mother::ActionCrashed); }, 1300));
+    EXPECT_LT(mother->GetPosition().y, top) << "it fell";
+    ASSERT_TRUE(RunUntil([&] { return programgl::LiveOf<Mother>(*scene).empty(); }, 60)) << "vanished";
+}
+
+}  // namespace mother_program_test

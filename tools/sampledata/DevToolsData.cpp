@@ -204,6 +204,29 @@ std::string RoomWatchBatch() {
            "room_query_watch\r\n";
 }
 
+// Timed pad states for `pad_script walk.pad`: a second standing, the soldier
+// runs ahead, runs on turning right, fires while standing, then lets go.
+// frames, left stick x y, right stick x y, triggers left right, buttons (hex).
+std::string WalkPadScript() {
+    return "# walk.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "60 0 0 0 0 0 0 0\r\n"
+           "# run ahead\r\n"
+           "90 0 32767 0 0 0 0 0\r\n"
+           "# run on, turning right\r\n"
+           "45 0 32767 16000 0 0 0 0\r\n"
+           "# stand and fire\r\n"
+           "30 0 0 0 0 0 255 0\r\n"
+           "1 0 0 0 0 0 0 0\r\n";
+}
+
+// The test scene's Vuduvi walked by walk.pad instead of a pad.
+std::string PadWalkBatch() {
+    return "REM The test scene's Vuduvi runs, turns and fires by the timed pad states\r\n"
+           "REM of walk.pad.\r\n"
+           "test_scene.bat\r\n"
+           "pad_script walk.pad\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -221,6 +244,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string onlinePlay = OnlinePlayBatch();
     const std::string hostRetry = OnlineRetryBatch(onlineHost);
     const std::string joinRetry = OnlineRetryBatch(onlineJoin);
+    const std::string walkPad = WalkPadScript();
+    const std::string padWalk = PadWalkBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
@@ -239,6 +264,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_play.bat", std::vector<uint8_t>(onlinePlay.begin(), onlinePlay.end())),
         ArchiveEntry("bat", "online_host_retry.bat", std::vector<uint8_t>(hostRetry.begin(), hostRetry.end())),
         ArchiveEntry("bat", "online_join_retry.bat", std::vector<uint8_t>(joinRetry.begin(), joinRetry.end())),
+        ArchiveEntry("bat", "walk.pad", std::vector<uint8_t>(walkPad.begin(), walkPad.end())),
+        ArchiveEntry("bat", "pad_walk.bat", std::vector<uint8_t>(padWalk.begin(), padWalk.end())),
     };
 }
 

@@ -17,6 +17,8 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
+#include "game/objects/sync/SoldierLookup.h"
+#include "game/soldiers/SoldierBase.h"
 #include "map/objects/MapNetworkLink.h"
 
 namespace net {
@@ -168,6 +170,16 @@ void GameLink::RegisterGeneratedObject(GameObjectBase& object, int32_t ownerKey,
 }
 
 void GameLink::SetSyncPeriod(GameObjectBase& object, int32_t period) { net::SetSyncPeriod(object, period); }
+
+int32_t GameLink::GetUserNumber(const GameObjectBase* object) const {
+    const auto* soldier = dynamic_cast<const SoldierBase*>(object);
+    const OnlinePlayerHandle& record = soldier ? soldier->GetOnlinePlayer() : OnlinePlayerHandle();
+    if (!record) return -1;
+    std::lock_guard<std::recursive_mutex> guard(record->lock);
+    return record->slot;
+}
+
+GameObjectBase* GameLink::FindSoldierByUserNumber(int32_t number) const { return net::FindSoldierByUserNumber(number); }
 
 void GameLink::PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {
     net::PostChatNotice(textKey, first, second);

@@ -41,6 +41,9 @@ public:
     void RegisterGeneratedObject(GameObjectBase& object, int32_t ownerKey, int32_t number, bool remote,
                                  int32_t syncPeriod) override;
     void SetSyncPeriod(GameObjectBase& object, int32_t period) override;
+    // A soldier's member number from its online player record (-1 without).
+    int32_t GetUserNumber(const GameObjectBase* object) const override;
+    GameObjectBase* FindSoldierByUserNumber(int32_t number) const override;
 
     void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) override;
     // The game objects' system notices go to the chat notices.

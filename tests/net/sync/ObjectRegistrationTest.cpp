@@ -31,11 +31,6 @@ using net::NetworkInfo;
 using net::NetworkObject;
 using net::UniqueKey;
 
-struct Bindings {
-    Bindings() { net::InstallGameEvents(); }
-    ~Bindings() { net::UninstallGameEvents(); }
-};
-
 // A game object whose handler keeps what it was given: the code, and the
 // damage rate in force while it handled the message, which it then changes.
 class Target final : public GameObjectBase {
@@ -76,7 +71,7 @@ protected:
 
     net::ManualClock clock;
     net::ScopedClock scopedClock{clock};
-    Bindings bindings;
+    gamemachine::GameEventBindings bindings;
     Machine a{true, 1, 2};
     Machine b{false, 2, 1};
 };

@@ -12,7 +12,6 @@
 #include "base/data/SerialStream.h"
 #include "net/session/Clock.h"
 #include "net/session/GameSession.h"
-#include "net/sync/GameLink.h"
 #include "net/sync/UniqueKeyHolder.h"
 #include "platform/physics/World.h"
 #include "tests/net/session/SyncThing.h"
@@ -27,11 +26,6 @@ using net::UniqueKeyHolder;
 using net::WorldObjectKey;
 using pal::physics::AabbPhantom;
 using pal::physics::Ref;
-
-struct Bindings {
-    Bindings() { net::InstallGameEvents(); }
-    ~Bindings() { net::UninstallGameEvents(); }
-};
 
 std::vector<int64_t> ReadInts(const tpk::SerialStream& written) {
     tpk::SerialStream stream(written.Data(), static_cast<size_t>(written.Size()));
@@ -117,9 +111,20 @@ protected:
         return body;
     }
 
+    // A thing of the key posted on the host, and a body of it (part) in the
+    // world, registered by the host's next frame.
+    Ref<AabbPhantom> PostedBody(tpk::ut::SmartPtr<xgs::game::SceneObject>& thing, const UniqueKey& key, int32_t part) {
+        thing = synctest::MakeThing(key, net::NetworkObject::kSend);
+        a.Post(thing);
+        a.Frame();
+        Ref<AabbPhantom> body = Body(thing, part);
+        EXPECT_TRUE(world->AddPhantom(body.Get()));
+        return body;
+    }
+
     net::ManualClock clock;
     net::ScopedClock scopedClock{clock};
-    Bindings bindings;
+    gamemachine::GameEventBindings bindings;
     Machine a{true, 1, 2};
     Machine b{false, 2, 1};
     Ref<pal::physics::World> world;
@@ -170,11 +175,8 @@ TEST_F(UniqueKeyHolderTest, ABodyBeforeItsOwnersEntryIsRegisteredByTheNextUpdate
 TEST_F(UniqueKeyHolderTest, ABodyReportedTwiceIsRegisteredOnce) {
     UniqueKeyHolder& holder = Holder(a);
     holder.AttachTo(*world);
-    auto thing = synctest::MakeThing(UniqueKey{4, 101, 1, 0, 0}, net::NetworkObject::kSend);
-    a.Post(thing);
-    a.Frame();
-    Ref<AabbPhantom> body = Body(thing, 0);
-    ASSERT_TRUE(world->AddPhantom(body.Get()));
+    tpk::ut::SmartPtr<xgs::game::SceneObject> thing;
+    Ref<AabbPhantom> body = PostedBody(thing, UniqueKey{4, 101, 1, 0, 0}, 0);
     holder.AddBody(*body, false);  // the object registers its phantom itself too
     EXPECT_EQ(holder.PendingCount(), 1u);
     a.Frame();
@@ -202,11 +204,8 @@ TEST_F(UniqueKeyHolderTest, BodiesWithoutOwnerOrPartAreNotTracked) {
 TEST_F(UniqueKeyHolderTest, RemovedBodiesAndKeysAreRememberedFor60000MsExactly) {
     UniqueKeyHolder& holder = Holder(a);
     holder.AttachTo(*world);
-    auto thing = synctest::MakeThing(UniqueKey{4, 7, 1, 0, 0}, net::NetworkObject::kSend);
-    a.Post(thing);
-    a.Frame();
-    Ref<AabbPhantom> body = Body(thing, 1);
-    ASSERT_TRUE(world->AddPhantom(body.Get()));
+    tpk::ut::SmartPtr<xgs::game::SceneObject> thing;
+    Ref<AabbPhantom> body = PostedBody(thing, UniqueKey{4, 7, 1, 0, 0}, 1);
     a.Frame();
     const WorldObjectKey registered = holder.GetWorldObjectKey(body.Get());
     ASSERT_EQ(registered.state, WorldObjectKey::kPosted);
@@ -241,11 +240,8 @@ TEST_F(UniqueKeyHolderTest, RemovedBodiesAndKeysAreRememberedFor60000MsExactly) 
 TEST_F(UniqueKeyHolderTest, ABodyAddedAgainAfterItsRemovalIsNoLongerRemoved) {
     UniqueKeyHolder& holder = Holder(a);
     holder.AttachTo(*world);
-    auto thing = synctest::MakeThing(UniqueKey{4, 9, 1, 0, 0}, net::NetworkObject::kSend);
-    a.Post(thing);
-    a.Frame();
-    Ref<AabbPhantom> body = Body(thing, 0);
-    ASSERT_TRUE(world->AddPhantom(body.Get()));
+    tpk::ut::SmartPtr<xgs::game::SceneObject> thing;
+    Ref<AabbPhantom> body = PostedBody(thing, UniqueKey{4, 9, 1, 0, 0}, 0);
     a.Frame();
     ASSERT_TRUE(world->RemovePhantom(body.Get()));
     ASSERT_EQ(holder.GetWorldObjectKey(body.Get()).state, WorldObjectKey::kRemoved);

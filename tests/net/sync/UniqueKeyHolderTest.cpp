@@ -235,8 +235,8 @@ TEST_F(UniqueKeyHolderTest, RemovedBodiesAndKeysAreRememberedFor60000MsExactly) 
     EXPECT_EQ(lookup.state, WorldObjectKey::kPosted) << "in no table: the state stays";
 }
 
-// A body added again (a new body at a removed one's address) is live, not
-// removed.
+// A body added again (a new body at a removed one's address) is not
+// removed: unknown while it waits, then live.
 TEST_F(UniqueKeyHolderTest, ABodyAddedAgainAfterItsRemovalIsNoLongerRemoved) {
     UniqueKeyHolder& holder = Holder(a);
     holder.AttachTo(*world);
@@ -246,6 +246,8 @@ TEST_F(UniqueKeyHolderTest, ABodyAddedAgainAfterItsRemovalIsNoLongerRemoved) {
     ASSERT_TRUE(world->RemovePhantom(body.Get()));
     ASSERT_EQ(holder.GetWorldObjectKey(body.Get()).state, WorldObjectKey::kRemoved);
     ASSERT_TRUE(world->AddPhantom(body.Get()));
+    EXPECT_EQ(holder.GetWorldObjectKey(body.Get()).state, WorldObjectKey::kInvalid) << "queued: not known yet, not removed";
+    EXPECT_EQ(holder.RemovedBodyCount(), 0u);
     a.Frame();
     EXPECT_EQ(holder.GetWorldObjectKey(body.Get()).state, WorldObjectKey::kPosted);
     world->RemovePhantom(body.Get());

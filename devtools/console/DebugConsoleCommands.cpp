@@ -263,6 +263,8 @@ const CommandRow kCommands[] = {
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
+    // Our own: a batch file run once the online game runs.
+    {u"game_batch", &db::GameBatch, {T, E}},
     // Our own: a public lobby named by the text, and a search that traces
     // every lobby it finds with its data.
     {u"store_lobby", &db::StoreLobby, {T, E}},
@@ -720,6 +722,7 @@ namespace {
 // The key {8, 21, n} of the console's networked objects. One counter serves
 // both commands so that a controlled object and an enemy never share a key.
 int32_t g_networkObjectCounter = 0;
+std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> g_networkObjects;
 
 // Steps 1 to 4 of both commands: a room session, the object from its
 // parameter file at the place, team 1; null when any fails.
@@ -754,10 +757,21 @@ void ConsoleRegisterNetworked(GameObjectBase& object, bool host, const char* com
     const int32_t number = g_networkObjectCounter++;
     const net::UniqueKey key{net::kKeyConsole, net::kConsoleSubKind, static_cast<uint32_t>(number), 0, 0};
     net::RegisterObject(net::GetFacadeGame(), object, key, !host);
+    g_networkObjects.push_back(tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf()));
     tpk::DebugPrint("%s : %s %s\n", command, key.ToString().c_str(), host ? "sends" : "follows");
 }
 
 }  // namespace
+
+void TraceNetworkObjects() {
+    for (const auto& weak : g_networkObjects) {
+        const LockedGameObject locked = LockGameObject(weak);
+        if (!locked.object || !locked.object->GetInfo()) continue;
+        const mt::Vector at = locked.object->GetPosition();
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f\n", locked.object->GetInfo()->key.ToString().c_str(),
+                        static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+    }
+}
 
 bool NetworkCtrlObj(const CommandArgs& args) {
     if (args.Count() < 6) return false;

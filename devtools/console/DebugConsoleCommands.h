@@ -107,6 +107,9 @@ bool Player(const xgs::debug::CommandArgs& args);
 // enemy on the AI, both in team 1 under the key {8, 21, n}.
 bool NetworkCtrlObj(const xgs::debug::CommandArgs& args);
 bool NetworkEnemy(const xgs::debug::CommandArgs& args);
+// One trace line per live object the two commands made:
+// "network_obj : KEY at X Y Z".
+void TraceNetworkObjects();
 bool WeaponReload(const xgs::debug::CommandArgs& args);
 bool WeaponCondition(const xgs::debug::CommandArgs& args);
 // Friends from "app:/object/<name>" (always that folder): team 2, the AI at

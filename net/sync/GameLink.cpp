@@ -1,5 +1,6 @@
 #include "net/sync/GameLink.h"
 
+#include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/session/ISessionManager.h"
 #include "net/session/Room.h"

@@ -75,7 +75,9 @@ TEST(PadScriptTest, ThePadsReadEachStepForItsFramesThenKeepTheLast) {
         ASSERT_EQ(pal::pad::GetState(0, &state), pal::pad::Result::kOk);
         ly.push_back(state.thumbLY);
         rt.push_back(state.rightTrigger);
-        if (i < 3) EXPECT_GT(state.packet, lastPacket) << "each frame's state is new";
+        if (i < 3) {
+            EXPECT_GT(state.packet, lastPacket) << "each frame's state is new";
+        }
         lastPacket = state.packet;
     }
     EXPECT_EQ(ly, (std::vector<int>{100, 100, 0, 0, 0}));

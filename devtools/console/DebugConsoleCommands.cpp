@@ -13,6 +13,7 @@
 #include "devtools/console/LodCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
+#include "devtools/console/PadScript.h"
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
@@ -38,6 +39,8 @@
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
 #include "game/vehicles/VehicleBase.h"
+#include "net/sync/Network.h"
+#include "net/sync/ObjectRegistration.h"
 
 namespace mt = tpk::mt;
 using xgs::debug::CommandArgs;
@@ -258,9 +261,13 @@ const CommandRow kCommands[] = {
     {u"room_add_parameter", &db::RoomAddParameter, {T, T, E}},
     {u"network_room_testdata", &db::NetworkRoomTestData, {E}},
     {u"network_new_status", &db::NetworkNewStatus, {I, E}},
-    {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
-    {u"network_enemy", nullptr, {T, F, F, F, F, E}},
+    {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, E}},
+    {u"network_enemy", &db::NetworkEnemy, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
+    // Our own: timed pad states of user 0 from "app:/bat/FILE".
+    {u"pad_script", &db::PadScriptCommand, {T, E}},
+    // Our own: a batch file run once the online game runs.
+    {u"game_batch", &db::GameBatch, {T, E}},
     // Our own: a public lobby named by the text, and a search that traces
     // every lobby it finds with its data.
     {u"store_lobby", &db::StoreLobby, {T, E}},
@@ -564,6 +571,20 @@ xgs::game::SceneObject* ConsoleCreate(const mt::Matrix& world, const char16_t* n
     return scene->CreateSceneObjectFromParameters(&world, path.c_str(), param);
 }
 
+// A player camera in view slot following the object, its view registered.
+tpk::ut::SmartPtr<xgs::game::SceneCamera> FollowCamera(xgs::game::System& scene, uint32_t slot,
+                                                       xgs::game::SceneObject& object) {
+    xgs::game::SceneView& view = scene.GetView(slot);
+    CharacterGhostCamera::InitParam param;
+    param.cell = scene.GetCell();
+    param.viewIndex = slot;
+    param.rect = view.requested;
+    param.object = tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf());
+    new CharacterGhostCamera(param);
+    if (param.self) scene.RegisterView(param.self);
+    return param.self;
+}
+
 // An enemy's set-up: team 1, handed to the AI at level 1.
 bool ConsoleMakeEnemy(xgs::game::SceneObject* object) {
     auto* enemy = dynamic_cast<GameObjectBase*>(object);
@@ -691,13 +712,7 @@ bool Player(const CommandArgs& args) {
         const auto slot = static_cast<uint32_t>(i);
         if (slot >= xgs::game::SceneCamera::kViewCount) continue;
         xgs::game::SceneView& view = scene->GetView(slot);
-        CharacterGhostCamera::InitParam param;
-        param.cell = scene->GetCell();
-        param.viewIndex = slot;
-        param.rect = view.requested;
-        param.object = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
-        new CharacterGhostCamera(param);
-        if (param.self) scene->RegisterView(param.self);
+        const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = FollowCamera(*scene, slot, *soldier);
         int32_t width = 0, height = 0;
         view.GetScreenSize(width, height);
         int32_t x = 0;
@@ -707,8 +722,95 @@ bool Player(const CommandArgs& args) {
         }
         view.requested = xgs::game::ViewRect{x, 0, std::max(width, 0), std::max(height, 0)};
         view.UpdateRenderTargets();
-        if (param.self) BuildSoldierHudFor(*param.self, *soldier);
+        if (camera) BuildSoldierHudFor(*camera, *soldier);
     }
+    return true;
+}
+
+// ---- Networked test objects ----
+
+namespace {
+
+// The key {8, 21, n} of the console's networked objects. One counter serves
+// both commands so that a controlled object and an enemy never share a key.
+int32_t g_networkObjectCounter = 0;
+std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> g_networkObjects;
+
+// Steps 1 to 4 of both commands: a room session, the object from its
+// parameter file at the place, team 1; null when any fails.
+GameObjectBase* ConsoleNetworkObject(const CommandArgs& args, const char* command, bool& host) {
+    net::Network* network = net::Network::GetInstance();
+    const net::Network::RoomSession room = network ? network->GetRoomSession() : net::Network::RoomSession();
+    if (!room.IsValid()) {
+        tpk::DebugPrint("%s : no room\n", command);
+        return nullptr;
+    }
+    host = room->IsHost();
+    if (!ConsoleFinitePlace(args[1].f, args[2].f, args[3].f, args[4].f)) return nullptr;
+    const mt::Matrix world = ConsolePlacement(args[1].f, args[2].f, args[3].f, args[4].f);
+    auto* object = dynamic_cast<GameObjectBase*>(ConsoleCreate(world, args[0].text));
+    if (!object) {
+        tpk::DebugPrint("%s : %ls made no game object\n", command, args[0].text);
+        return nullptr;
+    }
+    object->SetTeam(1, true);
+    return object;
+}
+
+// A copy that another peer drives listens to no pad here.
+void ConsoleUnbind(GameObjectBase& object) {
+    if (xgs::controller::System* system = xgs::controller::System::GetInstance()) system->Unregister(&object.inputListener);
+    object.inputListener.registered = 0;
+    object.playerIndex = -1;
+    object.playerInput = nullptr;
+}
+
+void ConsoleRegisterNetworked(GameObjectBase& object, bool host, const char* command) {
+    const int32_t number = g_networkObjectCounter++;
+    const net::UniqueKey key{net::kKeyConsole, net::kConsoleSubKind, static_cast<uint32_t>(number), 0, 0};
+    net::RegisterObject(net::GetFacadeGame(), object, key, !host);
+    g_networkObjects.push_back(tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf()));
+    tpk::DebugPrint("%s : %s %s\n", command, key.ToString().c_str(), host ? "sends" : "follows");
+}
+
+}  // namespace
+
+void TraceNetworkObjects() {
+    for (const auto& weak : g_networkObjects) {
+        const LockedGameObject locked = LockGameObject(weak);
+        if (!locked.object || !locked.object->GetInfo()) continue;
+        const mt::Vector at = locked.object->GetPosition();
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f\n", locked.object->GetInfo()->key.ToString().c_str(),
+                        static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+    }
+}
+
+bool NetworkCtrlObj(const CommandArgs& args) {
+    if (args.Count() < 6) return false;
+    bool host = true;
+    GameObjectBase* object = ConsoleNetworkObject(args, "network_ctrl_obj", host);
+    if (!object) return false;
+    if (host) {
+        object->BindController(args[5].i);
+        if (xgs::game::System* scene = Scene()) {
+            if (const auto camera = FollowCamera(*scene, 0, *object)) BuildSoldierHudFor(*camera, *object);
+        }
+    } else {
+        ConsoleUnbind(*object);
+    }
+    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    ConsoleRegisterNetworked(*object, host, "network_ctrl_obj");
+    return true;
+}
+
+bool NetworkEnemy(const CommandArgs& args) {
+    if (args.Count() < 5) return false;
+    bool host = true;
+    GameObjectBase* object = ConsoleNetworkObject(args, "network_enemy", host);
+    if (!object) return false;
+    if (!host) ConsoleUnbind(*object);
+    object->SetAiLevel(10.0f);
+    ConsoleRegisterNetworked(*object, host, "network_enemy");
     return true;
 }
 

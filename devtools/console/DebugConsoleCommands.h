@@ -106,6 +106,14 @@ bool AchievementResult(const xgs::debug::CommandArgs& args);
 bool SetAchievementValue(const xgs::debug::CommandArgs& args);
 bool SetWeapon(const xgs::debug::CommandArgs& args);
 bool Player(const xgs::debug::CommandArgs& args);
+// Online test objects: a peer-controlled object (the host binds it to the
+// pad and follows it with the slot-0 camera, a guest holds a copy) and an
+// enemy on the AI, both in team 1 under the key {8, 21, n}.
+bool NetworkCtrlObj(const xgs::debug::CommandArgs& args);
+bool NetworkEnemy(const xgs::debug::CommandArgs& args);
+// One trace line per live object the two commands made:
+// "network_obj : KEY at X Y Z".
+void TraceNetworkObjects();
 bool WeaponReload(const xgs::debug::CommandArgs& args);
 bool WeaponCondition(const xgs::debug::CommandArgs& args);
 // Friends from "app:/object/<name>" (always that folder): team 2, the AI at

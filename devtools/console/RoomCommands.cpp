@@ -9,6 +9,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/DebugConsoleCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "net/screens/UiOnlineRoom_Main.h"
 #include "net/session/Parameters.h"
@@ -31,6 +32,7 @@ constexpr int32_t kLobbyWaitMs = 10000;
 constexpr int32_t kLobbyPollMs = 100;
 constexpr int32_t kFindEveryMs = 2000;
 constexpr size_t kPlayerNameLength = 16;
+constexpr int32_t kTraceEveryFrames = 30;
 // The member value with which net_retry_request says the game runs here.
 constexpr const char* kGameRunningKey = "gr";
 
@@ -89,6 +91,12 @@ public:
         StepVote(*network);
         StepRetry(*network);
         WatchStates(*network);
+        StepGameBatch(*network);
+    }
+
+    void RunOnGameStart(std::u16string batch) {
+        m_gameBatch = std::move(batch);
+        m_gameBatchRan = false;
     }
 
 private:
@@ -113,6 +121,21 @@ private:
         }
         m_retry = false;
         net::SendMissionRetryRequest();
+    }
+
+    // The game batch once the game session runs, then the objects' trace.
+    void StepGameBatch(net::Network& network) {
+        if (m_gameBatch.empty() || !network.AcquireGameSession().IsValid()) return;
+        if (!m_gameBatchRan) {
+            m_gameBatchRan = true;
+            m_traceCountdown = kTraceEveryFrames;
+            tpk::DebugPrint(u"game_batch : the game runs, %ls\n", m_gameBatch.c_str());
+            if (xgs::debug::System* console = xgs::debug::System::GetInstance()) console->ExecuteLine(m_gameBatch);
+            return;
+        }
+        if (--m_traceCountdown > 0) return;
+        m_traceCountdown = kTraceEveryFrames;
+        TraceNetworkObjects();
     }
 
     // The facade's waiting session states, traced when they change.
@@ -209,6 +232,9 @@ private:
     bool m_retryAnnounced = false;
     bool m_watchStates = false;
     std::vector<int32_t> m_seenStates;
+    std::u16string m_gameBatch;
+    bool m_gameBatchRan = false;
+    int32_t m_traceCountdown = 0;
 };
 
 RoomConsole* Console(const char* command) {
@@ -349,6 +375,14 @@ bool RoomReady(const xgs::debug::CommandArgs& args) {
     const int32_t members = args.Count() > 0 ? args[0].i : 1;
     console->HoldVote(members);
     tpk::DebugPrint("room_ready : the vote starts once the room has %d members\n", members < 1 ? 1 : members);
+    return true;
+}
+
+bool GameBatch(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("game_batch");
+    if (!console || args.Empty() || !args[0].text || !*args[0].text) return false;
+    console->RunOnGameStart(args[0].text);
+    tpk::DebugPrint(u"game_batch : %ls runs once the game runs\n", args[0].text);
     return true;
 }
 

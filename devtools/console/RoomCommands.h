@@ -40,6 +40,10 @@ bool RoomReady(const xgs::debug::CommandArgs& args);
 // from then on the facade's waiting session states are traced when they
 // change. True.
 bool NetRetryRequest(const xgs::debug::CommandArgs& args);
+// game_batch FILE: runs the batch file once this peer's game session runs
+// (the objects of an online game are made then), and from then on traces the
+// console's networked objects' positions every kTraceEveryFrames frames.
+bool GameBatch(const xgs::debug::CommandArgs& args);
 // room_query_watch ([keyword]): searches every 2000 ms and prints each
 // search's rooms as lobby_query_room_result does; true.
 bool RoomQueryWatch(const xgs::debug::CommandArgs& args);

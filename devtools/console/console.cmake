@@ -21,4 +21,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RoomCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChatCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LodCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PadScript.cpp
 )

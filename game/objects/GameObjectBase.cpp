@@ -489,6 +489,8 @@ int32_t GameObjectBase::Authority() const {
     return GetGameNetwork().IsHost() ? 2 : 1;
 }
 
+bool GameObjectBase::IsControllable() { return GetInfo() != nullptr && !IsDead(); }
+
 bool GameObjectBase::SendDurabilityNote() {
     if (!IsOnlineMode() || durability <= 0.0f) return true;
     return GetGameNetwork().SendDurabilityNote(*this);

@@ -32,6 +32,7 @@
 #include "framework/scene/SceneObject.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameObjectMessage.h"
+#include "game/objects/NetworkObject.h"
 #include "game/objects/TeamManager.h"
 
 namespace audio {
@@ -87,7 +88,7 @@ public:
 void SetDropSink(DropSink* sink);
 DropSink* GetDropSink();
 
-class GameObjectBase : public xgs::game::SceneObject {
+class GameObjectBase : public xgs::game::SceneObject, public net::NetworkObject {
 public:
     class AiRouteExplorerBase;
     using RouteExplorerHandle = tpk::ut::SmartPtr<AiRouteExplorerBase>;
@@ -113,10 +114,10 @@ public:
     // Friendly fire by difficulty (Easy to Inferno) for hits with damage flag 0x20.
     static constexpr float kFriendlyFireFactors[5] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f};
 
-    // The network part's flag word: this peer holds a copy controlled
-    // elsewhere; this peer sends the object's state.
-    static constexpr uint32_t kNetworkRemoteCopy = 0x1;
-    static constexpr uint32_t kNetworkSender = 0x2;
+    // The network part's flag word (networkFlags, the second base's): this
+    // peer holds a copy controlled elsewhere; this peer sends the object's state.
+    static constexpr uint32_t kNetworkRemoteCopy = net::NetworkObject::kReceive;
+    static constexpr uint32_t kNetworkSender = net::NetworkObject::kSend;
 
     struct InitParam : xgs::game::SceneObject::InitParamBase {};
 
@@ -282,8 +283,11 @@ public:
     static bool SkipAiRouteState(tpk::SerialStream& stream);
 
     // How strongly this peer claims control: 0 none, 1 another peer, 2 this one.
-    virtual int32_t Authority() const;
-    bool IsRemoteCopy() const { return (networkFlags & kNetworkRemoteCopy) != 0; }
+    int32_t Authority() const override;
+    using net::NetworkObject::IsRemoteCopy;
+    // A networked object takes events and states while it lives; a soldier
+    // also when down (it may be revived).
+    bool IsControllable() override;
 
     // Damage and messages.
     void ApplyDamage(DamageInfo& damage);
@@ -361,7 +365,6 @@ public:
     bool sendsTargetEvents = false;
     int32_t noteTimer = 500;
     float lastNotedDurability = kDefaultDurability;
-    uint32_t networkFlags = 0;
 
 protected:
     // The near-object search of Update: the nearest live hostile becomes the target.

@@ -27,6 +27,13 @@ enum : uint32_t {
     GeneratorTrigger = 0x00020101u,
     SpawnDirection = 0x00020102u,
     SpawnRegistration = 0x00020103u,
+    // The network forms: a damage another peer decided (RemoteDamageInfo),
+    // the generator setting and trigger from a peer's event, and the code a
+    // damage becomes when this peer may not apply it.
+    RemoteDamage = 0x04000001u,
+    NetworkGeneratorSetting = 0x04000002u,
+    NetworkGeneratorTrigger = 0x04000003u,
+    RejectedDamage = 0x04000004u,
 
     Damage = 0x80000000u,
     EncountCheck = 0x80000001u,
@@ -52,6 +59,14 @@ enum : uint32_t {
     WaterNotice = 0x8000001Cu,
 };
 }  // namespace GameObjectMessage
+
+// 0x4000001: a damage decided by another peer, with the damage rate and the
+// guard the object had there.
+struct RemoteDamageInfo {
+    float rate = 1.0f;
+    uint8_t guard = 0;
+    DamageInfo* damage = nullptr;
+};
 
 // 0x80000001: an ally was hit or met its target near `position`.
 struct EncountCheckInfo {

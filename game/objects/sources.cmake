@@ -14,4 +14,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneObjectFactories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SinkDamageInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkObject.cpp
 )

@@ -244,6 +244,9 @@ public:
     // The periodic state: the human counts the call and writes nothing.
     virtual bool Serialize(tpk::SerialStream& stream);
     virtual bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table reaches the periodic state through these.
+    bool SerializeState(tpk::SerialStream& stream) override { return Serialize(stream); }
+    void DeserializeState(tpk::SerialStream& stream) override { (void)Deserialize(stream); }
     void SendJumpEvent(float speed);
     void SendHitEffectEvent();
     void SendReactionEvent();

@@ -23,6 +23,7 @@
 #include "base/math/Vector.h"
 #include "framework/scene/SceneObject.h"
 #include "game/objects/ContactBreakable.h"
+#include "game/objects/NetworkObject.h"
 #include "map/loading/CollapseRequest.h"
 
 struct DamageInfo;
@@ -47,7 +48,10 @@ enum MapObjectDamageFlag : uint16_t {
     kDamageForced = 0x40,          // a remote attacker's damage is applied anyway
 };
 
-class MapObject_Base : public xgs::game::SceneObject, public MapObjectBreakable, public ContactBreakable {
+class MapObject_Base : public xgs::game::SceneObject,
+                       public MapObjectBreakable,
+                       public ContactBreakable,
+                       public net::NetworkObject {
 public:
     static constexpr uint32_t kDamageMessage = 0x80000000u;
     // Sent by a web to what it is spun on: stop taking damage.

@@ -43,9 +43,9 @@ SyncObjectDescPtr SyncObjectDesc::Build(const tpk::ut::WeakPtr<xgs::game::SceneO
     desc->handle = object;
     desc->network = dynamic_cast<NetworkObject*>(live.Get());
     if (!desc->network || depth >= kMaxDepth) return desc;
-    const int32_t count = desc->network->GetChildCount();
+    const int32_t count = desc->network->GetSubObjectCount();
     for (int32_t i = 0; i < count; ++i) {
-        const tpk::ut::WeakPtr<xgs::game::SceneObject> child = desc->network->GetChild(i);
+        const tpk::ut::WeakPtr<xgs::game::SceneObject> child = desc->network->GetSubObject(i);
         if (child.Lock()) desc->children.push_back(Build(child, depth + 1));
     }
     return desc;
@@ -84,7 +84,7 @@ int32_t ObjectHolder::Apply() {
     const tpk::ut::SmartPtr<xgs::game::SceneObject> live = m_desc ? m_desc->Lock() : tpk::ut::SmartPtr<xgs::game::SceneObject>();
     NetworkObject* network = live ? m_desc->network : nullptr;
     // Only the copy of an object another machine controls takes its states.
-    if (!network || !network->IsControllable() || (network->flags & NetworkObject::kReceive) == 0) return 0;
+    if (!network || !network->IsControllable() || (network->networkFlags & NetworkObject::kReceive) == 0) return 0;
     int32_t applied = 0;
     for (Slot& slot : m_slots) {
         tpk::ut::SmartPtr<tpk::SerialStream> state;
@@ -100,7 +100,7 @@ int32_t ObjectHolder::Apply() {
         }
         state->Seek(0);
         network->OnSyncReceived();
-        network->Deserialize(*state);
+        network->DeserializeState(*state);
         ++applied;
     }
     return applied;
@@ -208,7 +208,7 @@ void SyncObjectTable::PostObject(const SyncObjectDescPtr& desc, bool assignKeys)
 }
 
 void SyncObjectTable::RegisterObject(const SyncObjectDescPtr& desc, NetworkInfo& record) {
-    if (record.stateSync & 1) m_holders[record.key] = ObjectHolderPtr(new ObjectHolder(desc));
+    if (record.IsMadeAtRunTime()) m_holders[record.key] = ObjectHolderPtr(new ObjectHolder(desc));
     m_objects[record.key] = desc;
     if (const auto live = desc->Lock()) {
         if (desc->network) desc->network->OnSyncRegistered();
@@ -292,15 +292,15 @@ void SyncObjectTable::RefreshAuthority() {
         const auto live = desc->Lock();
         NetworkObject* network = live ? desc->network : nullptr;
         if (!network) continue;
-        const int32_t authority = network->GetAuthority();
-        const bool receiving = (network->flags & NetworkObject::kReceive) != 0;
+        const int32_t authority = network->Authority();
+        const bool receiving = (network->networkFlags & NetworkObject::kReceive) != 0;
         const bool changed = (authority == NetworkObject::kOtherMachine && !receiving) ||
                              (authority == NetworkObject::kThisMachine && receiving);
         if (!changed || !network->IsControllable()) continue;
         if (authority == NetworkObject::kOtherMachine) {
-            network->flags = static_cast<uint16_t>((network->flags | NetworkObject::kReceive) & ~NetworkObject::kSend);
+            network->networkFlags = ((network->networkFlags | NetworkObject::kReceive) & ~NetworkObject::kSend);
         } else {
-            network->flags = static_cast<uint16_t>((network->flags | NetworkObject::kSend) & ~NetworkObject::kReceive);
+            network->networkFlags = ((network->networkFlags | NetworkObject::kSend) & ~NetworkObject::kReceive);
         }
     }
 }
@@ -333,7 +333,7 @@ SyncObjectTable::FrameResult SyncObjectTable::Update(const Frame& frame) {
             m_queuedDeletes.push_back(key);
             continue;
         }
-        if (frame.newPeriod && (desc->network->flags & NetworkObject::kSend) != 0) {
+        if (frame.newPeriod && (desc->network->networkFlags & NetworkObject::kSend) != 0) {
             const int32_t level = record->level < 0 ? 0 : (record->level >= kBuckets ? kBuckets - 1 : record->level);
             buckets[level].insert(buckets[level].begin(), record);
             ++result.bucketed;
@@ -358,12 +358,12 @@ int32_t SyncObjectTable::SendStates(const Frame& frame, std::vector<NetworkInfo*
             NetworkObject* owner = record->owner;
             if (!owner || !owner->IsControllable()) continue;
             if (messages > 0) {
-                record->LowerLevel(1);
+                record->Consume(1);
                 continue;
             }
             tpk::SerialStream state;
             state.Reserve(kStateReserveBytes);
-            if (owner->Serialize(state) && state.Size() > 0) {
+            if (owner->SerializeState(state) && state.Size() > 0) {
                 if (state.Size() > static_cast<uint64_t>(kMaxStateBytes)) {
                     tpk::DebugPrint("SyncObjectTable : state of %d bytes of object %s not sent\n",
                                     static_cast<int32_t>(state.Size()), FormatObjectKey(record->objectKey).c_str());
@@ -404,7 +404,7 @@ void SyncObjectTable::ReceiveObjectStates(const UserAddress& sender, const uint8
         const auto object = FindObjectByKey(key).Lock();
         NetworkObject* network = dynamic_cast<NetworkObject*>(object.Get());
         NetworkInfo* record = RecordOf(network);
-        if (!record || (network->flags & NetworkObject::kReceive) == 0) continue;
+        if (!record || (network->networkFlags & NetworkObject::kReceive) == 0) continue;
         const ObjectHolderPtr holder = FindObjectHolder(record->key);
         if (!holder) continue;
         holder->Store(sender, sequence, tpk::ut::SmartPtr<tpk::SerialStream>(new tpk::SerialStream(head + 2, static_cast<size_t>(block))));

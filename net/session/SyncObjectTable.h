@@ -42,6 +42,7 @@
 #include "base/data/SerialStream.h"
 #include "base/handles/SmartPtr.h"
 #include "base/threads/SpinLock.h"
+#include "game/objects/NetworkObject.h"
 #include "game/objects/sync/ObjectKeys.h"
 #include "net/session/Users.h"
 
@@ -51,7 +52,6 @@ class SceneObject;
 
 namespace net {
 
-class NetworkObject;
 class Transmit;
 class TransmitBuffer;
 
@@ -59,56 +59,6 @@ class TransmitBuffer;
 // number (word 0 low), then words 2 and 3 the same way, then the fifth field.
 struct UniqueKeyLess {
     bool operator()(const UniqueKey& x, const UniqueKey& y) const;
-};
-
-// The network record of a networked object.
-class NetworkInfo {
-public:
-    static constexpr int32_t kStartLevel = 12;
-    virtual ~NetworkInfo() = default;
-    virtual void LowerLevel(int32_t n) { level = level - n > 0 ? level - n : 0; }
-
-    UniqueKey key;
-    int32_t objectKey = -1;
-    uint8_t stateSync = 1;  // bit 0: the object takes part in state sync
-    int32_t level = kStartLevel;
-    int32_t resetLevel = kStartLevel;
-    NetworkObject* owner = nullptr;
-};
-
-// What the table asks of a networked object (a scene object that is also a
-// NetworkObject). The defaults: no state, no parts, nobody owns it.
-class NetworkObject {
-public:
-    static constexpr uint16_t kReceive = 0x01;  // another machine sends this object's state
-    static constexpr uint16_t kSend = 0x02;     // this machine sends it
-    enum Authority : int32_t { kNobody = 0, kOtherMachine = 1, kThisMachine = 2 };
-
-    virtual ~NetworkObject() = default;
-    // Called when the table registers the object.
-    virtual void OnSyncRegistered() {}
-    // False keeps the object out of sending, of applying states and of
-    // owner changes.
-    virtual bool IsControllable() { return true; }
-    // True with bytes written when there is a state to send.
-    virtual bool Serialize(tpk::SerialStream& state) {
-        (void)state;
-        return false;
-    }
-    virtual void Deserialize(tpk::SerialStream& state) { (void)state; }
-    virtual int32_t GetChildCount() { return 0; }
-    virtual tpk::ut::WeakPtr<xgs::game::SceneObject> GetChild(int32_t index) {
-        (void)index;
-        return {};
-    }
-    // Just before each Deserialize of a received state.
-    virtual void OnSyncReceived() {}
-    virtual int32_t GetAuthority() { return kNobody; }
-
-    NetworkInfo* GetInfo() const { return info.Get(); }
-
-    uint16_t flags = 0;
-    tpk::ut::SmartPtr<NetworkInfo> info;
 };
 
 // The description of one object and its live parts when it was posted.

@@ -233,7 +233,7 @@ private:
     std::unique_ptr<TransmitBuffer> m_unreliable;
     tpk::ut::WeakPtr<ISession> m_session;
     tpk::ut::WeakPtr<EventController> m_self;
-    uint16_t m_messageId;
+    [[maybe_unused]] uint16_t m_messageId;
     std::atomic<uint32_t> m_sentBytes{0};
     std::atomic<bool> m_timedOut{false};
     std::u16string m_status;

@@ -5,9 +5,12 @@
 // (IRoom::SetEventChannelMaker), each an EventController with its kinds.
 //
 // GameLink answers what the event channel carries: game events of the drop
-// items (kind 8, reliable) and the talk manager (kind 10, unreliable). Its
-// other answers are the base's for now (later pieces add theirs: object
-// notes and events, keys, chat notices).
+// items (kind 8, reliable) and the talk manager (kind 10, unreliable), the
+// objects' events (kind 6) and notes (kind 7); it registers networked
+// objects with the running game session (ObjectRegistration.h), answers
+// their keys, registers phantoms with the unique-key holder and runs the
+// hooks around the objects' messages in an online mode. MapLink does the
+// same for the map objects.
 //
 // Main thread. Installed with the facade (the Application's row
 // "net::Network") and removed with it.
@@ -19,6 +22,29 @@ namespace net {
 
 class GameLink : public GameNetworkLink {
 public:
+    bool HasGameSession() const override;
+    bool IsHost() const override;
+    void BeforeObjectMessage(GameObjectBase& object, uint32_t& code, void*& payload) override;
+    void AfterObjectMessage(GameObjectBase& object, uint32_t code, void* payload) override;
+    // No record: nothing had to go (true); a record without a key: false.
+    bool SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& note) override;
+    // Queued events may be lost (unreliable); the others must arrive.
+    void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override;
+    void RegisterPhantomKey(pal::physics::WorldObject& phantom) override;
+    void RegisterObjectWithKey(GameObjectBase& object, int32_t kind, int32_t ownerKey, int32_t bulletId) override;
+    void RegisterBulletSpawn(GameObjectBase& object, int32_t ownerKey, int32_t bulletSlot, int32_t bulletSerial,
+                             bool ownerRemote) override;
+    int32_t GetObjectKey(const GameObjectBase* object) const override;
+    GameObjectBase* FindObjectByKey(int32_t key) const override;
+    int32_t GetSceneObjectKey(const xgs::game::SceneObject* object) const override;
+    void SendSceneObjectEvent(xgs::game::SceneObject& object, const tpk::SerialStream& payload) override;
+    void RegisterGeneratedObject(GameObjectBase& object, int32_t ownerKey, int32_t number, bool remote,
+                                 int32_t syncPeriod) override;
+    void SetSyncPeriod(GameObjectBase& object, int32_t period) override;
+    // A soldier's member number from its online player record (-1 without).
+    int32_t GetUserNumber(const GameObjectBase* object) const override;
+    GameObjectBase* FindSoldierByUserNumber(int32_t number) const override;
+
     void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) override;
     // The game objects' system notices go to the chat notices.
     void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) override;

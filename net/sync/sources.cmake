@@ -4,7 +4,8 @@
 # member data and the mission-start vote; the room chat (phrase tables,
 # banned words, the chat room and its log) and the chat notices; the game
 # event channel with its kinds and jobs, and the facade's link for the game
-# objects (GameLink).
+# objects (GameLink) with the registration of networked objects, their
+# message hooks and the unique-key holder of physics bodies.
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
@@ -24,4 +25,6 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameEvents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyHolder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistration.cpp
 )

@@ -524,11 +524,14 @@ bool World::AddEntity(RigidBody* body, bool activate) {
     m_bodies.push_back(body);
     AddNative(body);
     if (activate) body->Activate();
+    // A copy: a listener may add or remove listeners while it is told.
+    for (WorldListener* listener : std::vector<WorldListener*>(m_listeners)) listener->OnEntityAdded(*body);
     return true;
 }
 
 bool World::RemoveEntity(RigidBody* body) {
     if (!body || body->m_world != this || body == m_fixedBody.Get()) return false;
+    for (WorldListener* listener : std::vector<WorldListener*>(m_listeners)) listener->OnEntityRemoved(*body);
     for (size_t i = m_constraints.size(); i-- > 0;) {
         Constraint* c = m_constraints[i];
         if (c->GetBodyA() == body || c->GetBodyB() == body) RemoveConstraint(c);
@@ -561,11 +564,13 @@ bool World::AddPhantom(Phantom* phantom) {
         m_native->broadphase.setAabb(object->getBroadphaseHandle(), ToBt(box.min), ToBt(box.max),
                                      &m_native->dispatcher);
     }
+    for (WorldListener* listener : std::vector<WorldListener*>(m_listeners)) listener->OnPhantomAdded(*phantom);
     return true;
 }
 
 bool World::RemovePhantom(Phantom* phantom) {
     if (!phantom || phantom->m_world != this) return false;
+    for (WorldListener* listener : std::vector<WorldListener*>(m_listeners)) listener->OnPhantomRemoved(*phantom);
     m_native->world.removeCollisionObject(phantom->Native()->object.get());
     m_phantoms.erase(std::find(m_phantoms.begin(), m_phantoms.end(), phantom));
     phantom->m_world = nullptr;
@@ -602,6 +607,18 @@ void World::RemoveAll() {
     while (!m_phantoms.empty()) RemovePhantom(m_phantoms.back());
     while (!m_constraints.empty()) RemoveConstraint(m_constraints.back());
     while (!m_bodies.empty()) RemoveEntity(m_bodies.back());
+}
+
+void World::AddWorldListener(WorldListener* listener) {
+    if (listener && !HasWorldListener(listener)) m_listeners.push_back(listener);
+}
+
+void World::RemoveWorldListener(WorldListener* listener) {
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+bool World::HasWorldListener(const WorldListener* listener) const {
+    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
 }
 
 void World::Step(float dt) {

@@ -51,6 +51,19 @@ struct WorldInfo {
     float collisionTolerance = 0.1f;
 };
 
+// Told when bodies and phantoms enter and leave a world, on the thread that
+// changes the world (its owner thread), right after an add and right before
+// the world drops its reference on a removal (the object still lives then).
+// The world does not own its listeners; a listener is removed before it dies.
+class WorldListener {
+public:
+    virtual ~WorldListener() = default;
+    virtual void OnEntityAdded(RigidBody& body) { (void)body; }
+    virtual void OnEntityRemoved(RigidBody& body) { (void)body; }
+    virtual void OnPhantomAdded(Phantom& phantom) { (void)phantom; }
+    virtual void OnPhantomRemoved(Phantom& phantom) { (void)phantom; }
+};
+
 class World final : public ReferencedObject {
 public:
     static Ref<World> Create(const WorldInfo& info);
@@ -70,6 +83,11 @@ public:
     // Removes every phantom, then every body (with its constraints); the
     // world's own fixed body stays.
     void RemoveAll();
+
+    // Listeners in the order added; adding one twice keeps one entry.
+    void AddWorldListener(WorldListener* listener);
+    void RemoveWorldListener(WorldListener* listener);
+    bool HasWorldListener(const WorldListener* listener) const;
 
     // The world's own fixed body, never simulated, always in the world.
     RigidBody* GetFixedBody() const { return m_fixedBody.Get(); }
@@ -161,6 +179,7 @@ private:
     std::vector<RigidBody*> m_keyframed;
     std::vector<Phantom*> m_phantoms;
     std::vector<Constraint*> m_constraints;
+    std::vector<WorldListener*> m_listeners;
     uint64_t m_steps = 0;
     WorldNative* m_native = nullptr;
 };

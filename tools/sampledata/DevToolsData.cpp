@@ -272,6 +272,51 @@ std::string RoomWatchBatch() {
            "room_query_watch\r\n";
 }
 
+// Timed pad states for `pad_script walk.pad`: a second standing, the soldier
+// runs ahead, runs on turning right, fires while standing, then lets go.
+// frames, left stick x y, right stick x y, triggers left right, buttons (hex).
+std::string WalkPadScript() {
+    return "# walk.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "60 0 0 0 0 0 0 0\r\n"
+           "# run ahead\r\n"
+           "90 0 32767 0 0 0 0 0\r\n"
+           "# run on, turning right\r\n"
+           "45 0 32767 16000 0 0 0 0\r\n"
+           "# stand and fire\r\n"
+           "30 0 0 0 0 0 255 0\r\n"
+           "1 0 0 0 0 0 0 0\r\n";
+}
+
+// The test scene's Vuduvi walked by walk.pad instead of a pad.
+std::string PadWalkBatch() {
+    return "REM The test scene's Vuduvi runs, turns and fires by the timed pad states\r\n"
+           "REM of walk.pad.\r\n"
+           "test_scene.bat\r\n"
+           "pad_script walk.pad\r\n";
+}
+
+// The online test game of two programs: the host makes the room "Sample",
+// the guest joins it, both vote; once the game runs each builds the test
+// scene and makes the same soldier (the host's on pad 0, the guest's a copy)
+// and ant, and the host's pad walks by walk.pad.
+std::string NetworkWalkBatch(bool host) {
+    return std::string(host ? "REM The host of the online test game (network_walk_join.bat joins it).\r\n"
+                              "lobby_create_room Sample Host\r\n"
+                            : "REM The guest of the online test game of network_walk_host.bat.\r\n"
+                              "room_find_join Sample\r\n") +
+           "room_ready 2\r\n" + (host ? "game_batch network_objects_host.bat\r\n" : "game_batch network_objects.bat\r\n");
+}
+
+std::string NetworkObjectsBatch(bool host) {
+    if (host) return "REM The host's objects, then its pad walks.\r\nnetwork_objects.bat\r\npad_script walk.pad\r\n";
+    return "REM The online test game's objects in the online mode (mode 2): the test\r\n"
+           "REM scene, a soldier and an ant.\r\n"
+           "set_mode 2\r\n"
+           "build_test_scene\r\n"
+           "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
+           "network_enemy GiantAnt.tpo 0 0 40 0\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -301,6 +346,12 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string hostRetry = OnlineRetryBatch(onlineHost);
     const std::string joinRetry = OnlineRetryBatch(onlineJoin);
     const std::string lod = LodBatch();
+    const std::string walkPad = WalkPadScript();
+    const std::string padWalk = PadWalkBatch();
+    const std::string walkHost = NetworkWalkBatch(true);
+    const std::string walkJoin = NetworkWalkBatch(false);
+    const std::string objects = NetworkObjectsBatch(false);
+    const std::string objectsHost = NetworkObjectsBatch(true);
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
@@ -325,6 +376,12 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_play.bat", std::vector<uint8_t>(onlinePlay.begin(), onlinePlay.end())),
         ArchiveEntry("bat", "online_host_retry.bat", std::vector<uint8_t>(hostRetry.begin(), hostRetry.end())),
         ArchiveEntry("bat", "online_join_retry.bat", std::vector<uint8_t>(joinRetry.begin(), joinRetry.end())),
+        ArchiveEntry("bat", "walk.pad", std::vector<uint8_t>(walkPad.begin(), walkPad.end())),
+        ArchiveEntry("bat", "pad_walk.bat", std::vector<uint8_t>(padWalk.begin(), padWalk.end())),
+        ArchiveEntry("bat", "network_walk_host.bat", std::vector<uint8_t>(walkHost.begin(), walkHost.end())),
+        ArchiveEntry("bat", "network_walk_join.bat", std::vector<uint8_t>(walkJoin.begin(), walkJoin.end())),
+        ArchiveEntry("bat", "network_objects.bat", std::vector<uint8_t>(objects.begin(), objects.end())),
+        ArchiveEntry("bat", "network_objects_host.bat", std::vector<uint8_t>(objectsHost.begin(), objectsHost.end())),
     };
 }
 

@@ -24,6 +24,36 @@ struct UniqueKey {
     friend bool operator==(const UniqueKey&, const UniqueKey&) = default;
 };
 
+// The key by which peers name one physics body: its owner's keys and the
+// body's part index. Two keys are the same when part, the four words and n
+// are; state and objectKey take no part (the tables order by part, then the
+// words, then n).
+struct WorldObjectKey {
+    enum State : int32_t { kPosted = 0, kUnposted = 1, kNone = 2, kRemoved = 3, kInvalid = 4 };
+
+    int32_t state = kInvalid;
+    int32_t objectKey = -1;  // the owner's object key in state 0, else -1
+    UniqueKey key;           // all zero in states 2 and 4
+    int16_t part = 0;
+
+    static WorldObjectKey Invalid() { return {}; }
+    static WorldObjectKey None() {
+        WorldObjectKey none;
+        none.state = kNone;
+        return none;
+    }
+    bool IsValid() const { return state != kInvalid; }
+
+    // Unless ownerOnly: the state as an integer item (0x00 posted, 0x01
+    // unposted, 0x02 none or removed: the wire has no removed state), then
+    // the object key (state 0) or kind, a, b, c (state 1); always the part.
+    // State 4 writes nothing and gives false; n is never written.
+    bool Write(bool ownerOnly, tpk::SerialStream& stream) const;
+
+    friend bool operator<(const WorldObjectKey& x, const WorldObjectKey& y);
+    friend bool operator==(const WorldObjectKey& x, const WorldObjectKey& y) { return !(x < y) && !(y < x); }
+};
+
 // The key as the smallest integer item; false only when the stream
 // cannot take it (a stream opened for reading, no memory).
 bool WriteObjectKey(int32_t key, tpk::SerialStream& stream);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -317,5 +318,52 @@ TEST_F(ProgramStoreTest, TheHostsRetryRequestIsObeyedAndTheGuestsIsRefused) {
     EXPECT_EQ(hosted.find("system_event {0, 2} queued"), std::string::npos) << hosted;
     EXPECT_EQ(joined.find("refused"), std::string::npos) << joined;
 
+    EndAll();
+}
+
+// Two programs in one online game (network_walk_host.bat and
+// network_walk_join.bat): once the game runs each makes the Vuduvi under the
+// console key {8, 21, 0} and an ant under {8, 21, 1}; the host's Vuduvi
+// walks by the timed pad states of walk.pad, the guest's copy follows the
+// host's records. Both trace their objects' positions; two seconds after
+// the walk ends the last traced positions of the soldier lie within 0.5
+// units of each other, away from where it stood.
+TEST_F(ProgramStoreTest, AWalkOfTheHostsSoldierIsFollowedByTheGuestsCopy) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "network_walk_host.bat", "");
+    std::string hosted;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+    const pid_t guest = Start(2, "network_walk_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "pad_script : app:/bat/walk.pad", host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForText(m_logs[1], "network_enemy : 0x8,0x15,0x1,0x0(0) follows", guest, &joined)) << joined;
+    EXPECT_NE(joined.find("network_ctrl_obj : 0x8,0x15,0x0,0x0(0) follows"), std::string::npos) << joined;
+    EXPECT_NE(hosted.find("network_ctrl_obj : 0x8,0x15,0x0,0x0(0) sends"), std::string::npos) << hosted;
+
+    // The walk takes 226 frames; the positions are traced every 30 frames.
+    const std::string soldier = "network_obj : 0x8,0x15,0x0,0x0(0) at ";
+    auto last = [&](const std::string& log, std::vector<float>& at) {
+        const std::vector<std::string> lines = LinesStarting(ReadText(log), soldier);
+        if (lines.empty()) return size_t{0};
+        std::istringstream in(lines.back().substr(soldier.size()));
+        at.assign(3, 0.0f);
+        in >> at[0] >> at[1] >> at[2];
+        return lines.size();
+    };
+    std::vector<float> atHost(3, 0.0f), atGuest(3, 0.0f);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
+    bool close = false;
+    while (std::chrono::steady_clock::now() < end && !close) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Past the walk (226 frames) and two seconds more.
+        if (last(m_logs[0], atHost) < 12 || last(m_logs[1], atGuest) < 2) continue;
+        const float dx = atHost[0] - atGuest[0], dz = atHost[2] - atGuest[2];
+        close = std::sqrt(dx * dx + dz * dz) < 0.5f;
+    }
+    ASSERT_TRUE(close) << "host " << atHost[0] << " " << atHost[2] << ", guest " << atGuest[0] << " " << atGuest[2]
+                       << "\n" << ReadText(m_logs[1]);
+    EXPECT_GT(std::fabs(atHost[2] - 10.0f) + std::fabs(atHost[0]), 1.0f) << "the soldier walked";
     EndAll();
 }

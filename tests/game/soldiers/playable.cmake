@@ -14,5 +14,6 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/SoldierAiTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/HeavyArmorTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/PaleWingTest.cpp
-    LIBS devtools game datakit sampledata)
+      ${CMAKE_CURRENT_LIST_DIR}/SessionPairTest.cpp
+    LIBS devtools net game datakit sampledata)
 endif()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/scene/SceneObject.h"
+#include "game/objects/NetworkObject.h"
 #include "net/session/SyncObjectTable.h"
 
 namespace synctest {
@@ -15,19 +16,19 @@ public:
     struct InitParam : SceneObject::InitParamBase {};
     explicit Thing(InitParam& param) : SceneObject(param) {}
 
-    bool Serialize(tpk::SerialStream& state) override {
+    bool SerializeState(tpk::SerialStream& state) override {
         if (stateBytes > 0) {
             std::vector<uint8_t> filler(static_cast<size_t>(stateBytes), 7);
             return state.WriteBytes(filler.data(), filler.size());
         }
         return state.WriteInt(value) && state.WriteFloat32(ratio);
     }
-    void Deserialize(tpk::SerialStream& state) override { received.push_back(static_cast<int32_t>(state.ReadInt())); }
-    int32_t GetChildCount() override { return static_cast<int32_t>(parts.size()); }
-    tpk::ut::WeakPtr<xgs::game::SceneObject> GetChild(int32_t index) override {
+    void DeserializeState(tpk::SerialStream& state) override { received.push_back(static_cast<int32_t>(state.ReadInt())); }
+    int32_t GetSubObjectCount() override { return static_cast<int32_t>(parts.size()); }
+    tpk::ut::WeakPtr<xgs::game::SceneObject> GetSubObject(int32_t index) override {
         return parts[static_cast<size_t>(index)];
     }
-    int32_t GetAuthority() override { return authority; }
+    int32_t Authority() const override { return authority; }
 
     int32_t value = 0;
     float ratio = 0.5f;
@@ -39,7 +40,7 @@ public:
 
 // A scene object of class T (also a network object) with its network record.
 template <typename T>
-tpk::ut::SmartPtr<xgs::game::SceneObject> MakeNetworked(const net::UniqueKey& key, uint16_t flags) {
+tpk::ut::SmartPtr<xgs::game::SceneObject> MakeNetworked(const net::UniqueKey& key, uint32_t flags) {
     xgs::game::SceneObjectHandle holder;
     typename T::InitParam param;
     param.selfHolder = &holder;
@@ -47,11 +48,11 @@ tpk::ut::SmartPtr<xgs::game::SceneObject> MakeNetworked(const net::UniqueKey& ke
     network->info = tpk::ut::SmartPtr<net::NetworkInfo>(new net::NetworkInfo);
     network->info->key = key;
     network->info->owner = network;
-    network->flags = flags;
+    network->networkFlags = flags;
     return holder;
 }
 
-inline tpk::ut::SmartPtr<xgs::game::SceneObject> MakeThing(const net::UniqueKey& key, uint16_t flags) {
+inline tpk::ut::SmartPtr<xgs::game::SceneObject> MakeThing(const net::UniqueKey& key, uint32_t flags) {
     return MakeNetworked<Thing>(key, flags);
 }
 

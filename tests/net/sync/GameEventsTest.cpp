@@ -280,7 +280,7 @@ namespace {
 
 // A game object that is also a networked copy: what its two event receivers
 // get (the first number after the key) is kept.
-class EventTarget final : public GameObjectBase, public net::NetworkObject {
+class EventTarget final : public GameObjectBase {
 public:
     explicit EventTarget(GameObjectBase::InitParam& param) : GameObjectBase(param) {}
     void ReceiveEvent(tpk::SerialStream& stream) override { events.push_back(static_cast<int32_t>(stream.ReadInt())); }

@@ -12,6 +12,7 @@
 #include "net/session/GameSession.h"
 #include "net/session/SessionController.h"
 #include "net/session/UniqueKeyExchange.h"
+#include "net/sync/GameLink.h"
 #include "tests/net/session/SessionTestSupport.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 
@@ -29,6 +30,15 @@ public:
     bool Start() override { return true; }
     bool Stop() override { return true; }
     void Tick() { m_tickCount.fetch_add(1); }
+};
+
+// The facade's bindings of the game events, the key holder and the links,
+// installed before the machines start their games.
+struct GameEventBindings {
+    GameEventBindings() { net::InstallGameEvents(); }
+    ~GameEventBindings() { net::UninstallGameEvents(); }
+    GameEventBindings(const GameEventBindings&) = delete;
+    GameEventBindings& operator=(const GameEventBindings&) = delete;
 };
 
 // One machine: its room (a local and a remote member), its channel and its game.

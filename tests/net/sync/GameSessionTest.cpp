@@ -299,11 +299,11 @@ TEST_F(StatesTest, TheGuestAppliesEachPeriodsStateOnceInOrder) {
 }
 
 TEST_F(StatesTest, OnlyAnObjectWhoseReceiveBitIsSetTakesStates) {
-    AsThing(guestThing)->flags = 0;
+    AsThing(guestThing)->networkFlags = 0;
     Period(10);
     EXPECT_TRUE(AsThing(guestThing)->received.empty());
     // Nothing was kept for it either.
-    AsThing(guestThing)->flags = NetworkObject::kReceive;
+    AsThing(guestThing)->networkFlags = NetworkObject::kReceive;
     b.Frame(0);
     EXPECT_TRUE(AsThing(guestThing)->received.empty());
     Period(20);
@@ -318,7 +318,7 @@ TEST_F(StatesTest, OnlyAnObjectWhoseReceiveBitIsSetTakesStates) {
     net::SetSessionResendCount(0);
     AsThing(guestThing)->authority = NetworkObject::kThisMachine;
     b.Frame(0);
-    EXPECT_EQ(AsThing(guestThing)->flags, NetworkObject::kSend);
+    EXPECT_EQ(AsThing(guestThing)->networkFlags, NetworkObject::kSend);
     EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{20});
 }
 

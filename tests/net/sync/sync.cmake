@@ -22,3 +22,8 @@ vexara_add_test(test_net_chat PREFIX net
 # kinds and jobs over two in-process game sessions.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/EventControllerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameEventsTest.cpp)
+# World-object keys and the unique-key holder over two in-process game
+# sessions and a real physics world; the registration of networked objects
+# and the hooks around their messages.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyHolderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistrationTest.cpp)

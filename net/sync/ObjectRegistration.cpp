@@ -1,0 +1,190 @@
+#include "net/sync/ObjectRegistration.h"
+
+#include "animation_physics/physics/DamageInfo.h"
+#include "base/text/DebugPrint.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/GameObjectMessage.h"
+#include "game/objects/ObjectGenerator.h"
+#include "net/session/GameSession.h"
+#include "net/sync/GameEvents.h"
+#include "net/sync/Network.h"
+
+namespace net {
+
+GameSession* GetFacadeGame() {
+    Network* network = Network::GetInstance();
+    if (!network) return nullptr;
+    const Network::GameSession game = network->AcquireGameSession();
+    return game.IsValid() ? dynamic_cast<GameSession*>(game.Get()) : nullptr;
+}
+
+NetworkObject* AsNetworkObject(xgs::game::SceneObject* object) { return dynamic_cast<NetworkObject*>(object); }
+
+NetworkObject* RegisterObject(GameSession* game, xgs::game::SceneObject& object, const UniqueKey& key, bool remote) {
+    NetworkObject* network = AsNetworkObject(&object);
+    if (!network) return nullptr;
+    AttachNetworkInfo(*network, key);
+    PostSyncObject(game, object, remote);
+    return network;
+}
+
+void PostSyncObject(GameSession* game, xgs::game::SceneObject& object, bool remote) {
+    if (!game) return;
+    const SyncObjectDescPtr desc = SyncObjectDesc::Build(tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf()));
+    RegisterSyncObject(game, desc, remote, true);
+}
+
+namespace {
+
+void MarkControl(NetworkObject& network, bool remote, bool madeAtRunTime) {
+    network.networkFlags = (network.networkFlags & ~(NetworkObject::kReceive | NetworkObject::kSend)) |
+                           (remote ? NetworkObject::kReceive : NetworkObject::kSend);
+    if (NetworkInfo* record = network.GetInfo()) {
+        record->flags = madeAtRunTime ? (record->flags | NetworkInfo::kMadeAtRunTime)
+                                      : (record->flags & ~NetworkInfo::kMadeAtRunTime);
+    }
+}
+
+}  // namespace
+
+void RegisterSyncObject(GameSession* game, const SyncObjectDescPtr& desc, bool remote, bool madeAtRunTime) {
+    if (!game || !desc) return;
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> live = desc->Lock();
+    if (live && desc->network) {
+        MarkControl(*desc->network, remote, madeAtRunTime);
+        const NetworkInfo* record = desc->network->GetInfo();
+        for (size_t i = 0; i < desc->children.size(); ++i) {
+            const SyncObjectDescPtr& part = desc->children[i];
+            const tpk::ut::SmartPtr<xgs::game::SceneObject> partLive = part ? part->Lock() : tpk::ut::SmartPtr<xgs::game::SceneObject>();
+            if (!partLive || !part->network) continue;
+            UniqueKey partKey = record ? record->key : UniqueKey{};
+            partKey.n = static_cast<int32_t>(i) + 1;
+            AttachNetworkInfo(*part->network, partKey);
+            MarkControl(*part->network, remote, madeAtRunTime);
+        }
+    }
+    game->GetSyncObjects().QueuePost(desc);
+}
+
+void RegisterMapObject(GameSession* game, const SyncObjectDescPtr& desc, bool host) {
+    if (!desc) return;
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> live = desc->Lock();
+    if (!live || !desc->network) return;
+    AttachNetworkInfo(*desc->network, UniqueKey{kKeyMapObject, 0, 0, 0, 0});
+    RegisterSyncObject(game, desc, !host, false);
+}
+
+int32_t GetObjectKey(GameSession* game, const xgs::game::SceneObject* object) {
+    if (!game || !object) return -1;
+    return game->GetObjectKey(tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf()), true);
+}
+
+tpk::ut::WeakPtr<xgs::game::SceneObject> FindObjectByKey(GameSession* game, int32_t key) {
+    if (!game) return {};
+    return game->FindObjectByKey(key);
+}
+
+void SetSyncPeriod(NetworkObject& object, int32_t period) {
+    NetworkInfo* record = object.GetInfo();
+    if (!record) return;
+    record->resetLevel = period < 1 ? 1 : period;
+    if (record->level > record->resetLevel) record->level = record->resetLevel;
+}
+
+bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::SerialStream& payload, int16_t kind,
+                     bool unreliable) {
+    const NetworkInfo* record = object.GetInfo();
+    if (!record) return false;
+    int32_t key = -1;
+    for (int32_t attempt = 0; attempt < kEventKeyTries; ++attempt) {
+        key = record->objectKey;
+        if (key != -1) break;
+        if (game) game->FlushSyncObjectRequests();
+    }
+    if (key == -1) key = record->objectKey;
+    if (key == -1 || !game) return false;
+    tpk::SerialStream stream;
+    stream.Reserve(96);
+    if (!stream.WriteInt(key) || !stream.Append(payload)) return false;
+    return SendEvent(game->GetWeakHandle(), {}, kind, stream.Data(), stream.Size(), unreliable);
+}
+
+bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& out, tpk::SerialStream& stream) {
+    out = {};
+    if (!game) return true;
+    const int32_t key = static_cast<int32_t>(stream.ReadInt());
+    // A key cut short names nothing; the event is dropped as handled.
+    if (stream.IsFailed()) return true;
+    out = game->FindObjectByKey(key);
+    if (out.Lock()) return true;
+    return game->GetSyncObjects().IsObjectGone(key);
+}
+
+OnDamageState::OnDamageState(GameObjectBase& object, float rate) : m_object(&object), m_savedRate(object.damageTakenMultiplier) {
+    object.damageTakenMultiplier = rate;
+}
+
+OnDamageState::~OnDamageState() { m_object->damageTakenMultiplier = m_savedRate; }
+
+void BeforeObjectMessage(GameSession* game, bool host, GameObjectBase& object, uint32_t& code, void*& payload) {
+    if (code == GameObjectMessage::SpawnRegistration && payload) {
+        const auto* registration = static_cast<const SpawnRegistrationInfo*>(payload);
+        const bool remote = registration->ownerRemote != 0;
+        // The copy of a peer's spawn follows that peer, not a pad here.
+        if (remote) object.BindController(-1);
+        RegisterObject(game, object,
+                       UniqueKey{kKeySpawnRegistration, static_cast<uint32_t>(registration->ownerKey),
+                                 static_cast<uint32_t>(registration->generatorIndex),
+                                 static_cast<uint32_t>(registration->ownerSpawnCount), 0},
+                       remote);
+    }
+    if (!object.GetInfo()) return;
+    (void)game;
+    switch (code) {
+        case GameObjectMessage::RemoteDamage: {
+            auto* remote = static_cast<RemoteDamageInfo*>(payload);
+            if (!remote || !remote->damage) return;
+            code = GameObjectMessage::Damage;
+            payload = remote->damage;
+            object.networkState = NetworkObject::StatePtr(new OnDamageState(object, remote->rate));
+            return;
+        }
+        case GameObjectMessage::NetworkGeneratorSetting:
+            code = GameObjectMessage::GeneratorSetting;
+            return;
+        case GameObjectMessage::NetworkGeneratorTrigger:
+            code = GameObjectMessage::GeneratorTrigger;
+            return;
+        case GameObjectMessage::Damage:
+            if (payload && !AcceptDamage(host, *static_cast<DamageInfo*>(payload))) code = GameObjectMessage::RejectedDamage;
+            return;
+        default:
+            return;
+    }
+}
+
+bool AcceptDamage(bool host, DamageInfo& damage) {
+    damage.Result() &= static_cast<uint8_t>(~1u);
+    if ((damage.flags & DamageFlags::Forced) != 0) return true;
+    if (damage.attacker.Lock()) return true;
+    // Damage nobody living dealt is the host's to apply.
+    if (host) return true;
+    tpk::DebugPrint("Reject DamageInfo 0x%p\n", static_cast<void*>(&damage));
+    return false;
+}
+
+void AfterObjectMessage(GameSession* game, GameObjectBase& object, uint32_t code, void* payload) {
+    object.networkState.Reset();
+    AfterNetworkMessage(game, object, code, payload);
+}
+
+void AfterNetworkMessage(GameSession* game, NetworkObject& object, uint32_t code, void* payload) {
+    if (code != GameObjectMessage::Damage || !payload) return;
+    const auto* damage = static_cast<const DamageInfo*>(payload);
+    NetworkInfo* record = object.GetInfo();
+    if ((damage->flags & DamageFlags::Forced) != 0 || !record) return;
+    record->Consume(kDamageConsume);
+    if (record->objectKey == -1 && game) game->FlushSyncObjectRequests();
+}
+
+}  // namespace net

@@ -1,0 +1,338 @@
+// The registration of networked objects and the hooks around their messages
+// over two in-process game sessions: the records and control bits a
+// registration leaves (parts numbered 1, 2, 3; a guest's copy follows, the
+// host's sends; offline nothing is remote), the hooks' rewrites, the damage
+// gate and the rate a remote damage holds, the push after an applied damage,
+// the sync timing, and an object event from the host's object to the
+// guest's copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "animation_physics/physics/DamageInfo.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/GameObjectMessage.h"
+#include "game/objects/NetworkObject.h"
+#include "net/session/Clock.h"
+#include "net/sync/EventController.h"
+#include "net/sync/GameEvents.h"
+#include "net/sync/GameLink.h"
+#include "net/sync/ObjectRegistration.h"
+#include "tests/net/session/SyncThing.h"
+#include "tests/net/sync/GameMachine.h"
+#include "tests/support/TestSupport.h"
+
+namespace object_registration_test {
+namespace {
+
+using gamemachine::Machine;
+using net::NetworkInfo;
+using net::NetworkObject;
+using net::UniqueKey;
+
+// A game object whose handler keeps what it was given: the code, and the
+// damage rate in force while it handled the message, which it then changes.
+class Target final : public GameObjectBase {
+public:
+    explicit Target(GameObjectBase::InitParam& param) : GameObjectBase(param) {}
+    bool OnMessage(uint32_t code, void* payload) override {
+        codes.push_back(code);
+        payloads.push_back(payload);
+        ratesSeen.push_back(damageTakenMultiplier);
+        damageTakenMultiplier = 7.0f;
+        return true;
+    }
+    void ReceiveEvent(tpk::SerialStream& stream) override { events.push_back(static_cast<int32_t>(stream.ReadInt())); }
+    std::vector<uint32_t> codes;
+    std::vector<void*> payloads;
+    std::vector<float> ratesSeen;
+    std::vector<int32_t> events;
+};
+
+tpk::ut::SmartPtr<xgs::game::SceneObject> MakeTarget(bool networked) {
+    auto made = synctest::MakeNetworked<Target>(UniqueKey{8, 21, 0, 0, 0}, NetworkObject::kSend);
+    if (!networked) dynamic_cast<Target*>(made.Get())->info.Reset();
+    return made;
+}
+
+Target& AsTarget(const tpk::ut::SmartPtr<xgs::game::SceneObject>& object) { return *dynamic_cast<Target*>(object.Get()); }
+
+// The message as a sender delivers it: the hook before, the handler, the hook after.
+void Deliver(net::GameSession* game, bool host, Target& target, uint32_t code, void* payload) {
+    net::BeforeObjectMessage(game, host, target, code, payload);
+    target.OnMessage(code, payload);
+    net::AfterObjectMessage(game, target, code, payload);
+}
+
+class ObjectRegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override { net::SetSessionResendCount(0); }
+
+    net::ManualClock clock;
+    net::ScopedClock scopedClock{clock};
+    gamemachine::GameEventBindings bindings;
+    Machine a{true, 1, 2};
+    Machine b{false, 2, 1};
+};
+
+TEST(NetworkInfoTest, ConsumeLowersTheCountdownNotBelowZero) {
+    NetworkInfo info;
+    EXPECT_EQ(info.level, 12);
+    EXPECT_EQ(info.resetLevel, 12);
+    EXPECT_EQ(info.objectKey, -1);
+    EXPECT_EQ(info.flags, NetworkInfo::kMadeAtRunTime);
+    info.Consume(16);
+    EXPECT_EQ(info.level, 0);
+    info.Consume(16);
+    EXPECT_EQ(info.level, 0);
+    info.level = 12;
+    info.Consume(5);
+    EXPECT_EQ(info.level, 7);
+}
+
+TEST(NetworkObjectTest, SyncTimingAveragesHalfAndHalfAndKeepsTheRatio) {
+    NetworkObject object;
+    const uint64_t f = 1000;
+    object.lastSyncTime = 5000;
+    object.RecordSyncAt(5100, f);  // 0.1 s after construction
+    EXPECT_NEAR(object.averageSyncInterval, 0.55f, 1e-6f);
+    EXPECT_NEAR(object.intervalRatio, 5.5f, 1e-5f);
+    EXPECT_EQ(object.lastSyncTime, 5100u);
+    object.RecordSyncAt(5200, f);
+    EXPECT_NEAR(object.averageSyncInterval, 0.325f, 1e-6f);
+    EXPECT_NEAR(object.intervalRatio, 3.25f, 1e-5f);
+    object.RecordSyncAt(5200, f);  // no time passed: no ratio
+    EXPECT_EQ(object.intervalRatio, 0.0f);
+}
+
+// Without a record an object is not networked: its messages pass unchanged
+// and it sends nothing.
+TEST_F(ObjectRegistrationTest, AnObjectWithoutARecordPassesItsMessagesAndSendsNothing) {
+    auto made = MakeTarget(false);
+    Target& target = AsTarget(made);
+    DamageInfo damage;
+    RemoteDamageInfo remote{0.5f, 0, &damage};
+    for (uint32_t code : {0x4000001u, 0x4000002u, 0x4000003u, 0x80000000u}) {
+        uint32_t c = code;
+        void* p = &remote;
+        net::BeforeObjectMessage(a.game.Get(), false, target, c, p);
+        EXPECT_EQ(c, code);
+        EXPECT_EQ(p, &remote);
+    }
+    tpk::SerialStream payload;
+    payload.WriteInt(9);
+    EXPECT_FALSE(net::SendObjectEvent(a.game.Get(), target, payload, net::kEventSceneObject, false));
+    EXPECT_EQ(net::GetEventController(a.game.Get())->TakeWrittenBytes(), 0);
+}
+
+TEST_F(ObjectRegistrationTest, TheHookRewritesTheNetworkCodes) {
+    struct Case {
+        uint32_t code;
+        uint32_t handled;
+    };
+    const Case kCases[] = {{0x4000002u, 0x20100u}, {0x4000003u, 0x20101u}, {0x80000005u, 0x80000005u}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.code);
+        auto made = MakeTarget(true);
+        Target& target = AsTarget(made);
+        int32_t data = 0;
+        Deliver(a.game.Get(), true, target, c.code, &data);
+        ASSERT_EQ(target.codes.size(), 1u);
+        EXPECT_EQ(target.codes[0], c.handled);
+        EXPECT_EQ(target.payloads[0], &data);
+    }
+}
+
+// A remote damage is handled as a damage at the rate it brings; afterwards
+// the object has exactly the rate it had before, also when its handler
+// changed the rate meanwhile.
+TEST_F(ObjectRegistrationTest, ARemoteDamageHoldsItsRateAndRestoresTheExactRateAfter) {
+    auto made = MakeTarget(true);
+    Target& target = AsTarget(made);
+    target.damageTakenMultiplier = 0.8125f;
+    DamageInfo damage;
+    damage.flags = DamageFlags::Forced;
+    RemoteDamageInfo remote{0.25f, 1, &damage};
+    Deliver(a.game.Get(), false, target, GameObjectMessage::RemoteDamage, &remote);
+    ASSERT_EQ(target.codes.size(), 1u);
+    EXPECT_EQ(target.codes[0], GameObjectMessage::Damage);
+    EXPECT_EQ(target.payloads[0], &damage);
+    EXPECT_EQ(target.ratesSeen[0], 0.25f);
+    EXPECT_EQ(target.damageTakenMultiplier, 0.8125f);
+    EXPECT_FALSE(target.networkState);
+}
+
+// Damage that nobody living dealt is applied only where the game is hosted;
+// a forced damage (0x40) and one with a living attacker pass everywhere. The
+// kill bit of the result is cleared before the handler decides it again.
+TEST_F(ObjectRegistrationTest, TheDamageGateRejectsAttackerlessDamageOnAGuestOnly) {
+    auto attacker = MakeTarget(false);
+    struct Case {
+        const char* name;
+        bool host;
+        uint16_t flags;
+        bool withAttacker;
+        uint32_t handled;
+    };
+    const Case kCases[] = {
+        {"guest, no attacker", false, 0, false, 0x4000004u},
+        {"host, no attacker", true, 0, false, 0x80000000u},
+        {"guest, forced", false, DamageFlags::Forced, false, 0x80000000u},
+        {"guest, living attacker", false, 0, true, 0x80000000u},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto made = MakeTarget(true);
+        Target& target = AsTarget(made);
+        DamageInfo damage;
+        damage.flags = c.flags;
+        damage.Result() = 1;
+        if (c.withAttacker) damage.attacker = tpk::ut::WeakPtr<xgs::game::SceneObject>(attacker);
+        testsupport::TraceCapture trace;
+        Deliver(b.game.Get(), c.host, target, GameObjectMessage::Damage, &damage);
+        ASSERT_EQ(target.codes.size(), 1u);
+        EXPECT_EQ(target.codes[0], c.handled);
+        EXPECT_EQ(damage.Result() & 1, 0);
+        EXPECT_EQ(trace.Contains("Reject DamageInfo"), c.handled == 0x4000004u);
+    }
+}
+
+// An applied damage sends the object's state at the next pass (countdown 0)
+// and, for an object not posted yet, flushes the posts so that it has its
+// key; a forced damage (0x40) does neither.
+TEST_F(ObjectRegistrationTest, AnAppliedDamagePushesTheStateUnlessForced) {
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced" : "plain");
+        auto made = MakeTarget(false);
+        Target& target = AsTarget(made);
+        net::RegisterObject(a.game.Get(), target, UniqueKey{4, forced ? 2u : 1u, 0, 0, 0}, false);
+        ASSERT_EQ(target.info->objectKey, -1) << "posted, not flushed";
+        DamageInfo damage;
+        damage.flags = forced ? DamageFlags::Forced : 0;
+        Deliver(a.game.Get(), true, target, GameObjectMessage::Damage, &damage);
+        EXPECT_EQ(target.info->level, forced ? 12 : 0);
+        EXPECT_EQ(target.info->objectKey != -1, !forced);
+    }
+}
+
+// Registration on each side: the host's object sends, the guest's copy
+// follows; the parts get the object's key with n = 1, 2, 3 and the same
+// bits; a map object is no run-time object.
+TEST_F(ObjectRegistrationTest, RegistrationSetsControlBitsAndNumbersTheParts) {
+    struct Case {
+        const char* name;
+        Machine* machine;
+        bool map;
+        uint32_t bits;
+        uint32_t runTime;
+    };
+    const Case kCases[] = {
+        {"host object", &a, false, NetworkObject::kSend, NetworkInfo::kMadeAtRunTime},
+        {"guest object", &b, false, NetworkObject::kReceive, NetworkInfo::kMadeAtRunTime},
+        {"host map object", &a, true, NetworkObject::kSend, 0},
+        {"guest map object", &b, true, NetworkObject::kReceive, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto thing = synctest::MakeThing(UniqueKey{}, 0);
+        synctest::Thing* t = synctest::AsThing(thing);
+        t->info.Reset();
+        std::vector<tpk::ut::SmartPtr<xgs::game::SceneObject>> parts;
+        for (int i = 0; i < 3; ++i) {
+            parts.push_back(synctest::MakeThing(UniqueKey{}, 0));
+            synctest::AsThing(parts.back())->info.Reset();
+            t->parts.push_back(tpk::ut::WeakPtr<xgs::game::SceneObject>(parts.back()));
+        }
+        const bool host = c.machine == &a;
+        const UniqueKey key{5, 101, 1, 2, 0};
+        if (c.map) {
+            net::RegisterMapObject(c.machine->game.Get(),
+                                   net::SyncObjectDesc::Build(tpk::ut::WeakPtr<xgs::game::SceneObject>(thing)), host);
+        } else {
+            net::RegisterObject(c.machine->game.Get(), *thing, key, !host);
+        }
+        const UniqueKey expected = c.map ? UniqueKey{2, 0, 0, 0, 0} : key;
+        ASSERT_TRUE(t->info);
+        EXPECT_EQ(t->info->key, expected);
+        EXPECT_EQ(t->networkFlags, c.bits);
+        EXPECT_EQ(t->info->flags & NetworkInfo::kMadeAtRunTime, c.runTime);
+        for (int i = 0; i < 3; ++i) {
+            synctest::Thing* part = synctest::AsThing(parts[static_cast<size_t>(i)]);
+            ASSERT_TRUE(part->info);
+            UniqueKey partKey = expected;
+            partKey.n = i + 1;
+            EXPECT_EQ(part->info->key, partKey);
+            EXPECT_EQ(part->networkFlags, c.bits);
+            EXPECT_EQ(part->info->flags & NetworkInfo::kMadeAtRunTime, c.runTime);
+        }
+    }
+}
+
+// Offline (no facade, no game) this peer hosts: an object registered with a
+// key is no remote copy, gets its record and is traced; nothing is posted.
+TEST_F(ObjectRegistrationTest, OfflineAnObjectRegisteredWithAKeyIsNotRemote) {
+    net::GameLink link;
+    auto made = MakeTarget(false);
+    Target& target = AsTarget(made);
+    testsupport::TraceCapture trace;
+    link.RegisterObjectWithKey(target, 6, 0x65, 3);
+    ASSERT_TRUE(target.info);
+    EXPECT_EQ(target.info->key, (UniqueKey{6, 0x65, 3, 0, 0}));
+    EXPECT_FALSE(target.IsRemoteCopy());
+    EXPECT_EQ(target.networkFlags, NetworkObject::kSend);
+    EXPECT_EQ(target.info->objectKey, -1);
+    EXPECT_TRUE(trace.Contains("Vehicle :: 0x6,0x65,0x3,0x0(0)"));
+}
+
+// The host's object sends an event; the guest's copy of the same key gets
+// it once the keys are bound. A copy that no longer lives drops it.
+TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
+    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+    auto hostMade = MakeTarget(false);
+    auto guestMade = MakeTarget(false);
+    Target& host = AsTarget(hostMade);
+    Target& guest = AsTarget(guestMade);
+    const UniqueKey key{8, 21, 0, 0, 0};
+    net::RegisterObject(a.game.Get(), host, key, false);
+    net::RegisterObject(b.game.Get(), guest, key, true);
+    a.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+
+    tpk::SerialStream payload;
+    payload.WriteInt(42);
+    ASSERT_TRUE(net::SendObjectEvent(a.game.Get(), host, payload, net::kEventSceneObject, false));
+    net::GetEventController(a.game.Get())->Update();
+    b.Take(a.Sent());
+    net::GetEventController(b.game.Get())->Update();
+    b.Frame();
+    EXPECT_EQ(guest.events, std::vector<int32_t>{42});
+    EXPECT_TRUE(host.events.empty());
+}
+
+TEST_F(ObjectRegistrationTest, ReadingAnEventsKeyTellsFoundGoneAndNotYet) {
+    auto made = MakeTarget(false);
+    Target& target = AsTarget(made);
+    net::RegisterObject(a.game.Get(), target, UniqueKey{1, 1, 2, 3, 0}, false);
+    a.Frame();
+    const int32_t key = target.info->objectKey;
+    ASSERT_NE(key, -1);
+    auto read = [&](net::GameSession* game, int32_t k, tpk::ut::WeakPtr<xgs::game::SceneObject>& out) {
+        tpk::SerialStream stream;
+        stream.WriteInt(k);
+        tpk::SerialStream in(stream.Data(), static_cast<size_t>(stream.Size()));
+        return net::ReadObjectKeyTarget(game, out, in);
+    };
+    tpk::ut::WeakPtr<xgs::game::SceneObject> out;
+    EXPECT_TRUE(read(a.game.Get(), key, out));
+    EXPECT_EQ(out.Lock().Get(), made.Get());
+    EXPECT_FALSE(read(a.game.Get(), key + 50, out)) << "no object has it yet";
+    EXPECT_FALSE(out.Lock());
+    EXPECT_TRUE(read(nullptr, key, out)) << "no game: handled";
+}
+
+}  // namespace
+}  // namespace object_registration_test

@@ -101,18 +101,10 @@ bool MapNoCamera(const xgs::debug::CommandArgs& args) {
 }
 
 bool MapPreviewNoCollision(const xgs::debug::CommandArgs& args) {
+    // The same fresh scene as "map_preview" (its physics world stays: the
+    // preview is looked at, not walked on), the map without its collision.
+    if (args.Count() < 1 || !FullReset()) return false;
     map::MapMgr* manager = map::MapMgr::GetInstance();
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    if (args.Count() < 1 || !manager || !scene) return false;
-    tpk::mt::Matrix camera = tpk::mt::kIdentityMatrix;
-    if (auto active = scene->GetView(0).LockActive()) camera = active->GetWorld();
-    // The physics world stays: the preview is looked at, not walked on.
-    scene->EndScene();
-    manager->Unload();
-    WaitRenderThread();
-    scene->BeginScene();
-    CreateFreeViewCamera(camera, 0, 0, true);
-    manager->LoadMapParams();
     if (!manager->Load(tpk::fs::PathKey(kPreviewMap), args[0].text, false)) return false;
     map::RunMapLoadedHook();
     if (xgs::debug::System* debug = xgs::debug::System::GetInstance())

@@ -9,6 +9,7 @@
 // each body at the middle of its bone and each node at its body's lower end.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "base/resource/ResourceManager.h"
 #include "tests/animation_physics/animation/AnimationTestSupport.h"
 #include "tests/graphics/model/ModelTestSupport.h"
+#include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -162,6 +164,15 @@ protected:
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         ASSERT_FALSE(bytes.empty()) << name;
         ASSERT_TRUE(m_dir.Write(name, std::string(bytes.begin(), bytes.end())));
+    }
+    // Files of a sample-data list under their folders, in upper case as
+    // virtual paths are looked up.
+    void WriteFiles(const std::vector<datakit::CpkFileSpec>& files) {
+        for (const datakit::CpkFileSpec& file : files) {
+            std::string path = file.directory + "/" + file.name;
+            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            Write(path, file.data);
+        }
     }
 
     // The model with its root at (x, y, z).

@@ -202,11 +202,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::FortressEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::FortressEntries());
         m_manager->RequestLoad(u"app:/object/Fortress.rab", 4, 0);
         m_manager->Flush();
         m_floors.Add([this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }, World(),

@@ -37,11 +37,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::WalkRoboEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::WalkRoboEntries());
         m_manager->RequestLoad(u"app:/object/WalkRobo.rab", 4, 0);
         m_manager->RequestLoad(u"app:/object/GroundRobo.rab", 4, 0);
         m_manager->Flush();

@@ -32,11 +32,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::UfoSmallEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::UfoSmallEntries());
         Write("OBJECT/UFONOBULLET.TPO", sampledata::UfoSmallParameters(u"NoSuchBullet"));
         Write("SHADER/DX11/LIT_GLOW.TPO", datakit::WriteGlowModelEffect());
         m_manager->RequestLoad(u"app:/object/UfoSmall301.rab", 4, 0);

@@ -69,11 +69,7 @@ protected:
     }
     // The temporary folder is looked up by upper-case names.
     void WriteEntries(const std::vector<datakit::CpkFileSpec>& files) {
-        for (const datakit::CpkFileSpec& file : files) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(files);
     }
     void Drop(GameObjectBase* dragon) {
         dragon->Remove();

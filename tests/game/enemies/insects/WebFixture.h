@@ -31,11 +31,7 @@ protected:
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
         // The temporary folder is looked up by upper-case names.
-        for (const datakit::CpkFileSpec& file : sampledata::NephilaEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::NephilaEntries());
         m_manager->RequestLoad(u"app:/object/Nephila.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

@@ -30,11 +30,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::RarariEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::RarariEntries());
         for (const char16_t* p : {u"app:/object/Rarari.rab", u"app:/object/Rarari401.rab", u"app:/object/Rarari301_Cannon.rab",
                                   u"app:/object/Rarari301_Gatling.rab", u"app:/object/Rarari301_Launcher.rab",
                                   u"app:/object/Rarari401_Cannon.rab", u"app:/object/Rarari401_Gatling.rab",

@@ -52,11 +52,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::UfoRoboEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::UfoRoboEntries());
         m_manager->RequestLoad(u"app:/object/UfoRobo.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

@@ -49,11 +49,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::Alien4LegTankEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        WriteFiles(sampledata::Alien4LegTankEntries());
         m_manager->RequestLoad(u"app:/object/Alien4LegTank.rab", 4, 0);
         m_manager->Flush();
         m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<KitPart>>(u"KitPart"));

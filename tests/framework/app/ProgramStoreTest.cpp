@@ -206,6 +206,24 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
     return lines;
 }
 
+// Waits until the log holds `count` whole lines that start with the
+// fragment: a program writes its trace while the test reads it, so the
+// first such line says nothing of the later ones.
+bool WaitForLines(const std::string& log, const std::string& fragment, size_t count, pid_t pid, std::string* text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string read = ReadText(log);
+        *text = read.substr(0, read.rfind('\n') == std::string::npos ? 0 : read.rfind('\n') + 1);
+        if (LinesStarting(*text, fragment).size() >= count) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            *text = ReadText(log);
+            return LinesStarting(*text, fragment).size() >= count;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 }  // namespace
 
 // Two programs through the online facade: the first creates room "Sample"
@@ -229,8 +247,8 @@ TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedAndBothGamesStart) {
     EXPECT_NE(joined.find("room_find_join : joining \"Sample\""), std::string::npos) << joined;
     EXPECT_NE(hosted.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << hosted;
     EXPECT_NE(joined.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << joined;
-    ASSERT_TRUE(WaitForText(m_logs[0], " name = ", host, &hosted)) << hosted;
-    ASSERT_TRUE(WaitForText(m_logs[1], " name = ", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForLines(m_logs[0], " name = ", 2, host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForLines(m_logs[1], " name = ", 2, guest, &joined)) << joined;
     EXPECT_EQ(After(hosted, "RoomName = "), "Sample");
     EXPECT_EQ(After(joined, "RoomName = "), "Sample");
     const std::vector<std::string> names = LinesStarting(hosted, " name = ");
@@ -255,8 +273,8 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
     ASSERT_FALSE(port.empty()) << hosted;
     const pid_t guest = Start(2, "online_chat_join.bat", "127.0.0.1:" + port);
     std::string joined;
-    ASSERT_TRUE(WaitForText(m_logs[1], "chat_log : ", guest, &joined)) << joined;
-    ASSERT_TRUE(WaitForText(m_logs[0], "chat_log : ", host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForLines(m_logs[1], "chat_log : ", 3, guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForLines(m_logs[0], "chat_log : ", 3, host, &hosted)) << hosted;
 
     const std::vector<std::string> hostLines = LinesStarting(hosted, "chat_log : ");
     const std::vector<std::string> guestLines = LinesStarting(joined, "chat_log : ");

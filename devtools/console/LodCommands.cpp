@@ -4,20 +4,15 @@
 
 #include "base/text/DebugPrint.h"
 #include "devtools/console/CameraCommands.h"
+#include "devtools/console/MapCommands.h"
 #include "devtools/testscene/LodCapture.h"
 #include "framework/scene/System.h"
 #include "game/objects/cameras/FreeViewCamera.h"
-#include "graphics/device/Device.h"
 #include "map/loading/MapMgr.h"
 
 namespace db {
 
 namespace {
-
-void WaitRender() {
-    xgl::gs::Device& device = xgl::gs::Device::Get();
-    if (device.IsCreated()) device.WaitIdle();
-}
 
 std::u16string Text(const xgs::debug::CommandArgs& args, size_t index) {
     return args.Count() > index && args[index].text ? std::u16string(args[index].text) : std::u16string();
@@ -35,11 +30,11 @@ LODCaptureCamera* SlotCaptureCamera(bool& found) {
 bool LodModeSet(const xgs::debug::CommandArgs& args) {
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (args.Count() < 1 || !scene) return false;
-    WaitRender();
+    WaitRenderThread();
     scene->EndScene();
-    WaitRender();
+    WaitRenderThread();
     scene->BeginScene();
-    WaitRender();
+    WaitRenderThread();
     const int32_t mode = args[0].i;
     if (mode == 0) {
         CreateFreeViewCamera(tpk::mt::kIdentityMatrix, 0, 0, true);

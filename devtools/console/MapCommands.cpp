@@ -25,12 +25,12 @@ constexpr const char16_t* kPreviewMap = u"app:/Map/Preview.mac";
 // The resource group of the missions' and maps' files.
 constexpr int32_t kMapResourceGroup = 4;
 
+}  // namespace
+
 void WaitRenderThread() {
     xgl::gs::Device& device = xgl::gs::Device::Get();
     if (device.IsCreated()) device.WaitIdle();
 }
-
-}  // namespace
 
 bool MapHup(const xgs::debug::CommandArgs&) {
     map::MapMgr* manager = map::MapMgr::GetInstance();

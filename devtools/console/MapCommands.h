@@ -9,6 +9,9 @@
 
 namespace db {
 
+// Waits until the render thread has drawn what was queued (nothing without a
+// device).
+void WaitRenderThread();
 // "map_hup": true when the reloaded parameter file's root is present.
 bool MapHup(const xgs::debug::CommandArgs& args);
 // "free_map_resource": ends the scene, then unloads the map.

@@ -120,7 +120,7 @@ LODModelObject::LODModelObject(xgs::game::SceneObject::InitParamBase& param) : S
         m_modelName = own->model;
         m_value = own->value;
         m_pending = true;
-        EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
+        EnableUpdates(UpdateFlags::SafeUpdate);
         return;
     }
     tpk::DebugPrint(u"ファイルが読めなかった(%ls)\n", own ? own->archive.c_str() : u"");

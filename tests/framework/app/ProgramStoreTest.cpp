@@ -38,16 +38,29 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// Waits until the program's log holds the fragment; the log's text then.
-bool WaitForText(const std::string& log, const std::string& fragment, pid_t pid, std::string* text) {
+// Reads the program's log into `text` until `done(text)` holds, the program
+// ends or the bound runs out; `whole` keeps only whole lines (a program
+// writes its trace while the test reads it).
+template <class Done>
+bool WaitForLog(const std::string& log, pid_t pid, std::string* text, bool whole, Done done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
     while (std::chrono::steady_clock::now() < end) {
         *text = ReadText(log);
-        if (text->find(fragment) != std::string::npos) return true;
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        if (whole) text->resize(text->rfind('\n') == std::string::npos ? 0 : text->rfind('\n') + 1);
+        if (done(*text)) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            *text = ReadText(log);
+            return whole && done(*text);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// Waits until the program's log holds the fragment; the log's text then.
+bool WaitForText(const std::string& log, const std::string& fragment, pid_t pid, std::string* text) {
+    return WaitForLog(log, pid, text, false,
+                      [&fragment](const std::string& t) { return t.find(fragment) != std::string::npos; });
 }
 
 // The rest of the line after the fragment's first appearance.
@@ -207,21 +220,10 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
 }
 
 // Waits until the log holds `count` whole lines that start with the
-// fragment: a program writes its trace while the test reads it, so the
-// first such line says nothing of the later ones.
+// fragment: the first such line says nothing of the later ones.
 bool WaitForLines(const std::string& log, const std::string& fragment, size_t count, pid_t pid, std::string* text) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
-    while (std::chrono::steady_clock::now() < end) {
-        const std::string read = ReadText(log);
-        *text = read.substr(0, read.rfind('\n') == std::string::npos ? 0 : read.rfind('\n') + 1);
-        if (LinesStarting(*text, fragment).size() >= count) return true;
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            *text = ReadText(log);
-            return LinesStarting(*text, fragment).size() >= count;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return WaitForLog(log, pid, text, true,
+                      [&](const std::string& t) { return LinesStarting(t, fragment).size() >= count; });
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ struct MdbTextureSpec {
 
 struct MdbSpec {
     std::vector<std::u16string> names;
-    std::vector<MdbNodeSpec> nodes{MdbNodeSpec{}};
+    std::vector<MdbNodeSpec> nodes = std::vector<MdbNodeSpec>(1);  // the root
     std::vector<MdbMeshSpec> meshes;
     std::vector<MdbMaterialSpec> materials;
     std::vector<MdbTextureSpec> textures;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -145,6 +146,129 @@ std::vector<datakit::CpkFileSpec> UfoSmallEntries() {
             ArchiveEntry("object", "UfoSmall301.tpo", UfoSmallParameters()),
             ArchiveEntry("object", "UfoSmall301.rab", UfoSmallModel()),
             ArchiveEntry("object", "UfoSmall301.hkt", InsectRagdoll(ufo_data::kNodes, ufo_data::kBones, 20.0f))};
+}
+
+// ---- The strafing saucer ----
+
+namespace ufo10_data {
+
+using datakit::TpoNode;
+
+constexpr InsectBoneSpec kBones[] = {{"body", ufo_data::kBody, -4.5f, 4.5f, 3.0f, -1}};
+// The turret's barrel tip under the front of the rim, and the hull's middle.
+constexpr float kMuzzle[3] = {0.0f, -2.2f, 7.2f};
+constexpr float kBurnCentre[3] = {0.0f, 0.8f, 0.0f};
+
+void GlowMaterial(datakit::MdbMaterialSpec& m) {
+    m.templateName = u"lit_glow";
+    m.params.push_back({{0.5f, 0.5f, 0.45f, 1.0f}, "light0_color", 3});
+    m.params.push_back({{0.0f, 0.0f, 0.0f, 0.0f}, "scroll_light0", 3});
+}
+
+// A flat red disc of crossed slabs, darker below, a glass dome, a ring of
+// lights and a turret box with its barrel pointing ahead under the rim.
+std::vector<uint8_t> Mdb() {
+    datakit::MdbSpec spec;
+    const float bounds[3] = {8.0f, 4.0f, 8.0f};
+    const float centre[3] = {0.0f, 0.5f, 0.0f};
+    InsectModelNodes(spec, ufo_data::kNodes, ufo_data::kBody, bounds, centre);
+    struct Paint {
+        const char16_t* name;
+        std::array<float, 4> colour;
+        bool glow;
+    } const paints[] = {{u"hull", {0.72f, 0.2f, 0.18f, 1.0f}, false},
+                        {u"underside", {0.3f, 0.12f, 0.12f, 1.0f}, false},
+                        {u"ufoglass", {0.55f, 0.85f, 0.95f, 1.0f}, true},
+                        {u"ufosurface", {1.0f, 0.85f, 0.5f, 1.0f}, true},
+                        {u"turret", {0.35f, 0.36f, 0.4f, 1.0f}, false}};
+    enum : int32_t { kHull, kDark, kGlass, kLights, kTurret };
+    for (const Paint& p : paints) {
+        spec.names.emplace_back(p.name);
+        const float colour[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
+        datakit::MdbMaterialSpec m = datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour);
+        if (p.glow) GlowMaterial(m);
+        spec.materials.push_back(m);
+    }
+    auto box = [&](float hx, float hy, float hz, float cx, float cy, float cz, int32_t paint) {
+        const float half[3] = {hx, hy, hz};
+        const float at[3] = {cx, cy, cz};
+        spec.meshes.push_back(datakit::BoxMeshSpec(ufo_data::kBody, half, at, paint));
+    };
+    // The rim: slabs whose corners trace a circle of radius 8, thin and flat.
+    const float slabs[4][2] = {{8.0f, 2.2f}, {7.3f, 4.0f}, {5.8f, 5.8f}, {4.0f, 7.3f}};
+    for (const auto& s : slabs) {
+        box(s[0], 0.5f, s[1], 0.0f, 0.0f, 0.0f, kHull);
+        box(s[1], 0.5f, s[0], 0.0f, 0.0f, 0.0f, kHull);
+    }
+    box(5.0f, 1.0f, 5.0f, 0.0f, 0.3f, 0.0f, kHull);
+    box(4.2f, 0.7f, 4.2f, 0.0f, -0.9f, 0.0f, kDark);
+    // The glass dome.
+    box(2.6f, 1.1f, 2.6f, 0.0f, 1.8f, 0.0f, kGlass);
+    box(1.6f, 0.7f, 1.6f, 0.0f, 3.0f, 0.0f, kGlass);
+    // Ten lights round the rim.
+    for (int32_t i = 0; i < 10; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 10.0f;
+        box(0.5f, 0.35f, 0.5f, 7.4f * std::sin(a), 0.4f, 7.4f * std::cos(a), kLights);
+    }
+    // The turret under the front of the rim and its barrel.
+    box(1.4f, 0.8f, 1.4f, 0.0f, -1.8f, 4.0f, kTurret);
+    box(0.3f, 0.3f, 1.6f, 0.0f, -2.2f, 5.6f, kTurret);
+    return datakit::WriteMdb(spec);
+}
+
+std::vector<uint8_t> Bundle() {
+    std::vector<datakit::MabLocatorSpec> locators;
+    for (const auto& [name, at] : {std::pair{u"銃口", kMuzzle}, std::pair{u"炎上中心", kBurnCentre}}) {
+        datakit::MabLocatorSpec l;
+        l.name = name;
+        l.node = u"body";
+        l.translation[0] = at[0];
+        l.translation[1] = at[1];
+        l.translation[2] = at[2];
+        locators.push_back(l);
+    }
+    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators,
+                                              std::vector<datakit::MabLocatorExtraSpec>(locators.size()));
+}
+
+}  // namespace ufo10_data
+
+std::vector<uint8_t> Ufo10Model() { return datakit::WriteModelArchive({{u"Ufo10.mdb", u"Model", ufo10_data::Mdb()}}); }
+
+std::vector<uint8_t> Ufo10Parameters(const char16_t* bulletClass) {
+    using datakit::TpoNode;
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Ufo10"));
+    writer.Add(u"game_object_durability", TpoNode::Float(kUfo10Durability));
+    writer.Add(u"game_object_encount", InsectFloats({250.0f, 120.0f}));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Ufo10.rab"), TpoNode::String(u"Ufo10.mdb")}),
+                               TpoNode::Int(0), TpoNode::Data(ufo10_data::Bundle())}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Ufo10.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(ufo_data::kNodes, ufo10_data::kBones))}));
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ufo_hit"), TpoNode::Float(1.0f), TpoNode::Float(0.0f),
+                                                   TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    writer.Add(u"se_table", ufo_data::Strings({u"ufo_hover", u"ufo_launch", u"ufo10_shot", u"ufo_bullet_hit", u"ufo_hit",
+                                               u"ufo_destroyed", u"ufo_explosion"}));
+    writer.Add(u"bullet_class", TpoNode::String(bulletClass));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::string Ufo10Batch() {
+    return "REM Three strafing saucers 80 units ahead of the Vuduvi and 30 up: they\r\n"
+           "REM circle him, dive past him firing single shots from the turrets under\r\n"
+           "REM their rims, and shot down burn for a few seconds before they burst.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group Ufo10.tpo 0 30 80 0 " + std::to_string(kUfo10BatchCount) + "\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> Ufo10Entries() {
+    const std::string batch = Ufo10Batch();
+    return {ArchiveEntry("bat", "ufo10.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("object", "Ufo10.tpo", Ufo10Parameters()),
+            ArchiveEntry("object", "Ufo10.rab", Ufo10Model()),
+            ArchiveEntry("object", "Ufo10.hkt", InsectRagdoll(ufo_data::kNodes, ufo10_data::kBones, 20.0f))};
 }
 
 }  // namespace sampledata

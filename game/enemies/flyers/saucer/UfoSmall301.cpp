@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/physics/PhysicsCommon.h"
@@ -158,27 +159,14 @@ void UfoSmall301::SafeUpdate() {
     model.UpdateTransform();
 }
 
-void UfoSmall301::ReadControlInput() {
-    if (playerInput) {
-        const auto& a = playerInput->axes;
-        Vector m{a[0].value, a[10].value - a[11].value, a[1].value, 0.0f};
-        if (tpk::mt::Vec3LengthSq(m) > 1.0f) tpk::mt::Vec3Normalize(m);
-        input.move = tpk::mt::Vec3Scale(m, kPadMove);
-        input.speedScale = 1.0f;
-        input.turn = a[2].value;
-        input.fire = a[6].pressed ? 1 : 0;
-    } else if (!(GetAppliedFlags() & UpdateFlags::AiUpdate)) {
-        input.Clear();
-    }
-}
-
 void UfoSmall301::Update(const xgs::game::UpdateContext& context) {
     GameObjectBase::Update(context);
     if (!usable) return;
     contactDamage.hits.SendDamage(nullptr, nullptr);
     --contactSound.cooldown;
     if (IsOnlineMode()) UpdateOnlineSync();
-    ReadControlInput();
+    if (playerInput) flyers::ReadPad(*playerInput, kPadMove, 1.0f, input);
+    else if (!(GetAppliedFlags() & UpdateFlags::AiUpdate)) input.Clear();
     yaw -= turnRate * input.turn;
     StateMachine::Step(bodyRecord, context);
     flight.Update();
@@ -204,14 +192,7 @@ void UfoSmall301::StepFlight() {
     const Vector wanted = tpk::mt::Vec3Scale(flyers::LocalToWorld(orientation, input.move),
                                              velocityScale * input.speedScale * flyers::kStepsPerSecond);
     const bool following = IsOnlineMode() && IsRemoteCopy() && !online.follower.arrived;
-    if (!IsDead()) {
-        if (IsOnlineMode() && IsRemoteCopy()) {
-            const Vector v = online.follower.StepBlend(wanted, flyers::BodyLinearVelocity(flight), velocityBlend, *this);
-            flyers::SetBodyLinearVelocity(flight, v);
-        } else {
-            flight.SetVelocityTowards(wanted, velocityBlend);
-        }
-    }
+    if (!IsDead()) online.SteerBody(flight, *this, wanted, velocityBlend, IsOnlineMode() && IsRemoteCopy());
     pendulum.Step();
     bank = flyers::StepBank(bank, input.turn, kBankScale, kBankLimit, kBankRate);
     orientation = flyers::Orientation(yaw, pitch, bank);
@@ -224,11 +205,7 @@ void UfoSmall301::StepFlight() {
         world.SetRow(3, {at.x, at.y, at.z, 1.0f});
         SetWorld(world);
     }
-    if (following) {
-        const Vector lead = tpk::mt::Vec3Scale(online.follower.velocity, 1.0f / flyers::kStepsPerSecond);
-        const Vector anchor = pendulum.Motion().anchor;
-        pendulum.Shift({at.x - lead.x - anchor.x, at.y - lead.y - anchor.y, at.z - lead.z - anchor.z, 0.0f});
-    }
+    if (following) online.ShiftPendulum(pendulum, at);
     pendulum.MoveAnchor(at);
     Quaternion target;
     Quaternion::Multiply(target, orientation, pendulum.Sway());
@@ -250,9 +227,7 @@ void UfoSmall301::PlayHoverSound() {
 
 bool UfoSmall301::OnMessage(uint32_t code, void* payload) {
     if (code != flyers::kLaunchMessage) return GameObjectBase::OnMessage(code, payload);
-    if (!payload || !usable) return true;
-    const Vector v = *static_cast<const Vector*>(payload);
-    flight.SetVelocityTowards(tpk::mt::Vec3Scale(v, flyers::kStepsPerSecond), 1.0f);
+    if (!usable || !flyers::Launch(flight, payload)) return true;
     if (aiAgent.GetRecord()) aiAgent.ChangeAction(&UfoSmall301::ActionLaunched);
     PlaySe(kSeLaunch, GetPosition());
     return true;
@@ -333,16 +308,9 @@ void UfoSmall301::UpdateVolleys() {
 // ---- Damage ----
 
 bool UfoSmall301::SpawnHitSparks(const DamageInfo& damage) {
-    if (damage.radius > 1e-6f) return false;
-    const Vector point = damage.parts.Count() > 0 ? damage.parts[0].position : damage.position;
-    const Vector normal = damage.parts.Count() > 0 ? damage.parts[0].normal : Vector{0.0f, 1.0f, 0.0f, 0.0f};
+    if (!flyers::SpawnHitSparks(damage, sparkFactor * damage.amount, std::numeric_limits<float>::lowest())) return false;
     ++sparksSpawned;
-    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
-        effects->SpawnMetalSparks(point, normal, damage.direction, sparkFactor * damage.amount);
-    if (IsOnlineMode() && !(damage.flags & kFlagNoNetRecord)) {
-        const float merge = model.Nodes().nodes.empty() ? 0.5f : 0.5f * model.Nodes().nodes[0].halfExtents[2];
-        online.hits.AddHit(damage, 0, GetWorld(), maxDurability, merge, 0);
-    }
+    if (IsOnlineMode() && !(damage.flags & kFlagNoNetRecord)) online.RecordHit(damage, GetWorld(), maxDurability, model);
     return true;
 }
 
@@ -353,37 +321,11 @@ void UfoSmall301::OnDamageReaction(DamageInfo& damage) {
         return;
     }
     const bool record = IsOnlineMode() && !(damage.flags & kFlagNoNetRecord);
-    if (record) {
-        online.impulse.flag = 1;
-        online.impulse.referenceA = flyers::BodyLinearVelocity(flight);
-        online.impulse.referenceB = flyers::BodyAngularVelocity(flight);
-    }
-    pal::physics::RigidBody* body = flight.GetBody();
-    const int32_t count = static_cast<int32_t>(damage.parts.Count());
-    const int32_t index =
-        count > 0 ? std::min(count - 1, static_cast<int32_t>(static_cast<float>(count) *
-                                                             tpk::mt::RandomFloat(xgs::GlobalRandomSeed())))
-                  : -1;
-    const Vector point = index >= 0 ? damage.parts[static_cast<size_t>(index)].position : damage.position;
-    const Vector normal = index >= 0 ? damage.parts[static_cast<size_t>(index)].normal : Vector{0.0f, 1.0f, 0.0f, 0.0f};
-    const float mass = body ? body->GetMass() : 1.0f;
-    if (body) {
-        body->Activate();
-        if (damage.radius > 1e-6f) {
-            const Vector j = tpk::mt::Vec3Scale(normal, -(mass * ((damage.radius - 5.0f) * 0.5f + 5.0f)) * 7.0f);
-            body->ApplyPointImpulse(xgs::havok::ToPhysics(j), xgs::havok::ToPhysics(point));
-        } else {
-            const Vector j = tpk::mt::Vec3Scale(damage.direction, mass * 0.01f);
-            body->ApplyPointImpulse(xgs::havok::ToPhysics(j), xgs::havok::ToPhysics(point));
-            const Vector twice = tpk::mt::Vec3Scale(j, 2.0f);
-            body->ApplyAngularImpulse(xgs::havok::ToPhysics(twice));
-            flight.Tilt(point, damage.direction, std::min(3.0f * tpk::mt::Vec3Length(twice), 1.0f), 0.9f);
-        }
-    }
-    if (record) {
-        online.impulse.Accumulate(flyers::BodyLinearVelocity(flight), flyers::BodyAngularVelocity(flight));
-        online.pushPending = 1;
-    }
+    if (record) online.NoteBefore(flight);
+    const int32_t index = flyers::RandomHitPart(damage, xgs::GlobalRandomSeed());
+    flyers::PushFromHit(flight, damage, flyers::HitPartPoint(damage, index), flyers::HitPartNormal(damage, index),
+                        flyers::HitPushSpec(), 1.0f);
+    if (record) online.NoteAfter(flight);
     if (SpawnHitSparks(damage)) PlaySe(kSeHit, GetPosition());
 }
 

@@ -13,6 +13,7 @@
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "tests/game/enemies/flyers/FlyerHits.h"
 #include "tools/sampledata/MissionS07Data.h"
 #include "tools/sampledata/UfoSmallData.h"
 
@@ -21,35 +22,7 @@ namespace saucer_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-// A shot that takes the saucer's last durability.
-void ShootDown(UfoSmall301& ufo) {
-    DamageInfo hit;
-    hit.Reset();
-    hit.kind = 1;
-    hit.amount = ufo.durability + 1.0f;
-    hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
-    hit.position = ufo.GetPosition();
-    RefPair part;
-    part.position = hit.position;
-    part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
-    hit.parts.Append(part);
-    ufo.DeliverMessage(DamageInfo::kMessage, &hit);
-}
-
-// The same for the strafing saucer.
-void ShootDown(UfoSmall401& ufo) {
-    DamageInfo hit;
-    hit.Reset();
-    hit.kind = 1;
-    hit.amount = ufo.durability + 1.0f;
-    hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
-    hit.position = ufo.GetPosition();
-    RefPair part;
-    part.position = hit.position;
-    part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
-    hit.parts.Append(part);
-    ufo.DeliverMessage(DamageInfo::kMessage, &hit);
-}
+using flyertest::ShootDown;
 
 class UfoProgramTest : public dragonprogram::DragonProgramRig {
 protected:

@@ -15,6 +15,8 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/sync/HitSyncBuffer.h"
+#include "game/soldiers/HumanBase.h"
+#include "game/vehicles/VehicleBase.h"
 #include "platform/physics/Shape.h"
 
 namespace flyers {
@@ -178,6 +180,12 @@ void HoverSound::Follow(const Vector& at) {
     m_handle->position.y = at.y;
     m_handle->position.z = at.z;
     m_handle->dirty = 1;
+}
+
+void HoverSound::Restart(audio::SePreset& preset, const Vector& at, int32_t& timer, uint64_t& seed, int32_t first,
+                         int32_t random) {
+    timer = first + tpk::mt::RandomIntOf(tpk::mt::RandomStep(seed), 0, random);
+    Play(preset, at);
 }
 
 void HoverSound::Release() { audio::ReleaseSoundPlaybackHandle(m_handle); }
@@ -408,6 +416,19 @@ int32_t SpawnRemoteHits(const std::vector<RemoteHit>& hits, const Matrix& m, flo
         if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnMetalSparks(at, n, d, size);
     }
     return spawned;
+}
+
+Vector TargetPosition(GameObjectBase& target) {
+    if (auto* human = dynamic_cast<HumanBase*>(&target))
+        if (VehicleBase* carrier = human->LiveVehicle()) return carrier->GetPosition();
+    return target.GetPosition();
+}
+
+void PlayPreset(audio::SePresetList& list, int32_t* played, int32_t count, int32_t index, const Vector& at) {
+    if (index < 0 || index >= count || static_cast<size_t>(index) >= list.presets.size()) return;
+    ++played[index];
+    const float position[4] = {at.x, at.y, at.z, 1.0f};
+    audio::SePreset::PlayAt(&list.presets[static_cast<size_t>(index)], position, nullptr);
 }
 
 void WriteState(tpk::SerialStream& stream, uint64_t state) {

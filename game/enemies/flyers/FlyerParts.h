@@ -130,6 +130,10 @@ public:
     // Plays the preset at `at` into the handle.
     void Play(audio::SePreset& preset, const tpk::mt::Vector& at);
     void Follow(const tpk::mt::Vector& at);
+    // Plays again and sets the timer to the next hum: first + a draw below
+    // `random` from the generator.
+    void Restart(audio::SePreset& preset, const tpk::mt::Vector& at, int32_t& timer, uint64_t& seed, int32_t first,
+                 int32_t random);
     void Release();
     int32_t played = 0;
 
@@ -258,6 +262,11 @@ float HitPointScale(AnimationModel& model);
 // their points go to `points` when given.
 int32_t SpawnRemoteHits(const std::vector<RemoteHit>& hits, const tpk::mt::Matrix& world, float maxDurability,
                         float sparkFactor, float least, std::vector<tpk::mt::Vector>* points = nullptr);
+// The target's position, or its carrier's when it rides one.
+tpk::mt::Vector TargetPosition(GameObjectBase& target);
+// Preset `index` of the list played at `at` and counted in played[index];
+// nothing outside 0..count - 1.
+void PlayPreset(audio::SePresetList& list, int32_t* played, int32_t count, int32_t index, const tpk::mt::Vector& at);
 // A generator state as an integer item (the 64-bit form when needed).
 void WriteState(tpk::SerialStream& stream, uint64_t state);
 

@@ -13,8 +13,6 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
-#include "game/soldiers/HumanBase.h"
-#include "game/vehicles/VehicleBase.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Quaternion;
@@ -212,17 +210,11 @@ void UfoSmall301::StepFlight() {
     if (!IsDead()) flight.TurnTowards(target, kTurnGain, turnBlend);
 }
 
-void UfoSmall301::PlaySe(int32_t index, const Vector& at) {
-    if (index < 0 || index >= kSeCount) return;
-    ++sePlayed[index];
-    const float position[4] = {at.x, at.y, at.z, 1.0f};
-    audio::SePreset::PlayAt(&sounds.presets[static_cast<size_t>(index)], position, nullptr);
-}
+void UfoSmall301::PlaySe(int32_t index, const Vector& at) { flyers::PlayPreset(sounds, sePlayed, kSeCount, index, at); }
 
 void UfoSmall301::PlayHoverSound() {
-    hoverTimer = kHoverFirst + tpk::mt::RandomIntOf(NextObjectRandom(), 0, kHoverRandom);
     ++sePlayed[kSeHover];
-    hover.Play(sounds.presets[kSeHover], GetPosition());
+    hover.Restart(sounds.presets[kSeHover], GetPosition(), hoverTimer, seed1, kHoverFirst, kHoverRandom);
 }
 
 bool UfoSmall301::OnMessage(uint32_t code, void* payload) {
@@ -256,12 +248,6 @@ Vector UfoSmall301::GroupCentre(const UfoSmall301MuzzleGroup& group) const {
     }
     const float n = static_cast<float>(group.muzzles.size());
     return {sum.x / n, sum.y / n, sum.z / n, 1.0f};
-}
-
-Vector UfoSmall301::TargetPosition(GameObjectBase& target) const {
-    if (auto* human = dynamic_cast<HumanBase*>(&target))
-        if (VehicleBase* carrier = human->LiveVehicle()) return carrier->GetPosition();
-    return target.GetPosition();
 }
 
 void UfoSmall301::StartVolley(int32_t g) {

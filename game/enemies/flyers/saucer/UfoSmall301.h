@@ -118,7 +118,7 @@ public:
     void RollMoveTimers();
     bool IsAction(Method action) const { return aiAgent.IsRunning(action); }
     // The target's position, or its carrier's when it rides one.
-    tpk::mt::Vector TargetPosition(GameObjectBase& target) const;
+    tpk::mt::Vector TargetPosition(GameObjectBase& target) const { return flyers::TargetPosition(target); }
     static float SpeedFactorOf(float strength);
 
     // ---- Online (UfoSmall301_Network.cpp) ----

@@ -12,8 +12,6 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
-#include "game/soldiers/HumanBase.h"
-#include "game/vehicles/VehicleBase.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Quaternion;
@@ -218,17 +216,11 @@ void UfoSmall401::StepFlight() {
     flight.TurnTowards(target, kTurnGain, kTurnBlend);
 }
 
-void UfoSmall401::PlaySe(int32_t index, const Vector& at) {
-    if (index < 0 || index >= kSeCount) return;
-    ++sePlayed[index];
-    const float position[4] = {at.x, at.y, at.z, 1.0f};
-    audio::SePreset::PlayAt(&sounds.presets[static_cast<size_t>(index)], position, nullptr);
-}
+void UfoSmall401::PlaySe(int32_t index, const Vector& at) { flyers::PlayPreset(sounds, sePlayed, kSeCount, index, at); }
 
 void UfoSmall401::PlayHoverSound() {
-    hoverTimer = kHoverFirst + tpk::mt::RandomIntOf(NextObjectRandom(), 0, kHoverRandom);
     ++sePlayed[kSeHover];
-    hover.Play(sounds.presets[kSeHover], GetPosition());
+    hover.Restart(sounds.presets[kSeHover], GetPosition(), hoverTimer, seed1, kHoverFirst, kHoverRandom);
 }
 
 bool UfoSmall401::OnMessage(uint32_t code, void* payload) {
@@ -241,12 +233,6 @@ bool UfoSmall401::OnMessage(uint32_t code, void* payload) {
 
 void UfoSmall401::OnEncount() {
     if (durability > 0.0f) lightColour = {100.0f, 0.0f, 100.0f, 1.0f};
-}
-
-Vector UfoSmall401::TargetPosition(GameObjectBase& target) const {
-    if (auto* human = dynamic_cast<HumanBase*>(&target))
-        if (VehicleBase* carrier = human->LiveVehicle()) return carrier->GetPosition();
-    return target.GetPosition();
 }
 
 // ---- Turret and shots ----

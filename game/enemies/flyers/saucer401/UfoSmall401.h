@@ -97,7 +97,7 @@ public:
     bool IsBodyState(void (UfoSmall401::*state)(int32_t, void*, void*)) const { return bodyAgent.IsRunning(state); }
     bool IsUsable() const { return usable; }
     // The target's position, or its carrier's when it rides one.
-    tpk::mt::Vector TargetPosition(GameObjectBase& target) const;
+    tpk::mt::Vector TargetPosition(GameObjectBase& target) const { return flyers::TargetPosition(target); }
 
     // ---- AI (UfoSmall401_Ai.cpp) ----
     void RegisterActions();

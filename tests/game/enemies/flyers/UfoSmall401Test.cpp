@@ -10,14 +10,9 @@
 
 #include "base/data/SerialStream.h"
 #include "base/math/Random.h"
-#include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
-#include "game/objects/GameNetworkLink.h"
-#include "game/objects/SceneObjectFactories.h"
-#include "tests/game/NetLoopback.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/game/enemies/flyers/FlyerRig.h"
 #include "tests/support/TestSupport.h"
-#include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/sampledata/UfoSmallData.h"
 
 namespace ufo401_test {
@@ -30,52 +25,14 @@ uint64_t Stepped(uint64_t state, int times) {
     return state;
 }
 
-class UfoSmall401Test : public anttest::GiantAntTest {
+class UfoSmall401Test : public flyertest::FlyerTest<U> {
 protected:
-    void SetUp() override {
-        GiantAntTest::SetUp();
-        if (HasFatalFailure()) return;
-        WriteFiles(sampledata::Ufo10Entries());
-        Write("SHADER/DX11/LIT_GLOW.TPO", datakit::WriteGlowModelEffect());
-        m_manager->RequestLoad(u"app:/object/Ufo10.rab", 4, 0);
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
-        BulletMtSystem::CreateInstance(0);
-    }
-    void TearDown() override {
-        SetGameNetworkLink(nullptr);
-        GiantAntTest::TearDown();
-        if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
-    }
-    U* Make(float x = 0.0f, float y = 20.0f, float z = 0.0f) {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        U::InitParam param;
-        auto* ufo = dynamic_cast<U*>(m_system->CreateSceneObjectFromParameters(&world, u"app:/object/Ufo10.tpo", param));
-        if (ufo) ufo->SetTeam(1, true);
-        return ufo;
-    }
-    anttest::AntDummy* Target(U& ufo, float x, float y, float z) {
-        anttest::AntDummy* prey = MakeDummy(x, y, z);
-        if (!prey) return nullptr;
-        prey->SetTeam(0, true);
-        ufo.SetTarget(prey);
-        return prey;
-    }
-    // A direct hit of `amount` with one part at the saucer.
-    static DamageInfo DirectHit(U& ufo, float amount) {
-        DamageInfo hit;
-        hit.Reset();
-        hit.kind = 1;
-        hit.amount = amount;
-        hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
-        hit.position = ufo.GetPosition();
-        RefPair part;
-        part.position = hit.position;
-        part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
-        hit.parts.Append(part);
-        return hit;
-    }
+    void WriteSampleFiles() override { WriteFiles(sampledata::Ufo10Entries()); }
+    const char16_t* ModelFile() const override { return u"app:/object/Ufo10.rab"; }
+    const char16_t* ParameterFile() const override { return u"app:/object/Ufo10.tpo"; }
 };
+
+using flyertest::DirectHit;
 
 TEST_F(UfoSmall401Test, StrengthTenWithoutExParamGivesTheReferenceValues) {
     U* ufo = Make();
@@ -285,42 +242,13 @@ TEST_F(UfoSmall401Test, SmallHitsMakeNoSparksAndABlastPushesThreeTimes) {
     EXPECT_EQ(ufo->sparksSpawned, 1) << "a blast makes no sparks";
 }
 
-class UfoSmall401NetTest : public UfoSmall401Test {
+class UfoSmall401NetTest : public flyertest::FlyerNetTest<U, UfoSmall401Test> {
 protected:
-    void SetUp() override {
-        UfoSmall401Test::SetUp();
-        if (HasFatalFailure()) return;
-        m_data.online = true;
-        SetGameNetworkLink(&link);
-        source = Make(0.0f, 20.0f, 0.0f);
-        copy = Make(0.0f, 20.0f, 0.0f);
-        ASSERT_NE(source, nullptr);
-        ASSERT_NE(copy, nullptr);
-        link.Pair(source, copy, 7);
-        link.session = true;
-        for (U* u : {source, copy}) {
-            Target(*u, 0.0f, 20.0f, 150.0f);
-            u->SetAiLevel(10.0f);
-        }
-        Frames(1);
-        link.sent.clear();
-    }
-    void TearDown() override {
-        m_data.online = false;
-        UfoSmall401Test::TearDown();
-    }
-    static void Receive(U& ufo, const tpk::SerialStream& written) {
-        tpk::SerialStream stream(written.Data(), written.Size());
-        ufo.ReceiveEvent(stream);
-    }
     // The source's record of the given call count to the copy.
     bool SyncAt(int32_t call) {
         source->online.serializeCounter = call - 1;
         return link.SyncAs<U>(*source);
     }
-    netloop::LoopbackLink link;
-    U* source = nullptr;
-    U* copy = nullptr;
 };
 
 TEST_F(UfoSmall401NetTest, TheRecordsFlagSetsFollowTheCallCount) {

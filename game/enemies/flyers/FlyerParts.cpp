@@ -7,6 +7,7 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/SerialStream.h"
+#include "base/data/Tpo.h"
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "animation_physics/animation/AnimationModel.h"
@@ -416,6 +417,44 @@ int32_t SpawnRemoteHits(const std::vector<RemoteHit>& hits, const Matrix& m, flo
         if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnMetalSparks(at, n, d, size);
     }
     return spawned;
+}
+
+bool HasKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys, const char16_t* who) {
+    for (const char16_t* key : keys) {
+        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
+        tpk::DebugPrint(u"%ls( parameter not found : %ls)\n", who, key);
+        return false;
+    }
+    return true;
+}
+
+bool SetUpRagdoll(RagdollController& ragdoll, AnimationModel& model, const tpk::TpoDocument& document,
+                  GameObjectBase& owner, RagdollDefaultContactCallback& contactSound, float gravity,
+                  const char16_t* ragdollKey, const char16_t* contactKey) {
+    if (!ragdoll.Initialize(&model, document.FindValue(ragdollKey), RagdollController::kModeHitVolume, nullptr, &owner)) {
+        tpk::DebugPrint(u"FlyerParts( no ragdoll : %ls)\n", ragdollKey);
+        return false;
+    }
+    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
+        if (ph::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) part->SetGravityFactor(gravity);
+    RagdollController::SetupContactSound(&contactSound, &ragdoll, document.FindValue(contactKey));
+    return true;
+}
+
+void PlaceModel(AnimationModel& model, const Matrix& world) {
+    if (model.Nodes().nodes.empty()) return;
+    model.Nodes().nodes[0].world = world;
+    model.Nodes().UpdateWorldMatrices(0);
+}
+
+void PoseAtFrameEnd(AnimationModel& model, RagdollController& ragdoll, const FlyingCharacterControl& flight,
+                    NodeTargetList& nodeTargets, const Matrix& world, bool dead) {
+    ragdoll.Update();
+    Matrix placed = world;
+    if (dead) flight.GetTransform(placed);
+    PlaceModel(model, placed);
+    ragdoll.ApplyAnimationPose();
+    nodeTargets.Update();
 }
 
 Vector TargetPosition(GameObjectBase& target) {

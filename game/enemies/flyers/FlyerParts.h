@@ -14,6 +14,8 @@
 
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/FlyingCharacterControl.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
+#include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
 #include "base/math/Matrix.h"
 #include "base/math/Quaternion.h"
@@ -262,6 +264,19 @@ float HitPointScale(AnimationModel& model);
 // their points go to `points` when given.
 int32_t SpawnRemoteHits(const std::vector<RemoteHit>& hits, const tpk::mt::Matrix& world, float maxDurability,
                         float sparkFactor, float least, std::vector<tpk::mt::Vector>* points = nullptr);
+// The saucers' construction and frame end: every key present (else traced
+// with `who`, false); the ragdoll as a hit volume with the given gravity on
+// its bodies and its contact sound (false, traced, without one); the model's
+// root placed at `world` and its nodes updated.
+bool HasKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys, const char16_t* who);
+bool SetUpRagdoll(RagdollController& ragdoll, AnimationModel& model, const tpk::TpoDocument& document,
+                  GameObjectBase& owner, RagdollDefaultContactCallback& contactSound, float gravity,
+                  const char16_t* ragdollKey, const char16_t* contactKey);
+void PlaceModel(AnimationModel& model, const tpk::mt::Matrix& world);
+// On the last step of a frame: the ragdoll, the model on the owner's world
+// (on the body once dead), the ragdoll's pose and the node targets.
+void PoseAtFrameEnd(AnimationModel& model, RagdollController& ragdoll, const FlyingCharacterControl& flight,
+                    NodeTargetList& nodeTargets, const tpk::mt::Matrix& world, bool dead);
 // The target's position, or its carrier's when it rides one.
 tpk::mt::Vector TargetPosition(GameObjectBase& target);
 // Preset `index` of the list played at `at` and counted in played[index];

@@ -50,13 +50,7 @@ UfoSmall301::UfoSmall301(InitParam& param) : GameObjectBase(param) {
     if (!flyers::CreateSphereBody(flight, world, body)) tpk::DebugPrint("UfoSmall301::UfoSmall301( no body )\n");
     if (flight.GetBody()) contactDamage.Attach(flight.GetBody(), this, 1);
     // Alive, the sphere flies and the ragdoll only takes the hits; it falls at death.
-    if (ragdoll.Initialize(&model, m_document.FindValue(kKeyRagdoll), RagdollController::kModeHitVolume, nullptr, this)) {
-        for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
-            if (pal::physics::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) part->SetGravityFactor(kRagdollGravity);
-        RagdollController::SetupContactSound(&contactSound, &ragdoll, m_document.FindValue(kKeyRagdollContact));
-    } else {
-        tpk::DebugPrint(u"UfoSmall301::UfoSmall301( no ragdoll : %ls)\n", kKeyRagdoll);
-    }
+    flyers::SetUpRagdoll(ragdoll, model, m_document, *this, contactSound, kRagdollGravity, kKeyRagdoll, kKeyRagdollContact);
     pendulum.Reset(world.GetRow(3));
     yaw = flyers::YawOf(world);
     orientation = flyers::Orientation(yaw, pitch, bank);
@@ -67,10 +61,7 @@ UfoSmall301::UfoSmall301(InitParam& param) : GameObjectBase(param) {
     turnRate = ElementFloat(t, 0, 0.0f);
     turnBlend = ElementFloat(t, 1, 0.0f);
     ReadMuzzles(m_document.FindValue(kKeyMuzzle));
-    if (!model.Nodes().nodes.empty()) {
-        model.Nodes().nodes[0].world = world;
-        model.Nodes().UpdateWorldMatrices(0);
-    }
+    flyers::PlaceModel(model, world);
     audio::SePresetList::LoadFromParameter(&sounds, m_document.FindValue(kKeySe));
     sounds.presets.resize(kSeCount);
     hoverTimer = tpk::mt::RandomIntOf(NextObjectRandom(), 0, kHoverRandom);
@@ -93,14 +84,10 @@ UfoSmall301::~UfoSmall301() {
 }
 
 bool UfoSmall301::ReadParameters(const tpk::TpoDocument& document) {
-    for (const char16_t* key : {kKeyAnimationModel, kKeyRagdoll, kKeyRagdollContact, kKeyVelocity, kKeyTurn, kKeyMuzzle,
-                                kKeySe, kKeyBulletClass}) {
-        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
-        tpk::DebugPrint(u"UfoSmall301::UfoSmall301( parameter not found : %ls)\n", key);
-        Remove();
-        return false;
-    }
-    return true;
+    if (flyers::HasKeys(document, {kKeyAnimationModel, kKeyRagdoll, kKeyRagdollContact, kKeyVelocity, kKeyTurn, kKeyMuzzle,
+                        kKeySe, kKeyBulletClass}, u"UfoSmall301::UfoSmall301")) return true;
+    Remove();
+    return false;
 }
 
 void UfoSmall301::ReadMuzzles(const tpk::TpoValue* list) {
@@ -169,17 +156,7 @@ void UfoSmall301::Update(const xgs::game::UpdateContext& context) {
     StateMachine::Step(bodyRecord, context);
     flight.Update();
     StepFlight();
-    if (context.stepsLeft == 0) {
-        ragdoll.Update();
-        if (!model.Nodes().nodes.empty()) {
-            Matrix placed;
-            flight.GetTransform(placed);
-            model.Nodes().nodes[0].world = IsDead() ? placed : GetWorld();
-            model.Nodes().UpdateWorldMatrices(0);
-        }
-        ragdoll.ApplyAnimationPose();
-        nodeTargets.Update();
-    }
+    if (context.stepsLeft == 0) flyers::PoseAtFrameEnd(model, ragdoll, flight, nodeTargets, GetWorld(), IsDead());
     lights.Step();
     UpdateVolleys();
     if (durability > 0.0f && hoverTimer-- < 0) PlayHoverSound();

@@ -39,13 +39,7 @@ UfoSmall401::UfoSmall401(InitParam& param) : GameObjectBase(param) {
     body.restitution = kRestitution;
     if (!flyers::CreateSphereBody(flight, world, body)) tpk::DebugPrint("UfoSmall401::UfoSmall401( no body )\n");
     // Alive, the sphere flies and the ragdoll only takes the hits; it falls at death.
-    if (ragdoll.Initialize(&model, m_document.FindValue(kKeyRagdoll), RagdollController::kModeHitVolume, nullptr, this)) {
-        for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
-            if (pal::physics::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) part->SetGravityFactor(kRagdollGravity);
-        RagdollController::SetupContactSound(&contactSound, &ragdoll, m_document.FindValue(kKeyRagdollContact));
-    } else {
-        tpk::DebugPrint(u"UfoSmall401::UfoSmall401( no ragdoll : %ls)\n", kKeyRagdoll);
-    }
+    flyers::SetUpRagdoll(ragdoll, model, m_document, *this, contactSound, kRagdollGravity, kKeyRagdoll, kKeyRagdollContact);
     pendulum.Reset(world.GetRow(3));
     yaw = flyers::YawOf(world);
     orientation = flyers::Orientation(yaw, 0.0f, bank);
@@ -59,10 +53,7 @@ UfoSmall401::UfoSmall401(InitParam& param) : GameObjectBase(param) {
     if (!hasMuzzle) tpk::DebugPrint(u"UfoSmall401::UfoSmall401( no locator : %ls)\n", kMuzzleLocator);
     if (!hasBurnCentre) tpk::DebugPrint(u"UfoSmall401::UfoSmall401( no locator : %ls)\n", kBurnLocator);
     if (flight.GetBody()) contactDamage.Attach(flight.GetBody(), this, 1);
-    if (!model.Nodes().nodes.empty()) {
-        model.Nodes().nodes[0].world = world;
-        model.Nodes().UpdateWorldMatrices(0);
-    }
+    flyers::PlaceModel(model, world);
     bulletRecord.m_custom_parameter = m_document.FindValue(kKeyBulletCustom);
     bodyAgent.Bind(this, &bodyRecord);
     bodyAgent.ChangeState(&UfoSmall401::StateFlying);
@@ -84,13 +75,11 @@ UfoSmall401::~UfoSmall401() {
 }
 
 bool UfoSmall401::ReadParameters(const tpk::TpoDocument& document) {
-    for (const char16_t* key : {kKeyAnimationModel, kKeyRagdoll, kKeyRagdollContact, kKeySe, kKeyBulletClass}) {
-        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
-        tpk::DebugPrint(u"UfoSmall401::UfoSmall401( parameter not found : %ls)\n", key);
-        Remove();
-        return false;
-    }
-    return true;
+    if (flyers::HasKeys(document, {kKeyAnimationModel, kKeyRagdoll, kKeyRagdollContact, kKeySe, kKeyBulletClass},
+                        u"UfoSmall401::UfoSmall401"))
+        return true;
+    Remove();
+    return false;
 }
 
 void UfoSmall401::SetupLightMaterial() {
@@ -177,17 +166,7 @@ void UfoSmall401::Update(const xgs::game::UpdateContext& context) {
     lightColour.x += (lightTarget.x - lightColour.x) * lightBlend;
     lightColour.y += (lightTarget.y - lightColour.y) * lightBlend;
     lightColour.z += (lightTarget.z - lightColour.z) * lightBlend;
-    if (context.stepsLeft == 0) {
-        ragdoll.Update();
-        if (!model.Nodes().nodes.empty()) {
-            Matrix placed;
-            flight.GetTransform(placed);
-            model.Nodes().nodes[0].world = IsDead() ? placed : GetWorld();
-            model.Nodes().UpdateWorldMatrices(0);
-        }
-        ragdoll.ApplyAnimationPose();
-        nodeTargets.Update();
-    }
+    if (context.stepsLeft == 0) flyers::PoseAtFrameEnd(model, ragdoll, flight, nodeTargets, GetWorld(), IsDead());
     AimTurret();
     if (durability > 0.0f && hoverTimer-- < 0) PlayHoverSound();
     hover.Follow(GetPosition());

@@ -13,6 +13,7 @@
 #include "base/math/Matrix.h"
 #include "base/math/Rotation.h"
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Vector;
 

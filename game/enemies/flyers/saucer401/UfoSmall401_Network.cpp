@@ -13,6 +13,7 @@
 #include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Vector;
 

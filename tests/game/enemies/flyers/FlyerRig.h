@@ -16,6 +16,17 @@
 
 namespace flyertest {
 
+// A pad with the left stick right and forward (held to length 1 by the
+// flyer), the right stick half right (turn) and "A" pressed this frame.
+inline xgs::ControllerManager::PlayerInput FlyingPad() {
+    xgs::ControllerManager::PlayerInput pad;
+    pad.axes[0].value = 1.0f;
+    pad.axes[1].value = 1.0f;
+    pad.axes[2].value = 0.5f;
+    pad.axes[6].pressed = 1;
+    return pad;
+}
+
 template <typename T>
 class FlyerTest : public anttest::GiantAntTest {
 protected:

@@ -113,11 +113,7 @@ TEST_F(UfoSmall301Test, APadFliesItTurnsItAndItsAFiresAVolley) {
     U* ufo = Make();
     ASSERT_NE(ufo, nullptr);
     Frames(1);
-    xgs::ControllerManager::PlayerInput pad;
-    pad.axes[0].value = 1.0f;  // left stick right
-    pad.axes[1].value = 1.0f;  // and forward: held to length 1
-    pad.axes[2].value = 0.5f;  // right stick: turn
-    pad.axes[6].pressed = 1;   // "A"
+    xgs::ControllerManager::PlayerInput pad = flyertest::FlyingPad();
     ufo->playerInput = &pad;
     const float yaw = ufo->yaw;
     Frames(1);

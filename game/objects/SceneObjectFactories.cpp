@@ -53,6 +53,7 @@
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
+#include "game/enemies/flyers/saucer401/UfoSmall401.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
@@ -184,7 +185,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Nephila", &Bind<Nephila>},  // 70
     {u"SpiderNet", &Bind<SpiderNet>},  // 71
     // Small saucers and the transforming robot.
-    {u"Ufo10", nullptr},  // 72
+    {u"Ufo10", &Bind<UfoSmall401>},  // 72
     {u"UfoSmall301", &Bind<UfoSmall301>},  // 73
     {u"UfoRobo", &Bind<UfoRobo>},  // 74
     // Alien walkers and their parts.

@@ -2,33 +2,27 @@
 // null GPU backend. "bat/ufo.bat": three saucers 60 units ahead of the
 // Vuduvi and 20 up close in and fire red volleys that hurt him; one shot
 // down flashes, tumbles and is gone three seconds later. "bat/saucers.bat"
-// plays mission S07: six saucers around "G1", cleared once all are down.
+// plays mission S07: six saucers around "G1" and two strafing saucers
+// around "G2", cleared once all are down. "bat/ufo10.bat": three strafing
+// saucers circle the Vuduvi and make strafing runs at him firing single
+// shots; his rifle's bullets bring one down, it burns and bursts.
 #include <gtest/gtest.h>
 
 #include "DragonProgramRig.h"
 #include "MissionProgramRig.h"
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
+#include "game/enemies/flyers/saucer401/UfoSmall401.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "tests/game/enemies/flyers/FlyerHits.h"
 #include "tools/sampledata/MissionS07Data.h"
+#include "tools/sampledata/UfoSmallData.h"
 
 namespace saucer_program_test {
 
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-// A shot that takes the saucer's last durability.
-void ShootDown(UfoSmall301& ufo) {
-    DamageInfo hit;
-    hit.Reset();
-    hit.kind = 1;
-    hit.amount = ufo.durability + 1.0f;
-    hit.direction = {0.0f, 0.0f, 1.0f, 0.0f};
-    hit.position = ufo.GetPosition();
-    RefPair part;
-    part.position = hit.position;
-    part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
-    hit.parts.Append(part);
-    ufo.DeliverMessage(DamageInfo::kMessage, &hit);
-}
+using flyertest::ShootDown;
 
 class UfoProgramTest : public dragonprogram::DragonProgramRig {
 protected:
@@ -95,9 +89,93 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1AndShootingThemAllDownClearsT
             << "around G1";
         EXPECT_EQ(ufo->GetTeam(), 1);
     }
+    const auto strafers = LiveOf<UfoSmall401>(*scene);
+    ASSERT_EQ(strafers.size(), static_cast<size_t>(sampledata::kS07StraferCount));
+    for (UfoSmall401* ufo : strafers) {
+        const Vector at = ufo->GetPosition();
+        EXPECT_LE(std::hypot(at.x - sampledata::kS07StraferPoint[0], at.z - sampledata::kS07StraferPoint[2]),
+                  sampledata::kS07StraferSpread + 5.0f)
+            << "around G2";
+        EXPECT_EQ(ufo->GetTeam(), 1);
+    }
     for (UfoSmall301* ufo : saucers) ShootDown(*ufo);
-    ASSERT_TRUE(FramesUntil(app, trace, "MissionScript::Event(Clear)", 600)) << "clear two seconds after the last";
+    Frames(app, 30, 3);
+    EXPECT_FALSE(trace.Contains("MissionScript::Event(Clear)")) << "the strafing saucers still fly";
+    for (UfoSmall401* ufo : strafers) ShootDown(*ufo);
+    ASSERT_TRUE(FramesUntil(app, trace, "MissionScript::Event(Clear)", 1200)) << "clear once the last wreck is gone";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
+}
+
+class StraferProgramTest : public dragonprogram::DragonProgramRig {
+protected:
+    const char* Batch() const override { return "ufo10.bat"; }
+    // One of the Vuduvi's rifle bullets from 12 units short of the saucer, at it.
+    bool Shoot(xgs::game::System& scene, WeaponBase& rifle, UfoSmall401& ufo, const Vector& from) {
+        Vector d = tpk::mt::Vec3Sub(ufo.GetPosition(), from);
+        tpk::mt::Vec3SetLength(d, 12.0f);
+        const Vector start = tpk::mt::Vec3Sub(ufo.GetPosition(), d);
+        tpk::mt::Matrix shot;
+        Vector unit = d;
+        tpk::mt::Vec3Normalize(unit);
+        tpk::mt::Matrix::FromDirection(shot, unit);
+        shot.SetRow(3, {start.x, start.y, start.z, 1.0f});
+        return scene.CreateSceneObject(&shot, rifle.GetBulletClass(), rifle.bulletRecord) != nullptr;
+    }
+};
+
+TEST_F(StraferProgramTest, ThreeSaucersStrafeTheVuduviWithSingleShotsAndOneShotDownBurnsAndBursts) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 5, 2);
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr) << "the batch's Vuduvi";
+    const std::vector<UfoSmall401*> saucers = LiveOf<UfoSmall401>(*scene);
+    ASSERT_EQ(saucers.size(), static_cast<size_t>(sampledata::kUfo10BatchCount));
+    for (UfoSmall401* ufo : saucers) {
+        EXPECT_TRUE(ufo->IsUsable());
+        EXPECT_TRUE(ufo->hasMuzzle) << "the turret's muzzle";
+        EXPECT_NE(ufo->bulletFactory, nullptr);
+        EXPECT_GT(ufo->GetPosition().y, 10.0f) << "in the air";
+    }
+    ASSERT_TRUE(RunUntil([&] {
+        for (UfoSmall401* ufo : LiveOf<UfoSmall401>(*scene))
+            if (ufo->IsAction(&UfoSmall401::ActionCircle)) return true;
+        return false;
+    }, 300)) << "they meet him and circle";
+    // A strafing run: it comes at him, fires single shots and flies on past.
+    UfoSmall401* diver = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        for (UfoSmall401* ufo : LiveOf<UfoSmall401>(*scene))
+            if (ufo->IsAction(&UfoSmall401::ActionAttack) && ufo->bulletsMade > 0) diver = ufo;
+        return diver != nullptr;
+    }, 1500)) << "an attack run with shots";
+    const int made = diver->bulletsMade;
+    EXPECT_EQ(diver->shots, made) << "one bullet a shot";
+    EXPECT_EQ(diver->sePlayed[UfoSmall401::kSeShot], made);
+    ASSERT_TRUE(RunUntil([&] { return !diver->IsAction(&UfoSmall401::ActionAttack); }, 200)) << "the run ends";
+    EXPECT_TRUE(diver->IsAction(&UfoSmall401::ActionCircle)) << "back to circling";
+    EXPECT_GT(diver->bulletsMade, made);
+
+    // The Vuduvi's rifle brings one down.
+    ASSERT_FALSE(soldier->GetWeapons().empty());
+    WeaponBase* rifle = soldier->GetWeapons()[0];
+    ASSERT_NE(rifle->GetBulletClass(), nullptr);
+    UfoSmall401* target = LiveOf<UfoSmall401>(*scene)[0];
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> kept(target->LockSelf());
+    for (int shot = 0; shot < 400 && !target->IsDead(); ++shot) {
+        ASSERT_TRUE(Shoot(*scene, *rifle, *target, soldier->GetPosition()));
+        Frames(*m_app, 1, 1);
+    }
+    ASSERT_TRUE(target->IsDead()) << "his bullets wear it down";
+    EXPECT_LE(target->durability, 0.0f);
+    EXPECT_EQ(target->explosions, 1) << "the first blast where it was hit";
+    ASSERT_TRUE(target->IsBodyState(&UfoSmall401::StateBurning));
+    EXPECT_GT(target->Model().Nodes().nodes.size(), 0u);
+    ASSERT_TRUE(StepUntil([&] { return target->flames >= 3; }, 60)) << "it burns";
+    ASSERT_TRUE(StepUntil([&] { return target->IsBodyState(&UfoSmall401::StateExplode); }, 400)) << "then bursts";
+    EXPECT_EQ(target->explosions, 2);
+    ASSERT_TRUE(RunUntil([&] { return !kept.Lock(); }, 300)) << "the wreck is gone ten seconds later";
+    EXPECT_EQ(LiveOf<UfoSmall401>(*scene).size(), static_cast<size_t>(sampledata::kUfo10BatchCount) - 1);
 }
 
 }  // namespace saucer_program_test

@@ -17,6 +17,8 @@ std::vector<uint8_t> MissionS07Map() {
     set.points.push_back({u"P1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}, {}});
     const float* g = kS07GroupPoint;
     set.points.push_back({u"G1", {g[0], g[1], g[2], 1.0f}, {g[0], g[1], g[2] - 10.0f, 1.0f}, {}});
+    const float* s = kS07StraferPoint;
+    set.points.push_back({u"G2", {s[0], s[1], s[2], 1.0f}, {s[0], s[1], s[2] - 10.0f, 1.0f}, {}});
     points.items.push_back(set);
     spec.pointGroups.push_back(points);
     return datakit::WriteRmpa(spec, datakit::Endian::Little);
@@ -32,7 +34,14 @@ std::string MissionS07Source() {
            "    PUSHI " + std::to_string(kS07SaucerCount) + "\n"
            "    PUSHF 1.0\n"
            "    PUSHI 0\n"
-           "    NATIVE0 2002         ; CreateEnemyGroup: the six saucers\n" +
+           "    NATIVE0 2002         ; CreateEnemyGroup: the six saucers\n"
+           "    PUSHS \"G2\"\n"
+           "    PUSHF " + MissionFloat(kS07StraferSpread) + "\n"
+           "    PUSHS \"app:/object/Ufo10.tpo\"\n"
+           "    PUSHI " + std::to_string(kS07StraferCount) + "\n"
+           "    PUSHF 1.0\n"
+           "    PUSHI 0\n"
+           "    NATIVE0 2002         ; CreateEnemyGroup: the two strafing saucers\n" +
            WonWhenAllEnemiesDestroyed();
 }
 

@@ -142,7 +142,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
-                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), UfoSmallEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), UfoSmallEntries(), Ufo10Entries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
                                   MissionS05Entries(),
                                   MissionS06Entries(), MissionS07Entries(),

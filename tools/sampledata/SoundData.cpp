@@ -641,6 +641,8 @@ std::vector<uint8_t> Presets() {
         {u"ufo_explosion", u"SE_Explosion", 1.0f, 0.8f, 12.0f, 300.0f, 4.0f},
         {u"ufo_volley", u"SE_LaserHum", 0.7f, 1.8f, 3.0f, 200.0f, 4.0f},
         {u"ufo_bullet_hit", u"SE_BulletHit", 0.6f, 1.5f, 2.0f, 60.0f, 4.0f},
+        // The strafing saucer's single turret shot.
+        {u"ufo10_shot", u"SE_Zap", 0.8f, 1.6f, 3.0f, 200.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

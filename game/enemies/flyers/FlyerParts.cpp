@@ -7,9 +7,17 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/SerialStream.h"
+#include "base/data/Tpo.h"
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
+#include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/physics/DamageInfo.h"
+#include "base/math/Random.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/GameObjectBase.h"
 #include "game/objects/sync/HitSyncBuffer.h"
+#include "game/soldiers/HumanBase.h"
+#include "game/vehicles/VehicleBase.h"
 #include "platform/physics/Shape.h"
 
 namespace flyers {
@@ -175,6 +183,12 @@ void HoverSound::Follow(const Vector& at) {
     m_handle->dirty = 1;
 }
 
+void HoverSound::Restart(audio::SePreset& preset, const Vector& at, int32_t& timer, uint64_t& seed, int32_t first,
+                         int32_t random) {
+    timer = first + tpk::mt::RandomIntOf(tpk::mt::RandomStep(seed), 0, random);
+    Play(preset, at);
+}
+
 void HoverSound::Release() { audio::ReleaseSoundPlaybackHandle(m_handle); }
 
 void WriteImpulse(tpk::SerialStream& stream, const Vector& linear, const Vector& angular) {
@@ -232,6 +246,233 @@ bool ReadHits(tpk::SerialStream& stream, float pointScale, std::vector<RemoteHit
 float BoxHalfDiagonal(const float* h) {
     const float d = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     return std::isfinite(d) && d > 1e-3f ? d : 1.0f;
+}
+
+void ReadPad(const xgs::ControllerManager::PlayerInput& pad, float moveScale, float turnScale, ControlInput& input) {
+    const auto& a = pad.axes;
+    Vector m{a[0].value, a[10].value - a[11].value, a[1].value, 0.0f};
+    if (tpk::mt::Vec3LengthSq(m) > 1.0f) tpk::mt::Vec3Normalize(m);
+    input.move = tpk::mt::Vec3Scale(m, moveScale);
+    input.speedScale = 1.0f;
+    input.turn = a[2].value * turnScale;
+    input.fire = a[6].pressed ? 1 : 0;
+}
+
+bool Launch(FlyingCharacterControl& flight, const void* payload) {
+    if (!payload) return false;
+    const Vector v = *static_cast<const Vector*>(payload);
+    flight.SetVelocityTowards(tpk::mt::Vec3Scale(v, kStepsPerSecond), 1.0f);
+    return true;
+}
+
+int32_t RandomHitPart(const DamageInfo& damage, uint64_t& seed) {
+    const int32_t count = static_cast<int32_t>(damage.parts.Count());
+    if (count <= 0) return -1;
+    return std::min(count - 1, static_cast<int32_t>(static_cast<float>(count) * tpk::mt::RandomFloat(seed)));
+}
+
+Vector HitPartPoint(const DamageInfo& damage, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < damage.parts.Count() ? damage.parts[static_cast<size_t>(index)].position
+                                                                         : damage.position;
+}
+
+Vector HitPartNormal(const DamageInfo& damage, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < damage.parts.Count() ? damage.parts[static_cast<size_t>(index)].normal
+                                                                         : Vector{0.0f, 1.0f, 0.0f, 0.0f};
+}
+
+void PushFromHit(FlyingCharacterControl& flight, const DamageInfo& damage, const Vector& point, const Vector& normal,
+                 const HitPushSpec& spec, float scale) {
+    ph::RigidBody* body = flight.GetBody();
+    if (!body) return;
+    const float mass = body->GetMass();
+    body->Activate();
+    if (damage.radius > 1e-6f) {
+        const Vector j = tpk::mt::Vec3Scale(normal, -(mass * ((damage.radius - 5.0f) * 0.5f + 5.0f) * scale) * spec.blast);
+        body->ApplyPointImpulse(xgs::havok::ToPhysics(j), xgs::havok::ToPhysics(point));
+        return;
+    }
+    const Vector j = tpk::mt::Vec3Scale(damage.direction, mass * spec.direct * scale);
+    body->ApplyPointImpulse(xgs::havok::ToPhysics(j), xgs::havok::ToPhysics(point));
+    const Vector turn = tpk::mt::Vec3Scale(j, spec.angular);
+    body->ApplyAngularImpulse(xgs::havok::ToPhysics(turn));
+    flight.Tilt(point, damage.direction, std::min(spec.rockScale * tpk::mt::Vec3Length(turn), 1.0f), spec.rockDamping);
+}
+
+bool SpawnHitSparks(const DamageInfo& damage, float size, float least) {
+    if (damage.radius > 1e-6f || size < least) return false;
+    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
+        effects->SpawnMetalSparks(HitPartPoint(damage, 0), HitPartNormal(damage, 0), damage.direction, size);
+    return true;
+}
+
+void FlyerSync::Start(bool remote, float arrivalRadius) {
+    static uint8_t s_created = 0;
+    *this = FlyerSync();
+    serializeCounter = s_created++;
+    follower.arrivalRadius = arrivalRadius;
+    follower.arrived = 1;
+    wasRemote = remote ? 1 : 0;
+}
+
+void FlyerSync::NoteBefore(const FlyingCharacterControl& flight) {
+    impulse.flag = 1;
+    impulse.referenceA = BodyLinearVelocity(flight);
+    impulse.referenceB = BodyAngularVelocity(flight);
+}
+
+void FlyerSync::NoteAfter(const FlyingCharacterControl& flight) {
+    impulse.Accumulate(BodyLinearVelocity(flight), BodyAngularVelocity(flight));
+    pushPending = 1;
+}
+
+bool FlyerSync::TakePendingPush() {
+    if (pushHold > 0) {
+        --pushHold;
+        return false;
+    }
+    bool send = false;
+    if (pushPending && tpk::mt::Vec3Length(impulse.accumulatedA) > net::HitPushCountdown::kLeastSentPush) {
+        sentLinear = impulse.accumulatedA;
+        sentAngular = impulse.accumulatedB;
+        send = true;
+    }
+    pushPending = 0;
+    pushHold = net::HitPushCountdown::kGapSteps;
+    impulse.accumulatedA = impulse.accumulatedB = {0.0f, 0.0f, 0.0f, 1.0f};
+    return send;
+}
+
+void FlyerSync::RecordHit(const DamageInfo& damage, const Matrix& world, float maxDurability, AnimationModel& model) {
+    const float merge = model.Nodes().nodes.empty() ? 0.5f : 0.5f * model.Nodes().nodes[0].halfExtents[2];
+    hits.AddHit(damage, 0, world, maxDurability, merge, 0);
+}
+
+FlyerSync::Sent FlyerSync::Step(GameObjectBase& owner, int32_t impulseKind, int32_t hitsKind, float pointScale,
+                                float speed) {
+    Sent sent;
+    if (TakePendingPush()) {
+        tpk::SerialStream stream;
+        stream.WriteInt8(EventHead(impulseKind));
+        WriteImpulse(stream, sentLinear, sentAngular);
+        owner.SendEvent(stream, true);
+        sent.impulse = true;
+    }
+    if (hitCountdown > 0) {
+        if (--hitCountdown == 0) {
+            if (hits.Count() > 0) {
+                tpk::SerialStream stream;
+                stream.WriteInt8(EventHead(hitsKind));
+                WriteHits(stream, hits, pointScale);
+                owner.SendEvent(stream, true);
+                sent.hits = true;
+            }
+            hits.Clear();
+        }
+    } else if (hits.Count() > 0) {
+        hitCountdown = 15;
+    }
+    followSpeed = speed;
+    follower.maxCorrection = speed;
+    if (owner.IsRemoteCopy()) {
+        wasRemote = 1;
+    } else if (wasRemote) {
+        wasRemote = 0;
+        follower.arrived = 1;
+    }
+    return sent;
+}
+
+void FlyerSync::SteerBody(FlyingCharacterControl& flight, const GameObjectBase& owner, const Vector& wanted, float blend,
+                          bool remote) {
+    if (!remote) {
+        flight.SetVelocityTowards(wanted, blend);
+        return;
+    }
+    SetBodyLinearVelocity(flight, follower.StepBlend(wanted, BodyLinearVelocity(flight), blend, owner));
+}
+
+void FlyerSync::ShiftPendulum(Pendulum& pendulum, const Vector& at) const {
+    const Vector lead = tpk::mt::Vec3Scale(follower.velocity, 1.0f / kStepsPerSecond);
+    const Vector anchor = pendulum.Motion().anchor;
+    pendulum.Shift({at.x - lead.x - anchor.x, at.y - lead.y - anchor.y, at.z - lead.z - anchor.z, 0.0f});
+}
+
+float HitPointScale(AnimationModel& model) {
+    if (model.Nodes().nodes.empty()) return 1.0f;
+    return BoxHalfDiagonal(model.Nodes().nodes[0].halfExtents);
+}
+
+int32_t SpawnRemoteHits(const std::vector<RemoteHit>& hits, const Matrix& m, float maxDurability, float sparkFactor,
+                        float least, std::vector<Vector>* points) {
+    int32_t spawned = 0;
+    for (const RemoteHit& h : hits) {
+        const float size = h.damage * maxDurability * sparkFactor;
+        if (size < least) continue;
+        const Vector at = Vector::Transform(h.point, m);
+        const Vector n = Vector::Transform(h.normal, m);
+        const Vector d = Vector::Transform(h.push, m);
+        ++spawned;
+        if (points) points->push_back(at);
+        if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnMetalSparks(at, n, d, size);
+    }
+    return spawned;
+}
+
+bool HasKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys, const char16_t* who) {
+    for (const char16_t* key : keys) {
+        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
+        tpk::DebugPrint(u"%ls( parameter not found : %ls)\n", who, key);
+        return false;
+    }
+    return true;
+}
+
+bool SetUpRagdoll(RagdollController& ragdoll, AnimationModel& model, const tpk::TpoDocument& document,
+                  GameObjectBase& owner, RagdollDefaultContactCallback& contactSound, float gravity,
+                  const char16_t* ragdollKey, const char16_t* contactKey) {
+    if (!ragdoll.Initialize(&model, document.FindValue(ragdollKey), RagdollController::kModeHitVolume, nullptr, &owner)) {
+        tpk::DebugPrint(u"FlyerParts( no ragdoll : %ls)\n", ragdollKey);
+        return false;
+    }
+    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
+        if (ph::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) part->SetGravityFactor(gravity);
+    RagdollController::SetupContactSound(&contactSound, &ragdoll, document.FindValue(contactKey));
+    return true;
+}
+
+void PlaceModel(AnimationModel& model, const Matrix& world) {
+    if (model.Nodes().nodes.empty()) return;
+    model.Nodes().nodes[0].world = world;
+    model.Nodes().UpdateWorldMatrices(0);
+}
+
+void PoseAtFrameEnd(AnimationModel& model, RagdollController& ragdoll, const FlyingCharacterControl& flight,
+                    NodeTargetList& nodeTargets, const Matrix& world, bool dead) {
+    ragdoll.Update();
+    Matrix placed = world;
+    if (dead) flight.GetTransform(placed);
+    PlaceModel(model, placed);
+    ragdoll.ApplyAnimationPose();
+    nodeTargets.Update();
+}
+
+Vector TargetPosition(GameObjectBase& target) {
+    if (auto* human = dynamic_cast<HumanBase*>(&target))
+        if (VehicleBase* carrier = human->LiveVehicle()) return carrier->GetPosition();
+    return target.GetPosition();
+}
+
+void PlayPreset(audio::SePresetList& list, int32_t* played, int32_t count, int32_t index, const Vector& at) {
+    if (index < 0 || index >= count || static_cast<size_t>(index) >= list.presets.size()) return;
+    ++played[index];
+    const float position[4] = {at.x, at.y, at.z, 1.0f};
+    audio::SePreset::PlayAt(&list.presets[static_cast<size_t>(index)], position, nullptr);
+}
+
+void WriteState(tpk::SerialStream& stream, uint64_t state) {
+    if (state <= 0x7FFFFFFFull) stream.WriteInt(static_cast<int32_t>(state));
+    else stream.WriteInt64(static_cast<int64_t>(state));
 }
 
 }  // namespace flyers

@@ -14,10 +14,16 @@
 
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/FlyingCharacterControl.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
+#include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
 #include "base/math/Matrix.h"
 #include "base/math/Quaternion.h"
 #include "base/math/Vector.h"
+#include "framework/input/ControllerManager.h"
+#include "game/objects/sync/FlightSteering.h"
+#include "game/objects/sync/HitPush.h"
+#include "game/objects/sync/HitSyncBuffer.h"
 #include "graphics/model/MaterialAnimation.h"
 
 namespace tpk {
@@ -26,6 +32,9 @@ class SerialStream;
 namespace net {
 class HitSyncBuffer;
 }
+class AnimationModel;
+class GameObjectBase;
+struct DamageInfo;
 
 namespace flyers {
 
@@ -123,6 +132,10 @@ public:
     // Plays the preset at `at` into the handle.
     void Play(audio::SePreset& preset, const tpk::mt::Vector& at);
     void Follow(const tpk::mt::Vector& at);
+    // Plays again and sets the timer to the next hum: first + a draw below
+    // `random` from the generator.
+    void Restart(audio::SePreset& preset, const tpk::mt::Vector& at, int32_t& timer, uint64_t& seed, int32_t first,
+                 int32_t random);
     void Release();
     int32_t played = 0;
 
@@ -158,5 +171,118 @@ constexpr int32_t kMaxHits = 5;
 bool ReadHits(tpk::SerialStream& stream, float pointScale, std::vector<RemoteHit>& out, const char* who);
 // The half diagonal of a model's box (node 0's half extents); 1 without one.
 float BoxHalfDiagonal(const float* halfExtents);
+
+// ---- The saucers' shared steps (the small saucer and the strafing saucer) ----
+
+// The input the pad or the AI writes each step.
+struct ControlInput {
+    tpk::mt::Vector move{0.0f, 0.0f, 0.0f, 0.0f};  // along the flyer's first, up and forward axes
+    float speedScale = 1.0f;
+    float turn = 0.0f;
+    uint8_t fire = 0;
+    void Clear() { *this = ControlInput(); }
+};
+// A bound pad: move = ("LeftStickX", "LeftTrigger" - "RightTrigger",
+// "LeftStickY") held to length 1, x moveScale; turn = "RightStickX" x
+// turnScale; fire = "A" pressed this frame.
+void ReadPad(const xgs::ControllerManager::PlayerInput& pad, float moveScale, float turnScale, ControlInput& input);
+
+// A spawner's launch (kLaunchMessage): the body takes the payload's
+// velocity (per step) at once; false without a payload.
+bool Launch(FlyingCharacterControl& flight, const void* payload);
+
+// A hit part drawn from `seed` (-1 when the hit has none), and a part's
+// point and normal (the hit's position and straight up without one).
+int32_t RandomHitPart(const DamageInfo& damage, uint64_t& seed);
+tpk::mt::Vector HitPartPoint(const DamageInfo& damage, int32_t index);
+tpk::mt::Vector HitPartNormal(const DamageInfo& damage, int32_t index);
+
+// How a hit pushes a flyer's body. A blast (radius r) pushes against the
+// part's normal with mass x ((r - 5) / 2 + 5) x blast; a direct hit pushes
+// along its push vector with mass x direct, turns it by angular times that
+// and rocks it about the point (limit min(rockScale x the turn, 1)).
+struct HitPushSpec {
+    float blast = 7.0f;
+    float direct = 0.01f;
+    float angular = 2.0f;
+    float rockScale = 3.0f;
+    float rockDamping = 0.9f;
+};
+void PushFromHit(FlyingCharacterControl& flight, const DamageInfo& damage, const tpk::mt::Vector& point,
+                 const tpk::mt::Vector& normal, const HitPushSpec& spec, float scale);
+// Metal sparks of `size` at the first hit part for a direct hit of at least
+// `least`; true when they were spawned.
+bool SpawnHitSparks(const DamageInfo& damage, float size, float least);
+
+// A flyer's online part shared by the saucers: the periodic record's
+// counter, the push of the hits noted around each hit and sent at most every
+// 30 steps, the hits batched for `batch` steps, and the follower a remote
+// copy steers its body with.
+struct FlyerSync {
+    int32_t serializeCounter = 0;
+    net::HitPushAccumulator impulse;  // A: linear, B: angular velocity
+    uint8_t pushPending = 0;
+    int32_t pushHold = 0;
+    tpk::mt::Vector sentLinear{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector sentAngular{0.0f, 0.0f, 0.0f, 0.0f};
+    net::HitSyncBuffer hits;
+    int32_t hitCountdown = 0;
+    FlightSteering follower;
+    float followSpeed = 0.0f;
+    uint8_t wasRemote = 0;
+
+    // A fresh record; flyers made together spread their periodic records
+    // over the steps (the counter starts at the count made so far).
+    void Start(bool remote, float arrivalRadius);
+    // Around a hit's push: the velocities before and the change after.
+    void NoteBefore(const FlyingCharacterControl& flight);
+    void NoteAfter(const FlyingCharacterControl& flight);
+    // True when a noted push longer than 3 goes out now (at most every 30 steps).
+    bool TakePendingPush();
+    // A direct hit for the peers (its point in the flyer's frame).
+    void RecordHit(const DamageInfo& damage, const tpk::mt::Matrix& world, float maxDurability,
+                   AnimationModel& model);
+    struct Sent {
+        bool impulse = false;
+        bool hits = false;
+    };
+    // Each step of a living flyer: the push and hits events as due (of the
+    // given kinds), the follow speed, and a copy that became the authority
+    // stops following.
+    Sent Step(GameObjectBase& owner, int32_t impulseKind, int32_t hitsKind, float pointScale, float speed);
+    // The body's velocity toward `wanted` by `blend` (a remote copy through
+    // its follower).
+    void SteerBody(FlyingCharacterControl& flight, const GameObjectBase& owner, const tpk::mt::Vector& wanted,
+                   float blend, bool remote);
+    // While following, the pendulum moves with the body's jump.
+    void ShiftPendulum(Pendulum& pendulum, const tpk::mt::Vector& at) const;
+};
+// The scale of hit points on the wire: the model's box half diagonal.
+float HitPointScale(AnimationModel& model);
+// Received hits turned into world space: sparks and a count for each whose
+// size (damage x maximum durability x spark factor) is at least `least`;
+// their points go to `points` when given.
+int32_t SpawnRemoteHits(const std::vector<RemoteHit>& hits, const tpk::mt::Matrix& world, float maxDurability,
+                        float sparkFactor, float least, std::vector<tpk::mt::Vector>* points = nullptr);
+// The saucers' construction and frame end: every key present (else traced
+// with `who`, false); the ragdoll as a hit volume with the given gravity on
+// its bodies and its contact sound (false, traced, without one); the model's
+// root placed at `world` and its nodes updated.
+bool HasKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys, const char16_t* who);
+bool SetUpRagdoll(RagdollController& ragdoll, AnimationModel& model, const tpk::TpoDocument& document,
+                  GameObjectBase& owner, RagdollDefaultContactCallback& contactSound, float gravity,
+                  const char16_t* ragdollKey, const char16_t* contactKey);
+void PlaceModel(AnimationModel& model, const tpk::mt::Matrix& world);
+// On the last step of a frame: the ragdoll, the model on the owner's world
+// (on the body once dead), the ragdoll's pose and the node targets.
+void PoseAtFrameEnd(AnimationModel& model, RagdollController& ragdoll, const FlyingCharacterControl& flight,
+                    NodeTargetList& nodeTargets, const tpk::mt::Matrix& world, bool dead);
+// The target's position, or its carrier's when it rides one.
+tpk::mt::Vector TargetPosition(GameObjectBase& target);
+// Preset `index` of the list played at `at` and counted in played[index];
+// nothing outside 0..count - 1.
+void PlayPreset(audio::SePresetList& list, int32_t* played, int32_t count, int32_t index, const tpk::mt::Vector& at);
+// A generator state as an integer item (the 64-bit form when needed).
+void WriteState(tpk::SerialStream& stream, uint64_t state);
 
 }  // namespace flyers

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/physics/PhysicsCommon.h"
@@ -12,8 +13,6 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
-#include "game/soldiers/HumanBase.h"
-#include "game/vehicles/VehicleBase.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Quaternion;
@@ -51,13 +50,7 @@ UfoSmall301::UfoSmall301(InitParam& param) : GameObjectBase(param) {
     if (!flyers::CreateSphereBody(flight, world, body)) tpk::DebugPrint("UfoSmall301::UfoSmall301( no body )\n");
     if (flight.GetBody()) contactDamage.Attach(flight.GetBody(), this, 1);
     // Alive, the sphere flies and the ragdoll only takes the hits; it falls at death.
-    if (ragdoll.Initialize(&model, m_document.FindValue(kKeyRagdoll), RagdollController::kModeHitVolume, nullptr, this)) {
-        for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
-            if (pal::physics::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) part->SetGravityFactor(kRagdollGravity);
-        RagdollController::SetupContactSound(&contactSound, &ragdoll, m_document.FindValue(kKeyRagdollContact));
-    } else {
-        tpk::DebugPrint(u"UfoSmall301::UfoSmall301( no ragdoll : %ls)\n", kKeyRagdoll);
-    }
+    flyers::SetUpRagdoll(ragdoll, model, m_document, *this, contactSound, kRagdollGravity, kKeyRagdoll, kKeyRagdollContact);
     pendulum.Reset(world.GetRow(3));
     yaw = flyers::YawOf(world);
     orientation = flyers::Orientation(yaw, pitch, bank);
@@ -68,10 +61,7 @@ UfoSmall301::UfoSmall301(InitParam& param) : GameObjectBase(param) {
     turnRate = ElementFloat(t, 0, 0.0f);
     turnBlend = ElementFloat(t, 1, 0.0f);
     ReadMuzzles(m_document.FindValue(kKeyMuzzle));
-    if (!model.Nodes().nodes.empty()) {
-        model.Nodes().nodes[0].world = world;
-        model.Nodes().UpdateWorldMatrices(0);
-    }
+    flyers::PlaceModel(model, world);
     audio::SePresetList::LoadFromParameter(&sounds, m_document.FindValue(kKeySe));
     sounds.presets.resize(kSeCount);
     hoverTimer = tpk::mt::RandomIntOf(NextObjectRandom(), 0, kHoverRandom);
@@ -94,14 +84,10 @@ UfoSmall301::~UfoSmall301() {
 }
 
 bool UfoSmall301::ReadParameters(const tpk::TpoDocument& document) {
-    for (const char16_t* key : {kKeyAnimationModel, kKeyRagdoll, kKeyRagdollContact, kKeyVelocity, kKeyTurn, kKeyMuzzle,
-                                kKeySe, kKeyBulletClass}) {
-        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
-        tpk::DebugPrint(u"UfoSmall301::UfoSmall301( parameter not found : %ls)\n", key);
-        Remove();
-        return false;
-    }
-    return true;
+    if (flyers::HasKeys(document, {kKeyAnimationModel, kKeyRagdoll, kKeyRagdollContact, kKeyVelocity, kKeyTurn, kKeyMuzzle,
+                        kKeySe, kKeyBulletClass}, u"UfoSmall301::UfoSmall301")) return true;
+    Remove();
+    return false;
 }
 
 void UfoSmall301::ReadMuzzles(const tpk::TpoValue* list) {
@@ -158,42 +144,19 @@ void UfoSmall301::SafeUpdate() {
     model.UpdateTransform();
 }
 
-void UfoSmall301::ReadControlInput() {
-    if (playerInput) {
-        const auto& a = playerInput->axes;
-        Vector m{a[0].value, a[10].value - a[11].value, a[1].value, 0.0f};
-        if (tpk::mt::Vec3LengthSq(m) > 1.0f) tpk::mt::Vec3Normalize(m);
-        input.move = tpk::mt::Vec3Scale(m, kPadMove);
-        input.speedScale = 1.0f;
-        input.turn = a[2].value;
-        input.fire = a[6].pressed ? 1 : 0;
-    } else if (!(GetAppliedFlags() & UpdateFlags::AiUpdate)) {
-        input.Clear();
-    }
-}
-
 void UfoSmall301::Update(const xgs::game::UpdateContext& context) {
     GameObjectBase::Update(context);
     if (!usable) return;
     contactDamage.hits.SendDamage(nullptr, nullptr);
     --contactSound.cooldown;
     if (IsOnlineMode()) UpdateOnlineSync();
-    ReadControlInput();
+    if (playerInput) flyers::ReadPad(*playerInput, kPadMove, 1.0f, input);
+    else if (!(GetAppliedFlags() & UpdateFlags::AiUpdate)) input.Clear();
     yaw -= turnRate * input.turn;
     StateMachine::Step(bodyRecord, context);
     flight.Update();
     StepFlight();
-    if (context.stepsLeft == 0) {
-        ragdoll.Update();
-        if (!model.Nodes().nodes.empty()) {
-            Matrix placed;
-            flight.GetTransform(placed);
-            model.Nodes().nodes[0].world = IsDead() ? placed : GetWorld();
-            model.Nodes().UpdateWorldMatrices(0);
-        }
-        ragdoll.ApplyAnimationPose();
-        nodeTargets.Update();
-    }
+    if (context.stepsLeft == 0) flyers::PoseAtFrameEnd(model, ragdoll, flight, nodeTargets, GetWorld(), IsDead());
     lights.Step();
     UpdateVolleys();
     if (durability > 0.0f && hoverTimer-- < 0) PlayHoverSound();
@@ -204,14 +167,7 @@ void UfoSmall301::StepFlight() {
     const Vector wanted = tpk::mt::Vec3Scale(flyers::LocalToWorld(orientation, input.move),
                                              velocityScale * input.speedScale * flyers::kStepsPerSecond);
     const bool following = IsOnlineMode() && IsRemoteCopy() && !online.follower.arrived;
-    if (!IsDead()) {
-        if (IsOnlineMode() && IsRemoteCopy()) {
-            const Vector v = online.follower.StepBlend(wanted, flyers::BodyLinearVelocity(flight), velocityBlend, *this);
-            flyers::SetBodyLinearVelocity(flight, v);
-        } else {
-            flight.SetVelocityTowards(wanted, velocityBlend);
-        }
-    }
+    if (!IsDead()) online.SteerBody(flight, *this, wanted, velocityBlend, IsOnlineMode() && IsRemoteCopy());
     pendulum.Step();
     bank = flyers::StepBank(bank, input.turn, kBankScale, kBankLimit, kBankRate);
     orientation = flyers::Orientation(yaw, pitch, bank);
@@ -224,35 +180,23 @@ void UfoSmall301::StepFlight() {
         world.SetRow(3, {at.x, at.y, at.z, 1.0f});
         SetWorld(world);
     }
-    if (following) {
-        const Vector lead = tpk::mt::Vec3Scale(online.follower.velocity, 1.0f / flyers::kStepsPerSecond);
-        const Vector anchor = pendulum.Motion().anchor;
-        pendulum.Shift({at.x - lead.x - anchor.x, at.y - lead.y - anchor.y, at.z - lead.z - anchor.z, 0.0f});
-    }
+    if (following) online.ShiftPendulum(pendulum, at);
     pendulum.MoveAnchor(at);
     Quaternion target;
     Quaternion::Multiply(target, orientation, pendulum.Sway());
     if (!IsDead()) flight.TurnTowards(target, kTurnGain, turnBlend);
 }
 
-void UfoSmall301::PlaySe(int32_t index, const Vector& at) {
-    if (index < 0 || index >= kSeCount) return;
-    ++sePlayed[index];
-    const float position[4] = {at.x, at.y, at.z, 1.0f};
-    audio::SePreset::PlayAt(&sounds.presets[static_cast<size_t>(index)], position, nullptr);
-}
+void UfoSmall301::PlaySe(int32_t index, const Vector& at) { flyers::PlayPreset(sounds, sePlayed, kSeCount, index, at); }
 
 void UfoSmall301::PlayHoverSound() {
-    hoverTimer = kHoverFirst + tpk::mt::RandomIntOf(NextObjectRandom(), 0, kHoverRandom);
     ++sePlayed[kSeHover];
-    hover.Play(sounds.presets[kSeHover], GetPosition());
+    hover.Restart(sounds.presets[kSeHover], GetPosition(), hoverTimer, seed1, kHoverFirst, kHoverRandom);
 }
 
 bool UfoSmall301::OnMessage(uint32_t code, void* payload) {
     if (code != flyers::kLaunchMessage) return GameObjectBase::OnMessage(code, payload);
-    if (!payload || !usable) return true;
-    const Vector v = *static_cast<const Vector*>(payload);
-    flight.SetVelocityTowards(tpk::mt::Vec3Scale(v, flyers::kStepsPerSecond), 1.0f);
+    if (!usable || !flyers::Launch(flight, payload)) return true;
     if (aiAgent.GetRecord()) aiAgent.ChangeAction(&UfoSmall301::ActionLaunched);
     PlaySe(kSeLaunch, GetPosition());
     return true;
@@ -281,12 +225,6 @@ Vector UfoSmall301::GroupCentre(const UfoSmall301MuzzleGroup& group) const {
     }
     const float n = static_cast<float>(group.muzzles.size());
     return {sum.x / n, sum.y / n, sum.z / n, 1.0f};
-}
-
-Vector UfoSmall301::TargetPosition(GameObjectBase& target) const {
-    if (auto* human = dynamic_cast<HumanBase*>(&target))
-        if (VehicleBase* carrier = human->LiveVehicle()) return carrier->GetPosition();
-    return target.GetPosition();
 }
 
 void UfoSmall301::StartVolley(int32_t g) {
@@ -333,16 +271,9 @@ void UfoSmall301::UpdateVolleys() {
 // ---- Damage ----
 
 bool UfoSmall301::SpawnHitSparks(const DamageInfo& damage) {
-    if (damage.radius > 1e-6f) return false;
-    const Vector point = damage.parts.Count() > 0 ? damage.parts[0].position : damage.position;
-    const Vector normal = damage.parts.Count() > 0 ? damage.parts[0].normal : Vector{0.0f, 1.0f, 0.0f, 0.0f};
+    if (!flyers::SpawnHitSparks(damage, sparkFactor * damage.amount, std::numeric_limits<float>::lowest())) return false;
     ++sparksSpawned;
-    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
-        effects->SpawnMetalSparks(point, normal, damage.direction, sparkFactor * damage.amount);
-    if (IsOnlineMode() && !(damage.flags & kFlagNoNetRecord)) {
-        const float merge = model.Nodes().nodes.empty() ? 0.5f : 0.5f * model.Nodes().nodes[0].halfExtents[2];
-        online.hits.AddHit(damage, 0, GetWorld(), maxDurability, merge, 0);
-    }
+    if (IsOnlineMode() && !(damage.flags & kFlagNoNetRecord)) online.RecordHit(damage, GetWorld(), maxDurability, model);
     return true;
 }
 
@@ -353,37 +284,11 @@ void UfoSmall301::OnDamageReaction(DamageInfo& damage) {
         return;
     }
     const bool record = IsOnlineMode() && !(damage.flags & kFlagNoNetRecord);
-    if (record) {
-        online.impulse.flag = 1;
-        online.impulse.referenceA = flyers::BodyLinearVelocity(flight);
-        online.impulse.referenceB = flyers::BodyAngularVelocity(flight);
-    }
-    pal::physics::RigidBody* body = flight.GetBody();
-    const int32_t count = static_cast<int32_t>(damage.parts.Count());
-    const int32_t index =
-        count > 0 ? std::min(count - 1, static_cast<int32_t>(static_cast<float>(count) *
-                                                             tpk::mt::RandomFloat(xgs::GlobalRandomSeed())))
-                  : -1;
-    const Vector point = index >= 0 ? damage.parts[static_cast<size_t>(index)].position : damage.position;
-    const Vector normal = index >= 0 ? damage.parts[static_cast<size_t>(index)].normal : Vector{0.0f, 1.0f, 0.0f, 0.0f};
-    const float mass = body ? body->GetMass() : 1.0f;
-    if (body) {
-        body->Activate();
-        if (damage.radius > 1e-6f) {
-            const Vector j = tpk::mt::Vec3Scale(normal, -(mass * ((damage.radius - 5.0f) * 0.5f + 5.0f)) * 7.0f);
-            body->ApplyPointImpulse(xgs::havok::ToPhysics(j), xgs::havok::ToPhysics(point));
-        } else {
-            const Vector j = tpk::mt::Vec3Scale(damage.direction, mass * 0.01f);
-            body->ApplyPointImpulse(xgs::havok::ToPhysics(j), xgs::havok::ToPhysics(point));
-            const Vector twice = tpk::mt::Vec3Scale(j, 2.0f);
-            body->ApplyAngularImpulse(xgs::havok::ToPhysics(twice));
-            flight.Tilt(point, damage.direction, std::min(3.0f * tpk::mt::Vec3Length(twice), 1.0f), 0.9f);
-        }
-    }
-    if (record) {
-        online.impulse.Accumulate(flyers::BodyLinearVelocity(flight), flyers::BodyAngularVelocity(flight));
-        online.pushPending = 1;
-    }
+    if (record) online.NoteBefore(flight);
+    const int32_t index = flyers::RandomHitPart(damage, xgs::GlobalRandomSeed());
+    flyers::PushFromHit(flight, damage, flyers::HitPartPoint(damage, index), flyers::HitPartNormal(damage, index),
+                        flyers::HitPushSpec(), 1.0f);
+    if (record) online.NoteAfter(flight);
     if (SpawnHitSparks(damage)) PlaySe(kSeHit, GetPosition());
 }
 

@@ -36,14 +36,9 @@ namespace tpk {
 class SerialStream;
 }
 
-// The input the pad or the AI writes each step.
-struct UfoSmall301ControlInput {
-    tpk::mt::Vector move{0.0f, 0.0f, 0.0f, 0.0f};  // along the saucer's first, up and forward axes
-    float speedScale = 1.0f;
-    float turn = 0.0f;  // the yaw falls by ufo_turn[0] x turn each step
-    uint8_t fire = 0;
-    void Clear() { *this = UfoSmall301ControlInput(); }
-};
+// The input the pad or the AI writes each step (the yaw falls by
+// ufo_turn[0] x turn each step).
+using UfoSmall301ControlInput = flyers::ControlInput;
 
 // One muzzle group: the shots left in its volley, the steps to the next
 // salvo, where it aims and its muzzles.
@@ -123,7 +118,7 @@ public:
     void RollMoveTimers();
     bool IsAction(Method action) const { return aiAgent.IsRunning(action); }
     // The target's position, or its carrier's when it rides one.
-    tpk::mt::Vector TargetPosition(GameObjectBase& target) const;
+    tpk::mt::Vector TargetPosition(GameObjectBase& target) const { return flyers::TargetPosition(target); }
     static float SpeedFactorOf(float strength);
 
     // ---- Online (UfoSmall301_Network.cpp) ----
@@ -136,13 +131,11 @@ public:
     void UpdateOnlineSync();
     void SendActionEvent();
     void SendDestinationEvent(uint64_t stateBefore);
-    void SendImpulseEvent();
-    void SendHitsEvent();
     bool Serialize(tpk::SerialStream& stream);
     // Only a living remote copy reads; false (traced) for a broken record.
     bool Deserialize(tpk::SerialStream& stream);
     void ReceiveEvent(tpk::SerialStream& stream) override;
-    float HitPointScale();
+    float HitPointScale() { return flyers::HitPointScale(model); }
 
     // ---- Read access ----
     AnimationModel& Model() { return model; }
@@ -175,21 +168,10 @@ public:
     float speedFactor = 1.0f;
     float turnRamp = 1.0f;
     // Online.
-    struct Online {
+    struct Online : flyers::FlyerSync {
         uint64_t savedState = 0;
         int8_t wanderCounter = 0;
         uint8_t firing = 0;
-        int32_t serializeCounter = 0;
-        net::HitPushAccumulator impulse;  // A: linear, B: angular velocity
-        uint8_t pushPending = 0;
-        int32_t pushHold = 0;
-        tpk::mt::Vector sentLinear{0.0f, 0.0f, 0.0f, 0.0f};
-        tpk::mt::Vector sentAngular{0.0f, 0.0f, 0.0f, 0.0f};
-        net::HitSyncBuffer hits;
-        int32_t hitCountdown = 0;
-        FlightSteering follower;
-        float followSpeed = 0.0f;
-        uint8_t wasRemote = 0;
     } online;
     // What the program and the tests read.
     int32_t bulletsMade = 0;
@@ -202,12 +184,11 @@ public:
 
     // The impulse record's send rule: true when a noted push longer than 3
     // goes out now (at most every 30 steps).
-    bool TakePendingPush();
+    bool TakePendingPush() { return online.TakePendingPush(); }
 
 private:
     bool ReadParameters(const tpk::TpoDocument& document);
     void ReadMuzzles(const tpk::TpoValue* list);
-    void ReadControlInput();
     void StepFlight();
     void Die(const DamageInfo& damage);
     void PlaySe(int32_t index, const tpk::mt::Vector& at);

@@ -4,6 +4,7 @@
 // (kind 5); the periodic record carries position, velocity and timers.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
@@ -14,61 +15,17 @@
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-namespace {
-
-void WriteState(tpk::SerialStream& stream, uint64_t state) {
-    if (state <= 0x7FFFFFFFull) stream.WriteInt(static_cast<int32_t>(state));
-    else stream.WriteInt64(static_cast<int64_t>(state));
-}
-
-}  // namespace
-
 void UfoSmall301::InitSyncState() {
     online = Online();
-    // Saucers made together spread their periodic records over the steps.
-    static uint8_t s_created = 0;
-    online.serializeCounter = s_created++;
-    online.follower.arrivalRadius = kArrivalRadius;
-    online.follower.arrived = 1;
-    online.wasRemote = IsRemoteCopy() ? 1 : 0;
-}
-
-bool UfoSmall301::TakePendingPush() {
-    if (online.pushHold > 0) {
-        --online.pushHold;
-        return false;
-    }
-    bool send = false;
-    if (online.pushPending && tpk::mt::Vec3Length(online.impulse.accumulatedA) > net::HitPushCountdown::kLeastSentPush) {
-        online.sentLinear = online.impulse.accumulatedA;
-        online.sentAngular = online.impulse.accumulatedB;
-        send = true;
-    }
-    online.pushPending = 0;
-    online.pushHold = net::HitPushCountdown::kGapSteps;
-    online.impulse.accumulatedA = online.impulse.accumulatedB = {0.0f, 0.0f, 0.0f, 1.0f};
-    return send;
+    online.Start(IsRemoteCopy(), kArrivalRadius);
 }
 
 void UfoSmall301::UpdateOnlineSync() {
     if (durability <= 0.0f) return;
-    if (TakePendingPush()) SendImpulseEvent();
-    if (online.hitCountdown > 0) {
-        if (--online.hitCountdown == 0) {
-            SendHitsEvent();
-            online.hits.Clear();
-        }
-    } else if (online.hits.Count() > 0) {
-        online.hitCountdown = kHitBatch;
-    }
-    online.followSpeed = velocityScale * ((GetAppliedFlags() & UpdateFlags::AiUpdate) ? speedFactor : 8.0f) * 30.0f;
-    online.follower.maxCorrection = online.followSpeed;
-    if (IsRemoteCopy()) {
-        online.wasRemote = 1;
-    } else if (online.wasRemote) {
-        online.wasRemote = 0;
-        online.follower.arrived = 1;
-    }
+    const float speed = velocityScale * ((GetAppliedFlags() & UpdateFlags::AiUpdate) ? speedFactor : 8.0f) * 30.0f;
+    const flyers::FlyerSync::Sent sent = online.Step(*this, kEventImpulse, kEventHits, HitPointScale(), speed);
+    if (sent.impulse) ++impulseEvents;
+    if (sent.hits) ++hitEvents;
 }
 
 void UfoSmall301::SendActionEvent() {
@@ -77,7 +34,7 @@ void UfoSmall301::SendActionEvent() {
     if (index == StateMachineTable::kNoAction) return;
     tpk::SerialStream stream;
     stream.WriteInt8(flyers::EventHead(kEventAction, index));
-    WriteState(stream, seed2);
+    flyers::WriteState(stream, seed2);
     stream.WriteFloat(turnRamp);
     stream.WriteInt8(online.wanderCounter);
     SendEvent(stream, true);
@@ -88,32 +45,10 @@ void UfoSmall301::SendDestinationEvent(uint64_t stateBefore) {
     if (!IsOnlineMode() || IsRemoteCopy()) return;
     tpk::SerialStream stream;
     stream.WriteInt8(flyers::EventHead(kEventDestination));
-    WriteState(stream, stateBefore);
+    flyers::WriteState(stream, stateBefore);
     stream.WriteVector3Half(destination);
     SendEvent(stream, true);
     ++destinationEvents;
-}
-
-void UfoSmall301::SendImpulseEvent() {
-    tpk::SerialStream stream;
-    stream.WriteInt8(flyers::EventHead(kEventImpulse));
-    flyers::WriteImpulse(stream, online.sentLinear, online.sentAngular);
-    SendEvent(stream, true);
-    ++impulseEvents;
-}
-
-void UfoSmall301::SendHitsEvent() {
-    if (online.hits.Count() <= 0) return;
-    tpk::SerialStream stream;
-    stream.WriteInt8(flyers::EventHead(kEventHits));
-    flyers::WriteHits(stream, online.hits, HitPointScale());
-    SendEvent(stream, true);
-    ++hitEvents;
-}
-
-float UfoSmall301::HitPointScale() {
-    if (model.Nodes().nodes.empty()) return 1.0f;
-    return flyers::BoxHalfDiagonal(model.Nodes().nodes[0].halfExtents);
 }
 
 bool UfoSmall301::Serialize(tpk::SerialStream& stream) {
@@ -122,7 +57,7 @@ bool UfoSmall301::Serialize(tpk::SerialStream& stream) {
     stream.WriteInt8(3);
     stream.WriteVector3Half(flyers::BodyLinearVelocity(flight));
     stream.WriteVector3Half(GetPosition());
-    WriteState(stream, online.savedState);
+    flyers::WriteState(stream, online.savedState);
     stream.WriteInt(pauseTimer);
     stream.WriteInt(moveTimer);
     return true;
@@ -224,15 +159,8 @@ void UfoSmall301::ReceiveEvent(tpk::SerialStream& stream) {
     default: {
         std::vector<flyers::RemoteHit> hits;
         flyers::ReadHits(stream, HitPointScale(), hits, "UfoSmall301::ReceiveEvent");
-        const Matrix& m = GetWorld();
-        for (const flyers::RemoteHit& h : hits) {
-            const Vector at = Vector::Transform(h.point, m);
-            const Vector n = Vector::Transform(h.normal, m);
-            const Vector d = Vector::Transform(h.push, m);
-            ++sparksSpawned;
-            if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
-                effects->SpawnMetalSparks(at, n, d, h.damage * maxDurability * sparkFactor);
-        }
+        sparksSpawned += flyers::SpawnRemoteHits(hits, GetWorld(), maxDurability, sparkFactor,
+                                                 std::numeric_limits<float>::lowest());
         if (!hits.empty()) PlaySe(kSeHit, GetPosition());
         return;
     }

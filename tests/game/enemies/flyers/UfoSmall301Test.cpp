@@ -11,14 +11,9 @@
 
 #include "base/data/SerialStream.h"
 #include "base/math/Rotation.h"
-#include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
-#include "game/objects/GameNetworkLink.h"
-#include "game/objects/SceneObjectFactories.h"
-#include "tests/game/NetLoopback.h"
+#include "tests/game/enemies/flyers/FlyerRig.h"
 #include "tests/support/TestSupport.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
-#include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/UfoSmallData.h"
 
@@ -27,38 +22,14 @@ namespace ufo_test {
 using tpk::mt::Vector;
 using U = UfoSmall301;
 
-class UfoSmall301Test : public anttest::GiantAntTest {
+class UfoSmall301Test : public flyertest::FlyerTest<U> {
 protected:
-    void SetUp() override {
-        GiantAntTest::SetUp();
-        if (HasFatalFailure()) return;
+    void WriteSampleFiles() override {
         WriteFiles(sampledata::UfoSmallEntries());
         Write("OBJECT/UFONOBULLET.TPO", sampledata::UfoSmallParameters(u"NoSuchBullet"));
-        Write("SHADER/DX11/LIT_GLOW.TPO", datakit::WriteGlowModelEffect());
-        m_manager->RequestLoad(u"app:/object/UfoSmall301.rab", 4, 0);
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
-        BulletMtSystem::CreateInstance(0);
     }
-    void TearDown() override {
-        SetGameNetworkLink(nullptr);
-        GiantAntTest::TearDown();
-        if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
-    }
-    U* Make(float x = 0.0f, float y = 20.0f, float z = 0.0f, const char16_t* file = u"app:/object/UfoSmall301.tpo") {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        U::InitParam param;
-        auto* ufo = dynamic_cast<U*>(m_system->CreateSceneObjectFromParameters(&world, file, param));
-        if (ufo) ufo->SetTeam(1, true);
-        return ufo;
-    }
-    anttest::AntDummy* Target(U& ufo, float x, float y, float z) {
-        anttest::AntDummy* prey = MakeDummy(x, y, z);
-        if (!prey) return nullptr;
-        prey->SetTeam(0, true);
-        ufo.SetTarget(prey);
-        return prey;
-    }
+    const char16_t* ModelFile() const override { return u"app:/object/UfoSmall301.rab"; }
+    const char16_t* ParameterFile() const override { return u"app:/object/UfoSmall301.tpo"; }
     static Vector Velocity(U& ufo) { return flyers::BodyLinearVelocity(ufo.Flight()); }
 };
 
@@ -142,11 +113,7 @@ TEST_F(UfoSmall301Test, APadFliesItTurnsItAndItsAFiresAVolley) {
     U* ufo = Make();
     ASSERT_NE(ufo, nullptr);
     Frames(1);
-    xgs::ControllerManager::PlayerInput pad;
-    pad.axes[0].value = 1.0f;  // left stick right
-    pad.axes[1].value = 1.0f;  // and forward: held to length 1
-    pad.axes[2].value = 0.5f;  // right stick: turn
-    pad.axes[6].pressed = 1;   // "A"
+    xgs::ControllerManager::PlayerInput pad = flyertest::FlyingPad();
     ufo->playerInput = &pad;
     const float yaw = ufo->yaw;
     Frames(1);
@@ -335,42 +302,12 @@ TEST_F(UfoSmall301Test, ItAimsOnlyOnceTheTargetIsInside200) {
     }
 }
 
-class UfoSmall301NetTest : public UfoSmall301Test {
+class UfoSmall301NetTest : public flyertest::FlyerNetTest<U, UfoSmall301Test> {
 protected:
-    void SetUp() override {
-        UfoSmall301Test::SetUp();
-        if (HasFatalFailure()) return;
-        m_data.online = true;
-        SetGameNetworkLink(&link);
-        source = Make(0.0f, 20.0f, 0.0f);
-        copy = Make(0.0f, 20.0f, 0.0f);
-        ASSERT_NE(source, nullptr);
-        ASSERT_NE(copy, nullptr);
-        link.Pair(source, copy, 7);
-        link.session = true;
-        for (U* u : {source, copy}) {
-            Target(*u, 0.0f, 0.0f, 100.0f);
-            u->SetAiLevel(10.0f);
-        }
-        Frames(1);
-        link.sent.clear();
-    }
-    void TearDown() override {
-        m_data.online = false;
-        UfoSmall301Test::TearDown();
-    }
-    // An event as a peer's stream reads it.
-    static void Receive(U& ufo, const tpk::SerialStream& written) {
-        tpk::SerialStream stream(written.Data(), written.Size());
-        ufo.ReceiveEvent(stream);
-    }
     int Kind(const netloop::LoopbackLink::Sent& s) const {
         tpk::SerialStream stream(s.bytes.data(), s.bytes.size());
         return static_cast<int>(stream.ReadInt() & 0x0F);
     }
-    netloop::LoopbackLink link;
-    U* source = nullptr;
-    U* copy = nullptr;
 };
 
 TEST_F(UfoSmall301NetTest, ACopyInAimFiresWhenToldFireWaitAndIgnoresActionsWhileFiring) {

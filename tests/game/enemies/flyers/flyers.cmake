@@ -3,5 +3,6 @@
 if(TARGET sampledata AND TARGET test_game_insects)
   target_sources(test_game_insects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/UfoSmall301Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UfoSmall401Test.cpp
   )
 endif()

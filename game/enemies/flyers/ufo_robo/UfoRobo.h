@@ -275,7 +275,7 @@ public:
     void OnAiUpdate(const xgs::game::UpdateContext& context) override;
     void ReceiveEvent(tpk::SerialStream& stream) override;
     bool SerializeState(tpk::SerialStream& stream) override { return Serialize(stream); }
-    void DeserializeState(tpk::SerialStream& stream) override { Deserialize(stream); }
+    void DeserializeState(tpk::SerialStream& stream) override { (void)Deserialize(stream); }
 
     void SafeUpdate() override;
     void PreUpdate(const xgs::game::UpdateContext& context) override;
@@ -371,7 +371,7 @@ public:
 
     // ---- Damage, death and the peers ----
     bool Serialize(tpk::SerialStream& stream);
-    void Deserialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
     void UpdateOnline();
     void SendStateSync();
     void SendAttack(int32_t index);

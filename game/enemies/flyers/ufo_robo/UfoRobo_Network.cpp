@@ -337,12 +337,12 @@ bool UfoRobo::Serialize(tpk::SerialStream& stream) {
     return true;
 }
 
-void UfoRobo::Deserialize(tpk::SerialStream& stream) {
-    if (!IsRemoteCopy() || durability <= 0.0f) return;
+bool UfoRobo::Deserialize(tpk::SerialStream& stream) {
+    if (!IsRemoteCopy() || durability <= 0.0f) return false;
     const int64_t flags = stream.ReadInt();
     if (stream.IsFailed()) {
         tpk::DebugPrint("UfoRobo::Deserialize( broken record )\n");
-        return;
+        return false;
     }
     if (flags & 1) {
         Vector v{0.0f, 0.0f, 0.0f, 0.0f}, at{0.0f, 0.0f, 0.0f, 1.0f};
@@ -350,7 +350,7 @@ void UfoRobo::Deserialize(tpk::SerialStream& stream) {
         stream.ReadVector3(at);
         if (stream.IsFailed()) {
             tpk::DebugPrint("UfoRobo::Deserialize( broken motion )\n");
-            return;
+            return false;
         }
         v.w = 0.0f;
         const bool arrived = online.steering.arrived != 0;
@@ -362,7 +362,7 @@ void UfoRobo::Deserialize(tpk::SerialStream& stream) {
         const float h = stream.ReadFloat();
         if (stream.IsFailed() || !std::isfinite(h)) {
             tpk::DebugPrint("UfoRobo::Deserialize( broken heading )\n");
-            return;
+            return false;
         }
         heading = h;
     }
@@ -379,7 +379,7 @@ void UfoRobo::Deserialize(tpk::SerialStream& stream) {
         const uint64_t behaviour = static_cast<uint64_t>(stream.ReadInt());
         if (stream.IsFailed() || !std::isfinite(lateral) || (f != kFlying && f != kWalking)) {
             tpk::DebugPrint("UfoRobo::Deserialize( broken plans )\n");
-            return;
+            return false;
         }
         // The cruise plan drawn again from the authority's seed in its form.
         const int32_t kept = form;
@@ -404,6 +404,7 @@ void UfoRobo::Deserialize(tpk::SerialStream& stream) {
         groups[kSmall].ReadSync(stream);
         groups[kMiddle].ReadSync(stream);
     }
+    return true;
 }
 
 bool UfoRobo::IsActionOfForm(int32_t e) const {

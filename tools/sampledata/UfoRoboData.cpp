@@ -330,6 +330,8 @@ std::vector<uint8_t> UfoRoboParameters() {
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"UfoRobo"));
     writer.Add(u"game_object_durability", TpoNode::Float(kUfoRoboDurability));
     writer.Add(u"game_object_encount", InsectFloats({400.0f, 200.0f}));
+    // The console's enemies start at level 1: the robot plays at its reference level 10.
+    writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/UfoRobo.rab"), TpoNode::String(u"UfoRobo.mdb")}),
                                TpoNode::String(u"app:/object/UfoRobo.cas"), TpoNode::Data(ufo_robo_data::BodyBundle())}));
@@ -345,11 +347,13 @@ std::vector<uint8_t> UfoRoboParameters() {
     writer.Add(u"robo_large_muzzle_setting", TpoNode::Array({Names({u"muzzle_large"})}));
     // Walking attacks: the clip, the distance bounds and the angle bounds.
     writer.Add(u"robo_attack_table",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"attack_stomp"), InsectFloats({0.0f, 60.0f}), InsectFloats({-0.6f, 0.6f})}),
+               // The angles reach past a fifth of a half turn: the walking AI turns in
+               // 45-degree steps only beyond it, so a target it faces is always inside.
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"attack_stomp"), InsectFloats({0.0f, 80.0f}), InsectFloats({-0.7f, 0.7f})}),
                                TpoNode::Array({TpoNode::String(u"attack_cannon"), InsectFloats({60.0f, 500.0f}),
-                                               InsectFloats({-0.3f, 0.3f})}),
+                                               InsectFloats({-0.65f, 0.65f})}),
                                TpoNode::Array({TpoNode::String(u"attack_genocide"), InsectFloats({200.0f, 1000.0f}),
-                                               InsectFloats({-0.5f, 0.5f})})}));
+                                               InsectFloats({-0.65f, 0.65f})})}));
     writer.Add(u"se_table", Names({u"ロボ飛行音", u"ロボ被弾", u"ロボ歩行形態爆発", u"ロボ飛行形態爆発"}));
     writer.Add(u"small_bullet_class", TpoNode::String(u"LaserBullet02"));
     writer.Add(u"cannon_bullet_class", TpoNode::String(u"PlasmaBullet01"));

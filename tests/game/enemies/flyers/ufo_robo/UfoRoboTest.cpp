@@ -683,8 +683,9 @@ TEST_F(UfoRoboTest, TheBusterReArmsByLevelAndNoTargetMeansNoCommands) {
         SCOPED_TRACE(c.level);
         R* robot = Make();
         ASSERT_NE(robot, nullptr);
-        robot->SetAiLevel(c.level);
+        robot->SetAiLevel(c.level / 10.0f);  // the sample robot's level adjust is 10
         Frames(1);
+        EXPECT_FLOAT_EQ(robot->aiLevel, c.level);
         UfoRoboTrigger& b = robot->triggers[R::kTriggerBuster];
         EXPECT_EQ(b.intervalMin, c.lo);
         EXPECT_EQ(b.intervalMax, c.hi);
@@ -723,7 +724,7 @@ TEST_F(UfoRoboTest, WithATargetTheFlyingAiApproachesAndFiresItsBeams) {
     ASSERT_NE(prey, nullptr);
     prey->SetTeam(0, true);
     robot->SetTarget(prey);
-    robot->SetAiLevel(10.0f);
+    robot->SetAiLevel(1.0f);
     Frames(1);
     robot->encountered = true;
     robot->approachTimer = 600;
@@ -738,11 +739,11 @@ TEST_F(UfoRoboTest, TheWalkingAiPicksAnAttackWhoseInclusiveBoundsHoldTheTarget) 
     R* robot = Make(0.0f, 40.0f, 0.0f);
     ASSERT_NE(robot, nullptr);
     Frames(1);
-    // Stomp [0, 60] x [-0.6, 0.6], cannon [60, 500] x [-0.3, 0.3], genocide [200, 1000] x [-0.5, 0.5].
+    // Stomp [0, 80] x [-0.7, 0.7], cannon [60, 500] x [-0.65, 0.65], genocide [200, 1000] x [-0.65, 0.65].
     EXPECT_EQ(robot->AttackCandidates(60.0f, 0.0f), (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(robot->AttackCandidates(60.0f, 0.6f), (std::vector<int32_t>{0}));
-    EXPECT_EQ(robot->AttackCandidates(500.0f, 0.3f), (std::vector<int32_t>{1, 2}));
-    EXPECT_TRUE(robot->AttackCandidates(60.01f, 0.31f).empty());
+    EXPECT_EQ(robot->AttackCandidates(60.0f, 0.7f), (std::vector<int32_t>{0}));
+    EXPECT_EQ(robot->AttackCandidates(500.0f, -0.65f), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(robot->AttackCandidates(80.01f, 0.66f).empty());
     // An index outside the table goes back to the walking decision at once.
     int32_t bad = 7;
     robot->ChangeAction(&R::ActionAttack, &bad);
@@ -987,7 +988,7 @@ TEST_F(UfoRoboNetTest, OnFootTheCopyStepsAndAttacksInStepWithTheAuthority) {
     for (R* r : {source, copy}) {
         int32_t walk = 1;
         r->DeliverMessage(R::kMissionOrder, &walk);
-        r->SetAiLevel(10.0f);
+        r->SetAiLevel(1.0f);
         r->SetTarget(prey);
         r->encountered = true;
     }

@@ -651,7 +651,9 @@ TEST_F(UfoRoboTest, TheMissionOrderTransformsOnlyTheLivingAndWalksEvenTheDead) {
         EXPECT_EQ(robot->IsAction(&R::ActionWalkIdle), c.walking);
         EXPECT_EQ(robot->form == R::kWalking, c.walking);
         EXPECT_EQ(robot->orderedToWalk, c.ordered);
-        if (c.walking) EXPECT_EQ(robot->CurrentClip(), robot->GetClip(R::kStand));
+        if (c.walking) {
+            EXPECT_EQ(robot->CurrentClip(), robot->GetClip(R::kStand));
+        }
         robot->Remove();
         Frames(1);
     }
@@ -979,6 +981,39 @@ TEST_F(UfoRoboNetTest, AHitMarkedLocalPushesHereButIsNeitherPushedNorSentToThePe
     const int32_t sparks = copy->sparksSpawned;
     link.Deliver();
     EXPECT_EQ(copy->sparksSpawned, sparks + 1) << "the copy sparks where it was hit";
+    // More hits than a batch holds: the event is dropped whole.
+    tpk::SerialStream many;
+    many.WriteInt8(R::kEventHits);
+    many.WriteInt(6);
+    for (int i = 0; i < 6; ++i) {
+        many.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, 1.0f);
+        many.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, 1.0f / 255.0f);
+        many.WriteDirection({0.0f, 0.0f, 1.0f, 0.0f}, 1.0f);
+        many.WriteInt8(10);
+    }
+    Receive(*copy, many);
+    EXPECT_EQ(copy->sparksSpawned, sparks + 1);
+}
+
+TEST_F(UfoRoboTest, AnAiLevelAtOrBelowZeroCountsAsATenthInTheWalkingGunsIntervals) {
+    struct Case {
+        float level;  // after the sample's adjust of 10
+        int32_t smallMin, middleMax;
+    };
+    for (const Case c : {Case{10.0f, 900, 480}, Case{20.0f, 450, 240}, Case{0.0f, 90000, 48000}, Case{-5.0f, 90000, 48000}}) {
+        SCOPED_TRACE(c.level);
+        R* robot = Make();
+        ASSERT_NE(robot, nullptr);
+        robot->SetAiLevel(c.level / 10.0f);
+        Frames(1);
+        int32_t walk = 1;
+        robot->DeliverMessage(R::kMissionOrder, &walk);
+        EXPECT_EQ(robot->Group(R::kSmall).automaticMin, c.smallMin);
+        EXPECT_EQ(robot->Group(R::kMiddle).automaticMax, c.middleMax);
+        EXPECT_EQ(robot->Group(R::kSmall).automaticCountdown, 0);
+        robot->Remove();
+        Frames(1);
+    }
 }
 
 TEST_F(UfoRoboNetTest, OnFootTheCopyStepsAndAttacksInStepWithTheAuthority) {

@@ -35,8 +35,9 @@ protected:
         state.buttons = buttons;
         m_pads.Set(0, state);
     }
-    // Holds a button until the group has fired a volley.
-    void FireWith(R& robot, uint16_t button, int32_t group) {
+    // Holds a button until the group has fired a volley; the robot idles
+    // in flight again within `firing` steps.
+    void FireWith(R& robot, uint16_t button, int32_t group, int firing = 400) {
         SCOPED_TRACE(group);
         R::FireControl& g = robot.Group(group);
         Pad(0, 0, 0, 0, button);
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return g.volleys > 0; }, 400));
         EXPECT_TRUE(LiveOf<UfoRoboCanonChargeEffect>(*m_scene).empty());
         EXPECT_EQ(g.bulletsMade, static_cast<int32_t>(g.muzzles.size()));
-        ASSERT_TRUE(StepUntil([&] { return robot.IsAction(&R::ActionShip); }, 400));
+        ASSERT_TRUE(StepUntil([&] { return robot.IsAction(&R::ActionShip); }, firing));
     }
     xgs::game::System* m_scene = nullptr;
 };
@@ -95,7 +96,8 @@ TEST_F(UfoRoboProgramTest, PadZeroFliesTheRobotFiresItsBeamsAndRbTurnsItIntoAWal
     FireWith(*robot, pal::pad::kA, R::kSmall);
     EXPECT_TRUE(StepUntil([&] { return !LiveOf<LaserBullet02>(*m_scene).empty(); }, 3)) << "the beams fly";
     FireWith(*robot, pal::pad::kB, R::kMiddle);
-    FireWith(*robot, pal::pad::kX, R::kLarge);
+    // The buster charges five seconds and fires ten.
+    FireWith(*robot, pal::pad::kX, R::kLarge, 700);
 
     // RB: it transforms, drops to the ground and stands.
     Pad(0, 0, 0, 0, pal::pad::kRightShoulder);

@@ -632,6 +632,7 @@ std::vector<uint8_t> Presets() {
         {u"ロボビーム着弾中", u"SE_Explosion", 0.8f, 1.4f, 6.0f, 200.0f, 4.0f},
         {u"ロボバスター砲発射", u"SE_Explosion", 1.0f, 0.7f, 10.0f, 300.0f, 4.0f},
         {u"ロボビーム着弾大", u"SE_Explosion", 1.0f, 0.6f, 15.0f, 300.0f, 4.0f},
+        {u"ロボ飛行形態バスター砲チャージ", u"SE_LaserHum", 0.9f, 0.6f, 6.0f, 250.0f, 4.0f},
         // The small saucer: its hum, launch, hits, crash, final blast,
         // volley and its bullets' impact.
         {u"ufo_hover", u"SE_LaserHum", 0.5f, 0.5f, 4.0f, 200.0f, 4.0f},

@@ -330,6 +330,8 @@ std::vector<uint8_t> UfoRoboParameters() {
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"UfoRobo"));
     writer.Add(u"game_object_durability", TpoNode::Float(kUfoRoboDurability));
     writer.Add(u"game_object_encount", InsectFloats({400.0f, 200.0f}));
+    // The console's enemies start at level 1: the robot plays at its reference level 10.
+    writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/UfoRobo.rab"), TpoNode::String(u"UfoRobo.mdb")}),
                                TpoNode::String(u"app:/object/UfoRobo.cas"), TpoNode::Data(ufo_robo_data::BodyBundle())}));
@@ -345,9 +347,13 @@ std::vector<uint8_t> UfoRoboParameters() {
     writer.Add(u"robo_large_muzzle_setting", TpoNode::Array({Names({u"muzzle_large"})}));
     // Walking attacks: the clip, the distance bounds and the angle bounds.
     writer.Add(u"robo_attack_table",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"attack_stomp"), InsectFloats({0.0f, 60.0f}), InsectFloats({-0.6f, 0.6f})}),
+               // The angles reach past a fifth of a half turn: the walking AI turns in
+               // 45-degree steps only beyond it, so a target it faces is always inside.
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"attack_stomp"), InsectFloats({0.0f, 80.0f}), InsectFloats({-0.7f, 0.7f})}),
                                TpoNode::Array({TpoNode::String(u"attack_cannon"), InsectFloats({60.0f, 500.0f}),
-                                               InsectFloats({-0.3f, 0.3f})})}));
+                                               InsectFloats({-0.65f, 0.65f})}),
+                               TpoNode::Array({TpoNode::String(u"attack_genocide"), InsectFloats({200.0f, 1000.0f}),
+                                               InsectFloats({-0.65f, 0.65f})})}));
     writer.Add(u"se_table", Names({u"ロボ飛行音", u"ロボ被弾", u"ロボ歩行形態爆発", u"ロボ飛行形態爆発"}));
     writer.Add(u"small_bullet_class", TpoNode::String(u"LaserBullet02"));
     writer.Add(u"cannon_bullet_class", TpoNode::String(u"PlasmaBullet01"));
@@ -374,9 +380,22 @@ std::string UfoRoboBatch() {
            "set_player_control 0\r\n";
 }
 
+std::string UfoRoboAiBatch() {
+    return "REM The transforming robot under its AI, 120 units before the Vuduvi on the\r\n"
+           "REM sample map: it cruises and strafes around him and charges and fires its\r\n"
+           "REM beams. object_action 0 transforms it: it drops, walks at him, stomps and\r\n"
+           "REM fires its cannons. Shot down, it falls as a wreck and blows up.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player -25 1 -140 0\r\n"
+           "enemy UfoRobo.tpo -25 40 -20 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> UfoRoboEntries() {
     const std::string batch = UfoRoboBatch();
+    const std::string ai = UfoRoboAiBatch();
     return {ArchiveEntry("bat", "robo.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("bat", "robo_ai.bat", std::vector<uint8_t>(ai.begin(), ai.end())),
             ArchiveEntry("object", "UfoRobo.tpo", UfoRoboParameters()),
             ArchiveEntry("object", "UfoRobo.rab", ufo_robo_data::BodyModel()),
             ArchiveEntry("object", "UfoRobo.cas", ufo_robo_data::BodyController()),

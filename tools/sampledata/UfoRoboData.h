@@ -27,6 +27,8 @@ constexpr float kUfoRoboCannonEndFrame = 200.0f;
 constexpr int32_t kUfoRoboCannonCharge = 60;
 
 std::string UfoRoboBatch();
+// "bat/robo_ai.bat": the same robot under its AI (no pad).
+std::string UfoRoboAiBatch();
 std::vector<uint8_t> UfoRoboParameters();
 std::vector<datakit::CpkFileSpec> UfoRoboEntries();
 

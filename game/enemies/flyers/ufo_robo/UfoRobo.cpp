@@ -70,8 +70,19 @@ UfoRobo::UfoRobo(InitParam& param) : GameObjectBase(param) {
     SetupAnimations(document);
     if (mainLayer >= 0) model.Controller().Play(mainLayer, u"globalSRT", 0);
 
-    if (!ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this))
+    if (ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this)) {
+        // The wreck falls faster than the world's gravity would drop it.
+        std::vector<ph::RigidBody*> parts;
+        for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
+            if (ph::RigidBody* part = ragdoll.GetBody(i).rigidBody.Get()) {
+                part->SetGravityFactor(kRagdollGravity);
+                parts.push_back(part);
+            }
+        RagdollController::SetupContactSound(&contactSound, &ragdoll, document.FindValue(kKeyRagdollContact));
+        if (!parts.empty()) contactDamage.AttachList(parts.data(), static_cast<uint32_t>(parts.size()), this, 2);
+    } else {
         tpk::DebugPrint(u"UfoRobo::UfoRobo( no ragdoll : %ls)\n", kKeyRagdoll);
+    }
 
     // The body of both forms: a weightless sphere steered by velocities.
     const Vector position = GetPosition();
@@ -128,14 +139,21 @@ UfoRobo::UfoRobo(InitParam& param) : GameObjectBase(param) {
         if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer())
             flightSound = player->Play3D(sePresets.presets[0], position);
     SetupWeapons(10.0f);
+    ModelNodeEffect::Settings smoke;
+    smoke.m_scale = 4.0f;
+    smoke.m_speed_scale = 1.0f;
+    smoke.m_keep_when_dead = false;
+    damageSmoke.Setup(this, &model, smoke);
 
     bodyAgent.Bind(&bodyRecord, this);
+    // The table's order is the indices the peers send.
     bodyRecord.table.AddMethods<UfoRobo>(
         this, {&UfoRobo::ActionShip, &UfoRobo::ActionFireSmall, &UfoRobo::ActionFireMiddle, &UfoRobo::ActionFireBuster,
                &UfoRobo::ActionTransform, &UfoRobo::ActionFall, &UfoRobo::ActionLand, &UfoRobo::ActionWalkIdle,
-               &UfoRobo::ActionStep});
+               &UfoRobo::ActionStep, &UfoRobo::ActionAttack, &UfoRobo::ActionDown, &UfoRobo::ActionWreck});
     ChangeAction(&UfoRobo::ActionShip);
     command.Clear();
+    if (Online()) InitOnline();
 }
 
 UfoRobo::~UfoRobo() {
@@ -203,7 +221,10 @@ Matrix UfoRobo::Orientation(float h, float b) {
 
 // ---- Passes ----
 
-void UfoRobo::SafeUpdate() { model.UpdateTransform(); }
+void UfoRobo::SafeUpdate() {
+    damageSmoke.SetMatrices();
+    model.UpdateTransform();
+}
 
 void UfoRobo::ProbeGround(const Vector& p, Vector& v) {
     const float top = p.y + 100.0f;
@@ -239,11 +260,15 @@ void UfoRobo::DriveBody(const Vector& v) {
         const Vector w = TurnAboutY(v, stepAngle);
         body->SetLinearVelocity({w.x, w.y, w.z, 0.0f});
     } else {
-        flying.SetVelocityTowards(TurnAboutY(v, heading), kFlyingBlend);
+        Vector w = TurnAboutY(v, heading);
+        // A copy steers toward where its authority was last seen.
+        if (IsRemoteCopy() && Online()) w = online.steering.Step(w, *this);
+        flying.SetVelocityTowards(w, kFlyingBlend);
     }
 }
 
 void UfoRobo::PreUpdate(const xgs::game::UpdateContext& context) {
+    if (Online() && durability > 0.0f) UpdateOnline();
     ReadCommand();
     flying.Update();
     sway.UpdateFrame();
@@ -302,6 +327,7 @@ void UfoRobo::PoseModel() {
 
 void UfoRobo::Update(const xgs::game::UpdateContext& context) {
     GameObjectBase::Update(context);
+    --contactSound.cooldown;
     contactDamage.hits.SendDamage(nullptr, nullptr);
     ragdoll.Update();
     PoseModel();
@@ -320,6 +346,7 @@ void UfoRobo::Update(const xgs::game::UpdateContext& context) {
     if (deathSound) deathSound->SetPosition(position);
     for (FireControl& g : groups) g.Step(context);
     materials.Update(context.stepsLeft, 1.0f);
+    damageSmoke.Update();
     if (durability > 0.0f && (bounds.flags & 0x7) && (context.stepsLeft == 0 || (bounds.flags & 0x8))) {
         Vector corrected;
         if (bounds.Extend(corrected, position) != 0)

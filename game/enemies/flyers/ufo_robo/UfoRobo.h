@@ -20,14 +20,20 @@
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/physics/FlyingCharacterControl.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
 #include "base/data/SerialStream.h"
+#include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
+#include "game/effects/ModelNodeEffect.h"
 #include "game/effects/UfoRoboCanonChargeEffect.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/StateMachine.h"
+#include "game/objects/sync/FlightSteering.h"
+#include "game/objects/sync/HitPush.h"
+#include "game/objects/sync/HitSyncBuffer.h"
 #include "graphics/model/MaterialAnimation.h"
 #include "platform/physics/Body.h"
 
@@ -49,6 +55,54 @@ struct UfoRoboCommand {
     void Clear() { *this = UfoRoboCommand{}; }
 };
 
+// A random-interval trigger that counts only while its distance lies in its
+// window; a new countdown is drawn in [min, max) from the generator it holds.
+struct UfoRoboTrigger {
+    int32_t countdown = 0;
+    int32_t intervalMin = 0, intervalMax = 0;
+    float windowMin = 0.0f, windowMax = 0.0f;
+    uint64_t* generator = nullptr;
+
+    // The window and interval; the first countdown is drawn in [0, max).
+    void Arm(float lowest, float highest, int32_t shortest, int32_t longest, uint64_t* state);
+    // Outside the window false without counting; else one count down, and
+    // true (a new countdown drawn) when it was at or below 0 before.
+    bool Poll(float distance);
+};
+
+// The step record of a walking step or turn.
+struct UfoRoboStepRecord {
+    int32_t animation = -1;
+    int32_t footFlag = 0;  // 0 the walk goes forward, 1 backward
+    float facing = 0.0f;   // radians, the heading the step starts from
+};
+
+// A command a network copy replays: an action index (-1 none) and its values.
+struct UfoRoboRemoteCommand {
+    int32_t action = -1;
+    int32_t value = 0;         // the attack index, or the step's animation
+    UfoRoboStepRecord step;
+};
+
+// The online part of the robot (online modes only).
+struct UfoRoboOnlineState {
+    uint32_t syncCounter = 0;
+    FlightSteering steering;
+    uint8_t wasCopy = 1;
+    uint64_t cruiseStream = 0, strafeStream = 0;
+    uint64_t cruiseSeed = 0;
+    int8_t cruiseForm = 0;
+    uint8_t eventCounter = 0;
+    uint8_t lastAction = 255;
+    net::HitSyncBuffer hits;
+    int32_t hitTimer = 0;
+    // The push: velocities before a hit, the summed change since the last send.
+    net::HitPushAccumulator push;
+    uint8_t pushPending = 0;
+    UfoRoboRemoteCommand taken;
+    UfoRoboRemoteCommand received;
+};
+
 // A foot of the walking form: the node it follows and the controller's
 // matrix variable its two-bone IK reaches for.
 struct UfoRoboIkFoot {
@@ -62,6 +116,8 @@ public:
 
     static constexpr const char16_t* kKeyAnimationModel = u"animation_model";
     static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    static constexpr const char16_t* kKeyRagdollContact = u"ragdoll_contact";
+    static constexpr float kRagdollGravity = 2.0f;
     static constexpr const char16_t* kKeyMaterialAnimation = u"material_animation";
     static constexpr const char16_t* kKeyIkControl = u"ik_control_info";
     static constexpr const char16_t* kKeySmallMuzzles = u"robo_small_muzzle_setting";
@@ -199,6 +255,28 @@ public:
     explicit UfoRobo(InitParam& param);
     ~UfoRobo() override;
 
+    static constexpr uint32_t kMissionOrder = 0x80000009u;
+    static constexpr uint16_t kFlagNoNetRecord = 0x40;
+    static constexpr float kCruiseSpeed = 90.0f;
+    enum Trigger : int32_t { kTriggerSmall, kTriggerMiddle, kTriggerBuster, kTriggerWalkAttack, kTriggerCount };
+    enum EventKind : int32_t { kEventStateSync = 2, kEventAttack = 3, kEventStep = 4, kEventPush = 5, kEventHits = 6 };
+    // The body action table's indices (they travel in events).
+    enum ActionIndex : int32_t {
+        kActionShip, kActionFireSmall, kActionFireMiddle, kActionFireBuster, kActionTransform, kActionFall,
+        kActionLand, kActionWalkIdle, kActionStep, kActionAttack, kActionDown, kActionWreck, kActionCount
+    };
+    static constexpr int32_t kHitBatchSteps = 20;
+    static constexpr float kPushClamp = 200.0f;
+
+    bool OnMessage(uint32_t code, void* payload) override;
+    bool IsDamageable(const DamageInfo& damage) override;
+    void OnDamageReaction(DamageInfo& damage) override;
+    bool OnAiActivate() override;
+    void OnAiUpdate(const xgs::game::UpdateContext& context) override;
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    bool SerializeState(tpk::SerialStream& stream) override { return Serialize(stream); }
+    void DeserializeState(tpk::SerialStream& stream) override { (void)Deserialize(stream); }
+
     void SafeUpdate() override;
     void PreUpdate(const xgs::game::UpdateContext& context) override;
     void Update(const xgs::game::UpdateContext& context) override;
@@ -244,17 +322,72 @@ public:
     void ActionLand(int32_t phase, void* a, void* b);
     void ActionWalkIdle(int32_t phase, void* a, void* b);
     void ActionStep(int32_t phase, void* a, void* b);
+    void ActionAttack(int32_t phase, void* a, void* b);
+    void ActionDown(int32_t phase, void* a, void* b);
+    void ActionWreck(int32_t phase, void* a, void* b);
     bool IsAction(StateMachineTable::Agent<UfoRobo>::Method method) const { return bodyAgent.IsRunning(method); }
-    void ChangeAction(StateMachineTable::Agent<UfoRobo>::Method method) { bodyAgent.ChangeAction(method); }
+    void ChangeAction(StateMachineTable::Agent<UfoRobo>::Method method, void* argument = nullptr) {
+        bodyAgent.ChangeAction(method, argument);
+    }
+    int32_t CurrentActionIndex() const { return bodyAgent.GetCurrentActionIndex(); }
     // The walking form begins: the probe joins the world, the small and
     // middle groups fire by themselves.
-    void BeginWalkingForm();
-    // The clip a walking-form step plays for the command (-1 none).
-    int32_t ChooseStep(const UfoRoboCommand& c, int32_t lead) const;
+    void EnterWalkingForm();
+    // The walking direction of a move: 0 none, 1 left, 2 right, 3 forward, 4 back.
+    static int32_t WalkDirection(const UfoRoboCommand& c);
+    // What the walking decision starts for a command, a foot lead and a
+    // foot flag: a step record (animation -1: none) or an attack index.
+    struct WalkChoice {
+        int32_t clip = -1;
+        int32_t footFlag = 0;
+        int32_t attack = -1;
+    };
+    WalkChoice ChooseWalk(const UfoRoboCommand& c, int32_t lead, int32_t foot) const;
+    void StartStep(int32_t animation, int32_t foot);
+    // Whether a peer's state sync may put the body into action e.
+    bool IsActionOfForm(int32_t e) const;
+    int32_t AttackCount() const;
+
+    // ---- AI ----
+    void StateAiWait(int32_t phase, void* a, void* b);
+    void StateAiFlight(int32_t phase, void* a, void* b);
+    void StateAiWalkStart(int32_t phase, void* a, void* b);
+    void StateAiWalk(int32_t phase, void* a, void* b);
+    void StateAiAttackWait(int32_t phase, void* a, void* b);
+    void StateAiAttack(int32_t phase, void* a, void* b);
+    bool IsAiState(StateMachine::Agent<UfoRobo>::State state) const { return aiAgent.IsRunning(state); }
+    void RedrawCruisePlan();
+    void RedrawStrafePlan();
+    float FlyTowards(const tpk::mt::Vector& d, float height, float speed);
+    void TurnTowards(const tpk::mt::Vector& d, float limit);
+    // The attack target while it lives (null otherwise) and its aim point.
+    GameObjectBase* AttackTarget() const;
+    static tpk::mt::Vector AimPoint(GameObjectBase& target);
+    tpk::mt::Vector SteeringPosition() const;
+    // The walking attack the AI picks for the target (-1 none).
+    int32_t ChooseAttack(const tpk::mt::Vector& aim);
+    // The candidates of the table for distance d and angle a, in table order.
+    std::vector<int32_t> AttackCandidates(float d, float a) const;
+
+    // ---- Damage, death and the peers ----
+    bool Serialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
+    void UpdateOnline();
+    void SendStateSync();
+    void SendAttack(int32_t index);
+    void SendStep(const UfoRoboStepRecord& step);
+    void SendPush();
+    void SendHits();
+    bool Online() const;
+    void Die(DamageInfo& damage);
+    float HitPointScale();
+    void InitOnline();
+    void PlaySe(int32_t index, const tpk::mt::Vector& at);
 
     // ---- Read access ----
     AnimationModel& Model() { return model; }
     FlyingCharacterControl& Body() { return flying; }
+    RagdollController& Ragdoll() { return ragdoll; }
     FireControl& Group(int32_t g) { return groups[g]; }
     const std::vector<UfoRoboIkFoot>& Feet() const { return feet; }
     int32_t GetClip(int32_t clip) const { return clip >= 0 && clip < kClipCount ? clips[clip] : -1; }
@@ -292,6 +425,32 @@ public:
     float meleeDamageFactor = 1.0f;
     const tpk::TpoValue* attackTable = nullptr;
     int32_t stepClip = -1;  // the clip the running step plays
+    // AI parameters.
+    StateMachine::RunRecord aiRecord;
+    StateMachine::Agent<UfoRobo> aiAgent;
+    float cruiseSpeed = kCruiseSpeed;
+    int32_t approachTimer = 0;
+    float approachDistance = 0.0f;
+    int32_t cruiseTimer = 0;
+    tpk::mt::Vector cruiseVector{0.0f, 0.0f, kCruiseSpeed, 1.0f};
+    int32_t driftTimer = 0;
+    float yawDrift = 0.0f;
+    int32_t strafeTimer = 0;
+    int32_t pauseCounter = 0;
+    float lateralSpeed = 0.0f;
+    UfoRoboTrigger triggers[kTriggerCount];
+    bool orderedToWalk = false;
+    int32_t aiAttackIndex = -1;  // the entry the AI's attack runs
+    const tpk::TpoValue* currentAttack = nullptr;
+    float deathTimeLimit = 0.0f;
+    bool deathDone = false;
+    UfoRoboOnlineState online;
+    // What the program and the tests read.
+    int32_t attacksStarted = 0;
+    int32_t sparksSpawned = 0;
+    int32_t hitsTaken = 0;
+    int32_t eventsSent[7] = {};
+    tpk::mt::Vector lastPush{0.0f, 0.0f, 0.0f, 0.0f};  // the last direct hit's push (before the mass)
     // What the program and the tests read.
     int32_t judgementsDealt = 0;
     int32_t judgementsMissed = 0;
@@ -307,9 +466,15 @@ private:
     // One firing action of the flying form: `group` charges and fires while
     // the action runs; the ship takes over when it is idle again.
     void FireAction(int32_t phase, int32_t group);
+    void SendEventOf(int32_t kind, const tpk::SerialStream& stream, bool queued);
+    uint64_t NextBehaviour() { return tpk::mt::RandomStep(seed2); }
+    int32_t BehaviourInt(int32_t n) { return tpk::mt::RandomIntOf(NextBehaviour(), 0, n); }
+    float BehaviourUnit() { return tpk::mt::RandomUnitOf(NextBehaviour()); }
 
     AnimationModel model;
     RagdollController ragdoll;
+    RagdollDefaultContactCallback contactSound;
+    ModelNodeEffect damageSmoke;
     RigidBodyContactDamageControl contactDamage;
     NodeTargetList nodeTargets;
     FlyingCharacterControl flying;

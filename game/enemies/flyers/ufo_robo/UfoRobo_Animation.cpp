@@ -18,6 +18,7 @@ using tpk::mt::Matrix;
 using tpk::mt::Vector;
 using ufo_robo::ElementString;
 using ufo_robo::kPi;
+namespace ph = pal::physics;
 
 namespace {
 
@@ -209,14 +210,15 @@ void UfoRobo::OnGenocideFire(const tpk::TpoDocument* parameters, const xgl::anm:
 
 // ---- Body actions ----
 // The flying form idles in "ship" and hands each fire command to its group;
-// RB (the transform request) starts the change to the walking form, which
-// falls, lands and then steps, turns and keeps its guns firing.
+// the transform request starts the one-way change to the walking form,
+// which falls, lands and then steps, turns, attacks and keeps its guns
+// firing. Death runs in two stages in either form.
 
 void UfoRobo::ActionShip(int32_t phase, void*, void*) {
     if (phase == 0) {
         actionFlags = 0;
-        for (int32_t g = kSmall; g <= kLarge; ++g) groups[g].ForceIdle();
         if (CurrentClip() != clips[kShip]) PlayClip(clips[kShip]);
+        for (int32_t g = kSmall; g <= kLarge; ++g) groups[g].ForceIdle();
         return;
     }
     if (phase != 1) return;
@@ -234,60 +236,77 @@ void UfoRobo::ActionShip(int32_t phase, void*, void*) {
 void UfoRobo::FireAction(int32_t phase, int32_t group) {
     FireControl& g = groups[group];
     if (phase == 0) {
-        g.RequestFire();
-    } else if (phase == 1) {
-        if (command.transform) ChangeAction(&UfoRobo::ActionTransform);
-        else if (g.IsIdle()) ChangeAction(&UfoRobo::ActionShip);
+        if (g.IsIdle()) g.RequestFire();
+    } else if (phase == 1 && g.IsIdle()) {
+        ChangeAction(&UfoRobo::ActionShip);
     }
 }
 
-void UfoRobo::ActionFireSmall(int32_t phase, void*, void*) { FireAction(phase, kSmall); }
-void UfoRobo::ActionFireMiddle(int32_t phase, void*, void*) { FireAction(phase, kMiddle); }
+void UfoRobo::ActionFireSmall(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        SendStateSync();
+        actionFlags = 0;
+    }
+    FireAction(phase, kSmall);
+}
+
+void UfoRobo::ActionFireMiddle(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        SendStateSync();
+        actionFlags = 0;
+    }
+    FireAction(phase, kMiddle);
+}
 
 void UfoRobo::ActionFireBuster(int32_t phase, void*, void*) {
     FireControl& g = groups[kLarge];
     if (phase == 0) {
-        actionFlags |= kHoldTracking;
-        g.aimCorrectionLimit = 0.2f;
-        g.chargeTime = 180;
-        g.shotInterval = 0;
-        g.fireDuration = 60;
+        SendStateSync();
+        actionFlags = kHoldTracking;
+        audio::SePreset charge;
+        if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer())
+            if (player->GetSePreset(u"ロボ飛行形態バスター砲チャージ", &charge) && charge.HasCue())
+                (void)player->Play3D(charge, GetPosition());
+        g.aimCorrectionLimit = 0.0f;
+        g.chargeTime = 300;
+        g.fireDuration = 600;
+        g.shotInterval = 30;
         g.spread = defaultSpread[kLarge];
-    } else if (phase == 2) {
-        actionFlags &= static_cast<uint8_t>(~kHoldTracking);
     }
     FireAction(phase, kLarge);
 }
 
 void UfoRobo::ActionTransform(int32_t phase, void*, void*) {
     if (phase == 0) {
-        actionFlags = kHoldCommands;
-        for (int32_t g = kSmall; g <= kLarge; ++g) groups[g].ForceIdle();
+        actionFlags = kHoldCommands | kHoldTracking;
         PlayClip(clips[kTransform]);
     } else if (phase == 1 && ClipFinished()) {
-        BeginWalkingForm();
         ChangeAction(&UfoRobo::ActionFall);
     }
 }
 
-void UfoRobo::BeginWalkingForm() {
+void UfoRobo::EnterWalkingForm() {
+    if (form == kWalking) return;
     form = kWalking;
     stepAngle = heading;
     grounded = false;
     fallSpeed = 0.0f;
     if (xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene())
         if (pal::physics::World* world = holder->GetWorld(); world && probe && !probe->GetWorld()) world->AddPhantom(probe.Get());
+    const float x = (GetAppliedFlags() & UpdateFlags::AiUpdate) ? 10.0f / DivisionLevel(aiLevel) : 1.0f;
+    const int32_t intervals[2][2] = {{900, 1200}, {300, 480}};
     for (int32_t g = kSmall; g <= kMiddle; ++g) {
         groups[g].automaticFire = true;
-        groups[g].automaticMin = 120;
-        groups[g].automaticMax = 300;
-        groups[g].automaticCountdown = 60;
+        groups[g].automaticCountdown = 0;
+        groups[g].automaticMin = static_cast<int32_t>(static_cast<float>(intervals[g][0]) * x);
+        groups[g].automaticMax = static_cast<int32_t>(static_cast<float>(intervals[g][1]) * x);
     }
 }
 
 void UfoRobo::ActionFall(int32_t phase, void*, void*) {
     if (phase == 0) {
-        actionFlags = kHoldCommands;
+        EnterWalkingForm();
+        actionFlags = kHoldCommands | kHoldTracking;
         PlayClip(clips[kFall]);
     } else if (phase == 1 && grounded) {
         ChangeAction(&UfoRobo::ActionLand);
@@ -296,62 +315,153 @@ void UfoRobo::ActionFall(int32_t phase, void*, void*) {
 
 void UfoRobo::ActionLand(int32_t phase, void*, void*) {
     if (phase == 0) {
-        actionFlags = kHoldCommands;
+        actionFlags = kHoldCommands | kHoldTracking;
         PlayClip(clips[kFallLand]);
         if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
             effects->SpawnDustRing(GetPosition(), {0.0f, 1.0f, 0.0f, 0.0f}, 6.0f, 0.4f, 60, 1.0f);
     } else if (phase == 1 && ClipFinished()) {
         ChangeAction(&UfoRobo::ActionWalkIdle);
-    } else if (phase == 2) {
-        actionFlags = 0;
     }
 }
 
-int32_t UfoRobo::ChooseStep(const UfoRoboCommand& c, int32_t lead) const {
+int32_t UfoRobo::WalkDirection(const UfoRoboCommand& c) {
+    const float x = c.move.x, z = c.move.z;
+    if (std::fabs(x) < 0.5f && std::fabs(z) < 0.5f) return 0;
+    if (std::fabs(x) > std::fabs(z)) return x >= 0.0f ? 1 : 2;
+    return z >= 0.0f ? 3 : 4;
+}
+
+UfoRobo::WalkChoice UfoRobo::ChooseWalk(const UfoRoboCommand& c, int32_t lead, int32_t foot) const {
+    const int32_t f = WalkDirection(c);
+    WalkChoice w;
+    if (lead == 1 || lead == 2) {
+        // Never standing with a foot ahead: a step always follows.
+        const bool left = lead == 1;
+        if (f == 3 && foot == 0) w = {clips[left ? kWalkFLr : kWalkFRl], 0, -1};
+        else if (f == 4 && foot == 1) w = {clips[left ? kWalkBLr : kWalkBRl], 1, -1};
+        else if (foot == 0) w = {clips[left ? kWalkFLn : kWalkFRn], 0, -1};
+        else w = {clips[left ? kWalkBLn : kWalkBRn], 1, -1};
+        return w;
+    }
+    if (f == 3) w = {clips[kWalkFNl], 0, -1};
+    else if (f == 4) w = {clips[kWalkBNl], 1, -1};
+    else if (f == 1) w = {clips[kSideStepL], 0, -1};
+    else if (f == 2) w = {clips[kSideStepR], 0, -1};
+    // A turn replaces the step; with no turn an attack does.
     if (c.turnStep != 0) {
         static constexpr Clip kTurns[7] = {kTurnR180, kTurnR90, kTurnR45, kShip, kTurnL45, kTurnL90, kTurnL180};
-        return clips[kTurns[std::clamp(c.turnStep, -3, 3) + 3]];
+        w = {clips[kTurns[std::clamp(c.turnStep, -3, 3) + 3]], 0, -1};
+    } else if (c.attackIndex >= 0) {
+        w = {-1, 0, c.attackIndex};
     }
-    const float x = c.move.x, z = c.move.z;
-    const bool moves = std::fabs(x) >= 0.5f || std::fabs(z) >= 0.5f;
-    if (!moves) {
-        // Standing still with a foot ahead: the closing step brings the feet level.
-        if (lead == 1) return clips[footFlag ? kWalkBLn : kWalkFLn];
-        if (lead == 2) return clips[footFlag ? kWalkBRn : kWalkFRn];
-        return -1;
-    }
-    if (std::fabs(x) > std::fabs(z)) return clips[x >= 0.0f ? kSideStepL : kSideStepR];
-    if (z > 0.0f) return clips[lead == 1 ? kWalkFLr : lead == 2 ? kWalkFRl : kWalkFNl];
-    return clips[lead == 1 ? kWalkBLr : lead == 2 ? kWalkBRl : kWalkBNl];
+    return w;
 }
 
+// The walking decision, once per step.
 void UfoRobo::ActionWalkIdle(int32_t phase, void*, void*) {
     if (phase == 0) {
+        actionFlags = 0;
         // A step that ends with a foot ahead holds its last pose until the closing step.
         if (CurrentClip() != clips[kStand] && GetFootLead() == 0) PlayClip(clips[kStand]);
         return;
     }
     if (phase != 1) return;
-    stepAngle = heading;
-    const int32_t clip = ChooseStep(command, GetFootLead());
-    if (clip < 0) return;
-    stepClip = clip;
-    ChangeAction(&UfoRobo::ActionStep);
+    const int32_t lead = GetFootLead();
+    const WalkChoice w = ChooseWalk(command, lead, footFlag);
+    if (w.attack >= 0) {
+        int32_t index = w.attack;
+        ChangeAction(&UfoRobo::ActionAttack, &index);
+    } else if (w.clip >= 0 || lead != 0) {
+        StartStep(w.clip, w.footFlag);
+    }
 }
 
-void UfoRobo::ActionStep(int32_t phase, void*, void*) {
+void UfoRobo::StartStep(int32_t animation, int32_t foot) {
+    const Vector f = GetWorld().GetRow(2);
+    UfoRoboStepRecord step{animation, foot, (f.x == 0.0f && f.z == 0.0f) ? 0.0f : std::atan2(f.x, f.z)};
+    ChangeAction(&UfoRobo::ActionStep, &step);
+}
+
+void UfoRobo::ActionStep(int32_t phase, void* a, void*) {
     if (phase == 0) {
-        stepAngle = heading;
+        actionFlags = 0;
+        UfoRoboStepRecord step;
+        if (a) step = *static_cast<const UfoRoboStepRecord*>(a);
+        stepClip = step.animation;
         PlayClip(stepClip);
+        stepAngle = step.facing;
+        footFlag = step.footFlag;
         bool turn = false;
-        for (int32_t c = kTurnL45; c <= kTurnR180; ++c) turn = turn || stepClip == clips[c];
+        for (int32_t c = kTurnL45; c <= kTurnR180; ++c) turn = turn || (stepClip >= 0 && stepClip == clips[c]);
         if (turn) ++turnsTaken;
         else ++stepsTaken;
-        if (stepClip == clips[kWalkFNl] || stepClip == clips[kWalkFLr] || stepClip == clips[kWalkFRl]) footFlag = 0;
-        if (stepClip == clips[kWalkBNl] || stepClip == clips[kWalkBLr] || stepClip == clips[kWalkBRl]) footFlag = 1;
+        SendStep(step);
     } else if (phase == 1 && ClipFinished()) {
         // The step's turn is in the heading now; the next step starts from it.
         stepAngle = heading;
         ChangeAction(&UfoRobo::ActionWalkIdle);
+    }
+}
+
+int32_t UfoRobo::AttackCount() const { return attackTable ? attackTable->GetArrayCount() : 0; }
+
+void UfoRobo::ActionAttack(int32_t phase, void* a, void*) {
+    if (phase == 0) {
+        actionFlags = 0;
+        const int32_t index = a ? *static_cast<const int32_t*>(a) : -1;
+        if (index < 0 || index >= AttackCount()) {
+            tpk::DebugPrint("UfoRobo::ActionAttack( index %d outside the table )\n", index);
+            ChangeAction(&UfoRobo::ActionWalkIdle);
+            return;
+        }
+        aiAttackIndex = index;
+        currentAttack = attackTable->GetElement(index);
+        const char16_t* name = ElementString(currentAttack, 0);
+        xgl::anm::CASController& controller = model.Controller();
+        // A name the layer lacks plays nothing, and the attack ends at once.
+        if (name && controller.IsInitialized() && mainLayer >= 0)
+            controller.Play(mainLayer, name, xgl::anm::CASController::kPlayRestart);
+        ++attacksStarted;
+        SendAttack(index);
+    } else if (phase == 1 && ClipFinished()) {
+        ChangeAction(&UfoRobo::ActionWalkIdle);
+    } else if (phase == 2) {
+        groups[kLarge].ForceIdle();
+    }
+}
+
+void UfoRobo::ActionDown(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        actionFlags = kHoldCommands;
+        if (materialTracks[1] >= 0) materials.Play(materialTracks[1], 1);
+        if (ph::RigidBody* body = flying.GetBody())
+            if (ph::World* world = body->GetWorld()) world->RemoveEntity(body);
+        deathTimeLimit = 8.0f + 7.0f * tpk::mt::RandomFloat(seed1);
+        xgl::anm::CASController& controller = model.Controller();
+        if (xgl::anm::CASController::Layer* layer = controller.GetLayer(mainLayer)) layer->speed = 0.0f;
+        model.StopAllSe();
+        if (flightSound) flightSound->FadeOut(1.0f);
+        flightSound = xgl::anm::SoundPlaybackHandle();
+        for (FireControl& g : groups) g.ForceIdle();
+    } else if (phase == 1 && bodyRecord.time > deathTimeLimit) {
+        ChangeAction(&UfoRobo::ActionWreck);
+    }
+}
+
+void UfoRobo::ActionWreck(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        actionFlags = kHoldCommands;
+        Vector at = GetPosition();
+        if (ragdoll.GetBodyCount() > 0)
+            if (ph::RigidBody* first = ragdoll.GetBody(0).rigidBody.Get()) {
+                first->SetLinearDamping(0.0f);
+                first->SetAngularDamping(0.0f);
+                at = xgs::havok::FromPhysics(first->GetPosition());
+                at.w = 1.0f;
+            }
+        if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnLargeExplosion(at, GetWorld().GetRow(1), 1.0f, 2.0f);
+        PlaySe(2, GetPosition());
+    } else if (phase == 1 && bodyRecord.time > 10.0f) {
+        Remove();
     }
 }

@@ -17,7 +17,9 @@
 #include "base/data/Tpo.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
+#include "game/objects/GameNetworkLink.h"
 #include "game/objects/SceneObjectFactories.h"
+#include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/UfoRoboData.h"
@@ -63,6 +65,8 @@ protected:
     }
     static constexpr uint32_t kGroundFilter = 15;
     void TearDown() override {
+        SetGameNetworkLink(nullptr);
+        m_data.online = false;
         GiantAntTest::TearDown();
         if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
     }
@@ -563,6 +567,486 @@ TEST(UfoRoboSyncTest, TheAutomaticFireRecordReconcilesTheCountdownBySequence) {
     tpk::SerialStream again(flagOnly);
     EXPECT_TRUE(copy.ReadSync(again));
     EXPECT_EQ(copy.automaticCountdown, 5);
+}
+
+
+// ---- The AI, the hits, the death and the peers ----
+
+// The walking decision for a command, a foot lead and a foot flag.
+TEST_F(UfoRoboTest, TheWalkTableCountsHalfAMoveAndTurnsBeforeAttacks) {
+    R* robot = Make();
+    ASSERT_NE(robot, nullptr);
+    struct Case {
+        float x, z;
+        int32_t turn, attack, lead, foot;
+        int32_t clip;  // R::Clip; -1 an attack, -2 nothing
+        int32_t footFlag, attackOut;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0, -1, 0, 0, R::kWalkFNl, 0, -1},     // |x| is not below 0.5, |x| > |z| false: forward
+        {0.6f, -0.6f, 0, -1, 0, 0, R::kWalkBNl, 1, -1},    // equal: backward
+        {0.49f, 0.49f, 0, -1, 0, 0, -2, 0, -1},            // no move: nothing
+        {-0.9f, 0.2f, 0, -1, 0, 0, R::kSideStepR, 0, -1},  // sideways to the right
+        {0.0f, 96.0f, 2, 1, 0, 0, R::kTurnL90, 0, -1},     // a turn replaces the step and the attack
+        {0.0f, 0.0f, -3, -1, 0, 0, R::kTurnR180, 0, -1},
+        {0.0f, 0.0f, 0, 1, 0, 0, -1, 0, 1},                // no turn: the attack
+        {0.0f, 0.0f, 2, 1, 1, 0, R::kWalkFLn, 0, -1},      // a foot ahead: the closing step, whatever else
+        {0.0f, 96.0f, 0, -1, 2, 0, R::kWalkFRl, 0, -1},
+        {0.0f, -96.0f, 0, -1, 1, 1, R::kWalkBLr, 1, -1},
+        {0.0f, 96.0f, 0, -1, 2, 1, R::kWalkBRn, 1, -1},    // forward asked while walking back: closing step back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.z << " turn " << c.turn << " lead " << c.lead);
+        UfoRoboCommand command;
+        command.move = {c.x, 0.0f, c.z, 1.0f};
+        command.turnStep = c.turn;
+        command.attackIndex = c.attack;
+        const R::WalkChoice w = robot->ChooseWalk(command, c.lead, c.foot);
+        if (c.clip == -1) {
+            EXPECT_EQ(w.attack, c.attackOut);
+        } else if (c.clip == -2) {
+            EXPECT_EQ(w.clip, -1);
+            EXPECT_EQ(w.attack, -1);
+        } else {
+            EXPECT_EQ(w.clip, robot->GetClip(c.clip));
+            EXPECT_EQ(w.footFlag, c.footFlag);
+            EXPECT_EQ(w.attack, -1);
+        }
+    }
+}
+
+TEST_F(UfoRoboTest, ATransformRequestWinsOverFireInTheSameStep) {
+    R* robot = Make();
+    ASSERT_NE(robot, nullptr);
+    Frames(1);
+    robot->EnableUpdates(R::UpdateFlags::AiUpdate);
+    robot->command.Clear();
+    robot->command.transform = robot->command.fireSmall = robot->command.fireLarge = true;
+    Frames(1);
+    EXPECT_TRUE(robot->IsAction(&R::ActionTransform));
+    DamageInfo hit;
+    EXPECT_FALSE(robot->IsDamageable(hit)) << "no damage while it transforms";
+    EXPECT_EQ(robot->actionFlags, 9);
+}
+
+TEST_F(UfoRoboTest, TheMissionOrderTransformsOnlyTheLivingAndWalksEvenTheDead) {
+    struct Case {
+        bool dead;
+        int32_t order;
+        bool transforming, walking, ordered;
+    };
+    const Case cases[] = {
+        {false, 0, true, false, false}, {true, 0, false, false, false}, {false, 1, false, true, true},
+        {true, 1, false, true, true},   {false, 2, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dead " << c.dead << " order " << c.order);
+        R* robot = Make();
+        ASSERT_NE(robot, nullptr);
+        Frames(1);
+        if (c.dead) robot->durability = 0.0f;
+        int32_t order = c.order;
+        robot->DeliverMessage(R::kMissionOrder, &order);
+        EXPECT_EQ(robot->IsAction(&R::ActionTransform), c.transforming);
+        EXPECT_EQ(robot->IsAction(&R::ActionWalkIdle), c.walking);
+        EXPECT_EQ(robot->form == R::kWalking, c.walking);
+        EXPECT_EQ(robot->orderedToWalk, c.ordered);
+        if (c.walking) {
+            EXPECT_EQ(robot->CurrentClip(), robot->GetClip(R::kStand));
+        }
+        robot->Remove();
+        Frames(1);
+    }
+}
+
+TEST(UfoRoboTriggerTest, ATriggerCountsOnlyInsideItsInclusiveWindowAndRedrawsInItsInterval) {
+    uint64_t state = 1977;
+    UfoRoboTrigger t;
+    t.Arm(150.0f, 800.0f, 300, 480, &state);
+    EXPECT_GE(t.countdown, 0);
+    EXPECT_LT(t.countdown, 480);
+    t.countdown = 1;
+    EXPECT_FALSE(t.Poll(149.9f));
+    EXPECT_FALSE(t.Poll(800.1f));
+    EXPECT_EQ(t.countdown, 1) << "outside the window nothing counts";
+    EXPECT_FALSE(t.Poll(150.0f));
+    EXPECT_EQ(t.countdown, 0);
+    EXPECT_TRUE(t.Poll(800.0f)) << "the bound counts, and 0 fires";
+    EXPECT_GE(t.countdown, 300);
+    EXPECT_LT(t.countdown, 480);
+}
+
+TEST_F(UfoRoboTest, TheBusterReArmsByLevelAndNoTargetMeansNoCommands) {
+    struct Case {
+        float level;
+        int32_t lo, hi;
+    };
+    for (const Case c : {Case{10.0f, 1800, 3600}, Case{20.0f, 900, 1800}}) {
+        SCOPED_TRACE(c.level);
+        R* robot = Make();
+        ASSERT_NE(robot, nullptr);
+        robot->SetAiLevel(c.level / 10.0f);  // the sample robot's level adjust is 10
+        Frames(1);
+        EXPECT_FLOAT_EQ(robot->aiLevel, c.level);
+        UfoRoboTrigger& b = robot->triggers[R::kTriggerBuster];
+        EXPECT_EQ(b.intervalMin, c.lo);
+        EXPECT_EQ(b.intervalMax, c.hi);
+        EXPECT_EQ(robot->triggers[R::kTriggerSmall].intervalMin, 180);
+        EXPECT_EQ(robot->triggers[R::kTriggerSmall].intervalMax, 720);
+        int32_t lowest = c.hi, highest = 0;
+        for (int i = 0; i < 200; ++i) {
+            b.countdown = 0;
+            ASSERT_TRUE(b.Poll(500.0f));
+            lowest = std::min(lowest, b.countdown);
+            highest = std::max(highest, b.countdown);
+        }
+        EXPECT_GE(lowest, c.lo);
+        EXPECT_LT(highest, c.hi);
+        // Met, flying, but with no target: it hovers and asks for nothing.
+        robot->encountered = true;
+        Frames(2);
+        const int32_t approach = robot->approachTimer, small = robot->triggers[R::kTriggerSmall].countdown;
+        for (int i = 0; i < 30; ++i) {
+            Frames(1);
+            EXPECT_FALSE(robot->command.fireSmall || robot->command.fireMiddle || robot->command.fireLarge);
+            EXPECT_EQ(tpk::mt::Vec3Length(robot->command.move), 0.0f);
+        }
+        EXPECT_TRUE(robot->IsAiState(&R::StateAiFlight));
+        EXPECT_EQ(robot->approachTimer, approach) << "its plan waits";
+        EXPECT_EQ(robot->triggers[R::kTriggerSmall].countdown, small);
+        robot->Remove();
+        Frames(1);
+    }
+}
+
+TEST_F(UfoRoboTest, WithATargetTheFlyingAiApproachesAndFiresItsBeams) {
+    R* robot = Make(0.0f, 60.0f, 0.0f);
+    ASSERT_NE(robot, nullptr);
+    anttest::AntDummy* prey = MakeDummy(0.0f, 0.0f, 300.0f);
+    ASSERT_NE(prey, nullptr);
+    prey->SetTeam(0, true);
+    robot->SetTarget(prey);
+    robot->SetAiLevel(1.0f);
+    Frames(1);
+    robot->encountered = true;
+    robot->approachTimer = 600;
+    robot->triggers[R::kTriggerSmall].countdown = 5;
+    ASSERT_TRUE(StepUntil([&] { return robot->IsAction(&R::ActionFireSmall); }, 30)) << "the small trigger fires";
+    EXPECT_GT(robot->command.move.y, 0.0f) << "it climbs toward 250 over its hold point";
+    ASSERT_TRUE(StepUntil([&] { return robot->Group(R::kSmall).volleys > 0; }, 400));
+    ASSERT_TRUE(StepUntil([&] { return robot->IsAction(&R::ActionShip); }, 600));
+}
+
+TEST_F(UfoRoboTest, TheWalkingAiPicksAnAttackWhoseInclusiveBoundsHoldTheTarget) {
+    R* robot = Make(0.0f, 40.0f, 0.0f);
+    ASSERT_NE(robot, nullptr);
+    Frames(1);
+    // Stomp [0, 80] x [-0.7, 0.7], cannon [60, 500] x [-0.65, 0.65], genocide [200, 1000] x [-0.65, 0.65].
+    EXPECT_EQ(robot->AttackCandidates(60.0f, 0.0f), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(robot->AttackCandidates(60.0f, 0.7f), (std::vector<int32_t>{0}));
+    EXPECT_EQ(robot->AttackCandidates(500.0f, -0.65f), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(robot->AttackCandidates(80.01f, 0.66f).empty());
+    // An index outside the table goes back to the walking decision at once.
+    int32_t bad = 7;
+    robot->ChangeAction(&R::ActionAttack, &bad);
+    EXPECT_TRUE(robot->IsAction(&R::ActionWalkIdle));
+    EXPECT_EQ(robot->attacksStarted, 0);
+}
+
+TEST_F(UfoRoboTest, ABlastPushesAlongThePartAndAwayFromItsCentreADirectHitIsCutToTen) {
+    R* robot = Make();
+    ASSERT_NE(robot, nullptr);
+    Frames(1);
+    pal::physics::RigidBody* body = robot->Body().GetBody();
+    ASSERT_NE(body, nullptr);
+    const float m = body->GetMass();
+    body->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    body->SetAngularVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    const Vector centre = xgs::havok::FromPhysics(body->GetPosition());
+    DamageInfo blast;
+    blast.radius = 5.0f;
+    blast.position = {centre.x - 100.0f, centre.y, centre.z, 1.0f};  // the blast's centre to its -x
+    RefPair part;
+    part.position = {centre.x, centre.y, centre.z, 1.0f};
+    part.normal = {0.0f, 0.0f, 1.0f, 0.0f};
+    SetSingle(blast.parts, part);
+    robot->OnDamageReaction(blast);
+    EXPECT_NEAR(tpk::mt::Vec3Length(robot->lastPush), 0.5f * m, 1e-5f);
+    const Vector v = xgs::havok::FromPhysics(body->GetLinearVelocity());
+    EXPECT_NEAR(v.z * m, 0.5f * m, 1e-3f) << "0.5 m along the part";
+    EXPECT_NEAR(v.x * m, 2.5f * m, 1e-3f) << "2.5 m away from the centre";
+    EXPECT_EQ(robot->sparksSpawned, 0) << "a blast makes no sparks";
+
+    DamageInfo shot;
+    shot.direction = {0.0f, 0.0f, -1.0f, 0.0f};
+    shot.amount = robot->maxDurability;
+    SetSingle(shot.parts, part);
+    robot->OnDamageReaction(shot);
+    EXPECT_NEAR(tpk::mt::Vec3Length(robot->lastPush), 10.0f, 1e-4f) << "200 asked, cut to 10";
+    EXPECT_EQ(robot->sparksSpawned, 1);
+}
+
+TEST_F(UfoRoboTest, ShotDownItFallsAsARagdollThenWrecksAndIsRemoved) {
+    R* robot = Make(0.0f, 60.0f, 0.0f);
+    ASSERT_NE(robot, nullptr);
+    Frames(1);
+    ASSERT_GT(robot->Ragdoll().GetBodyCount(), 0u);
+    robot->durability = 0.0f;
+    DamageInfo last;
+    last.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+    last.amount = 10.0f;
+    robot->OnDamageReaction(last);
+    EXPECT_TRUE(robot->IsAction(&R::ActionDown));
+    EXPECT_GE(robot->deathTimeLimit, 8.0f);
+    EXPECT_LE(robot->deathTimeLimit, 15.0f);
+    EXPECT_EQ(robot->Body().GetBody()->GetWorld(), nullptr) << "the flying body left the world";
+    robot->OnDamageReaction(last);
+    EXPECT_TRUE(robot->IsAction(&R::ActionDown)) << "the death reaction runs once";
+    const float top = robot->Ragdoll().GetBody(0).rigidBody->GetPosition().y;
+    Frames(60);
+    EXPECT_LT(robot->Ragdoll().GetBody(0).rigidBody->GetPosition().y, top - 1.0f) << "it falls";
+    tpk::ut::WeakPtr<xgs::game::SceneObject> weak = robot->LockSelf();
+    ASSERT_TRUE(StepUntil([&] { return robot->IsAction(&R::ActionWreck); }, 16 * 60));
+    ASSERT_TRUE(StepUntil([&] { return !weak.Lock(); }, 11 * 60)) << "removed ten seconds after the wreck";
+}
+
+class UfoRoboNetTest : public UfoRoboTest {
+protected:
+    void SetUp() override {
+        UfoRoboTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_data.online = true;
+        SetGameNetworkLink(&link);
+        source = Make(0.0f, 40.0f, 0.0f);
+        copy = Make(0.0f, 40.0f, 0.0f);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(copy, nullptr);
+        link.Pair(source, copy, 9);
+        link.session = true;
+        Frames(1);
+        link.sent.clear();
+    }
+    static void Receive(R& robot, const tpk::SerialStream& written) {
+        tpk::SerialStream stream(written.Data(), written.Size());
+        robot.ReceiveEvent(stream);
+    }
+    static int Kind(const netloop::LoopbackLink::Sent& s) {
+        tpk::SerialStream stream(s.bytes.data(), s.bytes.size());
+        return static_cast<int>(stream.ReadInt() & 0xFF);
+    }
+    netloop::LoopbackLink link;
+    R* source = nullptr;
+    R* copy = nullptr;
+};
+
+TEST_F(UfoRoboNetTest, TheRecordsFlagsFollowTheCountersValue) {
+    source->online.syncCounter = 0;
+    std::vector<std::pair<uint32_t, int>> written;
+    for (uint32_t call = 1; call <= 720; ++call) {
+        tpk::SerialStream record;
+        if (!source->Serialize(record)) continue;
+        tpk::SerialStream read(record.Data(), record.Size());
+        written.push_back({call, static_cast<int>(read.ReadInt())});
+    }
+    for (const auto& [call, flags] : written) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(flags, (call % 40 == 0 ? 3 : 0) | (call % 90 == 0 ? 12 : 0));
+    }
+    ASSERT_EQ(written.size(), 24u) << "18 multiples of 40 and 8 of 90 up to 720, two of them shared";
+    EXPECT_EQ(written[0].first, 40u);
+    EXPECT_EQ(written[0].second, 3);
+    EXPECT_EQ(written[1].first, 80u);
+    EXPECT_EQ(written[2].first, 90u);
+    EXPECT_EQ(written[2].second, 12);
+    EXPECT_EQ(written.back().second, 15);
+    // Another start shifts the pattern: the counter's value decides.
+    source->online.syncCounter = 39;
+    tpk::SerialStream shifted;
+    EXPECT_TRUE(source->Serialize(shifted));
+    tpk::SerialStream none;
+    copy->online.syncCounter = 39;
+    EXPECT_FALSE(copy->Serialize(none)) << "a copy writes nothing";
+}
+
+TEST_F(UfoRoboNetTest, TheCopyTakesTheRecordAndRedrawsTheCruisePlanFromItsSeed) {
+    source->RedrawCruisePlan();
+    source->online.syncCounter = 359;
+    source->approachTimer = 77;
+    source->strafeTimer = 55;
+    source->lateralSpeed = -22.5f;
+    ASSERT_TRUE(link.SyncAs<R>(*source));
+    EXPECT_EQ(copy->approachTimer, 77);
+    EXPECT_EQ(copy->cruiseTimer, source->cruiseTimer);
+    EXPECT_FLOAT_EQ(copy->approachDistance, source->approachDistance);
+    EXPECT_FLOAT_EQ(copy->yawDrift, source->yawDrift);
+    EXPECT_EQ(copy->strafeTimer, 55);
+    EXPECT_FLOAT_EQ(copy->lateralSpeed, -22.5f);
+    EXPECT_EQ(copy->seed2, source->seed2);
+    EXPECT_EQ(copy->online.cruiseStream, source->online.cruiseStream);
+    EXPECT_EQ(copy->online.steering.arrived, 0) << "it steers toward the authority again";
+}
+
+TEST_F(UfoRoboNetTest, AStateSyncPutsTheCopyIntoTheFireActionOnceAndTheAuthorityIgnoresIt) {
+    source->ChangeAction(&R::ActionFireSmall);
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(Kind(link.sent[0]), R::kEventStateSync);
+    EXPECT_EQ(link.Deliver(), 1u);
+    EXPECT_TRUE(copy->IsAction(&R::ActionFireSmall));
+    EXPECT_EQ(copy->online.eventCounter, source->online.eventCounter);
+    EXPECT_TRUE(link.sent.empty()) << "a copy sends nothing";
+    // The same event again changes nothing.
+    const int32_t charges = copy->Group(R::kSmall).chargesMade;
+    tpk::SerialStream again;
+    again.WriteInt8(R::kEventStateSync);
+    again.WriteInt(1234);
+    again.WriteInt(1);
+    again.WriteInt(2);
+    again.WriteInt(3);
+    again.WriteInt8(R::kActionFireSmall);
+    again.WriteInt8(static_cast<int8_t>(copy->online.eventCounter));
+    for (int i = 0; i < 3; ++i) Receive(*copy, again);
+    EXPECT_TRUE(copy->IsAction(&R::ActionFireSmall));
+    EXPECT_EQ(copy->Group(R::kSmall).chargesMade, charges);
+    EXPECT_EQ(copy->triggers[R::kTriggerBuster].countdown, 3);
+    EXPECT_EQ(copy->seed2, 1234u);
+    // At the authority, kinds 2 to 4 change nothing.
+    tpk::SerialStream step;
+    step.WriteInt8(R::kEventStep);
+    step.WriteInt(source->GetClip(R::kWalkFNl));
+    step.WriteInt(0);
+    step.WriteFloat(0.0f);
+    const int32_t countdown = source->triggers[R::kTriggerBuster].countdown;
+    Receive(*source, again);
+    Receive(*source, step);
+    EXPECT_EQ(source->triggers[R::kTriggerBuster].countdown, countdown);
+    EXPECT_EQ(source->online.received.action, -1);
+    // A walking action, an index outside the table, a death stage: dropped.
+    for (int8_t e : {int8_t{R::kActionStep}, int8_t{40}, int8_t{R::kActionDown}}) {
+        tpk::SerialStream odd;
+        odd.WriteInt8(R::kEventStateSync);
+        for (int i = 0; i < 4; ++i) odd.WriteInt(1);
+        odd.WriteInt8(e);
+        odd.WriteInt8(99);
+        Receive(*copy, odd);
+        EXPECT_TRUE(copy->IsAction(&R::ActionFireSmall)) << int{e};
+    }
+    // A step clip off the layer and a cut-short step: dropped.
+    tpk::SerialStream offLayer;
+    offLayer.WriteInt8(R::kEventStep);
+    offLayer.WriteInt(5000);
+    offLayer.WriteInt(0);
+    offLayer.WriteFloat(0.0f);
+    Receive(*copy, offLayer);
+    EXPECT_EQ(copy->online.received.action, -1);
+    tpk::SerialStream cut;
+    cut.WriteInt8(R::kEventStep);
+    cut.WriteInt(1);
+    Receive(*copy, cut);
+    EXPECT_EQ(copy->online.received.action, -1);
+}
+
+TEST_F(UfoRoboNetTest, AHitMarkedLocalPushesHereButIsNeitherPushedNorSentToThePeers) {
+    pal::physics::RigidBody* body = source->Body().GetBody();
+    ASSERT_NE(body, nullptr);
+    body->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    DamageInfo local;
+    local.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+    local.amount = 100.0f;
+    local.flags = R::kFlagNoNetRecord;
+    source->OnDamageReaction(local);
+    EXPECT_GT(xgs::havok::FromPhysics(body->GetLinearVelocity()).z, 0.0f) << "it pushes here";
+    EXPECT_EQ(source->online.pushPending, 0);
+    EXPECT_EQ(source->online.hits.Count(), 0);
+    Frames(25);
+    for (const auto& s : link.sent) {
+        EXPECT_NE(Kind(s), R::kEventPush);
+        EXPECT_NE(Kind(s), R::kEventHits);
+    }
+    // Without the mark the push goes with the next step and the hits 20 steps later.
+    link.sent.clear();
+    DamageInfo shared = local;
+    shared.flags = 0;
+    source->OnDamageReaction(shared);
+    EXPECT_EQ(source->online.hits.Count(), 1);
+    Frames(1);
+    ASSERT_FALSE(link.sent.empty());
+    EXPECT_EQ(Kind(link.sent[0]), R::kEventPush);
+    copy->Body().GetBody()->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    link.Deliver();
+    EXPECT_GT(xgs::havok::FromPhysics(copy->Body().GetBody()->GetLinearVelocity()).z, 0.0f) << "the copy takes the push";
+    Frames(22);
+    bool hits = false;
+    for (const auto& s : link.sent) hits = hits || Kind(s) == R::kEventHits;
+    EXPECT_TRUE(hits);
+    const int32_t sparks = copy->sparksSpawned;
+    link.Deliver();
+    EXPECT_EQ(copy->sparksSpawned, sparks + 1) << "the copy sparks where it was hit";
+    // More hits than a batch holds: the event is dropped whole.
+    tpk::SerialStream many;
+    many.WriteInt8(R::kEventHits);
+    many.WriteInt(6);
+    for (int i = 0; i < 6; ++i) {
+        many.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, 1.0f);
+        many.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, 1.0f / 255.0f);
+        many.WriteDirection({0.0f, 0.0f, 1.0f, 0.0f}, 1.0f);
+        many.WriteInt8(10);
+    }
+    Receive(*copy, many);
+    EXPECT_EQ(copy->sparksSpawned, sparks + 1);
+}
+
+TEST_F(UfoRoboTest, AnAiLevelAtOrBelowZeroCountsAsATenthInTheWalkingGunsIntervals) {
+    struct Case {
+        float level;  // after the sample's adjust of 10
+        int32_t smallMin, middleMax;
+    };
+    for (const Case c : {Case{10.0f, 900, 480}, Case{20.0f, 450, 240}, Case{0.0f, 90000, 48000}, Case{-5.0f, 90000, 48000}}) {
+        SCOPED_TRACE(c.level);
+        R* robot = Make();
+        ASSERT_NE(robot, nullptr);
+        robot->SetAiLevel(c.level / 10.0f);
+        Frames(1);
+        int32_t walk = 1;
+        robot->DeliverMessage(R::kMissionOrder, &walk);
+        EXPECT_EQ(robot->Group(R::kSmall).automaticMin, c.smallMin);
+        EXPECT_EQ(robot->Group(R::kMiddle).automaticMax, c.middleMax);
+        EXPECT_EQ(robot->Group(R::kSmall).automaticCountdown, 0);
+        robot->Remove();
+        Frames(1);
+    }
+}
+
+TEST_F(UfoRoboNetTest, OnFootTheCopyStepsAndAttacksInStepWithTheAuthority) {
+    anttest::AntDummy* prey = MakeDummy(0.0f, 0.0f, 40.0f);
+    ASSERT_NE(prey, nullptr);
+    prey->SetTeam(0, true);
+    for (R* r : {source, copy}) {
+        int32_t walk = 1;
+        r->DeliverMessage(R::kMissionOrder, &walk);
+        r->SetAiLevel(1.0f);
+        r->SetTarget(prey);
+        r->encountered = true;
+    }
+    ASSERT_TRUE(StepUntil([&] { return source->IsAiState(&R::StateAiWalk) && copy->IsAiState(&R::StateAiWalk); }, 10));
+    // The authority steps: the copy replays the same clip.
+    link.sent.clear();
+    source->StartStep(source->GetClip(R::kWalkFNl), 0);
+    ASSERT_FALSE(link.sent.empty());
+    EXPECT_EQ(Kind(link.sent[0]), R::kEventStep);
+    link.Deliver();
+    Frames(1);
+    EXPECT_TRUE(copy->IsAction(&R::ActionStep));
+    EXPECT_EQ(copy->stepClip, source->GetClip(R::kWalkFNl));
+    // The authority stomps: the copy stomps too.
+    link.sent.clear();
+    int32_t stomp = 0;
+    source->ChangeAction(&R::ActionAttack, &stomp);
+    bool sentAttack = false;
+    for (const auto& s : link.sent) sentAttack = sentAttack || Kind(s) == R::kEventAttack;
+    ASSERT_TRUE(sentAttack);
+    link.Deliver();
+    ASSERT_TRUE(StepUntil([&] { return copy->IsAction(&R::ActionAttack); }, 5));
+    EXPECT_EQ(copy->aiAttackIndex, 0);
 }
 
 }  // namespace ufo_robo_test

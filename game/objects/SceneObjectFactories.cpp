@@ -50,6 +50,7 @@
 #include "game/enemies/motherships/UfoMother301.h"
 #include "game/enemies/motherships/UfoMother401.h"
 #include "game/enemies/motherships/UfoMother401_Generator.h"
+#include "game/enemies/motherships/UfoMother401_Panel01.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
@@ -217,7 +218,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother301_Panel", nullptr},  // 98
     {u"UfoMother401", &Bind<UfoMother401>},  // 99
     {u"UfoMother401_Core", &Bind<UfoMother401_Core>},  // 100
-    {u"UfoMother401_Panel01", nullptr},  // 101
+    {u"UfoMother401_Panel01", &Bind<UfoMother401_Panel01>},  // 101
     {u"UfoMother401_Generator", &Bind<UfoMother401_Generator>},  // 102
     {u"UfoMother401_BigCannon01", nullptr},  // 103
     {u"UfoMother401_WeakPanel", nullptr},  // 104

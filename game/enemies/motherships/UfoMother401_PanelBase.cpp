@@ -224,7 +224,10 @@ void UfoMother401_PanelBase::PreUpdate(const xgs::game::UpdateContext& context) 
 
 void UfoMother401_PanelBase::Update(const xgs::game::UpdateContext& context) {
     GameObjectBase::Update(context);
-    if (context.stepsLeft == 0) {
+    // Our kit's hard keyframe sets a velocity for one physics step: the
+    // keyframed bodies are driven every step, or they overshoot on a
+    // frame of several steps.
+    {
         m_ragdoll.Update();
         if (!m_model.Nodes().nodes.empty()) {
             Matrix root = GetWorld();

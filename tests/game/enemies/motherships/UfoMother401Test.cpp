@@ -369,6 +369,24 @@ TEST_F(UfoMother401Test, StrengthScalesDurabilityAndOnlyTheWeakPointTakesHits) {
     EXPECT_EQ(panel->destroyDelay, 0);
 }
 
+TEST_F(UfoMother401Test, TheWeakPointFollowsThePanelOnFramesOfSeveralSteps) {
+    Mother* mother = MakeMother({LayoutAction(Layout({{kPlain}})), Command(2), Command(4)});
+    Action(mother, 0);
+    Action(mother, 1);
+    Action(mother, 2);
+    Panel* panel = mother->Panel(0);
+    for (int32_t frame = 0; frame < 40; ++frame) {
+        m_system->Step(3);
+        xgl::gs::Device::Get().WaitIdle();
+    }
+    const DamageInfo hit = HitOn(panel, u"weakpoint", 1.0f);
+    const Vector at = panel->GetPosition();
+    EXPECT_NEAR(hit.position.y, at.y - 22.0f, 1.0f) << "the red block hangs under the plate";
+    EXPECT_NEAR(hit.position.x, at.x, 1.0f);
+    EXPECT_NEAR(hit.position.z, at.z, 1.0f);
+    EXPECT_TRUE(panel->IsDamageable(hit));
+}
+
 // ---- Core and death ----
 
 TEST_F(UfoMother401Test, KillingTheCoreKillsTheMothershipAndItGoesAfterTheCoresLongDeath) {

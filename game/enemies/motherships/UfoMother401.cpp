@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"

@@ -172,6 +172,20 @@ public:
         (void)number;
         return nullptr;
     }
+    // Before a spawner makes objects that every peer keys alike: the
+    // session's queued posts go out and the keys of objects removed earlier
+    // retire.
+    virtual void PrepareSpawnKeys() {}
+    // Gives an object the spawned key {5, the spawner's key, value 1,
+    // value 2} and posts it as a synchronised object (remote: a copy).
+    virtual void RegisterSpawnedObject(GameObjectBase& object, GameObjectBase& spawner, int32_t value1, int32_t value2,
+                                       bool remote) {
+        (void)object;
+        (void)spawner;
+        (void)value1;
+        (void)value2;
+        (void)remote;
+    }
 };
 
 // Null restores the base link.

@@ -48,6 +48,9 @@
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/enemies/motherships/UfoMother301.h"
+#include "game/enemies/motherships/UfoMother401.h"
+#include "game/enemies/motherships/UfoMother401_Generator.h"
+#include "game/enemies/motherships/UfoMother401_Panel01.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
@@ -214,14 +217,14 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother301_Cannon", nullptr},  // 96
     {u"UfoMother301_BigCannon", nullptr},  // 97
     {u"UfoMother301_Panel", nullptr},  // 98
-    {u"UfoMother401", nullptr},  // 99
-    {u"UfoMother401_Core", nullptr},  // 100
-    {u"UfoMother401_Panel01", nullptr},  // 101
-    {u"UfoMother401_Generator", nullptr},  // 102
+    {u"UfoMother401", &Bind<UfoMother401>},  // 99
+    {u"UfoMother401_Core", &Bind<UfoMother401_Core>},  // 100
+    {u"UfoMother401_Panel01", &Bind<UfoMother401_Panel01>},  // 101
+    {u"UfoMother401_Generator", &Bind<UfoMother401_Generator>},  // 102
     {u"UfoMother401_BigCannon01", nullptr},  // 103
     {u"UfoMother401_WeakPanel", nullptr},  // 104
     {u"UfoMother401_FinalCannon01", nullptr},  // 105
-    {u"UfoMother401_FinalGenerator", nullptr},  // 106
+    {u"UfoMother401_FinalGenerator", &Bind<UfoMother401_FinalGenerator>},  // 106
     {u"UfoMother401_GunBattery_SmallLaser", nullptr},  // 107
     {u"UfoMother401_GunBattery_Sniper", nullptr},  // 108
     {u"UfoMother401_GunBattery_RapidCannon", nullptr},  // 109

@@ -195,6 +195,21 @@ void GameLink::SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) 
     SendEvent(static_cast<int16_t>(kind), bytes, size, kind == kEventTalkManager);
 }
 
+void GameLink::PrepareSpawnKeys() {
+    GameSession* game = GetFacadeGame();
+    if (!game) return;
+    game->FlushSyncObjectRequests();
+    if (game->HasUniqueKeyHolder()) game->UpdateUniqueKeys();
+}
+
+void GameLink::RegisterSpawnedObject(GameObjectBase& object, GameObjectBase& spawner, int32_t value1, int32_t value2,
+                                     bool remote) {
+    GameSession* game = GetFacadeGame();
+    const UniqueKey key{kKeySpawnedObject, static_cast<uint32_t>(net::GetObjectKey(game, &spawner)),
+                        static_cast<uint32_t>(value1), static_cast<uint32_t>(value2), 0};
+    RegisterObject(game, object, key, remote);
+}
+
 void InstallGameEvents() {
     GameSessionLinks links = GetGameSessionLinks();
     links.makeEventController = &MakeGameController;

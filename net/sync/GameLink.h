@@ -49,6 +49,9 @@ public:
     // The game objects' system notices go to the chat notices.
     void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) override;
     void PostChatNoticeWithText(const char16_t* textKey, GameObjectBase* player, const char16_t* text) override;
+    void PrepareSpawnKeys() override;
+    void RegisterSpawnedObject(GameObjectBase& object, GameObjectBase& spawner, int32_t value1, int32_t value2,
+                               bool remote) override;
 };
 
 // Registers GameLink, the game session's controller maker and the rooms'

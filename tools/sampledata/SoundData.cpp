@@ -644,6 +644,19 @@ std::vector<uint8_t> Presets() {
         {u"ufo_bullet_hit", u"SE_BulletHit", 0.6f, 1.5f, 2.0f, 60.0f, 4.0f},
         // The strafing saucer's single turret shot.
         {u"ufo10_shot", u"SE_Zap", 0.8f, 1.6f, 3.0f, 200.0f, 4.0f},
+        // Mothership 401: its hum; a plate waking, docking, dissolving,
+        // burning, blowing up and taking a hit; the core's death (the wait,
+        // the series down its length, the final blasts).
+        {u"母船401飛行", u"SE_Rotor", 0.9f, 0.25f, 50.0f, 2500.0f, 4.0f},
+        {u"母船401パネル起動", u"SE_Vernier", 0.8f, 0.7f, 30.0f, 1500.0f, 4.0f},
+        {u"母船401パネル接続", u"SE_Clunk", 0.8f, 0.6f, 20.0f, 1000.0f, 4.0f},
+        {u"母船401パネル離脱", u"SE_LaserHum", 0.7f, 0.5f, 20.0f, 1000.0f, 4.0f},
+        {u"母船401パネル炎上", u"SE_Burn", 0.8f, 0.8f, 20.0f, 1000.0f, 4.0f},
+        {u"母船401パネル爆発", u"SE_Explosion", 0.9f, 0.7f, 30.0f, 1500.0f, 4.0f},
+        {u"母船401パネルダメージ", u"SE_VehicleHit", 0.8f, 0.9f, 20.0f, 1000.0f, 4.0f},
+        {u"母船401コア破壊", u"SE_Burn", 1.0f, 0.5f, 50.0f, 2000.0f, 4.0f},
+        {u"母船401コア連続爆発", u"SE_Explosion", 1.0f, 0.6f, 50.0f, 2000.0f, 4.0f},
+        {u"母船401コア最終爆発", u"SE_Explosion", 1.0f, 0.4f, 50.0f, 2500.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

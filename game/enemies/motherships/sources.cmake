@@ -4,4 +4,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_PartsBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_PanelBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Core.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Generator.cpp
 )

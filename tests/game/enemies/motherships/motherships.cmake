@@ -4,3 +4,7 @@ if(TARGET sampledata AND TARGET test_game_nests)
   target_sources(test_game_nests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UfoMother301Test.cpp)
   target_link_libraries(test_game_nests PRIVATE sampledata)
 endif()
+# The sample data's mothership 401 and its panels, in the same binary.
+if(TARGET sampledata AND TARGET test_game_nests)
+  target_sources(test_game_nests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UfoMother401Test.cpp)
+endif()

@@ -1,0 +1,72 @@
+// The program on its sample data with "bat/mother401.bat", headless on the
+// null GPU backend: mothership 401 lays out its grid of hexagonal plates
+// 300 units up over the sample map, brings them down in a wave from the
+// centre and starts its slow turn; its two hatch plates open and drop giant
+// ants. A shot on the core's weak point kills it: the plates burst in a
+// wave, the core explodes down its length and the mothership is gone.
+#include <gtest/gtest.h>
+
+#include "DragonProgramRig.h"
+#include "framework/debug/DebugSystem.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/motherships/UfoMother401.h"
+#include "game/enemies/motherships/UfoMother401_Core.h"
+#include "game/enemies/motherships/UfoMother401_Generator.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "tests/game/enemies/walkers/WalkerHits.h"
+
+namespace mother401_program_test {
+
+using Mother = UfoMother401;
+
+class Mother401ProgramTest : public dragonprogram::DragonProgramRig {
+protected:
+    const char* Batch() const override { return "mother401.bat"; }
+    static bool Type(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
+};
+
+TEST_F(Mother401ProgramTest, PlatesComeDownIntoATurningGridTheHatchesDropAntsAndTheCoreKillsIt) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 5, 2);
+    Mother* mother = TheOne<Mother>(*scene);
+    ASSERT_NE(mother, nullptr);
+    ASSERT_NE(TheOne<AssultSoldier>(*scene), nullptr) << "the batch's Vuduvi";
+    EXPECT_NEAR(mother->GetPosition().y, 300.0f, 1.0f);
+    ASSERT_EQ(mother->Slots().size(), 14u) << "rows of 5, 4 and 5";
+    EXPECT_EQ(mother->Generators().size(), 2u);
+    auto* core = dynamic_cast<UfoMother401_Core*>(mother->Core());
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(mother->rotate, 1);
+    // Every plate comes down from the sky into its cell.
+    ASSERT_TRUE(RunUntil([&] {
+        for (size_t i = 0; i < mother->Slots().size(); ++i)
+            if (!mother->Panel(i) || !mother->Panel(i)->docked) return false;
+        return true;
+    }, 600)) << "the wave docked every plate";
+    EXPECT_NEAR(core->GetPosition().y, 300.0f, 1.0f);
+    EXPECT_GT(mother->rotationSpeed, 0.0f) << "turning overhead";
+    // The hatch plate with the console's setting opens and drops ants.
+    auto* hatch = dynamic_cast<UfoMother401_Generator*>(mother->Panel(mother->Generators()[0]));
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(hatch->settingsTaken, 1);
+    ASSERT_TRUE(RunUntil([&] { return !programgl::LiveOf<GiantAnt>(*scene).empty(); }, 300)) << "ants dropped";
+
+    // A typed line acts on the current object, the mothership: arming changes no grid.
+    ASSERT_TRUE(Type(u"object_action 2"));
+    EXPECT_EQ(mother->armedFlag, 1);
+
+    // A shot off the weak point does nothing; one on it kills the core.
+    const float full = core->durability;
+    DamageInfo plate = walkertest::HitOnBody(core->Ragdoll(), u"plate", 100.0f);
+    core->DeliverMessage(DamageInfo::kMessage, &plate);
+    EXPECT_FLOAT_EQ(core->durability, full);
+    DamageInfo kill = walkertest::HitOnBody(core->Ragdoll(), u"weakpoint", full);
+    EXPECT_NEAR(kill.position.y, 300.0f - 22.0f, 2.0f) << "the red block under the core's plate";
+    core->DeliverMessage(DamageInfo::kMessage, &kill);
+    ASSERT_TRUE(RunUntil([&] { return mother->IsState(&Mother::StateDying); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return programgl::LiveOf<Mother>(*scene).empty(); }, 1200)) << "gone after the core";
+    EXPECT_TRUE(programgl::LiveOf<UfoMother401_Core>(*scene).empty());
+}
+
+}  // namespace mother401_program_test

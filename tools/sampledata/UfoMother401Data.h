@@ -1,0 +1,39 @@
+#pragma once
+// The mothership 401's sample data under "object/": "UfoMother401.tpo"
+// (class "UfoMother401": its panel kinds, hum and scripted actions), the
+// panel kinds' files "UfoMother401Panel.tpo" (a plain plate),
+// "UfoMother401Core.tpo" (a plate carrying a tall glowing column, the core)
+// and "UfoMother401Generator.tpo" (a plate with a two-leaf hatch that
+// releases enemies), their models of boxes (flat hexagonal plates 172.5
+// across with a red weak-point block underneath), one controller (layer
+// "main": the hatch's "open" and "close"), one ragdoll (the plate and the
+// weak point) and the batch "bat/mother401.bat". Our own shapes; pure
+// functions; any thread.
+#include <string>
+#include <vector>
+
+#include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace sampledata {
+
+// The hatch clips' length (frames).
+inline constexpr float kMother401ClipFrames = 45.0f;
+// Action numbers of the sample's action list.
+inline constexpr int32_t kMother401Layout = 0;
+inline constexpr int32_t kMother401Wave = 1;
+inline constexpr int32_t kMother401Arm = 2;
+inline constexpr int32_t kMother401Rotate = 3;
+
+// The mothership's parameter file; `panels` and `actions` replace the
+// sample's panel kinds and action list when given (tests).
+std::vector<uint8_t> UfoMother401Parameters(const datakit::TpoNode* panels = nullptr,
+                                            const datakit::TpoNode* actions = nullptr);
+// A panel kind's parameter file: class name, durability, the model of that
+// kind ("Panel", "Core" or "Generator") and the sounds.
+std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability);
+std::string UfoMother401Batch();
+
+std::vector<datakit::CpkFileSpec> UfoMother401Entries();
+
+}  // namespace sampledata

@@ -11,6 +11,7 @@
 #include "base/text/DebugPrint.h"
 #include "game/objects/sync/HitSyncBuffer.h"
 #include "platform/physics/Shape.h"
+#include "platform/physics/World.h"
 
 namespace flyers {
 
@@ -233,5 +234,33 @@ float BoxHalfDiagonal(const float* h) {
     const float d = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     return std::isfinite(d) && d > 1e-3f ? d : 1.0f;
 }
+
+void FallProbe::Start(float radius, uint32_t filter, const Vector& at) {
+    Drop();
+    if (!m_shape) m_shape = ph::CreateSphereShape(radius);
+    if (!m_shape) return;
+    ph::Transform placement;
+    placement.translation = {at.x, at.y, at.z, 1.0f};
+    m_phantom = ph::ShapePhantom::Create(m_shape.Get(), placement, filter);
+    xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
+    ph::World* world = holder ? holder->GetWorld() : nullptr;
+    if (m_phantom && world && !m_phantom->GetWorld()) world->AddPhantom(m_phantom.Get());
+}
+
+bool FallProbe::Touches(const Vector& at) {
+    if (!m_phantom) return false;
+    m_phantom->SetPosition({at.x, at.y, at.z, 1.0f});
+    std::vector<ph::WorldObject*> overlapping;
+    m_phantom->GetOverlappingObjects(overlapping);
+    return !overlapping.empty();
+}
+
+void FallProbe::Drop() {
+    if (!m_phantom) return;
+    if (ph::World* world = m_phantom->GetWorld()) world->RemovePhantom(m_phantom.Get());
+    m_phantom.Release();
+}
+
+bool FallProbe::IsInWorld() const { return m_phantom && m_phantom->GetWorld(); }
 
 }  // namespace flyers

@@ -4,3 +4,4 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlyerParts.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/saucer/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/carrier/sources.cmake)

@@ -34,6 +34,7 @@
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/UfoMotherData.h"
+#include "tools/sampledata/UfoCarrierData.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
@@ -147,6 +148,7 @@ std::vector<SampleFile> BuildArchives() {
                                   MissionS05Entries(),
                                   MissionS06Entries(), MissionS07Entries(),
                                   UfoMotherEntries(),
+                                  UfoCarrierEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

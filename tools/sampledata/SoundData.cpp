@@ -641,6 +641,18 @@ std::vector<uint8_t> Presets() {
         {u"ufo_explosion", u"SE_Explosion", 1.0f, 0.8f, 12.0f, 300.0f, 4.0f},
         {u"ufo_volley", u"SE_LaserHum", 0.7f, 1.8f, 3.0f, 200.0f, 4.0f},
         {u"ufo_bullet_hit", u"SE_BulletHit", 0.6f, 1.5f, 2.0f, 60.0f, 4.0f},
+        // The carrier saucers: their hum, hits, crash and blasts; the 401's warp.
+        {u"Q7キャリア301飛行", u"SE_Rotor", 0.8f, 0.45f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリア301ダメージ", u"SE_VehicleHit", 0.9f, 0.7f, 10.0f, 800.0f, 4.0f},
+        {u"Q7キャリア301墜落開始", u"SE_Explosion", 1.0f, 0.6f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリア301爆発", u"SE_Explosion", 1.0f, 0.5f, 40.0f, 2000.0f, 4.0f},
+        {u"Q7キャリア301墜落衝突", u"SE_Collapse", 1.0f, 0.5f, 40.0f, 2000.0f, 4.0f},
+        {u"Q7キャリア飛行", u"SE_Rotor", 0.8f, 0.55f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリアダメージ", u"SE_VehicleHit", 0.9f, 0.8f, 10.0f, 800.0f, 4.0f},
+        {u"Q7キャリア墜落", u"SE_Explosion", 1.0f, 0.65f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリア爆発", u"SE_Explosion", 1.0f, 0.45f, 40.0f, 2000.0f, 4.0f},
+        {u"Q7キャリアワープアウト開始", u"SE_LaserHum", 0.9f, 0.4f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリアワープアウト出現", u"SE_Zap", 1.0f, 0.5f, 30.0f, 1500.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -57,11 +57,11 @@ TEST_F(CarrierProgramTest, TheCarrierDropsFourSaucersThatAttackClosesAndShotDown
     const tpk::ut::WeakPtr<xgs::game::SceneObject> kept(carrier->LockSelf());
     DamageInfo kill = walkertest::HitOnBody(carrier->Ragdoll(), u"core", carrier->durability + 1.0f);
     carrier->DeliverMessage(DamageInfo::kMessage, &kill);
-    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier301::StateCrashStart)) << "it tips over";
+    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier::StateCrashStart)) << "it tips over";
     const float high = carrier->GetPosition().y;
-    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier301::StateFalling); }, 320)) << "after 5 s";
+    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier::StateFalling); }, 320)) << "after 5 s";
     EXPECT_LT(carrier->GetPosition().y, high) << "it sinks as it tips";
-    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier301::StateImpact); }, 3700)) << "it hits the ground";
+    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier::StateImpact); }, 3700)) << "it hits the ground";
     EXPECT_LT(carrier->GetPosition().y, high - 10.0f) << "it came down";
     EXPECT_EQ(carrier->flightMode, UfoCarrier::kCrashed);
     ASSERT_TRUE(RunUntil([&] { return !kept.Lock(); }, 260)) << "gone 4 s after the blast";

@@ -49,6 +49,7 @@ UfoCarrier::UfoCarrier(InitParam& param)
     targetAngles = angles;
     forcedOpen = 0;
     m_hatch.Bind(this, &m_stateRecord);
+    m_crash.Bind(this, &m_stateRecord);
     const uint8_t made = s_carriersMade++;
     const tpk::TpoDocument document = GetParameterDocument();
     if (!ReadRequiredKeys(document)) {
@@ -57,10 +58,7 @@ UfoCarrier::UfoCarrier(InitParam& param)
     }
 
     m_model.CreateFromParameter(world, document, kKeyAnimationModel, AnimationModel::kFlagOcclusion);
-    if (!m_model.Nodes().nodes.empty()) {
-        m_model.Nodes().nodes[0].world = world;
-        m_model.Nodes().UpdateWorldMatrices(0);
-    }
+    m_model.Nodes().SetWorldMatrix(world);
     xgl::anm::CASController& controller = m_model.Controller();
     if (controller.IsInitialized()) {
         m_mainLayer = controller.FindLayer(kMainLayer);
@@ -246,10 +244,7 @@ void UfoCarrier::Update(const xgs::game::UpdateContext& context) {
         controller.DispatchEvents();
     }
     m_ragdoll.Update();
-    if (!m_model.Nodes().nodes.empty()) {
-        m_model.Nodes().nodes[0].world = drawMatrix;
-        m_model.Nodes().UpdateWorldMatrices(0);
-    }
+    m_model.Nodes().SetWorldMatrix(drawMatrix);
     m_ragdoll.ApplyAnimationPose();
     if (m_flightSound) m_flightSound->SetPosition(GetPosition());
     m_nodeTargets.Update();
@@ -330,12 +325,19 @@ bool UfoCarrier::IsDamageable(const DamageInfo& damage) {
     return body == coreBody;
 }
 
-bool UfoCarrier::KillByMessage() {
-    if (durability <= 0.0f) return false;
+void UfoCarrier::KillByMessage() {
+    if (durability <= 0.0f) return;
     if (maxDurability <= 0.0f) maxDurability = 1.0f;
     durability = 0.0f;
     LeaveTeam();
-    return true;
+    m_crash.ChangeState(&UfoCarrier::StateCrashStart);
+}
+
+void UfoCarrier::CrashByDamage() {
+    if (wreck.crashStarted) return;
+    generator.EncountAll();
+    m_crash.ChangeState(&UfoCarrier::StateCrashStart);
+    wreck.crashStarted = 1;
 }
 
 void UfoCarrier::OnSpawnEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*) {
@@ -352,19 +354,14 @@ bool UfoCarrier::GeneratorHasWork() const {
     return generator.GetCurrentSetting().count > 0 || generator.GetRespawnSetting().count > 0;
 }
 
-bool UfoCarrier::PlayMain(const char16_t* clip) {
+void UfoCarrier::PlayMain(const char16_t* clip) {
     xgl::anm::CASController& controller = m_model.Controller();
-    if (!controller.IsInitialized() || m_mainLayer < 0) return false;
-    const int32_t index = controller.GetAnimationIndex(m_mainLayer, clip, false);
-    if (index < 0 || !controller.PlayIndex(m_mainLayer, index, 0)) return false;
-    if (xgl::anm::CASController::Layer* layer = controller.GetLayer(m_mainLayer)) layer->speed = 1.0f;
-    return true;
+    if (controller.IsInitialized() && m_mainLayer >= 0 && controller.Play(m_mainLayer, clip, 0))
+        controller.GetLayer(m_mainLayer)->speed = 1.0f;
 }
 
-bool UfoCarrier::IsClipAtEnd() const {
-    const xgl::anm::CASController& controller = const_cast<AnimationModel&>(m_model).Controller();
-    if (!controller.IsInitialized() || m_mainLayer < 0) return true;
-    return controller.IsFinished(m_mainLayer);
+bool UfoCarrier::IsClipAtEnd() {
+    return !m_model.Controller().IsInitialized() || m_mainLayer < 0 || m_model.Controller().IsFinished(m_mainLayer);
 }
 
 void UfoCarrier::StateClosed(int32_t phase, void*, void*) {
@@ -443,33 +440,35 @@ void UfoCarrier::StepBursts() {
     ++wreck.bursts;
 }
 
-void UfoCarrier::BeginCrash(const char16_t* cue) {
+void UfoCarrier::StateCrashStart(int32_t phase, void*, void*) {
+    if (phase == 1 && m_stateRecord.time > Wreck::kCrashStartSeconds) m_crash.ChangeState(&UfoCarrier::StateFalling);
+    if (phase != 0) return;
     m_model.StopAllSe();
     const Vector at = GetPosition();
     const Vector up = GetWorld().GetRow(1);
+    OnCrashStart();
     if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
         effects->SpawnLargeExplosion(at, {-up.x, -up.y, -up.z, 0.0f}, 0.75f, 2.0f);
     StopFlightSound(1.0f);
-    PlayCue(cue, at);
-    if (xgl::anm::CASController::Layer* layer =
-            m_model.Controller().IsInitialized() && m_mainLayer >= 0 ? m_model.Controller().GetLayer(m_mainLayer) : nullptr)
-        layer->speed = 0.0f;
+    if (crashCue) PlayCue(crashCue, at);
+    // The hatch stops where it is: a carrier killed opening never closes.
+    if (m_model.Controller().IsInitialized() && m_mainLayer >= 0) m_model.Controller().GetLayer(m_mainLayer)->speed = 0.0f;
     flightMode = kFalling;
     const Vector tilt = tpk::mt::RandomDirectionInCone({0.0f, -1.0f, 0.0f, 0.0f}, Wreck::kTiltMin, Wreck::kTiltMax,
                                                        xgs::GlobalRandomSeed());
     fallTilt = {tilt.x * Wreck::kTiltScale, tilt.y * Wreck::kTiltScale, tilt.z * Wreck::kTiltScale, fallTilt.w};
 }
 
-bool UfoCarrier::StepFall(int32_t phase) {
+void UfoCarrier::StateFalling(int32_t phase, void*, void*) {
     const Vector at = GetPosition();
     if (phase == 0) {
         wreck.probe.Start(Wreck::kProbeRadius, Wreck::kProbeFilter, at);
         wreck.smokeTimer = Wreck::kSmokeEvery;
-        return false;
+        return;
     }
     if (phase == 2) {
         wreck.probe.Drop();
-        return false;
+        return;
     }
     wreck.smokeTimer -= 1.0f / flyers::kStepsPerSecond;
     if (wreck.smokeTimer <= 0.0f) {
@@ -477,15 +476,17 @@ bool UfoCarrier::StepFall(int32_t phase) {
         if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnSmoke(at, d, Wreck::kSmokeSize);
         wreck.smokeTimer = Wreck::kSmokeEvery;
     }
-    const bool touched = wreck.probe.Touches(at);
-    if (touched) flightMode = kCrashed;
-    return touched || m_stateRecord.time > Wreck::kFallSeconds;
+    if (wreck.probe.Touches(at)) flightMode = kCrashed;
+    if (flightMode == kCrashed || m_stateRecord.time > Wreck::kFallSeconds) m_crash.ChangeState(&UfoCarrier::StateImpact);
 }
 
-void UfoCarrier::Impact(std::initializer_list<const char16_t*> cues) {
+void UfoCarrier::StateImpact(int32_t phase, void*, void*) {
+    if (phase == 1 && m_stateRecord.time > Wreck::kImpactSeconds) Remove();
+    if (phase != 0) return;
     const Vector at = GetPosition();
     if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
         effects->SpawnLargeExplosion({at.x, at.y - 20.0f, at.z, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 1.0f, 2.0f);
+    // The blast carries no damage of its own: each object in reach reacts as it decides.
     DamageInfo blast;
     blast.position = at;
     blast.amount = 0.0f;
@@ -493,6 +494,7 @@ void UfoCarrier::Impact(std::initializer_list<const char16_t*> cues) {
     blast.radius = Wreck::kBlastRadius;
     hit_query::SphereDamage(blast, nullptr, nullptr, Wreck::kBlastRadius, Wreck::kBlastQuery);
     if (xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer())
-        for (const char16_t* cue : cues) sounds->PlaySurroundPresetSe(cue, at);
+        for (const char16_t* cue : impactCues)
+            if (cue) sounds->PlaySurroundPresetSe(cue, at);
     ++wreck.impacts;
 }

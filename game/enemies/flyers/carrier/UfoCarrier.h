@@ -104,6 +104,13 @@ public:
     void StateClosing(int32_t phase, void* a, void* b);
     bool IsHatch(HatchState state) const { return m_hatch.IsRunning(state); }
     void ChangeHatch(HatchState state) { m_hatch.ChangeState(state); }
+    // The crash (the kinds' own agent of it; it never hands back): the
+    // saucer tips and sinks for 5 s, falls until its probe touches
+    // something or 60 s pass, blasts and is removed 4 s later.
+    void StateCrashStart(int32_t phase, void* a, void* b);
+    void StateFalling(int32_t phase, void* a, void* b);
+    void StateImpact(int32_t phase, void* a, void* b);
+    bool IsCrash(HatchState state) const { return m_crash.IsRunning(state); }
     // Neither a hatch state nor a variant's state runs on the record.
     const StateMachine::RunRecord& StateRecord() const { return m_stateRecord; }
 
@@ -126,6 +133,13 @@ public:
     int32_t CoreBody() const { return coreBody; }
     bool IsBroken() const { return m_broken != 0; }
     const flyers::Pendulum& Sway() const { return m_sway; }
+    // The damage reaction and the crash, as the tests read them.
+    int32_t BurstCount() const { return wreck.burstCount; }
+    int32_t Bursts() const { return wreck.bursts; }
+    int32_t Impacts() const { return wreck.impacts; }
+    bool CrashStarted() const { return wreck.crashStarted != 0; }
+    int32_t DamageCooldown() const { return wreck.damageCooldown; }
+    bool IsProbeInWorld() const { return wreck.probe.IsInWorld(); }
 
     tpk::mt::Vector velocity{0.0f, 0.0f, 0.0f, 1.0f};
     tpk::mt::Vector targetVelocity{0.0f, 0.0f, 0.0f, 1.0f};
@@ -192,32 +206,34 @@ protected:
 
     // One step of the fire bursts (one every 5 steps while any are left).
     void StepBursts();
-    // The start of a crash: the model's cues stop, a large explosion, the
-    // flight sound fades out, the hatch freezes, the saucer tips and falls.
-    void BeginCrash(const char16_t* cue);
-    // The fall: the probe (phase 0), its smoke and contact (phase 1: true
-    // when the impact is due), its removal (phase 2).
-    bool StepFall(int32_t phase);
-    // The impact: explosion, blast and the cues.
-    void Impact(std::initializer_list<const char16_t*> cues);
-    // Sends event 4 when the cooldown has run out, then holds it.
-    void SendDamageEvent(int32_t cooldown);
-    // Durability 0 by the kill message, leaving the team; false when already dead.
-    bool KillByMessage();
+    // What a kind adds to the crash's start (its flash), and to a peer's damage event.
+    virtual void OnCrashStart() {}
+    virtual void ReceiveDamageEvent() {}
+    // Sends event 4 when the cooldown has run out, then holds it for the kind's cooldown.
+    void SendDamageEvent();
+    // The kill message: durability 0, out of the team, the crash; nothing when already dead.
+    void KillByMessage();
+    // Durability gone through damage: the dropped objects are encountered
+    // and the crash starts, the first time only.
+    void CrashByDamage();
     void PlayCue(const char16_t* preset, const tpk::mt::Vector& at) const;
     void SendHatchEvent(bool open);
     void SendRouteEvent();
     bool ReceiveBaseEvent(tpk::SerialStream& stream);
 
     Wreck wreck;
+    // The kind's cues: the crash's start, the impact (up to two), and its damage event's cooldown.
+    const char16_t* crashCue = nullptr;
+    const char16_t* impactCues[2] = {nullptr, nullptr};
+    int32_t damageEventCooldown = 0;
     StateMachine::RunRecord m_stateRecord;
     xgl::anm::SoundPlaybackHandle m_flightSound;
 
 private:
     bool ReadRequiredKeys(const tpk::TpoDocument& document);
     bool GeneratorHasWork() const;
-    bool PlayMain(const char16_t* clip);
-    bool IsClipAtEnd() const;
+    void PlayMain(const char16_t* clip);
+    bool IsClipAtEnd();
     void StepFlight();
     void StepSway();
     void OnSpawnEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*);
@@ -232,5 +248,6 @@ private:
     flyers::Pendulum m_sway;
     ModelNodeEffect m_damageSmoke;
     StateMachine::Agent<UfoCarrier> m_hatch;
+    StateMachine::Agent<UfoCarrier> m_crash;
     uint8_t m_broken = 0;  // a required key or model name was missing: removes itself
 };

@@ -1,14 +1,16 @@
-// UfoCarrier301: the damage reaction with its fire bursts and flash, the
-// kill message, the peers' damage event and the three crash states.
+// UfoCarrier301: the damage reaction with its fire bursts and flash, and
+// the kill message.
 #include "game/enemies/flyers/carrier/UfoCarrier301.h"
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
-#include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/GameDataLink.h"
 
 UfoCarrier301::UfoCarrier301(InitParam& param) : UfoCarrier(param), m_materials(nullptr) {
-    m_crash.Bind(this, &m_stateRecord);
+    crashCue = kCrashStartCue;
+    impactCues[0] = kBlastCue;
+    impactCues[1] = kImpactCue;
+    damageEventCooldown = kDamageEventCooldown;
     if (IsBroken()) return;
     if (!Model().GetMabEntry(&wreck.damageLocator, kDamageLocator))
         tpk::DebugPrint(u"UfoCarrier301::UfoCarrier301( locator not found : %ls)\n", kDamageLocator);
@@ -36,7 +38,7 @@ void UfoCarrier301::Update(const xgs::game::UpdateContext& context) {
 
 bool UfoCarrier301::OnMessage(uint32_t code, void* payload) {
     if (code == kKillMessage) {
-        if (KillByMessage()) m_crash.ChangeState(&UfoCarrier301::StateCrashStart);
+        KillByMessage();
         return true;
     }
     return UfoCarrier::OnMessage(code, payload);
@@ -52,53 +54,10 @@ void UfoCarrier301::PlayDamageCue() {
 
 void UfoCarrier301::OnDamageReaction(DamageInfo& damage) {
     if (durability > 0.0f) {
-        if (wreck.burstCount == 0 && !(damage.flags & DamageFlags::Forced)) SendDamageEvent(kDamageEventCooldown);
+        if (wreck.burstCount == 0 && !(damage.flags & DamageFlags::Forced)) SendDamageEvent();
         generator.EncountAll();
         PlayDamageCue();
         return;
     }
-    if (wreck.crashStarted) return;
-    generator.EncountAll();
-    m_crash.ChangeState(&UfoCarrier301::StateCrashStart);
-    wreck.crashStarted = 1;
-}
-
-void UfoCarrier301::SyncStep() {
-    UfoCarrier::SyncStep();
-    if (durability > 0.0f && wreck.damageCooldown > 0) --wreck.damageCooldown;
-}
-
-void UfoCarrier301::ReceiveEvent(tpk::SerialStream& stream) {
-    const uint64_t start = stream.Cursor();
-    const int64_t code = stream.ReadInt();
-    if (stream.IsFailed()) return;
-    if (code < kEventDamage) {
-        stream.Seek(start);
-        UfoCarrier::ReceiveEvent(stream);
-        return;
-    }
-    if (code == kEventDamage && durability > 0.0f) PlayDamageCue();
-}
-
-// ---- Crash ----
-
-void UfoCarrier301::StateCrashStart(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        BeginCrash(kCrashStartCue);
-        PlayTrack(kTrackCrash, 1);
-        return;
-    }
-    if (phase == 1 && m_stateRecord.time > Wreck::kCrashStartSeconds) m_crash.ChangeState(&UfoCarrier301::StateFalling);
-}
-
-void UfoCarrier301::StateFalling(int32_t phase, void*, void*) {
-    if (StepFall(phase)) m_crash.ChangeState(&UfoCarrier301::StateImpact);
-}
-
-void UfoCarrier301::StateImpact(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        Impact({kBlastCue, kImpactCue});
-        return;
-    }
-    if (phase == 1 && m_stateRecord.time > Wreck::kImpactSeconds) Remove();
+    CrashByDamage();
 }

@@ -22,36 +22,25 @@ public:
     static constexpr int32_t kTrackDamage = 1;
     static constexpr int32_t kTrackCrash = 2;
 
-    using CrashState = StateMachine::Agent<UfoCarrier301>::State;
-
     explicit UfoCarrier301(InitParam& param);
 
     void Update(const xgs::game::UpdateContext& context) override;
     bool OnMessage(uint32_t code, void* payload) override;
     void OnDamageReaction(DamageInfo& damage) override;
-    void SyncStep() override;
-    void ReceiveEvent(tpk::SerialStream& stream) override;
 
     void PlayDamageCue();
-    void StateCrashStart(int32_t phase, void* a, void* b);
-    void StateFalling(int32_t phase, void* a, void* b);
-    void StateImpact(int32_t phase, void* a, void* b);
-    bool IsCrash(CrashState state) const { return m_crash.IsRunning(state); }
 
-    int32_t BurstCount() const { return wreck.burstCount; }
-    int32_t Bursts() const { return wreck.bursts; }
-    int32_t Impacts() const { return wreck.impacts; }
-    bool CrashStarted() const { return wreck.crashStarted != 0; }
-    int32_t DamageCooldown() const { return wreck.damageCooldown; }
-    bool IsProbeInWorld() const { return wreck.probe.IsInWorld(); }
     int32_t TrackBase() const { return m_trackBase; }
     tpm::MaterialAnimation& Materials() { return m_materials; }
     int32_t damageCues = 0;
 
+protected:
+    void OnCrashStart() override { PlayTrack(kTrackCrash, 1); }
+    void ReceiveDamageEvent() override { PlayDamageCue(); }
+
 private:
     void PlayTrack(int32_t track, int32_t mode);
 
-    StateMachine::Agent<UfoCarrier301> m_crash;
     tpm::MaterialAnimation m_materials;
     int32_t m_trackBase = -1;
 };

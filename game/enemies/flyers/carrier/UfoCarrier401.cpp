@@ -1,12 +1,11 @@
 // UfoCarrier401: the surface lights, the warp-in entrance, the damage
-// reaction, the kill message, the peers' damage event and the crash.
+// reaction, the kill message and the peers' damage event.
 #include "game/enemies/flyers/carrier/UfoCarrier401.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
-#include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EffectSpawn.h"
@@ -30,6 +29,9 @@ constexpr LightSpec kLightSpecs[UfoCarrier401::kLights] = {
 
 UfoCarrier401::UfoCarrier401(InitParam& param) : UfoCarrier(param) {
     m_variant.Bind(this, &m_stateRecord);
+    crashCue = kCrashCue;
+    impactCues[0] = kBlastCue;
+    damageEventCooldown = kDamageEventCooldown;
     if (IsBroken()) return;
     if (!Model().GetMabEntry(&wreck.damageLocator, kDamageLocator))
         tpk::DebugPrint(u"UfoCarrier401::UfoCarrier401( locator not found : %ls)\n", kDamageLocator);
@@ -108,7 +110,7 @@ bool UfoCarrier401::OnMessage(uint32_t code, void* payload) {
         return true;
     }
     if (code == kKillMessage) {
-        if (KillByMessage()) m_variant.ChangeState(&UfoCarrier401::StateCrashStart);
+        KillByMessage();
         return true;
     }
     return UfoCarrier::OnMessage(code, payload);
@@ -123,21 +125,13 @@ void UfoCarrier401::PlayDamageCue() {
 
 void UfoCarrier401::OnDamageReaction(DamageInfo& damage) {
     if (durability > 0.0f) {
-        if (wreck.burstCount == 0 && !(damage.flags & DamageFlags::Forced)) SendDamageEvent(kDamageEventCooldown);
+        if (wreck.burstCount == 0 && !(damage.flags & DamageFlags::Forced)) SendDamageEvent();
         flare = kHitFlare;
         PlayDamageCue();
         generator.EncountAll();
         return;
     }
-    if (wreck.crashStarted) return;
-    generator.EncountAll();
-    m_variant.ChangeState(&UfoCarrier401::StateCrashStart);
-    wreck.crashStarted = 1;
-}
-
-void UfoCarrier401::SyncStep() {
-    UfoCarrier::SyncStep();
-    if (durability > 0.0f && wreck.damageCooldown > 0) --wreck.damageCooldown;
+    CrashByDamage();
 }
 
 bool UfoCarrier401::CanSwitchHatch(bool open) {
@@ -145,16 +139,7 @@ bool UfoCarrier401::CanSwitchHatch(bool open) {
     return UfoCarrier::CanSwitchHatch(open);
 }
 
-void UfoCarrier401::ReceiveEvent(tpk::SerialStream& stream) {
-    const uint64_t start = stream.Cursor();
-    const int64_t code = stream.ReadInt();
-    if (stream.IsFailed()) return;
-    if (code < kEventDamage) {
-        stream.Seek(start);
-        UfoCarrier::ReceiveEvent(stream);
-        return;
-    }
-    if (code != kEventDamage || durability <= 0.0f) return;
+void UfoCarrier401::ReceiveDamageEvent() {
     flare = kHitFlare;
     PlayDamageCue();
 }
@@ -189,15 +174,12 @@ void UfoCarrier401::StateWarpIn(int32_t phase, void*, void*) {
             body.SetMode(RagdollController::kModeNone);
         }
         warpScale = 0.0f;
-        if (!Model().Nodes().nodes.empty()) {
-            Matrix tiny = GetWorld();
-            for (int32_t axis = 0; axis < 3; ++axis) {
-                Vector row = tiny.GetRow(axis);
-                tiny.SetRow(axis, {row.x * 0.001f, row.y * 0.001f, row.z * 0.001f, row.w});
-            }
-            Model().Nodes().nodes[0].world = tiny;
-            Model().Nodes().UpdateWorldMatrices(0);
+        Matrix tiny = GetWorld();
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            const Vector row = tiny.GetRow(axis);
+            tiny.SetRow(axis, {row.x * 0.001f, row.y * 0.001f, row.z * 0.001f, row.w});
         }
+        Model().Nodes().SetWorldMatrix(tiny);
         StopFlightSound(0.0f);
         if (m_warpSound) m_warpSound->Stop();
         m_warpSound.Reset();
@@ -253,27 +235,4 @@ void UfoCarrier401::StateWarpIn(int32_t phase, void*, void*) {
         PlayFlightSound(kFlightCue);
         ChangeHatch(&UfoCarrier::StateClosed);
     }
-}
-
-// ---- Crash ----
-
-void UfoCarrier401::StateCrashStart(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        flare = kCrashFlare;
-        BeginCrash(kCrashCue);
-        return;
-    }
-    if (phase == 1 && m_stateRecord.time > Wreck::kCrashStartSeconds) m_variant.ChangeState(&UfoCarrier401::StateFalling);
-}
-
-void UfoCarrier401::StateFalling(int32_t phase, void*, void*) {
-    if (StepFall(phase)) m_variant.ChangeState(&UfoCarrier401::StateImpact);
-}
-
-void UfoCarrier401::StateImpact(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        Impact({kBlastCue});
-        return;
-    }
-    if (phase == 1 && m_stateRecord.time > Wreck::kImpactSeconds) Remove();
 }

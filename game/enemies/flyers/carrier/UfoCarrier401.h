@@ -41,15 +41,10 @@ public:
     bool OnMessage(uint32_t code, void* payload) override;
     void OnDamageReaction(DamageInfo& damage) override;
     void AdjustDrawMatrix(tpk::mt::Matrix& draw) override;
-    void SyncStep() override;
     bool CanSwitchHatch(bool open) override;
-    void ReceiveEvent(tpk::SerialStream& stream) override;
 
     void PlayDamageCue();
     void StateWarpIn(int32_t phase, void* a, void* b);
-    void StateCrashStart(int32_t phase, void* a, void* b);
-    void StateFalling(int32_t phase, void* a, void* b);
-    void StateImpact(int32_t phase, void* a, void* b);
     bool IsVariant(VariantState state) const { return m_variant.IsRunning(state); }
     // The light values the next draw applies (from the bindings' base values).
     void ComputeLights();
@@ -57,10 +52,6 @@ public:
     tpk::mt::Vector LightValue(Light light) const;
     int32_t LightBindingCount(Light light) const;
 
-    int32_t BurstCount() const { return wreck.burstCount; }
-    bool CrashStarted() const { return wreck.crashStarted != 0; }
-    int32_t DamageCooldown() const { return wreck.damageCooldown; }
-    int32_t Impacts() const { return wreck.impacts; }
 
     float flare = 0.0f;
     float lightLevel = 1.0f;
@@ -68,6 +59,10 @@ public:
     int32_t warpBursts = 0;
     int32_t appearances = 0;
     int32_t damageCues = 0;
+
+protected:
+    void OnCrashStart() override { flare = kCrashFlare; }
+    void ReceiveDamageEvent() override;
 
 private:
     tpm::MaterialParameter m_lights[kLights];

@@ -67,6 +67,11 @@ void UfoCarrier::ReceiveEvent(tpk::SerialStream& stream) {
         GameObjectBase::ReceiveEvent(stream);
         return;
     }
+    if (code == kEventDamage) {
+        // A hit on another peer: its cue and flash here, between bursts.
+        if (durability > 0.0f) ReceiveDamageEvent();
+        return;
+    }
     stream.Seek(start);
     ReceiveBaseEvent(stream);
 }
@@ -104,6 +109,7 @@ bool UfoCarrier::ReceiveBaseEvent(tpk::SerialStream& stream) {
 
 void UfoCarrier::SyncStep() {
     if (durability <= 0.0f) return;
+    if (wreck.damageCooldown > 0) --wreck.damageCooldown;
     if (!IsRemoteCopy()) {
         if (GetRouteExplorer() && moving) {
             const float moved = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(moveTarget, announcedTarget));
@@ -167,11 +173,11 @@ void UfoCarrier::SendRouteEvent() {
     CarrierSent(*this, kEventRoute);
 }
 
-void UfoCarrier::SendDamageEvent(int32_t cooldown) {
+void UfoCarrier::SendDamageEvent() {
     if (!IsOnlineMode() || wreck.damageCooldown > 0) return;
     tpk::SerialStream stream;
     stream.WriteInt8(static_cast<int8_t>(kEventDamage));
     SendEvent(stream, false);
     CarrierSent(*this, kEventDamage);
-    wreck.damageCooldown = cooldown;
+    wreck.damageCooldown = damageEventCooldown;
 }

@@ -341,7 +341,7 @@ TEST_F(UfoCarrierTest, Carrier301FallingWithoutContactImpactsSixtyFiveSecondsAft
     ASSERT_TRUE(carrier->IsHatch(&UfoCarrier::StateOpening));
     carrier->damageWindow = 1;
     Hit(carrier, u"core", 1e9f);
-    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier301::StateCrashStart));
+    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier::StateCrashStart));
     EXPECT_TRUE(carrier->CrashStarted());
     EXPECT_EQ(carrier->flightMode, UfoCarrier::kFalling);
     EXPECT_LT(carrier->fallTilt.y, 0.0f);
@@ -352,13 +352,13 @@ TEST_F(UfoCarrierTest, Carrier301FallingWithoutContactImpactsSixtyFiveSecondsAft
     ASSERT_NE(layer, nullptr);
     EXPECT_FLOAT_EQ(layer->speed, 0.0f) << "the hatch freezes where it is";
     int32_t steps = 0;
-    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier301::StateFalling); }, 400, &steps));
+    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier::StateFalling); }, 400, &steps));
     EXPECT_NEAR(steps, 301, 2);
     EXPECT_TRUE(carrier->IsProbeInWorld());
     const float vy = carrier->velocity.y;
     Frames(1);
     EXPECT_NEAR(carrier->velocity.y, (vy - 0.001f) * 0.99f, 1e-6f);
-    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier301::StateImpact); }, 4000, &steps));
+    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier::StateImpact); }, 4000, &steps));
     EXPECT_NEAR(steps + 302, 65 * 60, 5);
     EXPECT_FALSE(carrier->IsProbeInWorld());
     EXPECT_EQ(carrier->Impacts(), 1);
@@ -378,10 +378,10 @@ TEST_F(UfoCarrierTest, Carrier301TouchingTheFloorImpactsAtOnceAndTheKillMessageL
     EXPECT_FLOAT_EQ(carrier->durability, 0.0f);
     EXPECT_EQ(carrier->GetTeam(), kNoTeam);
     EXPECT_FALSE(carrier->CrashStarted()) << "killed by message, not by damage";
-    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier301::StateCrashStart));
+    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier::StateCrashStart));
     EXPECT_TRUE(carrier->DeliverMessage(UfoCarrier::kKillMessage, nullptr));
-    EXPECT_TRUE(carrier->IsCrash(&UfoCarrier301::StateCrashStart)) << "a second kill changes nothing";
-    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier301::StateImpact); }, 60 * 60));
+    EXPECT_TRUE(carrier->IsCrash(&UfoCarrier::StateCrashStart)) << "a second kill changes nothing";
+    ASSERT_TRUE(StepUntil([&] { return carrier->IsCrash(&UfoCarrier::StateImpact); }, 60 * 60));
     EXPECT_EQ(carrier->flightMode, UfoCarrier::kCrashed);
     EXPECT_LT(carrier->GetPosition().y, 30.0f) << "the probe of 25 touches the floor";
 }
@@ -475,7 +475,7 @@ TEST_F(UfoCarrierTest, Carrier401KilledByTheMessageKeepsItsLightsAndSendsDamageE
     EXPECT_EQ(m_events.Count(UfoCarrier::kEventDamage), 2) << "the bursts outlast the cooldown of 20";
     carrier->DeliverMessage(UfoCarrier::kKillMessage, nullptr);
     EXPECT_FALSE(carrier->CrashStarted());
-    ASSERT_TRUE(carrier->IsVariant(&UfoCarrier401::StateCrashStart));
+    ASSERT_TRUE(carrier->IsCrash(&UfoCarrier::StateCrashStart));
     Frames(400);
     EXPECT_FLOAT_EQ(carrier->lightLevel, 1.0f);
 }

@@ -77,6 +77,14 @@ protected:
         if (steps) *steps = limit;
         return done();
     }
+    // Online: a driving carrier and a network copy.
+    std::pair<UfoCarrier301*, UfoCarrier301*> OnlinePair() {
+        m_data.online = true;
+        UfoCarrier301* driver = MakeCarrier();
+        UfoCarrier301* copy = MakeCarrier();
+        if (copy) copy->networkFlags = GameObjectBase::kNetworkRemoteCopy;
+        return {driver, copy};
+    }
     static bool Command(UfoCarrier* carrier, int32_t command) {
         return carrier->DeliverMessage(UfoCarrier::kMissionCommand, &command);
     }
@@ -241,12 +249,9 @@ TEST_F(UfoCarrierTest, TheRecordGoesEverySixtiethCallWithTheHeadingEveryHundredA
 }
 
 TEST_F(UfoCarrierTest, ARouteTargetGoneIsAnnouncedOnceAndACopyFollowsTheAnnouncedPosition) {
-    m_data.online = true;
-    UfoCarrier301* driver = MakeCarrier();
-    UfoCarrier301* copy = MakeCarrier();
+    auto [driver, copy] = OnlinePair();
     ASSERT_NE(driver, nullptr);
     ASSERT_NE(copy, nullptr);
-    copy->networkFlags = GameObjectBase::kNetworkRemoteCopy;
     driver->hasTarget = 1;
     m_events.codes.clear();
     Frames(30);
@@ -272,12 +277,9 @@ TEST_F(UfoCarrierTest, ARouteTargetGoneIsAnnouncedOnceAndACopyFollowsTheAnnounce
 }
 
 TEST_F(UfoCarrierTest, TheHatchEventSwitchesACopyOnlyWhenTheSwitchIsAllowed) {
-    m_data.online = true;
-    UfoCarrier301* driver = MakeCarrier();
-    UfoCarrier301* copy = MakeCarrier();
+    auto [driver, copy] = OnlinePair();
     ASSERT_NE(driver, nullptr);
     ASSERT_NE(copy, nullptr);
-    copy->networkFlags = GameObjectBase::kNetworkRemoteCopy;
     m_events.codes.clear();
     Command(driver, UfoCarrier::kCommandForceOpen);
     Frames(1);

@@ -57,6 +57,8 @@
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
+#include "game/enemies/flyers/carrier/UfoCarrier301.h"
+#include "game/enemies/flyers/carrier/UfoCarrier401.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
@@ -210,8 +212,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VuvedoFootParts_Beam", &Bind<VuvedoFootParts_Beam>},  // 90
     {u"VuvedoFootParts_Toe", &Bind<VuvedoFootParts_Toe>},  // 91
     // Carrier saucers and the motherships with their parts.
-    {u"UfoCarrier301", nullptr},  // 92
-    {u"UfoCarrier401", nullptr},  // 93
+    {u"UfoCarrier301", &Bind<UfoCarrier301>},  // 92
+    {u"UfoCarrier401", &Bind<UfoCarrier401>},  // 93
     {u"UfoMother301", &Bind<UfoMother301>},  // 94
     {u"UfoMother301_Hatch", nullptr},  // 95
     {u"UfoMother301_Cannon", nullptr},  // 96

@@ -2,14 +2,14 @@
 // null GPU backend. "bat/ufo.bat": three saucers 60 units ahead of the
 // Vuduvi and 20 up close in and fire red volleys that hurt him; one shot
 // down flashes, tumbles and is gone three seconds later. "bat/saucers.bat"
-// plays mission S07: six saucers around "G1" and two strafing saucers
-// around "G2", cleared once all are down. "bat/ufo10.bat": three strafing
-// saucers circle the Vuduvi and make strafing runs at him firing single
-// shots; his rifle's bullets bring one down, it burns and bursts.
+    EXPECT_TRUE(strafersDown) << "the strafing saucers were still flying until the test shot them";
+    EXPECT_TRUE(cleared) << "clear once the carriers and the saucers are down";
 #include <gtest/gtest.h>
 
 #include "DragonProgramRig.h"
 #include "MissionProgramRig.h"
+#include "game/enemies/flyers/carrier/UfoCarrier301.h"
+#include "game/enemies/flyers/carrier/UfoCarrier401.h"
 #include "game/enemies/flyers/saucer/UfoSmall301.h"
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
 #include "game/soldiers/weapons/WeaponBase.h"
@@ -69,26 +69,45 @@ protected:
     const char* Batch() const override { return "saucers.bat"; }
 };
 
-TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1AndShootingThemAllDownClearsTheMission) {
+TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1TwoCarriersAndShootingThemAllDownClearsTheMission) {
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 300 && LiveOf<UfoSmall301>(*scene).size() < static_cast<size_t>(sampledata::kS07SaucerCount); ++i)
-        Frames(app, 1, 3);
+    // The six of the group appear round G1; the carrier's drops leave far from it.
+    auto aroundG1 = [&] {
+        std::vector<UfoSmall301*> near;
+        for (UfoSmall301* ufo : LiveOf<UfoSmall301>(*scene)) {
+            const Vector at = ufo->GetPosition();
+            if (std::hypot(at.x - sampledata::kS07GroupPoint[0], at.z - sampledata::kS07GroupPoint[2]) <=
+                sampledata::kS07SaucerSpread + 5.0f)
+                near.push_back(ufo);
+        }
+        return near;
+    };
+    for (int i = 0; i < 300 && aroundG1().size() < static_cast<size_t>(sampledata::kS07SaucerCount); ++i) Frames(app, 1, 3);
     EXPECT_TRUE(trace.Contains("app:/Mission/S07/mission.bvm:")) << "the batch starts S07";
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    const auto saucers = LiveOf<UfoSmall301>(*scene);
-    ASSERT_EQ(saucers.size(), static_cast<size_t>(sampledata::kS07SaucerCount));
-    for (UfoSmall301* ufo : saucers) {
-        const Vector at = ufo->GetPosition();
-        EXPECT_LE(std::hypot(at.x - sampledata::kS07GroupPoint[0], at.z - sampledata::kS07GroupPoint[2]),
-                  sampledata::kS07SaucerSpread + 5.0f)
-            << "around G1";
-        EXPECT_EQ(ufo->GetTeam(), 1);
-    }
+    ASSERT_EQ(aroundG1().size(), static_cast<size_t>(sampledata::kS07SaucerCount));
+    for (UfoSmall301* ufo : aroundG1()) EXPECT_EQ(ufo->GetTeam(), 1);
+
+    // The carriers: the 301 on its route drops saucers, the 401 warps in spinning.
+    ASSERT_EQ(LiveOf<UfoCarrier301>(*scene).size(), 1u);
+    ASSERT_EQ(LiveOf<UfoCarrier401>(*scene).size(), 1u);
+    UfoCarrier301* carrier = LiveOf<UfoCarrier301>(*scene)[0];
+    UfoCarrier401* warping = LiveOf<UfoCarrier401>(*scene)[0];
+    EXPECT_TRUE(carrier->GetRouteExplorer()) << "it cruises R1";
+    EXPECT_TRUE(warping->IsVariant(&UfoCarrier401::StateWarpIn));
+    EXPECT_LT(warping->warpScale, 1.0f);
+    for (int i = 0; i < 400 && warping->warpScale < 0.2f; ++i) Frames(app, 1, 3);
+    EXPECT_GT(warping->warpScale, 0.0f) << "it grows after 4 s";
+    EXPECT_GT(carrier->generator.spawnTotal, 0) << "the hatch opened and saucers left";
+    const float startZ = sampledata::kS07Carrier301Point[2];
+    EXPECT_GT(std::fabs(carrier->GetPosition().z - startZ) + std::fabs(carrier->GetPosition().x), 1.0f) << "it moved";
+
+    // The two strafing saucers round G2.
     const auto strafers = LiveOf<UfoSmall401>(*scene);
     ASSERT_EQ(strafers.size(), static_cast<size_t>(sampledata::kS07StraferCount));
     for (UfoSmall401* ufo : strafers) {
@@ -98,11 +117,29 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1AndShootingThemAllDownClearsT
             << "around G2";
         EXPECT_EQ(ufo->GetTeam(), 1);
     }
-    for (UfoSmall301* ufo : saucers) ShootDown(*ufo);
-    Frames(app, 30, 3);
-    EXPECT_FALSE(trace.Contains("MissionScript::Event(Clear)")) << "the strafing saucers still fly";
-    for (UfoSmall401* ufo : strafers) ShootDown(*ufo);
-    ASSERT_TRUE(FramesUntil(app, trace, "MissionScript::Event(Clear)", 1200)) << "clear once the last wreck is gone";
+
+    // Down with everything: both carriers by the kill message, every small
+    // saucer shot; the strafing saucers last, so the mission must wait for them.
+    for (UfoCarrier* c : {static_cast<UfoCarrier*>(carrier), static_cast<UfoCarrier*>(warping)})
+        c->DeliverMessage(UfoCarrier::kKillMessage, nullptr);
+    bool cleared = false;
+    bool strafersDown = false;
+    for (int round = 0; round < 40 && !cleared; ++round) {
+        for (UfoSmall301* ufo : LiveOf<UfoSmall301>(*scene))
+            if (ufo->durability > 0.0f) ShootDown(*ufo);
+        if (round == 8) {
+            EXPECT_FALSE(trace.Contains("MissionScript::Event(Clear)")) << "the strafing saucers still fly";
+            for (UfoSmall401* ufo : LiveOf<UfoSmall401>(*scene))
+                if (ufo->durability > 0.0f) ShootDown(*ufo);
+            strafersDown = true;
+        }
+        cleared = FramesUntil(app, trace, "MissionScript::Event(Clear)", 120);
+    }
+// plays mission S07: six saucers around "G1", two strafing saucers around
+// "G2", a carrier 301 on its loop dropping more and a carrier 401 warping in;
+// cleared once all are down. "bat/ufo10.bat": three strafing saucers circle
+// the Vuduvi and make strafing runs at him firing single shots; his rifle's
+// bullets bring one down, it burns and bursts.
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 }
 

@@ -35,6 +35,7 @@
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/UfoMotherData.h"
 #include "tools/sampledata/UfoMother401Data.h"
+#include "tools/sampledata/UfoCarrierData.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
@@ -149,6 +150,7 @@ std::vector<SampleFile> BuildArchives() {
                                   MissionS06Entries(), MissionS07Entries(),
                                   UfoMotherEntries(),
                                   UfoMother401Entries(),
+                                  UfoCarrierEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

@@ -657,6 +657,18 @@ std::vector<uint8_t> Presets() {
         {u"母船401コア破壊", u"SE_Burn", 1.0f, 0.5f, 50.0f, 2000.0f, 4.0f},
         {u"母船401コア連続爆発", u"SE_Explosion", 1.0f, 0.6f, 50.0f, 2000.0f, 4.0f},
         {u"母船401コア最終爆発", u"SE_Explosion", 1.0f, 0.4f, 50.0f, 2500.0f, 4.0f},
+        // The carrier saucers: their hum, hits, crash and blasts; the 401's warp.
+        {u"Q7キャリア301飛行", u"SE_Rotor", 0.8f, 0.45f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリア301ダメージ", u"SE_VehicleHit", 0.9f, 0.7f, 10.0f, 800.0f, 4.0f},
+        {u"Q7キャリア301墜落開始", u"SE_Explosion", 1.0f, 0.6f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリア301爆発", u"SE_Explosion", 1.0f, 0.5f, 40.0f, 2000.0f, 4.0f},
+        {u"Q7キャリア301墜落衝突", u"SE_Collapse", 1.0f, 0.5f, 40.0f, 2000.0f, 4.0f},
+        {u"Q7キャリア飛行", u"SE_Rotor", 0.8f, 0.55f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリアダメージ", u"SE_VehicleHit", 0.9f, 0.8f, 10.0f, 800.0f, 4.0f},
+        {u"Q7キャリア墜落", u"SE_Explosion", 1.0f, 0.65f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリア爆発", u"SE_Explosion", 1.0f, 0.45f, 40.0f, 2000.0f, 4.0f},
+        {u"Q7キャリアワープアウト開始", u"SE_LaserHum", 0.9f, 0.4f, 30.0f, 1500.0f, 4.0f},
+        {u"Q7キャリアワープアウト出現", u"SE_Zap", 1.0f, 0.5f, 30.0f, 1500.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

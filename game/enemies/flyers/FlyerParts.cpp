@@ -19,6 +19,7 @@
 #include "game/soldiers/HumanBase.h"
 #include "game/vehicles/VehicleBase.h"
 #include "platform/physics/Shape.h"
+#include "platform/physics/World.h"
 
 namespace flyers {
 
@@ -474,5 +475,32 @@ void WriteState(tpk::SerialStream& stream, uint64_t state) {
     if (state <= 0x7FFFFFFFull) stream.WriteInt(static_cast<int32_t>(state));
     else stream.WriteInt64(static_cast<int64_t>(state));
 }
+void FallProbe::Start(float radius, uint32_t filter, const Vector& at) {
+    Drop();
+    if (!m_shape) m_shape = ph::CreateSphereShape(radius);
+    if (!m_shape) return;
+    ph::Transform placement;
+    placement.translation = {at.x, at.y, at.z, 1.0f};
+    m_phantom = ph::ShapePhantom::Create(m_shape.Get(), placement, filter);
+    xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
+    ph::World* world = holder ? holder->GetWorld() : nullptr;
+    if (m_phantom && world && !m_phantom->GetWorld()) world->AddPhantom(m_phantom.Get());
+}
+
+bool FallProbe::Touches(const Vector& at) {
+    if (!m_phantom) return false;
+    m_phantom->SetPosition({at.x, at.y, at.z, 1.0f});
+    std::vector<ph::WorldObject*> overlapping;
+    m_phantom->GetOverlappingObjects(overlapping);
+    return !overlapping.empty();
+}
+
+void FallProbe::Drop() {
+    if (!m_phantom) return;
+    if (ph::World* world = m_phantom->GetWorld()) world->RemovePhantom(m_phantom.Get());
+    m_phantom.Release();
+}
+
+bool FallProbe::IsInWorld() const { return m_phantom && m_phantom->GetWorld(); }
 
 }  // namespace flyers

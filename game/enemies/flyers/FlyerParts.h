@@ -25,6 +25,7 @@
 #include "game/objects/sync/HitPush.h"
 #include "game/objects/sync/HitSyncBuffer.h"
 #include "graphics/model/MaterialAnimation.h"
+#include "platform/physics/Body.h"
 
 namespace tpk {
 class SerialStream;
@@ -84,6 +85,8 @@ public:
     void MoveAnchor(const tpk::mt::Vector& at);
     // Every point moved by the offset.
     void Shift(const tpk::mt::Vector& offset);
+    // The pull added each step (gravity, or a tilt that leans the flyer).
+    void SetPull(const tpk::mt::Vector& pull) { m_motion.push = {pull.x, pull.y, pull.z, 0.0f}; }
     // The turn that brings straight down half way toward the pendulum.
     tpk::mt::Quaternion Sway() const { return m_motion.TurnTowards({0.0f, -1.0f, 0.0f, 0.0f}, 0.5f); }
     const FlightMotion& Motion() const { return m_motion; }
@@ -284,5 +287,26 @@ tpk::mt::Vector TargetPosition(GameObjectBase& target);
 void PlayPreset(audio::SePresetList& list, int32_t* played, int32_t count, int32_t index, const tpk::mt::Vector& at);
 // A generator state as an integer item (the 64-bit form when needed).
 void WriteState(tpk::SerialStream& stream, uint64_t state);
+// A sphere phantom that follows a falling flyer and tells when it touches
+// something: made and put into the scene's physics world by Start (an
+// earlier one is dropped), taken out of its world by Drop and with the
+// owner.
+class FallProbe {
+public:
+    FallProbe() = default;
+    ~FallProbe() { Drop(); }
+    FallProbe(const FallProbe&) = delete;
+    FallProbe& operator=(const FallProbe&) = delete;
+
+    void Start(float radius, uint32_t filter, const tpk::mt::Vector& at);
+    // Moves to `at`; true when anything overlaps the sphere there.
+    bool Touches(const tpk::mt::Vector& at);
+    void Drop();
+    bool IsInWorld() const;
+
+private:
+    pal::physics::Ref<pal::physics::Shape> m_shape;
+    pal::physics::Ref<pal::physics::ShapePhantom> m_phantom;
+};
 
 }  // namespace flyers

@@ -5,3 +5,4 @@ target_sources(game PRIVATE
 )
 include(${CMAKE_CURRENT_LIST_DIR}/saucer/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/saucer401/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/carrier/sources.cmake)

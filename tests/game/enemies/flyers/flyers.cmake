@@ -6,3 +6,9 @@ if(TARGET sampledata AND TARGET test_game_insects)
     ${CMAKE_CURRENT_LIST_DIR}/UfoSmall401Test.cpp
   )
 endif()
+# The carriers in the nests' binary (the motherships' fixture: the same
+# headless scene with the sample data's files).
+if(TARGET sampledata AND TARGET test_game_nests)
+  target_sources(test_game_nests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UfoCarrierTest.cpp)
+  target_link_libraries(test_game_nests PRIVATE sampledata)
+endif()

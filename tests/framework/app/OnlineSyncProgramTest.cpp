@@ -1,0 +1,191 @@
+// Two game programs in one online game, each tracing every frame where its
+// networked objects stand (on the machine's one monotonic clock): the host
+// moves its object (a soldier by the timed pad states of walk.pad, the
+// walkers by their AI) and the guest's copy follows the host's records. The
+// tests lay the two traces on one time line and measure, each step of the
+// guest, how far the copy stands from where the host's object stood at that
+// moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/framework/app/TwoPrograms.h"
+#include "tests/support/SampleDataCache.h"
+
+using namespace programtest;
+
+namespace {
+
+// One trace line: "network_obj : KEY at X Y Z t MS snaps N".
+struct Sample {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    double ms = 0.0;
+    int snaps = 0;
+};
+
+std::vector<Sample> ReadTrack(const std::string& text, const std::string& key) {
+    const std::string head = "network_obj : " + key + " at ";
+    std::vector<Sample> track;
+    for (const std::string& line : LinesStarting(text, head)) {
+        std::istringstream in(line.substr(head.size()));
+        Sample s;
+        std::string t, snaps;
+        if (in >> s.x >> s.y >> s.z >> t >> s.ms >> snaps >> s.snaps && t == "t" && snaps == "snaps") track.push_back(s);
+    }
+    return track;
+}
+
+float Horizontal(const Sample& a, const Sample& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Where the host's object stood at the moment (between its two samples
+// around it); false outside the host's trace.
+bool HostAt(const std::vector<Sample>& host, double ms, Sample* at) {
+    const auto after = std::lower_bound(host.begin(), host.end(), ms, [](const Sample& s, double t) { return s.ms < t; });
+    if (after == host.begin() || after == host.end()) return false;
+    const Sample& a = *(after - 1);
+    const Sample& b = *after;
+    const float f = b.ms > a.ms ? static_cast<float>((ms - a.ms) / (b.ms - a.ms)) : 0.0f;
+    *at = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, ms, a.snaps};
+    return true;
+}
+
+// What a follow measured over the guest's steps inside the host's trace.
+struct Follow {
+    int steps = 0;         // guest steps measured
+    int snaps = 0;         // of them, steps at a snap
+    float farthest = 0.0f;  // the largest distance at a step without a snap
+    float largestStep = 0.0f;  // the copy's largest move in one step between snaps
+    float hostTravel = 0.0f;   // how far the host's object went over the trace
+    std::string worst;
+};
+
+Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest) {
+    Follow f;
+    for (size_t i = 1; i < host.size(); ++i) f.hostTravel += Horizontal(host[i - 1], host[i]);
+    for (size_t i = 1; i < guest.size(); ++i) {
+        Sample there;
+        if (!HostAt(host, guest[i].ms, &there)) continue;
+        ++f.steps;
+        if (guest[i].snaps != guest[i - 1].snaps) {
+            ++f.snaps;
+            continue;
+        }
+        f.largestStep = std::max(f.largestStep, Horizontal(guest[i - 1], guest[i]));
+        const float d = Horizontal(guest[i], there);
+        if (d > f.farthest) {
+            f.farthest = d;
+            std::ostringstream o;
+            o << "at " << guest[i].ms << " ms the copy stood at " << guest[i].x << " " << guest[i].z << ", the host's at "
+              << there.x << " " << there.z;
+            f.worst = o.str();
+        }
+    }
+    return f;
+}
+
+class OnlineSyncProgramTest : public TwoProgramTest {
+protected:
+    // Starts the host's and the guest's batch files of one online game and
+    // waits until each has made the object `key`; the host's log text then.
+    void StartGame(const std::string& name, const std::string& key) {
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+        m_host = Start(1, name + "_host.bat", "");
+        std::string text;
+        ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", m_host, &text)) << text;
+        const std::string port = After(text, "store: bound 127.0.0.1:");
+        ASSERT_FALSE(port.empty()) << text;
+        m_guest = Start(2, name + "_join.bat", "127.0.0.1:" + port);
+        ASSERT_TRUE(WaitForText(m_logs[0], key + " sends", m_host, &text)) << text;
+        ASSERT_TRUE(WaitForText(m_logs[1], key + " follows", m_guest, &text)) << text;
+    }
+
+    // Waits until both programs traced `frames` steps of the object.
+    void WaitForSteps(const std::string& key, size_t frames) {
+        std::string text;
+        const std::string head = "network_obj : " + key + " at ";
+        ASSERT_TRUE(WaitForLines(m_logs[0], head, frames, m_host, &text)) << text;
+        ASSERT_TRUE(WaitForLines(m_logs[1], head, frames, m_guest, &text)) << text;
+    }
+
+    Follow MeasureBoth(const std::string& key) {
+        std::string hosted, joined;
+        WaitForLines(m_logs[0], "", 0, m_host, &hosted);
+        WaitForLines(m_logs[1], "", 0, m_guest, &joined);
+        if (const char* dump = std::getenv("DUMP_DIR")) {
+            std::ofstream(std::string(dump) + "/host.log") << hosted;
+            std::ofstream(std::string(dump) + "/guest.log") << joined;
+        }
+        return Measure(ReadTrack(hosted, key), ReadTrack(joined, key));
+    }
+
+    pid_t m_host = 0;
+    pid_t m_guest = 0;
+};
+
+constexpr const char* kSoldier = "0x8,0x15,0x0,0x0(0)";
+constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
+
+// The soldier's walk of walk.pad (a second standing, a run ahead, a run on
+// turning right, firing while standing): each step of the guest its copy
+// stands less than 2 units from where the host's soldier stood then, except
+// at a snap, and it never jumps between snaps.
+TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThroughARunAndATurn) {
+    StartGame("network_walk_traced", kSoldier);
+    if (HasFatalFailure()) return;
+    // The walk takes 226 frames from the pad script's start; a second more.
+    WaitForSteps(kSoldier, 400);
+    if (HasFatalFailure()) return;
+    const Follow f = MeasureBoth(kSoldier);
+    std::printf("soldier: %d steps, %d snaps, farthest %.3f, largest step %.3f, host travel %.3f; %s\n", f.steps, f.snaps,
+                static_cast<double>(f.farthest), static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel),
+                f.worst.c_str());
+    EXPECT_GT(f.hostTravel, 10.0f) << "the soldier ran";
+    EXPECT_GT(f.steps, 200);
+    EXPECT_LT(f.farthest, 2.0f) << f.worst;
+    EXPECT_LT(f.largestStep, 1.0f) << "a jump between snaps";
+    EndAll();
+}
+
+// The four-legged tank walks by its AI on the host; the guest's copy keeps
+// to its track.
+TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
+    StartGame("network_tank", kWalker);
+    if (HasFatalFailure()) return;
+    WaitForSteps(kWalker, 1200);
+    if (HasFatalFailure()) return;
+    const Follow f = MeasureBoth(kWalker);
+    std::printf("tank: %d steps, %d snaps, farthest %.3f, largest step %.3f, host travel %.3f; %s\n", f.steps, f.snaps,
+                static_cast<double>(f.farthest), static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel),
+                f.worst.c_str());
+    EXPECT_GT(f.hostTravel, 5.0f) << "the tank walked";
+    EXPECT_LT(f.farthest, 2.0f) << f.worst;
+    EndAll();
+}
+
+// The Rarari walks by its AI on the host and takes 40 test hits there; the
+// guest's copy keeps to its track and shows the owner's kicks and batched
+// hits.
+TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsItsKicksAndHits) {
+    StartGame("network_rarari", kWalker);
+    if (HasFatalFailure()) return;
+    WaitForSteps(kWalker, 1200);
+    if (HasFatalFailure()) return;
+    std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[1], "Rarari::ReceiveEvent( kick", m_guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[1], " hits )", m_guest, &joined)) << joined;
+    const Follow f = MeasureBoth(kWalker);
+    std::printf("rarari: %d steps, %d snaps, farthest %.3f, largest step %.3f, host travel %.3f; %s\n", f.steps, f.snaps,
+                static_cast<double>(f.farthest), static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel),
+                f.worst.c_str());
+    EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
+    EXPECT_LT(f.farthest, 2.0f) << f.worst;
+    EndAll();
+}
+
+}  // namespace

@@ -322,8 +322,9 @@ std::string NetworkObjectsBatch(bool host) {
 }
 
 // The online test game's walkers (mode 2, the test scene, the Vuduvi 10
-// units ahead of the origin under the console key {8, 21, 0}, the walker
-// as {8, 21, 1} facing him), each position traced every frame. The host's
+// units ahead of the origin under the console key {8, 21, 0}, in the
+// players' team so that the walker goes for him, the walker as {8, 21, 1}
+// facing him), each position traced every frame. The host's
 // walker goes by its AI and the guest's copy follows its records; a host's
 // `hits` line deals test hits that the copy shows as its owner sends them.
 std::string NetworkWalkerBatch(const std::string& walker, const std::string& hits) {
@@ -332,6 +333,7 @@ std::string NetworkWalkerBatch(const std::string& walker, const std::string& hit
            "build_test_scene\r\n"
            "network_obj_trace 1\r\n"
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
+           "object_team 0\r\n"
            "network_enemy " + walker + " 0 0 70 3.1415927\r\n" + hits;
 }
 

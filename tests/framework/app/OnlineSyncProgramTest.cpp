@@ -55,28 +55,45 @@ bool HostAt(const std::vector<Sample>& host, double ms, Sample* at) {
     return true;
 }
 
+// How far the point lies from the host's path (the line through its
+// samples), however late the copy walks it.
+float OffTrack(const std::vector<Sample>& host, const Sample& p) {
+    float best = host.empty() ? 0.0f : Horizontal(host[0], p);
+    for (size_t i = 1; i < host.size(); ++i) {
+        const Sample& a = host[i - 1];
+        const Sample& b = host[i];
+        const float dx = b.x - a.x, dz = b.z - a.z, length = dx * dx + dz * dz;
+        const float t = length > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / length, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, std::hypot(p.x - a.x - t * dx, p.z - a.z - t * dz));
+    }
+    return best;
+}
+
 // What a follow measured over the guest's steps inside the host's trace.
 struct Follow {
-    int steps = 0;         // guest steps measured
-    int snaps = 0;         // of them, steps at a snap
-    float farthest = 0.0f;  // the largest distance at a step without a snap
-    float largestStep = 0.0f;  // the copy's largest move in one step between snaps
-    float hostTravel = 0.0f;   // how far the host's object went over the trace
+    int steps = 0;              // guest steps measured
+    int snaps = 0;              // of them, steps at a snap
+    float farthest = 0.0f;      // the largest distance at a step without a snap
+    float offTrack = 0.0f;      // the largest distance from the host's path, the same steps
+    float largestStep = 0.0f;   // the copy's largest move in one step between snaps
+    float hostTravel = 0.0f;    // how far the host's object went over the trace
     std::string worst;
 };
 
 Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest) {
     Follow f;
     for (size_t i = 1; i < host.size(); ++i) f.hostTravel += Horizontal(host[i - 1], host[i]);
-    for (size_t i = 1; i < guest.size(); ++i) {
+    for (size_t i = 2; i < guest.size(); ++i) {
         Sample there;
         if (!HostAt(host, guest[i].ms, &there)) continue;
         ++f.steps;
-        if (guest[i].snaps != guest[i - 1].snaps) {
+        // A snap sets the body; the object's place follows it a step later.
+        if (guest[i].snaps != guest[i - 2].snaps) {
             ++f.snaps;
             continue;
         }
         f.largestStep = std::max(f.largestStep, Horizontal(guest[i - 1], guest[i]));
+        f.offTrack = std::max(f.offTrack, OffTrack(host, guest[i]));
         const float d = Horizontal(guest[i], there);
         if (d > f.farthest) {
             f.farthest = d;
@@ -87,6 +104,13 @@ Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest
         }
     }
     return f;
+}
+
+// The measures, on the test's output (a failing bound shows its step).
+void Report(const char* what, const Follow& f) {
+    std::printf("%s: %d steps, %d at a snap, farthest %.3f, off the track %.3f, largest step %.3f, host travel %.3f\n",
+                what, f.steps, f.snaps, static_cast<double>(f.farthest), static_cast<double>(f.offTrack),
+                static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel));
 }
 
 class OnlineSyncProgramTest : public TwoProgramTest {
@@ -142,9 +166,7 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
     WaitForSteps(kSoldier, 400);
     if (HasFatalFailure()) return;
     const Follow f = MeasureBoth(kSoldier);
-    std::printf("soldier: %d steps, %d snaps, farthest %.3f, largest step %.3f, host travel %.3f; %s\n", f.steps, f.snaps,
-                static_cast<double>(f.farthest), static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel),
-                f.worst.c_str());
+    Report("soldier", f);
     EXPECT_GT(f.hostTravel, 10.0f) << "the soldier ran";
     EXPECT_GT(f.steps, 200);
     EXPECT_LT(f.farthest, 2.0f) << f.worst;
@@ -152,25 +174,31 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
     EndAll();
 }
 
-// The four-legged tank walks by its AI on the host; the guest's copy keeps
-// to its track.
+// The four-legged tank walks by its AI on the host (about 11 units a
+// second); the guest's copy walks by the same AI draws and is pulled a
+// two-hundredth of its gap a step towards each received place: it keeps to
+// the owner's path within 8 units, never more than 12 from where the owner
+// stands, and never jumps.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     StartGame("network_tank", kWalker);
     if (HasFatalFailure()) return;
     WaitForSteps(kWalker, 1200);
     if (HasFatalFailure()) return;
     const Follow f = MeasureBoth(kWalker);
-    std::printf("tank: %d steps, %d snaps, farthest %.3f, largest step %.3f, host travel %.3f; %s\n", f.steps, f.snaps,
-                static_cast<double>(f.farthest), static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel),
-                f.worst.c_str());
-    EXPECT_GT(f.hostTravel, 5.0f) << "the tank walked";
-    EXPECT_LT(f.farthest, 2.0f) << f.worst;
+    Report("tank", f);
+    EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
+    EXPECT_EQ(f.snaps, 0);
+    EXPECT_LT(f.offTrack, 8.0f);
+    EXPECT_LT(f.farthest, 12.0f) << f.worst;
+    EXPECT_LT(f.largestStep, 1.0f) << "a jump";
     EndAll();
 }
 
 // The Rarari walks by its AI on the host and takes 40 test hits there; the
-// guest's copy keeps to its track and shows the owner's kicks and batched
-// hits.
+// guest's copy walks to each received place and is put there when it is
+// more than its snap distance (10) away: between snaps it keeps within 10
+// units of the owner's path and never jumps, and it shows the owner's kicks
+// and batched hits.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsItsKicksAndHits) {
     StartGame("network_rarari", kWalker);
     if (HasFatalFailure()) return;
@@ -180,11 +208,10 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsIts
     ASSERT_TRUE(WaitForText(m_logs[1], "Rarari::ReceiveEvent( kick", m_guest, &joined)) << joined;
     ASSERT_TRUE(WaitForText(m_logs[1], " hits )", m_guest, &joined)) << joined;
     const Follow f = MeasureBoth(kWalker);
-    std::printf("rarari: %d steps, %d snaps, farthest %.3f, largest step %.3f, host travel %.3f; %s\n", f.steps, f.snaps,
-                static_cast<double>(f.farthest), static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel),
-                f.worst.c_str());
+    Report("rarari", f);
     EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
-    EXPECT_LT(f.farthest, 2.0f) << f.worst;
+    EXPECT_LT(f.offTrack, 10.0f);
+    EXPECT_LT(f.largestStep, 1.0f) << "a jump between snaps";
     EndAll();
 }
 

@@ -299,16 +299,16 @@ std::string PadWalkBatch() {
 // the guest joins it, both vote; once the game runs each builds the test
 // scene and makes the same soldier (the host's on pad 0, the guest's a copy)
 // and ant, and the host's pad walks by walk.pad.
+std::string NetworkWalkBatch(bool host) {
+    return NetworkGameBatch(host, "network_walk", host ? "network_objects_host.bat" : "network_objects.bat");
+}
+
 std::string NetworkGameBatch(bool host, const std::string& name, const std::string& objects) {
     return (host ? "REM The host of the online test game (" + name + "_join.bat joins it).\r\n"
                    "lobby_create_room Sample Host\r\n"
                  : "REM The guest of the online test game of " + name + "_host.bat.\r\n"
                    "room_find_join Sample\r\n") +
            "room_ready 2\r\ngame_batch " + objects + "\r\n";
-}
-
-std::string NetworkWalkBatch(bool host) {
-    return NetworkGameBatch(host, "network_walk", host ? "network_objects_host.bat" : "network_objects.bat");
 }
 
 std::string NetworkObjectsBatch(bool host) {
@@ -319,22 +319,6 @@ std::string NetworkObjectsBatch(bool host) {
            "build_test_scene\r\n"
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
            "network_enemy GiantAnt.tpo 0 0 40 0\r\n";
-}
-
-// The online test game's walkers (mode 2, the test scene, the Vuduvi 10
-// units ahead of the origin under the console key {8, 21, 0}, in the
-// players' team so that the walker goes for him, the walker as {8, 21, 1}
-// facing him), each position traced every frame. The host's
-// walker goes by its AI and the guest's copy follows its records; a host's
-// `hits` line deals test hits that the copy shows as its owner sends them.
-std::string NetworkWalkerBatch(const std::string& walker, const std::string& hits) {
-    return "REM The online test game's " + walker + " walker, its place traced every frame.\r\n"
-           "set_mode 2\r\n"
-           "build_test_scene\r\n"
-           "network_obj_trace 1\r\n"
-           "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
-           "object_team 0\r\n"
-           "network_enemy " + walker + " 0 0 70 3.1415927\r\n" + hits;
 }
 
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
@@ -372,7 +356,7 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string walkJoin = NetworkWalkBatch(false);
     const std::string objects = NetworkObjectsBatch(false);
     const std::string objectsHost = NetworkObjectsBatch(true);
-    std::vector<datakit::CpkFileSpec> entries = {
+    return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
         ArchiveEntry("lod", "env.dds", EnvironmentCube()),
@@ -403,25 +387,6 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "network_objects.bat", std::vector<uint8_t>(objects.begin(), objects.end())),
         ArchiveEntry("bat", "network_objects_host.bat", std::vector<uint8_t>(objectsHost.begin(), objectsHost.end())),
     };
-    // The four-legged tank and the Rarari in the two-program online game;
-    // the host hits its Rarari 40 times from frame 600 on.
-    auto add = [&entries](const std::string& name, const std::string& text) {
-        entries.push_back(ArchiveEntry("bat", name, std::vector<uint8_t>(text.begin(), text.end())));
-    };
-    add("network_tank.bat", NetworkWalkerBatch("Alien4LegTank.tpo", ""));
-    add("network_tank_host.bat", NetworkGameBatch(true, "network_tank", "network_tank.bat"));
-    add("network_tank_join.bat", NetworkGameBatch(false, "network_tank", "network_tank.bat"));
-    add("network_rarari.bat", NetworkWalkerBatch("Rarari.tpo", ""));
-    add("network_rarari_hits.bat", NetworkWalkerBatch("Rarari.tpo", "network_hit 600 40 0.5\r\n"));
-    add("network_rarari_host.bat", NetworkGameBatch(true, "network_rarari", "network_rarari_hits.bat"));
-    add("network_rarari_join.bat", NetworkGameBatch(false, "network_rarari", "network_rarari.bat"));
-    // The soldier's walk of network_walk_host.bat with every frame traced.
-    add("network_walk_traced.bat", "REM network_objects.bat, every frame traced.\r\nnetwork_obj_trace 1\r\nnetwork_objects.bat\r\n");
-    add("network_walk_traced_pad.bat",
-        "REM network_objects_host.bat, every frame traced.\r\nnetwork_obj_trace 1\r\nnetwork_objects_host.bat\r\n");
-    add("network_walk_traced_host.bat", NetworkGameBatch(true, "network_walk_traced", "network_walk_traced_pad.bat"));
-    add("network_walk_traced_join.bat", NetworkGameBatch(false, "network_walk_traced", "network_walk_traced.bat"));
-    return entries;
 }
 
 }  // namespace sampledata

@@ -64,6 +64,7 @@
 #include "tools/sampledata/MenuSceneData.h"
 #include "tools/sampledata/OptionsData.h"
 #include "tools/sampledata/ColourMenuData.h"
+#include "tools/sampledata/OnlineWalkersData.h"
 
 namespace sampledata {
 
@@ -147,6 +148,7 @@ std::vector<SampleFile> BuildArchives() {
                                   MissionS05Entries(),
                                   MissionS06Entries(), MissionS07Entries(),
                                   UfoMotherEntries(),
+                                  OnlineWalkerEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

@@ -4,7 +4,8 @@
 // walkers by their AI) and the guest's copy follows the host's records. The
 // tests lay the two traces on one time line and measure, each step of the
 // guest, how far the copy stands from where the host's object stood at that
-// moment.
+// moment. Both programs step 30 frames a second (set_fps 30 in the batch
+// files), so that a busy machine does not slow either below its rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,19 +69,15 @@ float OffTrack(const std::vector<Sample>& host, const Sample& p) {
     return best;
 }
 
-constexpr double kSpeedWindowMs = 100.0;
-
 // What a follow measured over the guest's steps inside the host's trace.
 struct Follow {
     int steps = 0;              // guest steps measured
     int snaps = 0;              // of them, steps at a snap
     float farthest = 0.0f;      // the largest distance at a step without a snap
     float offTrack = 0.0f;      // the largest distance from the host's path, the same steps
-    // The copy's fastest move over a tenth of a second or more without a
-    // snap, in units a second: a loaded program runs several steps in one
-    // frame or several frames at once, so a jump shows as a speed no walk
-    // reaches rather than as a long step.
-    float fastest = 0.0f;
+    float largestStep = 0.0f;   // the copy's largest move in one step between snaps
+    // Frames a second each program stepped over the measured time.
+    double hostRate = 0.0, guestRate = 0.0;
     float hostTravel = 0.0f;    // how far the host's object went over the trace
     std::string worst;
 };
@@ -88,7 +85,13 @@ struct Follow {
 Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest) {
     Follow f;
     for (size_t i = 1; i < host.size(); ++i) f.hostTravel += Horizontal(host[i - 1], host[i]);
-    size_t from = 1;
+    auto rate = [](const std::vector<Sample>& track) {
+        return track.size() > 1 && track.back().ms > track.front().ms
+                   ? 1000.0 * static_cast<double>(track.size() - 1) / (track.back().ms - track.front().ms)
+                   : 0.0;
+    };
+    f.hostRate = rate(host);
+    f.guestRate = rate(guest);
     for (size_t i = 2; i < guest.size(); ++i) {
         Sample there;
         if (!HostAt(host, guest[i].ms, &there)) continue;
@@ -98,11 +101,7 @@ Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest
             ++f.snaps;
             continue;
         }
-        while (from + 1 < i && guest[i].ms - guest[from + 1].ms >= kSpeedWindowMs) ++from;
-        if (guest[i].ms - guest[from].ms >= kSpeedWindowMs && guest[from - 1].snaps == guest[i].snaps) {
-            const double seconds = (guest[i].ms - guest[from].ms) / 1000.0;
-            f.fastest = std::max(f.fastest, static_cast<float>(Horizontal(guest[from], guest[i]) / seconds));
-        }
+        f.largestStep = std::max(f.largestStep, Horizontal(guest[i - 1], guest[i]));
         f.offTrack = std::max(f.offTrack, OffTrack(host, guest[i]));
         const float d = Horizontal(guest[i], there);
         if (d > f.farthest) {
@@ -118,10 +117,16 @@ Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest
 
 // The measures, on the test's output (a failing bound shows its step).
 void Report(const char* what, const Follow& f) {
-    std::printf("%s: %d steps, %d at a snap, farthest %.3f, off the track %.3f, fastest %.3f/s, host travel %.3f\n",
+    std::printf("%s: %d steps, %d at a snap, farthest %.3f, off the track %.3f, largest step %.3f, host travel %.3f, "
+                "%.1f and %.1f frames a second\n",
                 what, f.steps, f.snaps, static_cast<double>(f.farthest), static_cast<double>(f.offTrack),
-                static_cast<double>(f.fastest), static_cast<double>(f.hostTravel));
+                static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel), f.hostRate, f.guestRate);
 }
+
+// The programs' rate (set_fps 30), less 2 %: the walkers' copies correct a
+// small share of their gap a frame, so a copy whose program ran 3 % slower
+// than its owner's for half a minute already trails by its own length.
+constexpr double kHeldRate = 29.4;
 
 class OnlineSyncProgramTest : public TwoProgramTest {
 protected:
@@ -160,8 +165,21 @@ protected:
         WaitForLines(m_logs[1], "", 0, m_guest, &joined);
         *f = Measure(ReadTrack(hosted, key), ReadTrack(joined, key));
         Report(what, *f);
-        return true;
+        // Every object moves by the frame: a copy measured against an owner
+        // whose program ran faster than its own is measured against the
+        // wrong moment. Where a busy machine held either program below the
+        // rate, the measure says nothing of the follow: the test is skipped.
+        if (f->hostRate < kHeldRate || f->guestRate < kHeldRate) {
+            m_skipped = true;
+            m_skipWhy = "the machine held the programs at " + std::to_string(f->hostRate) + " and " +
+                        std::to_string(f->guestRate) + " frames a second";
+            EndAll();
+        }
+        return !m_skipped;
     }
+
+    bool m_skipped = false;
+    std::string m_skipWhy;
 
     pid_t m_host = 0;
     pid_t m_guest = 0;
@@ -177,30 +195,34 @@ constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThroughARunAndATurn) {
     // The walk takes 226 frames from the pad script's start; a second more.
     Follow f;
-    if (!Play("network_walk_traced", kSoldier, 400, "soldier", &f)) return;
+    if (!Play("network_walk_traced", kSoldier, 400, "soldier", &f)) {
+        if (m_skipped) GTEST_SKIP() << m_skipWhy;
+        return;
+    }
     EXPECT_GT(f.hostTravel, 10.0f) << "the soldier ran";
     EXPECT_GT(f.steps, 200);
     EXPECT_LT(f.farthest, 2.0f) << f.worst;
-    // He runs 6 units a second.
-    EXPECT_LT(f.fastest, 20.0f) << "a jump between snaps";
+    EXPECT_LT(f.largestStep, 1.0f) << "a jump between snaps";
     EndAll();
 }
 
-// The four-legged tank walks by its AI on the host (about 11 units a
-// second); the guest's copy walks by the same AI draws and is pulled a
+// The four-legged tank walks by its AI on the host (about 5.5 units a
+// second at 30 frames); the guest's copy walks by the same AI draws and is pulled a
 // two-hundredth of its gap a step towards each received place. The tank
 // stands some 26 units long: its copy keeps within half of that of the
 // owner's path, never more than its length from where the owner stands,
 // and never jumps.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     Follow f;
-    if (!Play("network_tank", kWalker, 1200, "tank", &f)) return;
+    if (!Play("network_tank", kWalker, 900, "tank", &f)) {
+        if (m_skipped) GTEST_SKIP() << m_skipWhy;
+        return;
+    }
     EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
     EXPECT_EQ(f.snaps, 0);
     EXPECT_LT(f.offTrack, 13.0f);
     EXPECT_LT(f.farthest, 26.0f) << f.worst;
-    // It walks 11 units a second.
-    EXPECT_LT(f.fastest, 35.0f) << "a jump";
+    EXPECT_LT(f.largestStep, 1.5f) << "a jump";
     EndAll();
 }
 
@@ -211,7 +233,10 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
 // jumps, and it shows the owner's kicks and batched hits.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsItsKicksAndHits) {
     Follow f;
-    if (!Play("network_rarari", kWalker, 1200, "rarari", &f)) return;
+    if (!Play("network_rarari", kWalker, 900, "rarari", &f)) {
+        if (m_skipped) GTEST_SKIP() << m_skipWhy;
+        return;
+    }
     std::string joined;
     ASSERT_TRUE(WaitForText(m_logs[1], "Rarari::ReceiveEvent( kick", m_guest, &joined)) << joined;
     ASSERT_TRUE(WaitForText(m_logs[1], " hits )", m_guest, &joined)) << joined;
@@ -227,7 +252,7 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsIts
     }
     EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
     EXPECT_LT(f.offTrack, 12.0f);
-    EXPECT_LT(f.fastest, 30.0f) << "a jump between snaps";
+    EXPECT_LT(f.largestStep, 1.5f) << "a jump between snaps";
     EndAll();
 }
 

@@ -154,7 +154,7 @@ protected:
 
     // Plays the game of the batch pair `name` until both programs traced
     // `frames` steps of the object `key`, then measures the copy's follow;
-    // false after a fatal failure.
+    // false after a fatal failure. m_skipped when the measure is void.
     bool Play(const std::string& name, const std::string& key, size_t frames, const char* what, Follow* f) {
         StartGame(name, key);
         if (HasFatalFailure()) return false;
@@ -173,9 +173,8 @@ protected:
             m_skipped = true;
             m_skipWhy = "the machine held the programs at " + std::to_string(f->hostRate) + " and " +
                         std::to_string(f->guestRate) + " frames a second";
-            EndAll();
         }
-        return !m_skipped;
+        return true;
     }
 
     bool m_skipped = false;
@@ -195,10 +194,8 @@ constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThroughARunAndATurn) {
     // The walk takes 226 frames from the pad script's start; a second more.
     Follow f;
-    if (!Play("network_walk_traced", kSoldier, 400, "soldier", &f)) {
-        if (m_skipped) GTEST_SKIP() << m_skipWhy;
-        return;
-    }
+    if (!Play("network_walk_traced", kSoldier, 400, "soldier", &f)) return;
+    if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 10.0f) << "the soldier ran";
     EXPECT_GT(f.steps, 200);
     EXPECT_LT(f.farthest, 2.0f) << f.worst;
@@ -214,10 +211,8 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 // and never jumps.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     Follow f;
-    if (!Play("network_tank", kWalker, 900, "tank", &f)) {
-        if (m_skipped) GTEST_SKIP() << m_skipWhy;
-        return;
-    }
+    if (!Play("network_tank", kWalker, 900, "tank", &f)) return;
+    if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
     EXPECT_EQ(f.snaps, 0);
     EXPECT_LT(f.offTrack, 13.0f);
@@ -233,10 +228,7 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
 // jumps, and it shows the owner's kicks and batched hits.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsItsKicksAndHits) {
     Follow f;
-    if (!Play("network_rarari", kWalker, 900, "rarari", &f)) {
-        if (m_skipped) GTEST_SKIP() << m_skipWhy;
-        return;
-    }
+    if (!Play("network_rarari", kWalker, 900, "rarari", &f)) return;
     std::string joined;
     ASSERT_TRUE(WaitForText(m_logs[1], "Rarari::ReceiveEvent( kick", m_guest, &joined)) << joined;
     ASSERT_TRUE(WaitForText(m_logs[1], " hits )", m_guest, &joined)) << joined;
@@ -250,6 +242,8 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsIts
         EXPECT_GE(n, 1) << line;
         EXPECT_LE(n, 5) << line;
     }
+    // The kicks and hits travel whatever the rate; the follow needs it held.
+    if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
     EXPECT_LT(f.offTrack, 12.0f);
     EXPECT_LT(f.largestStep, 1.5f) << "a jump between snaps";

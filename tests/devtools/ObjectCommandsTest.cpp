@@ -234,7 +234,6 @@ TEST_F(ObjectCommandsTest, AVehicleJoinsTeamFiveWithItsOwnSetUp) {
     EXPECT_FALSE(Run(u"vehicle_setup")) << "a vehicle without set-up";
 }
 
-}  // namespace object_commands_test
 
 // The online test rows refuse what they cannot do: a trace period outside 1
 // to 600 frames, hits with a negative delay, no count, more than 600, a
@@ -268,3 +267,5 @@ TEST_F(ObjectCommandsTest, TheOnlineTraceAndTestHitsKeepToTheirBounds) {
     }
     EXPECT_TRUE(Run(u"network_obj_trace 30"));
 }
+
+}  // namespace object_commands_test

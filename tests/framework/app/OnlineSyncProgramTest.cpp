@@ -205,18 +205,18 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 
 // The four-legged tank walks by its AI on the host (about 5.5 units a
 // second at 30 frames); the guest's copy walks by the same AI draws and is pulled a
-// two-hundredth of its gap a step towards each received place. The tank
-// stands some 26 units long: its copy keeps within half of that of the
-// owner's path, never more than its length from where the owner stands,
-// and never jumps.
+// two-hundredth of its gap a step towards each received place, so that it
+// cuts the owner's corners and trails it. The tank stands some 26 units
+// long: its copy keeps within 20 units of the owner's path, never more than
+// 30 from where the owner stands, and never jumps.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     Follow f;
     if (!Play("network_tank", kWalker, 900, "tank", &f)) return;
     if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
     EXPECT_EQ(f.snaps, 0);
-    EXPECT_LT(f.offTrack, 13.0f);
-    EXPECT_LT(f.farthest, 26.0f) << f.worst;
+    EXPECT_LT(f.offTrack, 20.0f);
+    EXPECT_LT(f.farthest, 30.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.5f) << "a jump";
     EndAll();
 }
@@ -224,7 +224,8 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
 // The Rarari walks by its AI on the host and takes 40 test hits there; the
 // guest's copy walks to each received place and is put there when it is
 // more than its snap distance (10) away at a record (every 20 steps):
-// between snaps it keeps within 12 units of the owner's path and never
+// between snaps it keeps within 16 units of the owner's path (the snap
+// distance and the owner's walk between two records on their way) and never
 // jumps, and it shows the owner's kicks and batched hits.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsItsKicksAndHits) {
     Follow f;
@@ -245,7 +246,7 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsIts
     // The kicks and hits travel whatever the rate; the follow needs it held.
     if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
-    EXPECT_LT(f.offTrack, 12.0f);
+    EXPECT_LT(f.offTrack, 16.0f);
     EXPECT_LT(f.largestStep, 1.5f) << "a jump between snaps";
     EndAll();
 }

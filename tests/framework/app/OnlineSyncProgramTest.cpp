@@ -226,7 +226,8 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
 // more than its snap distance (10) away at a record (every 20 steps):
 // between snaps it keeps within 16 units of the owner's path (the snap
 // distance and the owner's walk between two records on their way) and never
-// jumps, and it shows the owner's kicks and batched hits.
+// jumps (3 units in one step), and it shows the owner's kicks and batched
+// hits.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsItsKicksAndHits) {
     Follow f;
     if (!Play("network_rarari", kWalker, 900, "rarari", &f)) return;
@@ -247,7 +248,9 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsIts
     if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
     EXPECT_LT(f.offTrack, 16.0f);
-    EXPECT_LT(f.largestStep, 1.5f) << "a jump between snaps";
+    // Its follow closes a gap of 15 at nearly 2 units a step; a snap moves
+    // it 10 or more at once.
+    EXPECT_LT(f.largestStep, 3.0f) << "a jump between snaps";
     EndAll();
 }
 

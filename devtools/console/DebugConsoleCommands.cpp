@@ -1,5 +1,6 @@
 #include "devtools/console/DebugConsoleCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/fs/FileBufferCache.h"
@@ -264,6 +265,11 @@ const CommandRow kCommands[] = {
     {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, E}},
     {u"network_enemy", &db::NetworkEnemy, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
+    // Our own: the period of the networked objects' trace in frames, and
+    // test hits on this host's last networked enemy (delay in frames, count,
+    // each a share in percent of its maximum durability).
+    {u"network_obj_trace", &db::NetworkObjTrace, {I, E}},
+    {u"network_hit", &db::NetworkHit, {I, I, F, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
     // Our own: a batch file run once the online game runs.
@@ -735,6 +741,25 @@ namespace {
 // both commands so that a controlled object and an enemy never share a key.
 int32_t g_networkObjectCounter = 0;
 std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> g_networkObjects;
+tpk::ut::WeakPtr<xgs::game::SceneObject> g_lastNetworkEnemy;
+
+// The trace's period in frames (network_obj_trace) and its countdown.
+constexpr int32_t kNetworkTraceDefaultFrames = 30;
+constexpr int32_t kNetworkTraceMaxFrames = 600;
+int32_t g_networkTraceEvery = kNetworkTraceDefaultFrames;
+int32_t g_networkTraceCountdown = kNetworkTraceDefaultFrames;
+
+// The test hits network_hit has still to deal: one a frame once the delay
+// is over. The bounds keep a batch line from running for ever.
+constexpr int32_t kNetworkHitMaxDelay = 36000;
+constexpr int32_t kNetworkHitMaxCount = 600;
+struct NetworkHits {
+    tpk::ut::WeakPtr<xgs::game::SceneObject> target;
+    int32_t delay = 0;
+    int32_t count = 0;
+    float share = 0.0f;  // of the target's maximum durability
+    int32_t dealt = 0;
+} g_networkHits;
 
 // Steps 1 to 4 of both commands: a room session, the object from its
 // parameter file at the place, team 1; null when any fails.
@@ -776,13 +801,65 @@ void ConsoleRegisterNetworked(GameObjectBase& object, bool host, const char* com
 }  // namespace
 
 void TraceNetworkObjects() {
+    // The machine's monotonic clock in milliseconds: two programs on one
+    // machine trace on the same time line.
+    const double ms = static_cast<double>(net::NetworkObject::ReadCounter()) * 1000.0 /
+                      static_cast<double>(net::NetworkObject::kCounterFrequency);
     for (const auto& weak : g_networkObjects) {
         const LockedGameObject locked = LockGameObject(weak);
         if (!locked.object || !locked.object->GetInfo()) continue;
         const mt::Vector at = locked.object->GetPosition();
-        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f\n", locked.object->GetInfo()->key.ToString().c_str(),
-                        static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f t %.1f snaps %d\n",
+                        locked.object->GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
+                        static_cast<double>(at.y), static_cast<double>(at.z), ms, locked.object->SyncSnapCount());
     }
+}
+
+namespace {
+
+// One test hit from ahead, 3 units above the object's origin: a direct hit
+// with one hit part, as a round would deal it.
+void DealNetworkHit(GameObjectBase& target, float share) {
+    const mt::Matrix& world = target.GetWorld();
+    const mt::Vector ahead = world.GetRow(2), origin = world.GetRow(3);
+    DamageInfo record;
+    record.Reset();
+    record.kind = 1;
+    record.amount = share * target.maxDurability;
+    record.direction = {-ahead.x, -ahead.y, -ahead.z, 0.0f};
+    record.position = {origin.x + ahead.x, origin.y + 3.0f + ahead.y, origin.z + ahead.z, 1.0f};
+    RefPair part;
+    part.position = record.position;
+    part.normal = {ahead.x, ahead.y, ahead.z, 0.0f};
+    SetSingle(record.parts, part);
+    target.DeliverMessage(GameObjectMessage::Damage, &record);
+}
+
+void StepNetworkHits() {
+    NetworkHits& hits = g_networkHits;
+    if (hits.count <= 0) return;
+    if (hits.delay > 0) {
+        --hits.delay;
+        return;
+    }
+    const LockedGameObject locked = LockGameObject(hits.target);
+    if (!locked.object || !locked.object->GetInfo() || locked.object->durability <= 0.0f) {
+        hits.count = 0;
+        return;
+    }
+    DealNetworkHit(*locked.object, hits.share);
+    --hits.count;
+    ++hits.dealt;
+    tpk::DebugPrint("network_hit : %s hit %d\n", locked.object->GetInfo()->key.ToString().c_str(), hits.dealt);
+}
+
+}  // namespace
+
+void StepNetworkObjects() {
+    StepNetworkHits();
+    if (--g_networkTraceCountdown > 0) return;
+    g_networkTraceCountdown = g_networkTraceEvery;
+    TraceNetworkObjects();
 }
 
 bool NetworkCtrlObj(const CommandArgs& args) {
@@ -797,6 +874,14 @@ bool NetworkCtrlObj(const CommandArgs& args) {
         }
     } else {
         ConsoleUnbind(*object);
+        // The copy is another member's player: it takes the owner's stick and
+        // walks to the owner's place as a player's copy, not as a soldier
+        // under the AI that stops at each received goal.
+        if (auto* soldier = dynamic_cast<SoldierBase*>(object)) {
+            auto record = tpk::ut::MakeShared<OnlinePlayerRecord>();
+            record->slot = args[5].i;
+            soldier->SetOnlinePlayer(record);
+        }
     }
     CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     ConsoleRegisterNetworked(*object, host, "network_ctrl_obj");
@@ -811,6 +896,39 @@ bool NetworkEnemy(const CommandArgs& args) {
     if (!host) ConsoleUnbind(*object);
     object->SetAiLevel(10.0f);
     ConsoleRegisterNetworked(*object, host, "network_enemy");
+    g_lastNetworkEnemy = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    return true;
+}
+
+bool NetworkObjTrace(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    const int32_t frames = args[0].i;
+    if (frames < 1 || frames > kNetworkTraceMaxFrames) {
+        tpk::DebugPrint("network_obj_trace : %d frames refused (1 to %d)\n", frames, kNetworkTraceMaxFrames);
+        return false;
+    }
+    g_networkTraceEvery = frames;
+    g_networkTraceCountdown = std::min(g_networkTraceCountdown, frames);
+    return true;
+}
+
+bool NetworkHit(const CommandArgs& args) {
+    if (args.Count() < 3) return false;
+    const int32_t delay = args[0].i, count = args[1].i;
+    const float percent = args[2].f;
+    if (delay < 0 || delay > kNetworkHitMaxDelay || count < 1 || count > kNetworkHitMaxCount || !std::isfinite(percent) ||
+        percent <= 0.0f || percent > 100.0f) {
+        tpk::DebugPrint("network_hit : %d frames, %d hits of %g %% refused\n", delay, count, static_cast<double>(percent));
+        return false;
+    }
+    net::Network* network = net::Network::GetInstance();
+    const net::Network::RoomSession room = network ? network->GetRoomSession() : net::Network::RoomSession();
+    // A copy takes its damage from its owner's records.
+    if (!room.IsValid() || !room->IsHost() || !g_lastNetworkEnemy.Lock()) {
+        tpk::DebugPrint("network_hit : no enemy of this host\n");
+        return false;
+    }
+    g_networkHits = NetworkHits{g_lastNetworkEnemy, delay, count, percent / 100.0f, 0};
     return true;
 }
 

@@ -112,8 +112,18 @@ bool Player(const xgs::debug::CommandArgs& args);
 bool NetworkCtrlObj(const xgs::debug::CommandArgs& args);
 bool NetworkEnemy(const xgs::debug::CommandArgs& args);
 // One trace line per live object the two commands made:
-// "network_obj : KEY at X Y Z".
+// "network_obj : KEY at X Y Z t MS snaps N" (MS the machine's monotonic
+// clock, N the copy's snaps so far).
 void TraceNetworkObjects();
+// Each frame of the online game: the pending test hits, and the trace every
+// network_obj_trace frames (30 unless set).
+void StepNetworkObjects();
+// network_obj_trace FRAMES (1 to 600): the trace's period.
+bool NetworkObjTrace(const xgs::debug::CommandArgs& args);
+// network_hit DELAY COUNT PERCENT: on the host, after DELAY frames, COUNT
+// direct hits one a frame on the last network_enemy, each PERCENT of its
+// maximum durability from ahead (each traced "network_hit : KEY hit N").
+bool NetworkHit(const xgs::debug::CommandArgs& args);
 bool WeaponReload(const xgs::debug::CommandArgs& args);
 bool WeaponCondition(const xgs::debug::CommandArgs& args);
 // Friends from "app:/object/<name>" (always that folder): team 2, the AI at

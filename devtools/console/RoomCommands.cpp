@@ -32,7 +32,6 @@ constexpr int32_t kLobbyWaitMs = 10000;
 constexpr int32_t kLobbyPollMs = 100;
 constexpr int32_t kFindEveryMs = 2000;
 constexpr size_t kPlayerNameLength = 16;
-constexpr int32_t kTraceEveryFrames = 30;
 // The member value with which net_retry_request says the game runs here.
 constexpr const char* kGameRunningKey = "gr";
 
@@ -128,14 +127,11 @@ private:
         if (m_gameBatch.empty() || !network.AcquireGameSession().IsValid()) return;
         if (!m_gameBatchRan) {
             m_gameBatchRan = true;
-            m_traceCountdown = kTraceEveryFrames;
             tpk::DebugPrint(u"game_batch : the game runs, %ls\n", m_gameBatch.c_str());
             if (xgs::debug::System* console = xgs::debug::System::GetInstance()) console->ExecuteLine(m_gameBatch);
             return;
         }
-        if (--m_traceCountdown > 0) return;
-        m_traceCountdown = kTraceEveryFrames;
-        TraceNetworkObjects();
+        StepNetworkObjects();
     }
 
     // The facade's waiting session states, traced when they change.
@@ -234,7 +230,6 @@ private:
     std::vector<int32_t> m_seenStates;
     std::u16string m_gameBatch;
     bool m_gameBatchRan = false;
-    int32_t m_traceCountdown = 0;
 };
 
 RoomConsole* Console(const char* command) {

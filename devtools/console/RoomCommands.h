@@ -42,7 +42,7 @@ bool RoomReady(const xgs::debug::CommandArgs& args);
 bool NetRetryRequest(const xgs::debug::CommandArgs& args);
 // game_batch FILE: runs the batch file once this peer's game session runs
 // (the objects of an online game are made then), and from then on traces the
-// console's networked objects' positions every kTraceEveryFrames frames.
+// console's networked objects' positions (StepNetworkObjects).
 bool GameBatch(const xgs::debug::CommandArgs& args);
 // room_query_watch ([keyword]): searches every 2000 ms and prints each
 // search's rooms as lobby_query_room_result does; true.

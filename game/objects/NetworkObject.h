@@ -94,6 +94,10 @@ public:
     virtual void OnSyncReceived();
     // How strongly this peer claims control (AuthorityLevel).
     virtual int32_t Authority() const { return kNobody; }
+    // How often a copy was put on the received place at once instead of
+    // walking there (0 for an object that follows smoothly or not at all):
+    // between two snaps a copy moves without a jump.
+    virtual int32_t SyncSnapCount() const { return 0; }
 
     NetworkInfo* GetInfo() const { return info.Get(); }
     bool IsRemoteCopy() const { return (networkFlags & kReceive) != 0; }

@@ -236,6 +236,7 @@ public:
     // The periodic state: the flags of this step, then their sections.
     bool Serialize(tpk::SerialStream& stream) override;
     bool Deserialize(tpk::SerialStream& stream) override;
+    int32_t SyncSnapCount() const override { return syncSnaps; }
     // A downed soldier still follows its peer (it may be revived).
     bool IsControllable() override { return GetInfo() != nullptr; }
     // The flags Serialize writes this step (the counter already advanced).

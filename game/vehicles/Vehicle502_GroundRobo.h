@@ -87,6 +87,9 @@ public:
 
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
 
     int32_t CurrentAction() const;
     void ChangeAction(int32_t action);

@@ -74,6 +74,9 @@ public:
     // byte 31 (-1). False (nothing written) when wrecked.
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
 
     int32_t GetFrameNode(FrameNode which) const { return m_frameNodes[which]; }
     float GetSteeringThreshold() const { return m_steeringThreshold; }

@@ -239,6 +239,9 @@ public:
     // is controlled here (else -1), then the variant's part.
     void Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { Serialize(state); return true; }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
 
     void ContactPointCallback(pal::physics::ContactPointEvent& event) override;
 

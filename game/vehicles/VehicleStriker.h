@@ -55,6 +55,9 @@ public:
     // driver's inputs are produced on another peer.
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
 
     VehicleWeaponAimAddSe turret;
     RemoteDrive remoteDrive;

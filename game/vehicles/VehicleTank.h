@@ -223,6 +223,9 @@ public:
     bool Serialize(tpk::SerialStream& stream);
     // False (traced) for a cut-short or broken record.
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     int32_t GetSendCounter() const { return m_sendCounter; }
     int32_t GetPoseRest() const { return m_poseRest; }
     int32_t GetVelocityRest() const { return m_velocityRest; }

@@ -166,6 +166,9 @@ public:
 
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
 
     void PlayBodyAnim(int32_t clip, uint32_t flags);
     int32_t CurrentAction() const;

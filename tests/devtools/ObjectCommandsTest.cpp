@@ -234,4 +234,38 @@ TEST_F(ObjectCommandsTest, AVehicleJoinsTeamFiveWithItsOwnSetUp) {
     EXPECT_FALSE(Run(u"vehicle_setup")) << "a vehicle without set-up";
 }
 
+
+// The online test rows refuse what they cannot do: a trace period outside 1
+// to 600 frames, hits with a negative delay, no count, more than 600, a
+// share that is not a number or above 100 %, and any hit outside a host's
+// room.
+TEST_F(ObjectCommandsTest, TheOnlineTraceAndTestHitsKeepToTheirBounds) {
+    struct Case {
+        const char16_t* line;
+        bool accepted;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {u"network_obj_trace 0", false, "network_obj_trace : 0 frames refused (1 to 600)"},
+        {u"network_obj_trace 601", false, "network_obj_trace : 601 frames refused (1 to 600)"},
+        {u"network_obj_trace 1", true, nullptr},
+        {u"network_obj_trace 600", true, nullptr},
+        {u"network_hit -1 5 1", false, "refused"},
+        {u"network_hit 0 0 1", false, "refused"},
+        {u"network_hit 0 601 1", false, "refused"},
+        {u"network_hit 36001 1 1", false, "refused"},
+        {u"network_hit 0 5 nan", false, "refused"},
+        {u"network_hit 0 5 0", false, "refused"},
+        {u"network_hit 0 5 100.5", false, "refused"},
+        {u"network_hit 0 5 1", false, "network_hit : no enemy of this host"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.line)));
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(Run(c.line), c.accepted);
+        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace)) << testing::PrintToString(trace.Lines());
+    }
+    EXPECT_TRUE(Run(u"network_obj_trace 30"));
+}
+
 }  // namespace object_commands_test

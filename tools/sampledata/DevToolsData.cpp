@@ -300,11 +300,15 @@ std::string PadWalkBatch() {
 // scene and makes the same soldier (the host's on pad 0, the guest's a copy)
 // and ant, and the host's pad walks by walk.pad.
 std::string NetworkWalkBatch(bool host) {
-    return std::string(host ? "REM The host of the online test game (network_walk_join.bat joins it).\r\n"
-                              "lobby_create_room Sample Host\r\n"
-                            : "REM The guest of the online test game of network_walk_host.bat.\r\n"
-                              "room_find_join Sample\r\n") +
-           "room_ready 2\r\n" + (host ? "game_batch network_objects_host.bat\r\n" : "game_batch network_objects.bat\r\n");
+    return NetworkGameBatch(host, "network_walk", host ? "network_objects_host.bat" : "network_objects.bat");
+}
+
+std::string NetworkGameBatch(bool host, const std::string& name, const std::string& objects) {
+    return (host ? "REM The host of the online test game (" + name + "_join.bat joins it).\r\n"
+                   "lobby_create_room Sample Host\r\n"
+                 : "REM The guest of the online test game of " + name + "_host.bat.\r\n"
+                   "room_find_join Sample\r\n") +
+           "room_ready 2\r\ngame_batch " + objects + "\r\n";
 }
 
 std::string NetworkObjectsBatch(bool host) {

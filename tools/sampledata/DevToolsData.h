@@ -34,6 +34,11 @@ std::vector<uint8_t> LodSampleArchive();
 // A 64 x 64 RGBA texture: light tiles with darker border lines.
 std::vector<uint8_t> GridTileTexture();
 
+// The text of "bat/NAME_host.bat" (host) or "bat/NAME_join.bat": the
+// online test game's room "Sample" made or joined, the vote of two members,
+// then `game_batch OBJECTS` once the game runs.
+std::string NetworkGameBatch(bool host, const std::string& name, const std::string& objects);
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries();
 
 }  // namespace sampledata

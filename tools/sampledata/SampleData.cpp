@@ -66,6 +66,7 @@
 #include "tools/sampledata/MenuSceneData.h"
 #include "tools/sampledata/OptionsData.h"
 #include "tools/sampledata/ColourMenuData.h"
+#include "tools/sampledata/OnlineWalkersData.h"
 
 namespace sampledata {
 
@@ -151,6 +152,7 @@ std::vector<SampleFile> BuildArchives() {
                                   UfoMotherEntries(),
                                   UfoMother401Entries(),
                                   UfoCarrierEntries(),
+                                  OnlineWalkerEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

@@ -142,6 +142,9 @@ public:
     // The periodic record: false (nothing written) when nothing is due.
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) override;
     // Reads the parts; false (nothing taken, traced) for a broken record.

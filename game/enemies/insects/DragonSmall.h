@@ -144,6 +144,9 @@ public:
     bool Serialize(tpk::SerialStream& stream);
     // Only a living copy reads; false (nothing taken, traced) for a broken record.
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // While it holds a soldier, the soldier's peer decides for it.
     int32_t Authority() const override;

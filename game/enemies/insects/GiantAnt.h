@@ -171,6 +171,9 @@ public:
     using InsectBase::Serialize;
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // While it holds a seized game object the ant follows its captive's
     // owner (1 for a copy, 2 for a local one).

@@ -174,6 +174,9 @@ public:
     using InsectBase::Serialize;
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     // The parts of `flags` in bit order, after the flag item.
     bool WriteSyncRecord(tpk::SerialStream& stream, uint32_t flags);
     void ReceiveEvent(tpk::SerialStream& stream) override;

@@ -180,6 +180,9 @@ public:
     using InsectBase::Serialize;
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // How strongly a received action may interrupt: dead 0, blown and
     // waking -1, flinch -2, leap flight -3, leap start and end -4, others -5.

@@ -99,6 +99,7 @@ void HumanCharacterSyncControl::SnapTo(const Vector& position) {
 void HumanCharacterSyncControl::Snap(SyncMoveOutput& out) {
     out.flags |= SyncMoveOutput::kSetPosition;
     out.position = target;
+    ++snaps;
     push = 0.0f;
     stopped = 1;
     received = 0;

@@ -112,6 +112,8 @@ public:
     // gains[0] while the body's movement mode is 2, gains[1] otherwise.
     tpk::mt::Vector gains[2] = {{0.075f, 0.0f, 0.075f, 1.0f}, {0.075f, 0.1f, 0.075f, 1.0f}};
     int32_t frameCounter = 0;
+    // The positions set so far (a recovery, a target out of reach).
+    int32_t snaps = 0;
 
 private:
     void Snap(SyncMoveOutput& out);

@@ -167,6 +167,9 @@ public:
     // the owner's track. Serialize is false when nothing was written.
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     void ApplySyncCorrection(const tpk::mt::Vector& delta, float headingDelta);
     bool CanApplyHatchEvent(bool open) const;

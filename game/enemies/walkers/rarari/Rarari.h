@@ -135,6 +135,10 @@ public:
     bool Serialize(tpk::SerialStream& stream);
     // Only a living copy reads; false (traced) for a broken record.
     bool Deserialize(tpk::SerialStream& stream);
+    // The game session's sync table sends and applies the records above.
+    bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
+    void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
+    int32_t SyncSnapCount() const override { return online.follow.snaps; }
     void InitSyncState();
     void NetworkStep();
     void ReceiveEvent(tpk::SerialStream& stream) override;

@@ -373,6 +373,8 @@ void Rarari::ReceiveEvent(tpk::SerialStream& stream) {
         reaction.upRate = tpk::mt::Vec3Add(reaction.upRate, upKick);
         reaction.offsetRate.w = reaction.upRate.w = 0.0f;
         reaction.wobbleRate += static_cast<float>(wobble) * kWobbleScale;
+        tpk::DebugPrint("Rarari::ReceiveEvent( kick %.3f %.3f %.3f )\n", static_cast<double>(offsetKick.x),
+                        static_cast<double>(offsetKick.y), static_cast<double>(offsetKick.z));
         return;
     }
     if (kind != kEventHits) return;
@@ -399,6 +401,7 @@ void Rarari::ReceiveEvent(tpk::SerialStream& stream) {
         tpk::DebugPrint("Rarari::ReceiveEvent( broken hits )\n");
         return;
     }
+    tpk::DebugPrint("Rarari::ReceiveEvent( %d hits )\n", static_cast<int32_t>(count));
     const tpk::mt::Matrix& world = GetWorld();
     for (int64_t i = 0; i < count; ++i) {
         const float strength = hits[i].damage * maxDurability * sparkScale * 0.7f;

@@ -15,6 +15,7 @@
 #include "devtools/console/NetworkCommands.h"
 #include "devtools/console/PadScript.h"
 #include "devtools/console/ChatCommands.h"
+#include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
@@ -296,6 +297,8 @@ const CommandRow kCommands[] = {
     {u"chat_log", &db::ChatLog, {I, E}},
     // Our own: the mission-retry request to every peer once all games run.
     {u"net_retry_request", &db::NetRetryRequest, {E}},
+    // Our own: on the host every live enemy dies each frame until the game ends.
+    {u"enemy_kill_all", &db::EnemyKillAll, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -6,6 +6,7 @@
 #include "net/session/Room.h"
 #include "net/session/Syncronize.h"
 #include "net/sync/ChatNotices.h"
+#include "net/sync/DamageInfoBatch.h"
 #include "net/sync/EventController.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
@@ -199,6 +200,7 @@ void InstallGameEvents() {
     GameSessionLinks links = GetGameSessionLinks();
     links.makeEventController = &MakeGameController;
     links.makeKeyHolder = &MakeUniqueKeyHolder;
+    links.makeDamageTable = &MakeDamageInfoBatch;
     SetGameSessionLinks(links);
     IRoom::SetEventChannelMaker(&MakeRoomEvents);
     SetGameNetworkLink(&g_gameLink);
@@ -212,6 +214,7 @@ void UninstallGameEvents() {
     GameSessionLinks links = GetGameSessionLinks();
     links.makeEventController = nullptr;
     links.makeKeyHolder = nullptr;
+    links.makeDamageTable = nullptr;
     SetGameSessionLinks(links);
 }
 

@@ -5,7 +5,9 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/ObjectGenerator.h"
+#include "game/soldiers/SoldierBase.h"
 #include "net/session/GameSession.h"
+#include "net/sync/DamageInfoBatch.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
 
@@ -120,8 +122,15 @@ bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObj
     return game->GetSyncObjects().IsObjectGone(key);
 }
 
-OnDamageState::OnDamageState(GameObjectBase& object, float rate) : m_object(&object), m_savedRate(object.damageTakenMultiplier) {
+OnDamageState::OnDamageState(GameObjectBase& object, float rate, uint8_t guard)
+    : m_object(&object), m_savedRate(object.damageTakenMultiplier) {
     object.damageTakenMultiplier = rate;
+    // The rate already holds the guard's factor: the soldier's own guard
+    // must not scale the damage a second time.
+    if (auto* soldier = dynamic_cast<SoldierBase*>(&object)) {
+        soldier->guarding = guard != 0;
+        soldier->savedDamageMultiplier = 1.0f;
+    }
 }
 
 OnDamageState::~OnDamageState() { m_object->damageTakenMultiplier = m_savedRate; }
@@ -146,7 +155,7 @@ void BeforeObjectMessage(GameSession* game, bool host, GameObjectBase& object, u
             if (!remote || !remote->damage) return;
             code = GameObjectMessage::Damage;
             payload = remote->damage;
-            object.networkState = NetworkObject::StatePtr(new OnDamageState(object, remote->rate));
+            object.networkState = NetworkObject::StatePtr(new OnDamageState(object, remote->rate, remote->guard));
             return;
         }
         case GameObjectMessage::NetworkGeneratorSetting:
@@ -184,7 +193,12 @@ void AfterNetworkMessage(GameSession* game, NetworkObject& object, uint32_t code
     NetworkInfo* record = object.GetInfo();
     if ((damage->flags & DamageFlags::Forced) != 0 || !record) return;
     record->Consume(kDamageConsume);
-    if (record->objectKey == -1 && game) game->FlushSyncObjectRequests();
+    if (!game) return;
+    if (record->objectKey == -1) game->FlushSyncObjectRequests();
+    // A hit that killed or broke the object tells the peers.
+    auto* batch = dynamic_cast<DamageInfoBatch*>(game->GetDamageTable().Get());
+    auto* target = dynamic_cast<xgs::game::SceneObject*>(&object);
+    if (batch && target) batch->Add(game, *target, *damage);
 }
 
 }  // namespace net

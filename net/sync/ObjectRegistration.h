@@ -88,7 +88,8 @@ bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObj
 // 0x4000002 / 0x4000003 become 0x20100 / 0x20101; a damage without the
 // forced flag 0x40 and without a living attacker becomes 0x4000004 on a peer
 // that does not host. After: the held state is released; an applied damage
-// without 0x40 sends the object's state at the next pass.
+// without 0x40 sends the object's state at the next pass and, when it
+// killed or broke the object, goes to the game session's damage batch.
 //
 // The damage gate: the kill bit cleared; true (apply) for a forced damage,
 // one with a living attacker or on the host; false (traced) otherwise.
@@ -98,11 +99,12 @@ void AfterNetworkMessage(GameSession* game, NetworkObject& object, uint32_t code
 void BeforeObjectMessage(GameSession* game, bool host, GameObjectBase& object, uint32_t& code, void*& payload);
 void AfterObjectMessage(GameSession* game, GameObjectBase& object, uint32_t code, void* payload);
 
-// The damage rate a remote damage brings for the time of its handling; the
+// The damage rate a remote damage brings for the time of its handling (a
+// soldier also takes the sender's guard and no saved guard rate); the
 // destructor restores the exact rate the object had before.
 class OnDamageState final : public NetworkObject::StateBase {
 public:
-    OnDamageState(GameObjectBase& object, float rate);
+    OnDamageState(GameObjectBase& object, float rate, uint8_t guard = 0);
     ~OnDamageState() override;
 
 private:

@@ -1,0 +1,20 @@
+#pragma once
+// The console's damage row and the death trace of networked objects.
+//   enemy_kill_all: on the host (or offline), every frame until the game
+//     session or the mission it was given under ends, every live enemy (a
+//     game object of a team other than 0 that is no soldier and no vehicle)
+//     takes a lethal hit through the hit list's damage delivery, the path a
+//     bullet's hit takes; in an online game the kills go to the peers as
+//     damage information. On a guest it refuses ("only the host kills").
+// The module also traces, once for each networked object, the frame it is
+// found dead: "net_dead : <unique key> <class>". Main thread.
+#include "base/handles/SmartPtr.h"
+#include "framework/debug/DebugSystem.h"
+
+namespace db {
+
+bool EnemyKillAll(const xgs::debug::CommandArgs& args);
+
+tpk::ut::SmartPtr<xgs::debug::System::Module> MakeDamageConsoleModule();
+
+}  // namespace db

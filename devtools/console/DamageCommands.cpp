@@ -44,14 +44,17 @@ public:
     }
     static DamageConsole* Get() { return s_instance; }
 
-    void StartKilling() {
+    void StartKilling(int32_t delayFrames) {
+        m_delay = std::max(delayFrames, 0);
         m_killing = true;
         m_online = GameRuns();
         m_mission = CurrentMission();
     }
 
     void Update(const xgs::game::UpdateContext&) override {
-        if (m_killing) {
+        if (m_killing && m_delay > 0) {
+            --m_delay;
+        } else if (m_killing) {
             if ((m_online && !GameRuns()) || CurrentMission() != m_mission) {
                 m_killing = false;
                 tpk::DebugPrint("enemy_kill_all : ends with the game\n");
@@ -120,6 +123,7 @@ private:
 
     static inline DamageConsole* s_instance = nullptr;
     bool m_killing = false;
+    int32_t m_delay = 0;
     bool m_online = false;
     MissionScript* m_mission = nullptr;
     std::vector<Weak> m_watched;
@@ -129,7 +133,7 @@ private:
 
 }  // namespace
 
-bool EnemyKillAll(const xgs::debug::CommandArgs&) {
+bool EnemyKillAll(const xgs::debug::CommandArgs& args) {
     DamageConsole* console = DamageConsole::Get();
     if (!console) return false;
     net::Network* network = net::Network::GetInstance();
@@ -137,8 +141,9 @@ bool EnemyKillAll(const xgs::debug::CommandArgs&) {
         tpk::DebugPrint("enemy_kill_all : only the host kills\n");
         return false;
     }
-    console->StartKilling();
-    tpk::DebugPrint("enemy_kill_all : every enemy dies each frame until the game ends\n");
+    const int32_t delay = args.Count() > 0 ? args[0].i : 0;
+    console->StartKilling(delay);
+    tpk::DebugPrint("enemy_kill_all : every enemy dies each frame from frame %d until the game ends\n", delay);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The console's damage row and the death trace of networked objects.
-//   enemy_kill_all: on the host (or offline), every frame until the game
+//   enemy_kill_all ([frames]): on the host (or offline), after that many
+//     frames (0 by default) and then every frame until the game
 //     session or the mission it was given under ends, every live enemy (a
 //     game object of a team other than 0 that is no soldier and no vehicle)
 //     takes a lethal hit through the hit list's damage delivery, the path a

@@ -299,6 +299,7 @@ const CommandRow kCommands[] = {
     {u"net_retry_request", &db::NetRetryRequest, {E}},
     // Our own: on the host every live enemy dies each frame until the game ends.
     {u"enemy_kill_all", &db::EnemyKillAll, {E}},
+    {u"enemy_kill_all", &db::EnemyKillAll, {I, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -295,8 +295,29 @@ bool Broken(const char* why) {
     return true;
 }
 
-bool ReadDamageRecord(GameSession* game, tpk::SerialStream& s, DamageInfo& damage) {
-    const auto attackerKey = static_cast<int32_t>(s.ReadInt());
+// The part's world-object key as the receiver finds it: state 0 names the
+// owner by its object key, whose record gives the unique key.
+bool ResolvePartKey(GameSession* game, const DamageTargetFields::Part& read, WorldObjectKey& key) {
+    key = WorldObjectKey::None();
+    key.part = read.part;
+    if (read.state == WorldObjectKey::kNone) return true;
+    key.state = read.state;
+    if (read.state == WorldObjectKey::kUnposted) {
+        key.key = read.key;
+        return true;
+    }
+    key.objectKey = read.objectKey;
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> owner = FindObjectByKey(game, read.objectKey).Lock();
+    const NetworkObject* network = AsNetworkObject(owner.Get());
+    if (!network || !network->GetInfo()) return false;
+    key.key = network->GetInfo()->key;
+    return true;
+}
+
+}  // namespace
+
+bool ParseDamageRecord(tpk::SerialStream& s, DamageInfo& damage, int32_t& attackerKey) {
+    attackerKey = static_cast<int32_t>(s.ReadInt());
     const int64_t flagsByte = s.ReadInt();
     const int64_t team = s.ReadInt();
     s.ReadVector3(damage.position);
@@ -306,162 +327,151 @@ bool ReadDamageRecord(GameSession* game, tpk::SerialStream& s, DamageInfo& damag
     const int64_t flags = s.ReadInt();
     damage.factor = s.ReadFloat();
     if (s.IsFailed()) return false;
-    damage.attacker = attackerKey == -1 ? tpk::ut::WeakPtr<xgs::game::SceneObject>() : FindObjectByKey(game, attackerKey);
+    damage.attacker = {};
     damage.kind = static_cast<int32_t>(flagsByte & 7);
     damage.header[0] = (flagsByte & 8) != 0 ? 1 : 0;
     damage.header[1] = (flagsByte & 16) != 0 ? 1 : 0;
     damage.header[2] = 1;
     damage.header[3] = 0;
     damage.attackerTeam = static_cast<int8_t>(team & 0xFF);
+    // Applied as received: the receiver's own gates must not refuse it.
     damage.flags = static_cast<uint16_t>(damage.flags | (static_cast<uint32_t>(flags) & 0xFFFFu) | DamageFlags::Forced);
     damage.parts.Clear();
-    return true;
+    return std::isfinite(damage.amount) && std::isfinite(damage.radius) && std::isfinite(damage.factor) &&
+           IsFinite(damage.position) && IsFinite(damage.direction);
 }
 
-// The world-object key of a part as written by WorldObjectKey::Write; false
-// for a state the wire does not have.
-bool ReadPartKey(GameSession* game, tpk::SerialStream& s, WorldObjectKey& key) {
-    const int64_t state = s.ReadInt();
-    key = WorldObjectKey::None();
-    if (state == WorldObjectKey::kPosted) {
-        const auto objectKey = static_cast<int32_t>(s.ReadInt());
-        const tpk::ut::SmartPtr<xgs::game::SceneObject> owner = FindObjectByKey(game, objectKey).Lock();
-        const NetworkObject* network = AsNetworkObject(owner.Get());
-        key.state = WorldObjectKey::kPosted;
-        key.objectKey = objectKey;
-        if (network && network->GetInfo()) key.key = network->GetInfo()->key;
-        else key.state = WorldObjectKey::kInvalid;
-    } else if (state == WorldObjectKey::kUnposted) {
-        key.state = WorldObjectKey::kUnposted;
-        key.key.kind = static_cast<uint32_t>(s.ReadInt());
-        key.key.a = static_cast<uint32_t>(s.ReadInt());
-        key.key.b = static_cast<uint32_t>(s.ReadInt());
-        key.key.c = static_cast<uint32_t>(s.ReadInt());
-    } else if (state != WorldObjectKey::kNone) {
-        return false;
-    }
-    key.part = static_cast<int16_t>(s.ReadInt());
-    return !s.IsFailed();
-}
-
-enum class TargetRead { kApplied, kDone, kRetry, kDrop };
-
-struct TargetRecordRead {
-    tpk::ut::SmartPtr<xgs::game::SceneObject> target;
-    int32_t key = -1;
-    float rate = 1.0f;
-    bool guard = false;
-};
-
-TargetRead ReadTargetRecord(GameSession* game, DamageEventState& state, DamageInfo& damage, tpk::SerialStream& s,
-                            TargetRecordRead& out) {
-    damage.parts.Clear();
-    out.key = static_cast<int32_t>(s.ReadInt());
-    if (s.IsFailed()) return TargetRead::kDrop;
-    out.target = FindObjectByKey(game, out.key).Lock();
-    if (!out.target) return game->GetSyncObjects().IsObjectGone(out.key) ? TargetRead::kDone : TargetRead::kRetry;
-    damage.header[3] = static_cast<uint8_t>(damage.header[3] | (s.ReadInt() & 0xFF));
+bool ParseTargetRecord(tpk::SerialStream& s, const DamageInfo& damage, DamageTargetFields& out) {
+    out = DamageTargetFields{};
     const bool mapMark = damage.header[0] != 0;
+    out.key = static_cast<int32_t>(s.ReadInt());
+    out.result = static_cast<uint8_t>(s.ReadInt() & 0xFF);
     out.rate = mapMark ? 1.0f : s.ReadFloat();
     const int64_t count = s.ReadInt();
-    if (s.IsFailed()) return TargetRead::kDrop;
-    if (!std::isfinite(out.rate) || out.rate <= 0.0f) {
-        tpk::DebugPrint("ApplyDamageEvent : target %x with rate %f dropped\n", static_cast<uint32_t>(out.key), static_cast<double>(out.rate));
-        return TargetRead::kDrop;
-    }
+    if (s.IsFailed() || !std::isfinite(out.rate) || out.rate <= 0.0f) return false;
     out.guard = count < 0;
     const int64_t parts = count < 0 ? ~count : count;
-    if (parts > DamageInfoBatch::kMaxParts) return TargetRead::kDrop;
-    UniqueKeyHolder* holder = KeyHolderOf(game);
-    mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f}, direction{0.0f, 0.0f, 1.0f, 0.0f};
+    if (parts > DamageInfoBatch::kMaxParts) return false;
     for (int64_t i = 0; i < parts; ++i) {
         if (i == 0) {
             if (mapMark) {
                 const uint8_t bytes[2] = {static_cast<uint8_t>(s.ReadInt()), static_cast<uint8_t>(s.ReadInt())};
-                ReadMapHitPart(damage.position, damage.radius, bytes, position, direction);
+                ReadMapHitPart(damage.position, damage.radius, bytes, out.position, out.direction);
             } else {
-                s.ReadVector3(position);
-                s.ReadDirection(direction, 1.0f);
+                s.ReadVector3(out.position);
+                s.ReadDirection(out.direction, 1.0f);
             }
         }
-        WorldObjectKey key;
-        if (!ReadPartKey(game, s, key)) return TargetRead::kDrop;
-        pal::physics::WorldObject* body = holder && key.state != WorldObjectKey::kInvalid ? holder->FindWorldObject(key) : nullptr;
-        if (!body && key.state != WorldObjectKey::kNone) {
-            ++state.unresolvedParts;
-            return TargetRead::kRetry;
+        DamageTargetFields::Part part;
+        part.state = static_cast<int32_t>(s.ReadInt());
+        if (part.state == WorldObjectKey::kPosted) {
+            part.objectKey = static_cast<int32_t>(s.ReadInt());
+        } else if (part.state == WorldObjectKey::kUnposted) {
+            part.key.kind = static_cast<uint32_t>(s.ReadInt());
+            part.key.a = static_cast<uint32_t>(s.ReadInt());
+            part.key.b = static_cast<uint32_t>(s.ReadInt());
+            part.key.c = static_cast<uint32_t>(s.ReadInt());
+        } else if (part.state != WorldObjectKey::kNone) {
+            return false;
         }
-        RefPair part;
-        part.position = position;
-        part.normal = direction;
-        if (body) part.body = pal::physics::Ref<pal::physics::WorldObject>(body);
-        damage.parts.Append(part);
+        part.part = static_cast<int16_t>(s.ReadInt());
+        out.parts.push_back(part);
     }
-    return TargetRead::kApplied;
+    return !s.IsFailed() && IsFinite(out.position) && IsFinite(out.direction);
 }
 
-}  // namespace
+bool ParseDamageEvent(tpk::SerialStream& stream, DamageEventState& state, int32_t& attackerKey) {
+    state.targets.clear();
+    if (!ParseDamageRecord(stream, state.damage, attackerKey)) return false;
+    const int64_t count = stream.ReadInt();
+    if (stream.IsFailed() || count < 0 || count > kMaxTargetRecords) return false;
+    for (int64_t i = 0; i < count; ++i) {
+        auto target = std::make_unique<tpk::SerialStream>();
+        // A block over 2048 bytes is not read: it would be read from the
+        // bytes that follow it.
+        if (!stream.ReadBytes(*target)) return false;
+        state.targets.push_back(std::move(target));
+    }
+    return true;
+}
 
 bool ApplyDamageEvent(GameSession* game, tpk::SerialStream& stream, DamageEventState& state) {
     if (!game) return true;
     if (!state.parsed) {
-        if (!ReadDamageRecord(game, stream, state.damage)) return Broken("a broken damage record");
-        if (!std::isfinite(state.damage.amount) || !std::isfinite(state.damage.radius) ||
-            !std::isfinite(state.damage.factor) || !IsFinite(state.damage.position))
-            return Broken("a damage that is not finite");
-        const int64_t count = stream.ReadInt();
-        if (stream.IsFailed() || count < 0 || count > 241) return Broken("a broken target count");
-        for (int64_t i = 0; i < count; ++i) {
-            auto target = std::make_unique<tpk::SerialStream>();
-            // A block over 2048 bytes is not read: it would be read from the
-            // bytes that follow it.
-            if (!stream.ReadBytes(*target)) return Broken("a broken target block");
-            state.targets.push_back(std::move(target));
-        }
+        int32_t attackerKey = -1;
+        if (!ParseDamageEvent(stream, state, attackerKey)) return Broken("a broken damage record");
+        if (attackerKey != -1) state.damage.attacker = FindObjectByKey(game, attackerKey);
         state.parsed = true;
     }
+    UniqueKeyHolder* holder = KeyHolderOf(game);
     bool done = true;
     for (auto& entry : state.targets) {
         if (!entry) continue;
+        entry->Seek(0);
+        DamageTargetFields read;
+        if (!ParseTargetRecord(*entry, state.damage, read)) {
+            tpk::DebugPrint("ApplyDamageEvent : a broken target record dropped\n");
+            entry.reset();
+            continue;
+        }
+        const tpk::ut::SmartPtr<xgs::game::SceneObject> target = FindObjectByKey(game, read.key).Lock();
+        if (!target) {
+            // A key the session deleted is done; one nobody carries yet waits.
+            if (game->GetSyncObjects().IsObjectGone(read.key)) entry.reset();
+            else done = false;
+            continue;
+        }
         DamageInfo damage = state.damage;
-        const uint64_t at = entry->Cursor();
-        TargetRecordRead read;
-        const TargetRead result = ReadTargetRecord(game, state, damage, *entry, read);
-        if (result == TargetRead::kRetry) {
-            entry->Seek(at);
+        damage.header[3] = static_cast<uint8_t>(damage.header[3] | read.result);
+        bool resolved = true;
+        for (const DamageTargetFields::Part& part : read.parts) {
+            WorldObjectKey key;
+            pal::physics::WorldObject* body = nullptr;
+            if (ResolvePartKey(game, part, key) && key.state != WorldObjectKey::kNone)
+                body = holder ? holder->FindWorldObject(key) : nullptr;
+            if (!body && part.state != WorldObjectKey::kNone) {
+                ++state.unresolvedParts;
+                resolved = false;
+                break;
+            }
+            RefPair hit;
+            hit.position = read.position;
+            hit.normal = read.direction;
+            if (body) hit.body = pal::physics::Ref<pal::physics::WorldObject>(body);
+            damage.parts.Append(hit);
+        }
+        if (!resolved) {
             done = false;
             continue;
         }
-        if (result == TargetRead::kApplied) {
-            auto* object = dynamic_cast<GameObjectBase*>(read.target.Get());
-            const bool killed = (damage.header[3] & 1u) != 0;
-            int32_t code = 0;
-            if (!killed && object) {
-                object->SetDurability(object->durability + damage.amount);
-                code = 4;
-            } else if (killed && !object) {
-                damage.flags = static_cast<uint16_t>(damage.flags | 4u);
-                code = 3;
-            } else if (killed && object->durability <= 0.0f) {
-                code = 0;
-            } else if (killed && read.guard) {
-                object->SetDurability(0.0001f);
-                code = 1;
-            } else if (killed) {
-                const int32_t difficulty = std::clamp(GetGameData().GetDifficulty(), 0, 4);
-                const float factor =
-                    damage.amount <= 0.0f ? 1.0f : std::min(GameObjectBase::kFriendlyFireFactors[difficulty], 1.0f);
-                object->SetDurability(std::max(damage.amount * factor / read.rate - 1.0f, 0.0f));
-                code = 2;
-            }
-            tpk::DebugPrint("%x : damage:%f:%d\n", static_cast<uint32_t>(read.key),
-                            static_cast<double>(object ? object->durability : 0.0f), code);
-            RemoteDamageInfo remote;
-            remote.rate = read.rate;
-            remote.guard = read.guard ? 1 : 0;
-            remote.damage = &damage;
-            read.target->DeliverMessage(GameObjectMessage::RemoteDamage, &remote);
+        auto* object = dynamic_cast<GameObjectBase*>(target.Get());
+        const bool killed = (damage.header[3] & 1u) != 0;
+        int32_t code = 0;
+        if (!killed && object) {
+            object->SetDurability(object->durability + damage.amount);
+            code = 4;
+        } else if (killed && !object) {
+            damage.flags = static_cast<uint16_t>(damage.flags | 4u);
+            code = 3;
+        } else if (killed && object->durability <= 0.0f) {
+            code = 0;
+        } else if (killed && read.guard) {
+            object->SetDurability(0.0001f);
+            code = 1;
+        } else if (killed) {
+            const int32_t difficulty = std::clamp(GetGameData().GetDifficulty(), 0, 4);
+            const float factor =
+                damage.amount <= 0.0f ? 1.0f : std::min(GameObjectBase::kFriendlyFireFactors[difficulty], 1.0f);
+            object->SetDurability(std::max(damage.amount * factor / read.rate - 1.0f, 0.0f));
+            code = 2;
         }
+        tpk::DebugPrint("%x : damage:%f:%d\n", static_cast<uint32_t>(read.key),
+                        static_cast<double>(object ? object->durability : 0.0f), code);
+        RemoteDamageInfo remote;
+        remote.rate = read.rate;
+        remote.guard = read.guard ? 1 : 0;
+        remote.damage = &damage;
+        target->DeliverMessage(GameObjectMessage::RemoteDamage, &remote);
         entry.reset();
     }
     return done;

@@ -14,9 +14,11 @@
 // direction, each part's world-object key). Records of one attacker with the
 // same bytes (same CRC-32) share one record on the wire.
 //
-// Received input is bounded: blocks of at most 2048 bytes, at most 4 parts;
-// a non-finite amount, radius or extra value drops the event, a rate that is
-// not finite or not above 0 drops its target.
+// Received input is bounded: blocks of at most 2048 bytes, at most 4 parts,
+// at most 241 targets; a non-finite amount, radius or extra value drops the
+// event, a rate that is not finite or not above 0 (or more than 4 parts)
+// drops its target. A target whose object or part body is not there yet
+// waits for a later try; a target key the session deleted is done.
 //
 // Main thread only (post-message hooks, the game session's update, event
 // jobs).
@@ -30,6 +32,7 @@
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/data/SerialStream.h"
 #include "base/handles/SmartPtr.h"
+#include "game/objects/sync/ObjectKeys.h"
 #include "net/session/GameSessionLinks.h"
 
 namespace xgs::game {
@@ -138,6 +141,37 @@ struct DamageEventState {
     std::vector<std::unique_ptr<tpk::SerialStream>> targets;  // null once applied
     int32_t unresolvedParts = 0;
 };
+
+// The most target records one event may carry.
+inline constexpr int64_t kMaxTargetRecords = 241;
+
+// A target record as read, before its objects are looked up.
+struct DamageTargetFields {
+    struct Part {
+        int32_t state = 2;
+        int32_t objectKey = -1;
+        UniqueKey key;
+        int16_t part = 0;
+    };
+    int32_t key = -1;
+    uint8_t result = 0;
+    float rate = 1.0f;
+    bool guard = false;
+    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector direction{0.0f, 0.0f, 1.0f, 0.0f};
+    std::vector<Part> parts;
+};
+
+// The readers of the wire forms, without any lookup. The damage record:
+// false when cut short or not finite (amount, radius, extra value,
+// position, direction); the received flags carry 0x40 and the remote side.
+bool ParseDamageRecord(tpk::SerialStream& stream, DamageInfo& damage, int32_t& attackerKey);
+// One target record: false when cut short, with a rate that is not finite or
+// not above 0, more than kMaxParts parts or a part key of an unknown state.
+bool ParseTargetRecord(tpk::SerialStream& stream, const DamageInfo& damage, DamageTargetFields& out);
+// The record, the count (at most kMaxTargetRecords) and the target blocks
+// (each at most 2048 bytes) into the state; false for a broken event.
+bool ParseDamageEvent(tpk::SerialStream& stream, DamageEventState& state, int32_t& attackerKey);
 
 // True when every target of the event has been applied (or the event is
 // broken or there is no game session: it is dropped); false to try again.

@@ -17,10 +17,12 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <string>
 
 #include "base/data/SerialStream.h"
 #include "base/handles/SmartPtr.h"
 #include "game/objects/NetworkObject.h"
+#include "game/objects/ObjectGenerator.h"
 #include "net/session/SyncObjectTable.h"
 
 class GameObjectBase;
@@ -81,8 +83,25 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
 // deleted or there is no game, false when no object has the key yet.
 bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& out, tpk::SerialStream& stream);
 
+// The generator event (kind 2) of a spawner's announcement (message 0): the
+// generator's key (-1 without one), AI level, encounter flag, object file,
+// team, child index, spawn number, spawn argument, position and yaw.
+bool WriteGeneratorEvent(GameSession* game, const SpawnerObject::Announcement& announcement, tpk::SerialStream& stream);
+// Its first part as the handler reads it; the generator by its key. False
+// without a game session or for a payload cut short.
+struct GeneratorSpawnRecord {
+    float level = 1.0f;
+    bool encounter = false;
+    std::u16string objectFile;
+    int32_t team = -1;
+    int32_t childIndex = 0;
+};
+bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& generator, int32_t& key,
+                        GeneratorSpawnRecord& record, tpk::SerialStream& stream);
+
 // The hooks around a game object's messages, online only (the caller tests
-// the mode). Before: 0x20103 registers the spawned object (a remote
+// the mode). Before: message 0 of a spawner whose generator is alive and
+// not followed from another peer sends the generator event; 0x20103 registers the spawned object (a remote
 // spawner's object leaves its pad); without a record nothing else; 0x4000001
 // becomes 0x80000000 with the record's damage and the rate held meanwhile,
 // 0x4000002 / 0x4000003 become 0x20100 / 0x20101; a damage without the

@@ -317,6 +317,20 @@ std::string NetworkObjectsBatch(bool host) {
            "network_enemy GiantAnt.tpo 0 0 40 0\r\n";
 }
 
+// The online test game of network_walk_host.bat whose host, once the walk
+// (and its shots) is over, kills every enemy each frame: the ant dies on
+// both programs (the guest runs network_walk_join.bat).
+std::string NetworkKillBatch(bool objects) {
+    if (objects)
+        return "REM The host's objects and walk, then every enemy dies from frame 300.\r\n"
+               "network_objects_host.bat\r\n"
+               "enemy_kill_all 300\r\n";
+    return "REM The host of the online test game whose enemies die (network_walk_join.bat joins it).\r\n"
+           "lobby_create_room Sample Host\r\n"
+           "room_ready 2\r\n"
+           "game_batch network_kill_objects.bat\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -352,6 +366,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string walkJoin = NetworkWalkBatch(false);
     const std::string objects = NetworkObjectsBatch(false);
     const std::string objectsHost = NetworkObjectsBatch(true);
+    const std::string killHost = NetworkKillBatch(false);
+    const std::string killObjects = NetworkKillBatch(true);
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
@@ -382,6 +398,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "network_walk_join.bat", std::vector<uint8_t>(walkJoin.begin(), walkJoin.end())),
         ArchiveEntry("bat", "network_objects.bat", std::vector<uint8_t>(objects.begin(), objects.end())),
         ArchiveEntry("bat", "network_objects_host.bat", std::vector<uint8_t>(objectsHost.begin(), objectsHost.end())),
+        ArchiveEntry("bat", "network_kill_host.bat", std::vector<uint8_t>(killHost.begin(), killHost.end())),
+        ArchiveEntry("bat", "network_kill_objects.bat", std::vector<uint8_t>(killObjects.begin(), killObjects.end())),
     };
 }
 

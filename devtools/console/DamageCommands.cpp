@@ -12,6 +12,7 @@
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/vehicles/VehicleBase.h"
+#include "devtools/console/DebugConsoleCommands.h"
 #include "net/sync/Network.h"
 #include "script/mission/MissionMgr.h"
 
@@ -144,6 +145,24 @@ bool EnemyKillAll(const xgs::debug::CommandArgs& args) {
     const int32_t delay = args.Count() > 0 ? args[0].i : 0;
     console->StartKilling(delay);
     tpk::DebugPrint("enemy_kill_all : every enemy dies each frame from frame %d until the game ends\n", delay);
+    return true;
+}
+
+bool NetworkArm(const xgs::debug::CommandArgs& args) {
+    if (args.Count() < 1 || !args[0].text) return false;
+    const LockedGameObject locked = LockGameObject(CurrentObject());
+    auto* soldier = dynamic_cast<SoldierBase*>(locked.object);
+    if (!soldier) {
+        tpk::DebugPrint("network_arm : the current object is no soldier\n");
+        return false;
+    }
+    const std::u16string file = std::u16string(u"app:/") + args[0].text;
+    if (!soldier->AddWeapon(file.c_str())) {
+        tpk::DebugPrint(u"network_arm : %ls made no weapon\n", file.c_str());
+        return false;
+    }
+    soldier->SelectInitialWeapons();
+    tpk::DebugPrint(u"network_arm : %ls\n", file.c_str());
     return true;
 }
 

@@ -300,6 +300,8 @@ const CommandRow kCommands[] = {
     // Our own: on the host every live enemy dies each frame until the game ends.
     {u"enemy_kill_all", &db::EnemyKillAll, {E}},
     {u"enemy_kill_all", &db::EnemyKillAll, {I, E}},
+    // Our own: the current soldier takes a weapon from its file.
+    {u"network_arm", &db::NetworkArm, {T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

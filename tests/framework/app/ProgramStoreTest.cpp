@@ -390,7 +390,7 @@ TEST_F(ProgramStoreTest, AWalkOfTheHostsSoldierIsFollowedByTheGuestsCopy) {
 
 // The online test game of network_kill_host.bat (whose host walks and fires
 // by walk.pad, then from frame 300 kills every enemy each frame through the
-// hit path) and network_walk_join.bat: the host's shots are made on both
+// hit path) and network_kill_join.bat, both soldiers armed: the host's shots are made on both
 // programs under the soldier's key, and the ant dies on both, the guest's
 // copy by the host's damage information. Both trace each networked object's
 // death once; the two traces count the same dead ants.
@@ -401,7 +401,7 @@ TEST_F(ProgramStoreTest, TheHostsShotsShowOnBothAndItsKillsDieOnBoth) {
     ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
     const std::string port = After(hosted, "store: bound 127.0.0.1:");
     ASSERT_FALSE(port.empty()) << hosted;
-    const pid_t guest = Start(2, "network_walk_join.bat", "127.0.0.1:" + port);
+    const pid_t guest = Start(2, "network_kill_join.bat", "127.0.0.1:" + port);
     std::string joined;
     const std::string ant = "net_dead : 0x8,0x15,0x1,0x0(0) ";
     ASSERT_TRUE(WaitForText(m_logs[0], ant, host, &hosted)) << hosted;

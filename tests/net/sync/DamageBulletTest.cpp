@@ -405,6 +405,17 @@ TEST(AttackTargetListTest, FindTakesTheFirstLiveMatchOfObjectIdAndSerial) {
     (void)other;
 }
 
+// The handle the facade keeps of a session answers it only while it lives.
+TEST_F(DamageBulletTest, ASessionsWeakHandleLocksOnlyWhileItLives) {
+    tpk::ut::WeakPtr<net::ISession> handle;
+    {
+        Machine third{true, 5, 6};
+        handle = third.game->GetWeakHandle();
+        EXPECT_EQ(handle.Lock().Get(), static_cast<net::ISession*>(third.game.Get()));
+    }
+    EXPECT_FALSE(handle.Lock());
+}
+
 // ---- The generator event ----
 
 TEST_F(DamageBulletTest, TheGeneratorEventCarriesTheSpawnersRecord) {

@@ -2,3 +2,4 @@ vexara_add_fuzz(fuzz_net_parameters SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetParamet
 vexara_add_fuzz(fuzz_store_wire SOURCES ${CMAKE_CURRENT_LIST_DIR}/StoreWireFuzz.cpp LIBS platform)
 vexara_add_fuzz(fuzz_net_datagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetDatagramFuzz.cpp LIBS net)
 vexara_add_fuzz(fuzz_net_events SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetEventsFuzz.cpp LIBS net)
+vexara_add_fuzz(fuzz_net_damage SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetDamageFuzz.cpp LIBS net)

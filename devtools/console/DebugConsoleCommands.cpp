@@ -16,6 +16,7 @@
 #include "devtools/console/NetworkCommands.h"
 #include "devtools/console/PadScript.h"
 #include "devtools/console/ChatCommands.h"
+#include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
@@ -302,6 +303,11 @@ const CommandRow kCommands[] = {
     {u"chat_log", &db::ChatLog, {I, E}},
     // Our own: the mission-retry request to every peer once all games run.
     {u"net_retry_request", &db::NetRetryRequest, {E}},
+    // Our own: on the host every live enemy dies each frame until the game ends.
+    {u"enemy_kill_all", &db::EnemyKillAll, {E}},
+    {u"enemy_kill_all", &db::EnemyKillAll, {I, E}},
+    // Our own: the current soldier takes a weapon from its file.
+    {u"network_arm", &db::NetworkArm, {T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

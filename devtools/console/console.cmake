@@ -22,4 +22,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChatCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LodCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PadScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DamageCommands.cpp
 )

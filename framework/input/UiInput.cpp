@@ -145,6 +145,11 @@ const UiInput::DeviceSet& UiInput::PlayerSet(int32_t player) const {
     return set >= 0 && set < kSetCount ? sets[set] : EmptySet();
 }
 
+const uint32_t* UiInput::GetPressedWord(int32_t player) const {
+    if (player == -1) return &playerWords[kPressed];
+    return &PlayerSet(player).words[kPressed];
+}
+
 const UiInput::DeviceSet& UiInput::GetPadBindings(int32_t group) const {
     if (group == 0 || group == 1) {
         const int32_t set = playerSets[group];

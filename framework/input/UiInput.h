@@ -91,6 +91,11 @@ public:
     // The menu buttons the player pressed this frame: bits 4 to 7 (back,
     // menu, decide, cancel) of the pressed word of the player's set.
     uint8_t MenuButtons(int32_t player) const;
+    // The pressed word a menu of a player tests (the repeat word follows
+    // it): for -1 the word of both players' pads together, for 0 or 1 that
+    // of the player's pad; a player without a pad, or any other index, gets
+    // the empty set's word (no bits).
+    const uint32_t* GetPressedWord(int32_t player) const;
 
     DeviceSet sets[kSetCount];
     // The four sets together, rebuilt by every Update: each binding's bytes

@@ -29,6 +29,13 @@ void AttackTargetManager::RemoveTarget(AttackTarget* target) {
     m_nodes.remove_if([target](const Node& node) { return node.target == target; });
 }
 
+AttackTargetWeak AttackTargetManager::HandleOf(const AttackTarget* target) const {
+    for (const Node& node : m_nodes) {
+        if (node.target == target) return node.weak;
+    }
+    return {};
+}
+
 bool AttackTargetManager::IsTargetFor(const AttackTarget& target, int32_t team) {
     if (!target.active || team == kNoTeam || !target.object || target.object->team == kNoTeam) return false;
     const TeamManager* teams = TeamManager::GetInstance();

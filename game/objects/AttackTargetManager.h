@@ -77,6 +77,8 @@ public:
     AttackTargetRef AddTarget(GameObjectBase* object, int32_t kind);
     // Erases every node of the entry (nothing when it is not listed).
     void RemoveTarget(AttackTarget* target);
+    // The weak handle of a listed entry (empty when it is not listed).
+    AttackTargetWeak HandleOf(const AttackTarget* target) const;
 
     // Kind 0: the object lives and its team is hostile to `team`; kinds 1
     // and 2: its team is on the same side. Never for an inactive entry, team

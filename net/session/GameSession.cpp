@@ -142,7 +142,7 @@ void GameSession::Update() {
     if (m_keyHolder) m_keyHolder->Update();
     RunHandlers();
     if (m_bullets) m_bullets->Update();
-    if (m_damageTable) m_damageTable->Update();
+    if (m_damageTable) m_damageTable->Update(this);
 }
 
 void GameSession::Reset() {

@@ -145,7 +145,8 @@ class DamageInfoTableBase {
 public:
     virtual ~DamageInfoTableBase() = default;
     virtual void Reset() {}
-    virtual void Update() {}
+    // Once a frame with the game session that holds it.
+    virtual void Update(ISession* game) { (void)game; }
 };
 
 // The factories of the parts above [the bases] and the gate on object-state

@@ -3,6 +3,7 @@
 #include "base/text/DebugPrint.h"
 #include "net/session/Parameters.h"
 #include "net/session/Transmit.h"
+#include "net/session/UserTextPairList.h"
 #include "net/session/VoiceChat.h"
 
 namespace net {
@@ -32,6 +33,25 @@ int32_t IRoom::UsersParameterExchange::Step(StepRecord&) {
         return 1;
     }
     if (m_finished.load()) return 1;
+    if (!m_entered) {
+        m_entered = true;
+        Users::UserList local;
+        room->GetLocalUsers(local);
+        for (const Users::UserPtr& member : local) {
+            if (!member) continue;
+            tpk::ut::SmartPtr<UserTextPairList> list(new UserTextPairList);
+            list->Clear();
+            member->SetTextPairs(list);
+        }
+        m_textPairTimer.Restart();
+    } else if (m_textPairTimer.IsExpired()) {
+        m_textPairTimer.Restart();
+        Users::UserList all;
+        room->GetUsers(all);
+        for (const Users::UserPtr& member : all) {
+            if (const tpk::ut::SmartPtr<UserTextPairList> list = member ? member->GetTextPairs() : nullptr) list->Clear();
+        }
+    }
     m_stream.Seek(0);
     m_stream.Reserve(kStreamCapacity);
     Users::UserList local;

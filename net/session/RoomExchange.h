@@ -15,6 +15,10 @@
 // pass sends everything, and is told to the room's member callback (a
 // connection only when the member did not join silently).
 //
+// Entering the room (its first pass) gives every local member a new, empty
+// text-pair list; every kTextPairClearMs the pass empties the list of every
+// member that has one.
+//
 // Threads: Step and Receive on the session worker; the member notices on the
 // thread that changes the member list. Locks: the member's "user" lock is
 // left before its set's "Keywords::mutex" is taken; Receive holds the set's
@@ -25,6 +29,7 @@
 
 #include "base/data/SerialStream.h"
 #include "net/session/Room.h"
+#include "net/session/TimeoutTimer.h"
 
 namespace net {
 
@@ -33,6 +38,7 @@ public:
     static constexpr int32_t kKind = 1;
     static constexpr uint32_t kCode = 0x2100;  // (channel 2 * 16 + kind 1) * 256
     static constexpr const char* kHostKeyword = "ho";
+    static constexpr int32_t kTextPairClearMs = 5000;
 
     UsersParameterExchange(const tpk::ut::SmartPtr<Users>& users, tpk::ut::WeakPtr<ISession> room);
 
@@ -62,6 +68,8 @@ private:
     std::atomic<uint64_t> m_applied{0};
     // Reused by every pass (worker only).
     tpk::SerialStream m_stream;
+    bool m_entered = false;
+    TimeoutTimer m_textPairTimer{kTextPairClearMs};
 };
 
 }  // namespace net

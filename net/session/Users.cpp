@@ -1,5 +1,7 @@
 #include "net/session/Users.h"
 
+#include "net/session/UserTextPairList.h"
+
 #include "base/text/DebugPrint.h"
 #include "net/session/Parameters.h"
 
@@ -43,6 +45,16 @@ bool Users::User::IsConnected() const {
 tpk::ut::SmartPtr<Parameters> Users::User::GetParameters() const {
     tpk::th::ScopedLeave guard(m_lock);
     return m_parameters;
+}
+
+tpk::ut::SmartPtr<UserTextPairList> Users::User::GetTextPairs() const {
+    tpk::th::ScopedLeave guard(m_lock);
+    return m_textPairs;
+}
+
+void Users::User::SetTextPairs(tpk::ut::SmartPtr<UserTextPairList> list) {
+    tpk::th::ScopedLeave guard(m_lock);
+    m_textPairs = std::move(list);
 }
 
 void Users::User::SetConnected() {

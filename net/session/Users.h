@@ -39,6 +39,7 @@ class SerialStream;
 namespace net {
 
 class Parameters;
+class UserTextPairList;
 // The store member's platform identity (filled by the store room).
 struct UserIdentity;
 
@@ -158,6 +159,10 @@ public:
         Users* GetOwner() const { return m_owner.load(); }
         tpk::th::NamedLock& Lock() const { return m_lock; }
         tpk::th::NamedLock& PrivateLock() const { return m_privateLock; }
+        // The member's text-pair list (a room's local member only; empty
+        // otherwise), under "user".
+        tpk::ut::SmartPtr<UserTextPairList> GetTextPairs() const;
+        void SetTextPairs(tpk::ut::SmartPtr<UserTextPairList> list);
 
     protected:
         // Copies the record's address, flags and kept handle; owner address
@@ -185,6 +190,7 @@ public:
         std::atomic<uint32_t> m_speaking{0};
         std::atomic<uint8_t> m_playedWith{0};
         tpk::ut::SmartPtr<UserAttachment> m_kept;
+        tpk::ut::SmartPtr<UserTextPairList> m_textPairs;
     };
 
     // A member-list observer. The notices run on the thread that changes

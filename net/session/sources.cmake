@@ -5,6 +5,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionManagerImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Users.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UserTextPairList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UserImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionControllerImpl.cpp

@@ -13,6 +13,7 @@
 #include "net/session/GameSession.h"
 #include "net/session/Room.h"
 #include "net/session/Syncronize.h"
+#include "net/sync/DamageInfoBatch.h"
 #include "net/sync/Network.h"
 #include "script/mission/FactorBase.h"
 #include "script/mission/MissionMgr.h"
@@ -74,7 +75,8 @@ int32_t EventJob::Run(const RunArgs& args) {
 
 // ---- The handler jobs ---------------------------------------------------------------------
 
-// Kind 1: the damage information goes to its applier (the damage piece).
+// Kind 1: the damage information, applied to its targets; the job keeps
+// the event's state while targets wait for their objects.
 class Event_DamageObject_Handler final : public EventJob {
 public:
     static constexpr const char16_t* kName = u"dmg";
@@ -86,8 +88,11 @@ protected:
             tpk::DebugPrint("Event_DamageObject_Handler : dmg refused, the sender does not play\n");
             return true;
         }
-        return net::g_appliers.load()->ApplyDamage(stream);
+        return net::ApplyDamageEvent(dynamic_cast<net::GameSession*>(session), stream, m_state);
     }
+
+private:
+    net::DamageEventState m_state;
 };
 
 // Kind 2: a generator's spawn, through its applier (the spawner piece).

@@ -55,15 +55,12 @@ inline constexpr int32_t kJobLimitMs = 60000;
 inline constexpr uint64_t kMinDamagePayload = 20;
 inline constexpr uint64_t kMinCameraPayload = 9;
 
-// The stand-ins of the pieces that apply damage and generator spawns; the
-// base answers "applied nothing" (true: the job is finished).
+// The stand-in of the piece that applies generator spawns; the base answers
+// "applied nothing" (true: the job is finished). Damage events go to
+// ApplyDamageEvent (DamageInfoBatch.h).
 class GameEventAppliers {
 public:
     virtual ~GameEventAppliers() = default;
-    virtual bool ApplyDamage(tpk::SerialStream& stream) {
-        (void)stream;
-        return true;
-    }
     virtual bool ApplyGenerator(tpk::SerialStream& stream) {
         (void)stream;
         return true;

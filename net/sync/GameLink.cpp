@@ -5,7 +5,9 @@
 #include "net/session/ISessionManager.h"
 #include "net/session/Room.h"
 #include "net/session/Syncronize.h"
+#include "net/sync/BulletManager.h"
 #include "net/sync/ChatNotices.h"
+#include "net/sync/DamageInfoBatch.h"
 #include "net/sync/EventController.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
@@ -182,6 +184,29 @@ int32_t GameLink::GetUserNumber(const GameObjectBase* object) const {
 
 GameObjectBase* GameLink::FindSoldierByUserNumber(int32_t number) const { return net::FindSoldierByUserNumber(number); }
 
+GameObjectBase* GameLink::FindSoldierBySender(int32_t sender) const {
+    GameSession* game = GetFacadeGame();
+    if (!game) return nullptr;
+    Users::UserList members;
+    game->GetUsers(members);
+    for (const Users::UserPtr& member : members) {
+        if (member && static_cast<int32_t>(member->GetAddress().id) == sender) return net::FindSoldierByUserNumber(member->GetSlot());
+    }
+    return nullptr;
+}
+
+void GameLink::AddSharedAttackTarget(AttackTarget* target) {
+    BulletManager* bullets = GetGameBulletManager();
+    AttackTargetManager* targets = AttackTargetManager::GetInstance();
+    if (!bullets || !bullets->GetAttackTargets() || !targets) return;
+    bullets->GetAttackTargets()->Add(targets->HandleOf(target));
+}
+
+void GameLink::RemoveSharedAttackTarget(AttackTarget* target) {
+    BulletManager* bullets = GetGameBulletManager();
+    if (bullets && bullets->GetAttackTargets()) bullets->GetAttackTargets()->Remove(target);
+}
+
 void GameLink::PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {
     net::PostChatNotice(textKey, first, second);
 }
@@ -214,19 +239,23 @@ void InstallGameEvents() {
     GameSessionLinks links = GetGameSessionLinks();
     links.makeEventController = &MakeGameController;
     links.makeKeyHolder = &MakeUniqueKeyHolder;
+    links.makeDamageTable = &MakeDamageInfoBatch;
     SetGameSessionLinks(links);
     IRoom::SetEventChannelMaker(&MakeRoomEvents);
     SetGameNetworkLink(&g_gameLink);
     map::SetMapNetworkLink(&g_mapLink);
+    InstallBulletLink();
 }
 
 void UninstallGameEvents() {
+    UninstallBulletLink();
     map::SetMapNetworkLink(nullptr);
     SetGameNetworkLink(nullptr);
     IRoom::SetEventChannelMaker(nullptr);
     GameSessionLinks links = GetGameSessionLinks();
     links.makeEventController = nullptr;
     links.makeKeyHolder = nullptr;
+    links.makeDamageTable = nullptr;
     SetGameSessionLinks(links);
 }
 

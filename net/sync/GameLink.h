@@ -44,6 +44,11 @@ public:
     // A soldier's member number from its online player record (-1 without).
     int32_t GetUserNumber(const GameObjectBase* object) const override;
     GameObjectBase* FindSoldierByUserNumber(int32_t number) const override;
+    // The soldier of the playing member whose id sent the event.
+    GameObjectBase* FindSoldierBySender(int32_t sender) const override;
+    // Marker targets go to the running game's online attack-target list.
+    void AddSharedAttackTarget(AttackTarget* target) override;
+    void RemoveSharedAttackTarget(AttackTarget* target) override;
 
     void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) override;
     // The game objects' system notices go to the chat notices.

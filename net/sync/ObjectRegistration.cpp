@@ -5,7 +5,9 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/ObjectGenerator.h"
+#include "game/soldiers/SoldierBase.h"
 #include "net/session/GameSession.h"
+#include "net/sync/DamageInfoBatch.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
 
@@ -120,13 +122,76 @@ bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObj
     return game->GetSyncObjects().IsObjectGone(key);
 }
 
-OnDamageState::OnDamageState(GameObjectBase& object, float rate) : m_object(&object), m_savedRate(object.damageTakenMultiplier) {
+OnDamageState::OnDamageState(GameObjectBase& object, float rate, uint8_t guard)
+    : m_object(&object), m_savedRate(object.damageTakenMultiplier) {
     object.damageTakenMultiplier = rate;
+    // The rate already holds the guard's factor: the soldier's own guard
+    // must not scale the damage a second time.
+    if (auto* soldier = dynamic_cast<SoldierBase*>(&object)) {
+        soldier->guarding = guard != 0;
+        soldier->savedDamageMultiplier = 1.0f;
+    }
 }
 
 OnDamageState::~OnDamageState() { m_object->damageTakenMultiplier = m_savedRate; }
 
+bool WriteGeneratorEvent(GameSession* game, const SpawnerObject::Announcement& announcement, tpk::SerialStream& stream) {
+    if (!announcement.record) return false;
+    const SpawnerObject::InitParam& record = *announcement.record;
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> generator = record.owner.Lock();
+    // A generator without a key is named -1 all the same.
+    bool ok = WriteObjectKey(GetObjectKey(game, generator.Get()), stream);
+    ok = stream.WriteFloat32(record.level) && ok;
+    ok = stream.WriteInt8(record.encounter ? 1 : 0) && ok;
+    ok = stream.WriteString(record.objectFile) && ok;
+    ok = stream.WriteInt8(static_cast<int8_t>(record.team)) && ok;
+    ok = stream.WriteInt8(static_cast<int8_t>(announcement.generatorIndex)) && ok;
+    ok = stream.WriteInt(announcement.slot) && ok;
+    ok = stream.WriteInt(record.ownerSpawnCount) && ok;
+    ok = stream.WriteFloat32(record.position.x) && ok;
+    ok = stream.WriteFloat32(record.position.y) && ok;
+    ok = stream.WriteFloat32(record.position.z) && ok;
+    return stream.WriteFloat32(record.yaw) && ok;
+}
+
+bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& generator, int32_t& key,
+                        GeneratorSpawnRecord& record, tpk::SerialStream& stream) {
+    generator = {};
+    key = -1;
+    if (!game) return false;
+    key = static_cast<int32_t>(stream.ReadInt());
+    record.level = stream.ReadFloat();
+    record.encounter = stream.ReadInt() != 0;
+    stream.ReadString(record.objectFile);
+    record.team = static_cast<int32_t>(stream.ReadInt());
+    record.childIndex = static_cast<int32_t>(stream.ReadInt());
+    if (stream.IsFailed()) return false;
+    generator = game->FindObjectByKey(key);
+    return true;
+}
+
+namespace {
+
+// A spawner that a generator followed from another peer made was announced
+// there: only the generator's own peer speaks for it.
+void AnnounceSpawner(GameSession* game, GameObjectBase& object, const void* payload) {
+    auto* spawner = dynamic_cast<SpawnerObject*>(&object);
+    if (!spawner || !payload || !game) return;
+    const auto& announcement = *static_cast<const SpawnerObject::Announcement*>(payload);
+    if (!announcement.record) return;
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> generator = announcement.record->owner.Lock();
+    const NetworkObject* network = AsNetworkObject(generator.Get());
+    if (!generator || (network && (network->networkFlags & NetworkObject::kReceive) != 0)) return;
+    tpk::SerialStream stream;
+    stream.Reserve(96);
+    if (WriteGeneratorEvent(game, announcement, stream))
+        SendEvent(game->GetWeakHandle(), {}, kEventGenerator, stream.Data(), stream.Size(), false);
+}
+
+}  // namespace
+
 void BeforeObjectMessage(GameSession* game, bool host, GameObjectBase& object, uint32_t& code, void*& payload) {
+    if (code == GameObjectMessage::SpawnAnnounce) AnnounceSpawner(game, object, payload);
     if (code == GameObjectMessage::SpawnRegistration && payload) {
         const auto* registration = static_cast<const SpawnRegistrationInfo*>(payload);
         const bool remote = registration->ownerRemote != 0;
@@ -146,7 +211,7 @@ void BeforeObjectMessage(GameSession* game, bool host, GameObjectBase& object, u
             if (!remote || !remote->damage) return;
             code = GameObjectMessage::Damage;
             payload = remote->damage;
-            object.networkState = NetworkObject::StatePtr(new OnDamageState(object, remote->rate));
+            object.networkState = NetworkObject::StatePtr(new OnDamageState(object, remote->rate, remote->guard));
             return;
         }
         case GameObjectMessage::NetworkGeneratorSetting:
@@ -184,7 +249,12 @@ void AfterNetworkMessage(GameSession* game, NetworkObject& object, uint32_t code
     NetworkInfo* record = object.GetInfo();
     if ((damage->flags & DamageFlags::Forced) != 0 || !record) return;
     record->Consume(kDamageConsume);
-    if (record->objectKey == -1 && game) game->FlushSyncObjectRequests();
+    if (!game) return;
+    if (record->objectKey == -1) game->FlushSyncObjectRequests();
+    // A hit that killed or broke the object tells the peers.
+    auto* batch = dynamic_cast<DamageInfoBatch*>(game->GetDamageTable().Get());
+    auto* target = dynamic_cast<xgs::game::SceneObject*>(&object);
+    if (batch && target) batch->Add(game, *target, *damage);
 }
 
 }  // namespace net

@@ -17,10 +17,12 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <string>
 
 #include "base/data/SerialStream.h"
 #include "base/handles/SmartPtr.h"
 #include "game/objects/NetworkObject.h"
+#include "game/objects/ObjectGenerator.h"
 #include "net/session/SyncObjectTable.h"
 
 class GameObjectBase;
@@ -81,14 +83,32 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
 // deleted or there is no game, false when no object has the key yet.
 bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& out, tpk::SerialStream& stream);
 
+// The generator event (kind 2) of a spawner's announcement (message 0): the
+// generator's key (-1 without one), AI level, encounter flag, object file,
+// team, child index, spawn number, spawn argument, position and yaw.
+bool WriteGeneratorEvent(GameSession* game, const SpawnerObject::Announcement& announcement, tpk::SerialStream& stream);
+// Its first part as the handler reads it; the generator by its key. False
+// without a game session or for a payload cut short.
+struct GeneratorSpawnRecord {
+    float level = 1.0f;
+    bool encounter = false;
+    std::u16string objectFile;
+    int32_t team = -1;
+    int32_t childIndex = 0;
+};
+bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& generator, int32_t& key,
+                        GeneratorSpawnRecord& record, tpk::SerialStream& stream);
+
 // The hooks around a game object's messages, online only (the caller tests
-// the mode). Before: 0x20103 registers the spawned object (a remote
+// the mode). Before: message 0 of a spawner whose generator is alive and
+// not followed from another peer sends the generator event; 0x20103 registers the spawned object (a remote
 // spawner's object leaves its pad); without a record nothing else; 0x4000001
 // becomes 0x80000000 with the record's damage and the rate held meanwhile,
 // 0x4000002 / 0x4000003 become 0x20100 / 0x20101; a damage without the
 // forced flag 0x40 and without a living attacker becomes 0x4000004 on a peer
 // that does not host. After: the held state is released; an applied damage
-// without 0x40 sends the object's state at the next pass.
+// without 0x40 sends the object's state at the next pass and, when it
+// killed or broke the object, goes to the game session's damage batch.
 //
 // The damage gate: the kill bit cleared; true (apply) for a forced damage,
 // one with a living attacker or on the host; false (traced) otherwise.
@@ -98,11 +118,12 @@ void AfterNetworkMessage(GameSession* game, NetworkObject& object, uint32_t code
 void BeforeObjectMessage(GameSession* game, bool host, GameObjectBase& object, uint32_t& code, void*& payload);
 void AfterObjectMessage(GameSession* game, GameObjectBase& object, uint32_t code, void* payload);
 
-// The damage rate a remote damage brings for the time of its handling; the
+// The damage rate a remote damage brings for the time of its handling (a
+// soldier also takes the sender's guard and no saved guard rate); the
 // destructor restores the exact rate the object had before.
 class OnDamageState final : public NetworkObject::StateBase {
 public:
-    OnDamageState(GameObjectBase& object, float rate);
+    OnDamageState(GameObjectBase& object, float rate, uint8_t guard = 0);
     ~OnDamageState() override;
 
 private:

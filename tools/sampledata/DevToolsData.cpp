@@ -321,6 +321,25 @@ std::string NetworkObjectsBatch(bool host) {
            "network_enemy GiantAnt.tpo 0 0 40 0\r\n";
 }
 
+// The online test game whose host walks and fires by walk.pad, then from
+// frame 300 kills every enemy each frame: the shots show on both programs
+// and the ant dies on both. Both arm their soldier (its copy replays the
+// host's shots with its own weapon). network_kill_host.bat and
+// network_kill_join.bat, each with its game batch.
+std::string NetworkKillBatch(bool host, bool objects) {
+    const std::string arm = "network_objects.bat\r\nnetwork_arm Weapon/Weapon_BasicShoot01.tpo\r\n";
+    if (objects && host)
+        return "REM The host's objects, armed; the walk, then every enemy dies from frame 300.\r\n" + arm +
+               "pad_script walk.pad\r\n"
+               "enemy_kill_all 300\r\n";
+    if (objects) return "REM The guest's objects, armed like the host's.\r\n" + arm;
+    return std::string(host ? "REM The host of the online test game whose enemies die (network_kill_join.bat joins it).\r\n"
+                              "lobby_create_room Sample Host\r\n"
+                            : "REM The guest of the online test game of network_kill_host.bat.\r\n"
+                              "room_find_join Sample\r\n") +
+           "room_ready 2\r\n" + (host ? "game_batch network_kill_objects.bat\r\n" : "game_batch network_kill_guest.bat\r\n");
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -356,6 +375,10 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string walkJoin = NetworkWalkBatch(false);
     const std::string objects = NetworkObjectsBatch(false);
     const std::string objectsHost = NetworkObjectsBatch(true);
+    const std::string killHost = NetworkKillBatch(true, false);
+    const std::string killObjects = NetworkKillBatch(true, true);
+    const std::string killJoin = NetworkKillBatch(false, false);
+    const std::string killGuest = NetworkKillBatch(false, true);
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
@@ -386,6 +409,10 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "network_walk_join.bat", std::vector<uint8_t>(walkJoin.begin(), walkJoin.end())),
         ArchiveEntry("bat", "network_objects.bat", std::vector<uint8_t>(objects.begin(), objects.end())),
         ArchiveEntry("bat", "network_objects_host.bat", std::vector<uint8_t>(objectsHost.begin(), objectsHost.end())),
+        ArchiveEntry("bat", "network_kill_host.bat", std::vector<uint8_t>(killHost.begin(), killHost.end())),
+        ArchiveEntry("bat", "network_kill_objects.bat", std::vector<uint8_t>(killObjects.begin(), killObjects.end())),
+        ArchiveEntry("bat", "network_kill_join.bat", std::vector<uint8_t>(killJoin.begin(), killJoin.end())),
+        ArchiveEntry("bat", "network_kill_guest.bat", std::vector<uint8_t>(killGuest.begin(), killGuest.end())),
     };
 }
 

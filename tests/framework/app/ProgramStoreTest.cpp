@@ -265,3 +265,47 @@ TEST_F(ProgramStoreTest, AWalkOfTheHostsSoldierIsFollowedByTheGuestsCopy) {
     EXPECT_GT(std::fabs(atHost[2] - 10.0f) + std::fabs(atHost[0]), 1.0f) << "the soldier walked";
     EndAll();
 }
+
+// The online test game of network_kill_host.bat (whose host walks and fires
+// by walk.pad, then from frame 300 kills every enemy each frame through the
+// hit path) and network_kill_join.bat, both soldiers armed: the host's shots are made on both
+// programs under the soldier's key, and the ant dies on both, the guest's
+// copy by the host's damage information. Both trace each networked object's
+// death once; the two traces count the same dead ants.
+TEST_F(ProgramStoreTest, TheHostsShotsShowOnBothAndItsKillsDieOnBoth) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "network_kill_host.bat", "");
+    std::string hosted;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+    const pid_t guest = Start(2, "network_kill_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    const std::string ant = "net_dead : 0x8,0x15,0x1,0x0(0) ";
+    ASSERT_TRUE(WaitForText(m_logs[0], ant, host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForText(m_logs[1], ant, guest, &joined)) << joined;
+    // Two more position traces (60 frames) for anything that dies late.
+    auto laterTraces = [&ant](const std::string& text) {
+        const size_t at = text.find(ant);
+        return at != std::string::npos && LinesStarting(text.substr(at), "network_obj : ").size() >= 4;
+    };
+    ASSERT_TRUE(WaitForLog(m_logs[0], host, &hosted, true, laterTraces)) << hosted;
+    ASSERT_TRUE(WaitForLog(m_logs[1], guest, &joined, true, laterTraces)) << joined;
+
+    const std::string shot = "net_bullet : 0x8,0x15,0x0,0x0(0) ";
+    const std::vector<std::string> hostShots = LinesStarting(hosted, shot);
+    const std::vector<std::string> guestShots = LinesStarting(joined, shot);
+    EXPECT_FALSE(hostShots.empty()) << hosted;
+    EXPECT_FALSE(guestShots.empty()) << joined;
+    // The guest's copy fires the shots the host's events name: the same ids.
+    const std::set<std::string> hostIds(hostShots.begin(), hostShots.end());
+    for (const std::string& line : guestShots) EXPECT_EQ(hostIds.count(line), 1u) << line;
+
+    const std::vector<std::string> hostDead = LinesStarting(hosted, "net_dead : ");
+    const std::vector<std::string> guestDead = LinesStarting(joined, "net_dead : ");
+    EXPECT_EQ(LinesStarting(hosted, ant).size(), 1u) << hosted;
+    EXPECT_EQ(LinesStarting(joined, ant).size(), 1u) << joined;
+    EXPECT_EQ(hostDead.size(), guestDead.size()) << hosted << "\n----\n" << joined;
+    EXPECT_NE(joined.find("damage:"), std::string::npos) << "the guest applied the host's damage:\n" << joined;
+    EndAll();
+}

@@ -95,4 +95,26 @@ TEST_F(UiInputLookupTest, AGroupReadsItsPlayersPadOrAllPadsMerged) {
     EXPECT_EQ(ui.MenuButtons(2), 0);
 }
 
+// The headquarters menu's pressed word: -1 sees a command pressed on either
+// player's pad; a player sees only its own; the repeat word follows.
+TEST_F(UiInputLookupTest, ThePressedWordOfBothPlayersSeesEitherPad) {
+    UiInput& ui = manager->GetUiInput();
+    ui.playerSets[0] = 0;
+    ui.playerSets[1] = 1;
+    pads.Connect(1, true);
+    pal::pad::State decide;
+    decide.buttons = pal::pad::kA;
+    pads.Set(1, decide);
+    Frame();
+    ui.Update(1);
+    EXPECT_NE(*ui.GetPressedWord(-1) & xgs::kUiDecide, 0u);
+    EXPECT_NE(*ui.GetPressedWord(1) & xgs::kUiDecide, 0u);
+    EXPECT_EQ(*ui.GetPressedWord(0) & xgs::kUiDecide, 0u);
+    EXPECT_EQ(ui.GetPressedWord(1) + 1, &ui.sets[1].words[UiInput::kRepeat]);
+    EXPECT_EQ(ui.GetPressedWord(-1) + 1, &ui.playerWords[UiInput::kRepeat]);
+    EXPECT_EQ(*ui.GetPressedWord(2), 0u) << "no such player: no bits";
+    ui.playerSets[1] = -1;
+    EXPECT_EQ(*ui.GetPressedWord(1), 0u);
+}
+
 }  // namespace ui_input_lookup_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/session/UserTextPairList.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -621,6 +623,26 @@ TEST_F(RoomSessionTest, SpeakersFollowTheMembersConnectionsAndSilenceSendsNothin
     EXPECT_EQ(room->GetVoiceChat()->RemoteCount(), 0u);
     room->DetachController();
     EXPECT_EQ(controller->ReceiverCount(), 0u);
+}
+
+TEST_F(RoomSessionTest, EnteringGivesTheLocalMemberATextPairListThatEmptiesEvery5000Ms) {
+    Attach();
+    const auto exchange = room->GetExchange();
+    net::StepRecord record;
+    exchange->Step(record);
+    const auto list = local->GetTextPairs();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Count(), 0u);
+    EXPECT_FALSE(peer->GetTextPairs()) << "only a local member gets one";
+    list->Add({u"a", u"b", 7});
+    clock.AdvanceMs(4999);
+    exchange->Step(record);
+    EXPECT_EQ(list->Count(), 1u);
+    clock.AdvanceMs(1);
+    exchange->Step(record);
+    EXPECT_EQ(list->Count(), 0u);
+    EXPECT_EQ(list->GetCounter(), 0);
+    EXPECT_EQ(local->GetTextPairs().Get(), list.Get()) << "the same list, emptied";
 }
 
 }  // namespace

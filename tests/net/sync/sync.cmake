@@ -27,3 +27,6 @@ vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/EventControllerT
 # and the hooks around their messages.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyHolderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistrationTest.cpp)
+# Damage information and bullet messages over two in-process game sessions;
+# the online attack-target list.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/DamageBulletTest.cpp)

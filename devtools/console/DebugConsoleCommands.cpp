@@ -296,6 +296,15 @@ const CommandRow kCommands[] = {
     {u"chat_log", &db::ChatLog, {I, E}},
     // Our own: the mission-retry request to every peer once all games run.
     {u"net_retry_request", &db::NetRetryRequest, {E}},
+    // Our own: the game flow's online play beside the console's room; every
+    // enemy killed; a batch file run once an online mission's enemies are in.
+    {u"online_play", &db::OnlinePlay, {E}},
+    {u"enemy_kill_all", &db::EnemyKillAll, {E}},
+    {u"mission_batch", &db::MissionBatch, {T, E}},
+    {u"mission_batch", &db::MissionBatch, {T, I, E}},
+    // The lobby script's update and call (no lobby script is run here).
+    {u"lobby_script_update", &db::IgnoreCommand, {E}},
+    {u"lobby_script_call", &db::IgnoreCommand, {T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -262,4 +262,33 @@ bool MainScriptRestart(const CommandArgs& args) {
     return true;
 }
 
+bool EnemyKillAll(const CommandArgs&) {
+    TeamManager* teams = TeamManager::GetInstance();
+    if (!teams) {
+        tpk::DebugPrint("enemy_kill_all: no team manager\n");
+        return false;
+    }
+    // Collected first: a killed object leaves its team, which the walk holds.
+    struct Collect : TeamManager::EnumCallback {
+        std::vector<GameObjectBase*> found;
+        void Invoke(GameObjectBase* object) override {
+            if (object && !object->IsDead()) found.push_back(object);
+        }
+    } collect;
+    teams->EnumerateTeam(kEnemyTeam, collect);
+    for (GameObjectBase* object : collect.found) object->Kill();
+    tpk::DebugPrint("enemy_kill_all: %zu enemies killed\n", collect.found.size());
+    return true;
+}
+
+bool StartOnlineMain() {
+    MainScript* host = MainScript::GetInstance();
+    if (!host || !host->RunEntry("int OnlineMain()")) {
+        tpk::DebugPrint("online_play: the game-flow script has no OnlineMain\n");
+        return false;
+    }
+    tpk::DebugPrint("online_play: OnlineMain() started\n");
+    return true;
+}
+
 }  // namespace db

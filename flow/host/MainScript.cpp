@@ -65,6 +65,14 @@ bool MainScript::Run(const char16_t* routine) {
     return true;
 }
 
+bool MainScript::RunEntry(const char* declaration) {
+    asIScriptContext* context = m_module ? m_module->PrepareFunction(declaration) : nullptr;
+    if (!context) return false;
+    ScriptContextExtension::SetNamedPointer(context, kNamedPointer, this);
+    context->Release();
+    return true;
+}
+
 int32_t MainScript::RegisterUi(const tpk::ut::WeakPtr<ScriptUiObject>& screen) {
     std::erase_if(m_screens, [](const auto& entry) { return entry.second.Expired(); });
     tpk::ut::SmartPtr<ScriptUiObject> strong = screen.Lock();

@@ -46,6 +46,9 @@ struct MessageDialogRecord {
     int32_t buttons = 1;
     uint32_t style = DialogStyle::kFirstButton;
     std::weak_ptr<DialogResult> result;
+    // The title and message are the texts to show, not text keys (the
+    // online-flow script passes texts it built).
+    bool literalTexts = false;
 };
 
 // One slot summary a load read: the bytes, the load's result code (0 done,

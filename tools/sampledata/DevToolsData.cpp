@@ -317,6 +317,22 @@ std::string NetworkObjectsBatch(bool host) {
            "network_enemy GiantAnt.tpo 0 0 40 0\r\n";
 }
 
+// Two programs play the first mission together through the game flow's
+// online play: the host makes room "Sample", the guest finds and joins it,
+// both vote ready and start OnlineMain, which agrees the mission start with
+// the online-flow script, plays the mission and agrees its result. Once the
+// guest's mission has its enemies it says "hello"; once the host's has them
+// and the guest's line arrived, the host kills every enemy, which clears
+// the mission on both.
+std::string OnlineMissionBatch(bool host) {
+    return std::string(host ? "REM The host of the online mission (online_mission_join.bat joins it).\r\n"
+                            : "REM The guest of the online mission of online_mission_host.bat.\r\n") +
+           "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
+           "room_ready 2\r\n"
+           "online_play\r\n" +
+           (host ? "mission_batch online_mission_kill.bat 1\r\n" : "mission_batch online_mission_chat.bat\r\n");
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -352,6 +368,10 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string walkJoin = NetworkWalkBatch(false);
     const std::string objects = NetworkObjectsBatch(false);
     const std::string objectsHost = NetworkObjectsBatch(true);
+    const std::string missionHost = OnlineMissionBatch(true);
+    const std::string missionJoin = OnlineMissionBatch(false);
+    const std::string missionKill = "REM Lists the room chat, then every enemy is killed.\r\nchat_log 1\r\nenemy_kill_all\r\n";
+    const std::string missionChat = "REM Says hello to the room and lists the room chat.\r\nchat_say hello\r\nchat_log 1\r\n";
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
@@ -382,6 +402,10 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "network_walk_join.bat", std::vector<uint8_t>(walkJoin.begin(), walkJoin.end())),
         ArchiveEntry("bat", "network_objects.bat", std::vector<uint8_t>(objects.begin(), objects.end())),
         ArchiveEntry("bat", "network_objects_host.bat", std::vector<uint8_t>(objectsHost.begin(), objectsHost.end())),
+        ArchiveEntry("bat", "online_mission_host.bat", std::vector<uint8_t>(missionHost.begin(), missionHost.end())),
+        ArchiveEntry("bat", "online_mission_join.bat", std::vector<uint8_t>(missionJoin.begin(), missionJoin.end())),
+        ArchiveEntry("bat", "online_mission_kill.bat", std::vector<uint8_t>(missionKill.begin(), missionKill.end())),
+        ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
     };
 }
 

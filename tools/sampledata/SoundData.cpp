@@ -641,6 +641,9 @@ std::vector<uint8_t> Presets() {
         {u"ufo_explosion", u"SE_Explosion", 1.0f, 0.8f, 12.0f, 300.0f, 4.0f},
         {u"ufo_volley", u"SE_LaserHum", 0.7f, 1.8f, 3.0f, 200.0f, 4.0f},
         {u"ufo_bullet_hit", u"SE_BulletHit", 0.6f, 1.5f, 2.0f, 60.0f, 4.0f},
+        // The chat wheel's step to a new direction; a chat line that has no voice.
+        {u"チャットショートカット", u"SE_Cursor", 0.8f, 1.3f, 1.0f, 1000.0f, 4.0f},
+        {u"音声無しチャット", u"SE_Decide", 0.8f, 1.5f, 1.0f, 1000.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -22,115 +22,13 @@
 #include <vector>
 
 #include "tests/framework/app/ChildProgram.h"
+#include "tests/framework/app/ProgramPair.h"
 #include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
+using namespace programpair;
 
-// Safety nets only: a start-up under the sanitizers takes seconds.
-constexpr int kStoreStartBoundMs = 180000;
-constexpr int kStoreEndBoundMs = 60000;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Reads the program's log into `text` until `done(text)` holds, the program
-// ends or the bound runs out; `whole` keeps only whole lines (a program
-// writes its trace while the test reads it).
-template <class Done>
-bool WaitForLog(const std::string& log, pid_t pid, std::string* text, bool whole, Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
-    while (std::chrono::steady_clock::now() < end) {
-        *text = ReadText(log);
-        if (whole) text->resize(text->rfind('\n') == std::string::npos ? 0 : text->rfind('\n') + 1);
-        if (done(*text)) return true;
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            *text = ReadText(log);
-            return whole && done(*text);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// Waits until the program's log holds the fragment; the log's text then.
-bool WaitForText(const std::string& log, const std::string& fragment, pid_t pid, std::string* text) {
-    return WaitForLog(log, pid, text, false,
-                      [&fragment](const std::string& t) { return t.find(fragment) != std::string::npos; });
-}
-
-// The rest of the line after the fragment's first appearance.
-std::string After(const std::string& text, const std::string& fragment) {
-    const size_t at = text.find(fragment);
-    if (at == std::string::npos) return {};
-    const size_t begin = at + fragment.size();
-    return text.substr(begin, text.find('\n', begin) - begin);
-}
-
-class ProgramStoreTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (pid_t& pid : m_programs) {
-            if (pid <= 0) continue;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            pid = 0;
-        }
-    }
-
-    // Starts the program in the data folder with a batch file and a store
-    // identity; its output goes to a log file of its own.
-    pid_t Start(int index, const std::string& batch, const std::string& hosts) {
-        const std::string log = m_dir.File("program" + std::to_string(index) + ".log");
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        EXPECT_GE(out, 0);
-        const pid_t pid = programtest::Spawn(
-            {programtest::ProgramPath(), "-batch", batch},
-            {"DISPLAY", "WAYLAND_DISPLAY", "VEXARA_GPU=null", "VEXARA_AUDIO=null", "VEXARA_TRACE=1",
-             "VEXARA_NO_CRASH_HANDLER=1", "VEXARA_USER_ROOT=" + m_dir.File("user" + std::to_string(index)),
-             "VEXARA_STORE_USER_ID=" + std::to_string(index), "VEXARA_STORE_PORT=0", "VEXARA_STORE_HOSTS=" + hosts,
-             "VEXARA_STORE_WAIT_MS=60000"},
-            m_dir.File("data"), out);
-        ::close(out);
-        m_programs.push_back(pid);
-        m_logs.push_back(log);
-        return pid;
-    }
-
-    // SIGTERM, then the exit status (-1 when it did not end in time).
-    static int End(pid_t& pid) {
-        ::kill(pid, SIGTERM);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreEndBoundMs);
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = 0;
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    // Ends every program in order; each must exit with 0.
-    void EndAll() {
-        for (size_t i = 0; i < m_programs.size(); ++i) {
-            SCOPED_TRACE(m_logs[i]);
-            const int status = End(m_programs[i]);
-            ASSERT_NE(status, -1) << "the program did not end";
-            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << ReadText(m_logs[i]);
-            EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(m_logs[i]);
-        }
-    }
-
-    testsupport::TempDir m_dir;
-    std::vector<pid_t> m_programs;
-    std::vector<std::string> m_logs;
-};
+class ProgramStoreTest : public ProgramPairTest {};
 
 TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
@@ -158,8 +56,6 @@ TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
 
     EndAll();
 }
-
-}  // namespace
 
 // Two programs in one room: the first makes it (store_room.bat), a second
 // lists its data (store_search.bat), a third joins it (store_room_join.bat);
@@ -207,26 +103,6 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
     EndAll();
 }
 
-namespace {
-
-// The lines of the text that start with the fragment, in order.
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& fragment) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(fragment, 0) == 0) lines.push_back(line);
-    return lines;
-}
-
-// Waits until the log holds `count` whole lines that start with the
-// fragment: the first such line says nothing of the later ones.
-bool WaitForLines(const std::string& log, const std::string& fragment, size_t count, pid_t pid, std::string* text) {
-    return WaitForLog(log, pid, text, true,
-                      [&](const std::string& t) { return LinesStarting(t, fragment).size() >= count; });
-}
-
-}  // namespace
 
 // Two programs through the online facade: the first creates room "Sample"
 // (online_host.bat), the second finds and joins it by keyword

@@ -128,6 +128,8 @@ public:
     virtual tpk::ut::SmartPtr<ScreenObject> CreateTextureDialog(const MessageDialogRecord& record,
                                                                 const char16_t* image);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateProcessWait(const char16_t* textKey);
+    // The small "waiting for the other players" indicator of the online flow.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateNetworkSync();
     virtual tpk::ut::SmartPtr<ScreenObject> CreateLoadScreen(const LoadScreenRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateSaveScreen(const SaveScreenRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateSlotSelect(const SlotSelectRecord& record);

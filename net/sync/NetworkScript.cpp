@@ -21,8 +21,6 @@
 #include "platform/os/Os.h"
 #include "script/host/ScriptContext.h"
 #include "script/host/ScriptString.h"
-#include "ui/framework/Object.h"
-#include "ui/screens/UiLoading.h"
 
 using namespace AngelScript;
 
@@ -168,7 +166,7 @@ void ScriptSyncWindowCreate(asIScriptGeneric*) {
     NetworkScript::Task* task = CurrentTask();
     if (!task) return;
     CloseSyncWindow(*task);
-    task->syncWindow = ui::CreateSyncIndicator();
+    task->syncWindow = xgs::ui::GetScreenService().CreateNetworkSync();
 }
 
 void ScriptSyncWindowDelete(asIScriptGeneric*) {
@@ -509,9 +507,14 @@ bool NetworkScript::Load(const char16_t* path) {
         const char* bytes = reinterpret_cast<const char*>(file.Data());
         text.assign(bytes, bytes + file.Size());
     }
+    return Build(tpk::text::Utf16ToUtf8(path).c_str(), text.data(), text.size());
+}
+
+bool NetworkScript::Build(const char* section, const char* text, size_t length) {
+    AbortAll();
+    if (m_module) m_module->Discard();
     m_module = std::make_unique<ScriptModule>(m_engine);
-    const std::string section = tpk::text::Utf16ToUtf8(path);
-    return m_module->Build(section.c_str(), text.data(), text.size());
+    return m_module->Build(section, text, length);
 }
 
 void NetworkScript::Shutdown() {

@@ -28,7 +28,6 @@
 #include "base/handles/SmartPtr.h"
 #include "framework/ui/ScreenService.h"
 #include "net/sync/NetworkParts.h"
-#include "ui/framework/Object.h"
 #include "script/host/ScriptEngine.h"
 
 namespace net {
@@ -42,7 +41,7 @@ public:
         std::string className;
         ScriptContextRef context;
         tpk::ut::WeakPtr<xgs::ui::ScreenObject> dialog;
-        tpk::ut::WeakPtr<xgs::ui::Object> syncWindow;
+        tpk::ut::WeakPtr<xgs::ui::ScreenObject> syncWindow;
         std::shared_ptr<xgs::ui::DialogResult> result = std::make_shared<xgs::ui::DialogResult>();
         uint64_t start = 0;
         NetworkScript* host = nullptr;
@@ -52,6 +51,8 @@ public:
     ~NetworkScript() override;
 
     bool Load(const char16_t* path) override;
+    // Builds the text (UTF-8) as the script, the section naming it.
+    bool Build(const char* section, const char* text, size_t length);
     void Shutdown();
     NetworkScriptTaskPtr StartTask(const char16_t* className) override;
     void AbortAll() override;

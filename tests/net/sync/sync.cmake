@@ -27,3 +27,6 @@ vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/EventControllerT
 # and the hooks around their messages.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyHolderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistrationTest.cpp)
+# The online-flow script host over a script built from text and screens of
+# the test's own; the sync points' player records without a session.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/NetworkScriptTest.cpp)

@@ -171,6 +171,11 @@ ScreenRef UiScreenService::CreateProcessWait(const char16_t* textKey) {
     return Made(system->Create<UiCommonDialog_ProcessWait>(param));
 }
 
+ScreenRef UiScreenService::CreateNetworkSync() {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateNetworkSync();
+    return Made(::ui::CreateSyncIndicator());
+}
+
 ScreenRef UiScreenService::CreateMissionFailed(bool client, std::weak_ptr<DialogResult> result) {
     xgs::ui::System* system = xgs::ui::System::GetInstance();
     if (!system) return ScreenService::CreateMissionFailed(client, result);

@@ -101,7 +101,10 @@ public:
         StepOnlinePlay(*network);
     }
 
-    void PlayOnceInRoom() { m_onlinePlay = true; }
+    void PlayOnceInRoom() {
+        m_onlinePlay = true;
+        m_voteViaScreen = true;
+    }
 
     void RunOnMission(std::u16string batch, int32_t chatLines) {
         m_missionBatch = std::move(batch);
@@ -225,6 +228,9 @@ private:
             net::Users::UserList users;
             room->GetUsers(users);
             if (static_cast<int32_t>(users.Count()) < m_voteMembers) return;
+            // With the game flow's online play asked for, its room screen
+            // holds the vote: wait until it is open.
+            if (m_voteViaScreen && !LiveRoomScreen()) return;
             // With the room screen open its ready entry is chosen, so the
             // screen's own vote is the one that runs.
             if (netscreens::UiOnlineRoom_Main* screen = LiveRoomScreen()) {
@@ -276,6 +282,7 @@ private:
     std::u16string m_missionBatch;
     int32_t m_missionChatLines = 0;
     bool m_onlinePlay = false;
+    bool m_voteViaScreen = false;
     int32_t m_traceCountdown = 0;
 };
 

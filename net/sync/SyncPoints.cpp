@@ -433,11 +433,12 @@ int32_t MissionSyncUpdate(const SyncSessions& s, int32_t id, GameDataMgr& data, 
     const int32_t mission = ReadInt32(in);
     const int32_t difficulty = ReadInt32(in);
     in.ReadInt();  // the armour cap: the host applied it
-    const int32_t count = ReadInt32(in);
+    int32_t count = ReadInt32(in);
     if (in.IsFailed() || count < 0 || count > kMaxSyncPlayers) {
-        tpk::DebugPrint("MissionSync : a result with %d players refused\n", count);
-        DropRoomConnection(*s.room);
-        return id;
+        // More records than players never come from our hosts: the first
+        // four are read, the rest left.
+        tpk::DebugPrint("MissionSync : a result with %d players, %d read\n", count, kMaxSyncPlayers);
+        count = std::clamp(count, 0, kMaxSyncPlayers);
     }
     data.SetMissionIndex(mission);
     data.SetDifficulty(difficulty);

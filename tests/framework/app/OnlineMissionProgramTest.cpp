@@ -4,7 +4,7 @@
 // mission start through the online-flow script's Sync_MissionStart, both play
 // S01 with both soldiers, the guest says "hello" once its ants are in and
 // sends the chat wheel's "Roger!" by its pad (held left stick button, right
-// stick right), which the guest's soldier speaks on the host; the host kills
+// stick right), which the host's chat watchdog receives; the host kills
 // every enemy once its own ants are in and both lines arrived, the
 // mission clears on both, the result is agreed through Sync_MissionResult and
 // both print "MainScript: online result 1". Run clean and with a fifth of
@@ -38,7 +38,7 @@ protected:
         }
         for (const char* step : {"net::Network : game started", "MainScript: room 0",
                                  "NETWORK: mission start agreed, host true", "mission_batch : the mission runs",
-                                 "UiChat_WatchDog :: the sender's soldier speaks Roger!",
+                                 "UiChat_WatchDog :: Receive :: Roger!",
                                  "enemy_kill_all: 3 enemies killed"}) {
             ASSERT_TRUE(WaitForText(m_logs[0], step, host, &hosted)) << step << "\n" << hosted;
         }

@@ -36,20 +36,8 @@ MainScript::~MainScript() {
 bool MainScript::Load(const char16_t* path) {
     if (m_module) m_module->Discard();
     m_engine.GetContextManager().AbortAll();
-    if (!path || !tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) {
-        tpk::DebugPrint(u"File not found[%ls]\n", path ? path : u"");
-        return false;
-    }
     std::vector<char> text;
-    {
-        tpk::fs::FileBufferHandle file;
-        if (!file.Open(tpk::fs::PathKey(path))) {
-            tpk::DebugPrint(u"File not found[%ls]\n", path);
-            return false;
-        }
-        const char* bytes = reinterpret_cast<const char*>(file.Data());
-        text.assign(bytes, bytes + file.Size());
-    }
+    if (!ReadScriptFile(path, &text)) return false;
     m_module = std::make_unique<ScriptModule>(m_engine);
     const std::string section = tpk::text::Utf16ToUtf8(path);
     return m_module->Build(section.c_str(), text.data(), text.size());

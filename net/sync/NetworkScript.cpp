@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/fs/FileBufferCache.h"
-#include "base/fs/IoBase.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
@@ -493,20 +491,8 @@ void NetworkScript::RegisterFunctions() {
 bool NetworkScript::Load(const char16_t* path) {
     AbortAll();
     if (m_module) m_module->Discard();
-    if (!path || !tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) {
-        tpk::DebugPrint(u"File not found[%ls]\n", path ? path : u"");
-        return false;
-    }
     std::vector<char> text;
-    {
-        tpk::fs::FileBufferHandle file;
-        if (!file.Open(tpk::fs::PathKey(path))) {
-            tpk::DebugPrint(u"File not found[%ls]\n", path);
-            return false;
-        }
-        const char* bytes = reinterpret_cast<const char*>(file.Data());
-        text.assign(bytes, bytes + file.Size());
-    }
+    if (!ReadScriptFile(path, &text)) return false;
     return Build(tpk::text::Utf16ToUtf8(path).c_str(), text.data(), text.size());
 }
 

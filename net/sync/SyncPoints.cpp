@@ -88,6 +88,20 @@ int32_t ArmourCap(const SyncSessions& s, GameDataMgr& data) {
     return data.GetDifficultyCurveInt();
 }
 
+// One step of a point with the game's users: true once it finished with a
+// result. Not finished: *wait unless the room's connection is lost; a lost
+// connection or a point finished without result drops the room.
+bool StepToResult(const SyncSessions& s, Syncronize::Object& point, bool* wait) {
+    if (!point.Update(GameUsers(s))) {
+        *wait = !s.IsConnectionLost();
+        if (!*wait) DropRoomConnection(*s.room);
+        return false;
+    }
+    if (point.GetResult()) return true;
+    DropRoomConnection(*s.room);
+    return false;
+}
+
 }  // namespace
 
 bool SyncSessions::IsHost() const {
@@ -327,15 +341,7 @@ int32_t UserSyncUpdate(const SyncSessions& s, int32_t id, bool* wait) {
     Syncronize::ObjectPtr point = FindPoint(s, id);
     if (!point) return id;
     const Users::UserList users = GameUsers(s);
-    if (!point->Update(users)) {
-        *wait = !s.IsConnectionLost();
-        if (!*wait) DropRoomConnection(*s.room);
-        return id;
-    }
-    if (!point->GetResult()) {
-        DropRoomConnection(*s.room);
-        return id;
-    }
+    if (!StepToResult(s, *point, wait)) return id;
     tpk::SerialStream in = ResultReader(*point);
     const int32_t n = ReadInt32(in);
     std::vector<std::pair<Users::UserPtr, int32_t>> given;
@@ -419,16 +425,7 @@ int32_t MissionSyncUpdate(const SyncSessions& s, int32_t id, GameDataMgr& data, 
     *wait = false;
     if (!s.Any() || !s.game) return id;
     Syncronize::ObjectPtr point = FindPoint(s, id);
-    if (!point || !s.game->GetHost()) return id;
-    if (!point->Update(GameUsers(s))) {
-        *wait = !s.IsConnectionLost();
-        if (!*wait) DropRoomConnection(*s.room);
-        return id;
-    }
-    if (!point->GetResult()) {
-        DropRoomConnection(*s.room);
-        return id;
-    }
+    if (!point || !s.game->GetHost() || !StepToResult(s, *point, wait)) return id;
     tpk::SerialStream in = ResultReader(*point);
     const int32_t mission = ReadInt32(in);
     const int32_t difficulty = ReadInt32(in);
@@ -498,16 +495,7 @@ int32_t ResultSyncUpdate(const SyncSessions& s, int32_t id, GameDataMgr& data, b
         return id;
     }
     Syncronize::ObjectPtr point = FindPoint(s, id);
-    if (!point || !s.game->GetHost()) return id;
-    if (!point->Update(GameUsers(s))) {
-        *wait = !s.IsConnectionLost();
-        if (!*wait) DropRoomConnection(*s.room);
-        return id;
-    }
-    if (!point->GetResult()) {
-        DropRoomConnection(*s.room);
-        return id;
-    }
+    if (!point || !s.game->GetHost() || !StepToResult(s, *point, wait)) return id;
     tpk::SerialStream in = ResultReader(*point);
     int32_t values[1 + 2 * kMaxSyncPlayers] = {};
     values[0] = ReadInt32(in);

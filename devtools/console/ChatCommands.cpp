@@ -19,6 +19,22 @@ struct ChatAction {
     int32_t values[3] = {0, 0, 0};
 };
 
+}  // namespace
+
+int32_t CountMemberLines(const std::vector<net::ChatLogEntryPtr>& log) {
+    int32_t lines = 0;
+    for (const net::ChatLogEntryPtr& entry : log) lines += entry->kind != net::ChatLogEntry::kSystemLine ? 1 : 0;
+    return lines;
+}
+
+int32_t RoomChatMemberLines() {
+    net::Network* network = net::Network::GetInstance();
+    auto* chat = network ? dynamic_cast<net::Chat_Room*>(network->GetChatRoom().Get()) : nullptr;
+    return chat ? CountMemberLines(chat->GetLog()) : 0;
+}
+
+namespace {
+
 class ChatConsole final : public xgs::debug::System::Module {
 public:
     ChatConsole() : Module(u"ChatConsole") { s_instance = this; }
@@ -34,11 +50,7 @@ public:
     }
 
 private:
-    static int32_t MemberLines(const std::vector<net::ChatLogEntryPtr>& log) {
-        int32_t lines = 0;
-        for (const net::ChatLogEntryPtr& entry : log) lines += entry->kind != net::ChatLogEntry::kSystemLine ? 1 : 0;
-        return lines;
-    }
+    static int32_t MemberLines(const std::vector<net::ChatLogEntryPtr>& log) { return CountMemberLines(log); }
     // True once the action has run.
     static bool Run(const ChatAction& action) {
         net::Network* network = net::Network::GetInstance();

@@ -13,8 +13,12 @@
 //   chat_log ([lines]): once the chat log holds that many member lines (0
 //     by default: at once), one trace line per entry,
 //     "chat_log : <sender> : <text>" ("(system)" for a system line).
+#include <cstdint>
+#include <vector>
+
 #include "base/handles/SmartPtr.h"
 #include "framework/debug/DebugSystem.h"
+#include "net/sync/ChatRoom.h"
 
 namespace db {
 
@@ -24,5 +28,10 @@ bool ChatWait(const xgs::debug::CommandArgs& args);
 bool ChatLog(const xgs::debug::CommandArgs& args);
 
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeChatConsoleModule();
+
+// The member lines (not system lines) of a chat log; of the facade's room
+// chat now (0 without one).
+int32_t CountMemberLines(const std::vector<net::ChatLogEntryPtr>& log);
+int32_t RoomChatMemberLines();
 
 }  // namespace db

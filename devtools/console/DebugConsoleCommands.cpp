@@ -308,6 +308,14 @@ const CommandRow kCommands[] = {
     {u"enemy_kill_all", &db::EnemyKillAll, {I, E}},
     // Our own: the current soldier takes a weapon from its file.
     {u"network_arm", &db::NetworkArm, {T, E}},
+    // Our own: the game flow's online play beside the console's room; a batch
+    // file run once an online mission's enemies are in.
+    {u"online_play", &db::OnlinePlay, {E}},
+    {u"mission_batch", &db::MissionBatch, {T, E}},
+    {u"mission_batch", &db::MissionBatch, {T, I, E}},
+    // The lobby script's update and call (no lobby script is run here).
+    {u"lobby_script_update", &db::IgnoreCommand, {E}},
+    {u"lobby_script_call", &db::IgnoreCommand, {T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -262,4 +262,14 @@ bool MainScriptRestart(const CommandArgs& args) {
     return true;
 }
 
+bool StartOnlineMain() {
+    MainScript* host = MainScript::GetInstance();
+    if (!host || !host->RunEntry("int OnlineMain()")) {
+        tpk::DebugPrint("online_play: the game-flow script has no OnlineMain\n");
+        return false;
+    }
+    tpk::DebugPrint("online_play: OnlineMain() started\n");
+    return true;
+}
+
 }  // namespace db

@@ -45,6 +45,12 @@ bool SetMissionClear(const xgs::debug::CommandArgs& args);
 // zeroed as at start-up).
 bool MainScriptRestart(const xgs::debug::CommandArgs& args);
 
+// The game-flow script's "int OnlineMain()" started beside what runs (a room
+// made or joined by the console is kept); false (traced) without it.
+bool StartOnlineMain();
+// The team enemy_kill_all empties (the missions' enemies).
+inline constexpr int32_t kEnemyTeam = 1;
+
 // The values of one token of set_mission_clear, "N" or "A-B" (each trimmed,
 // read as decimal digits with anything after them ignored); false when a
 // piece holds no digit or the token has more than two pieces.

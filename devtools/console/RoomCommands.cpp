@@ -9,8 +9,13 @@
 
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/ChatCommands.h"
 #include "devtools/console/DebugConsoleCommands.h"
+#include "devtools/console/FlowCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "game/objects/TeamManager.h"
+#include "script/mission/MissionMgr.h"
+#include "script/mission/MissionScript.h"
 #include "net/screens/UiOnlineRoom_Main.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
@@ -91,6 +96,18 @@ public:
         StepRetry(*network);
         WatchStates(*network);
         StepGameBatch(*network);
+        StepMissionBatch(*network);
+        StepOnlinePlay(*network);
+    }
+
+    void PlayOnceInRoom() {
+        m_onlinePlay = true;
+        m_voteViaScreen = true;
+    }
+
+    void RunOnMission(std::u16string batch, int32_t chatLines) {
+        m_missionBatch = std::move(batch);
+        m_missionChatLines = chatLines;
     }
 
     void RunOnGameStart(std::u16string batch) {
@@ -132,6 +149,31 @@ private:
             return;
         }
         StepNetworkObjects();
+    }
+
+    // The game flow's online play once the console's room is made or joined.
+    void StepOnlinePlay(net::Network& network) {
+        if (!m_onlinePlay || !network.GetRoomSession().IsValid()) return;
+        m_onlinePlay = false;
+        StartOnlineMain();
+    }
+
+    // The mission batch once an online mission runs with its enemies in.
+    void StepMissionBatch(net::Network& network) {
+        if (m_missionBatch.empty() || !network.AcquireGameSession().IsValid()) return;
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        TeamManager* teams = TeamManager::GetInstance();
+        if (!mission || mission->GetState() != MissionScript::kRunning || !teams) return;
+        {
+            std::lock_guard guard(teams->Lock());
+            if (teams->GetObjectCount(kEnemyTeam) == 0) return;
+        }
+        if (RoomChatMemberLines() < m_missionChatLines) return;
+        const std::u16string batch = std::move(m_missionBatch);
+        m_missionBatch.clear();
+        tpk::DebugPrint(u"mission_batch : the mission runs, %ls\n", batch.c_str());
+        if (xgs::debug::System* console = xgs::debug::System::GetInstance()) console->ExecuteLine(batch);
     }
 
     // The facade's waiting session states, traced when they change.
@@ -182,6 +224,9 @@ private:
             net::Users::UserList users;
             room->GetUsers(users);
             if (static_cast<int32_t>(users.Count()) < m_voteMembers) return;
+            // With the game flow's online play asked for, its room screen
+            // holds the vote: wait until it is open.
+            if (m_voteViaScreen && !LiveRoomScreen()) return;
             // With the room screen open its ready entry is chosen, so the
             // screen's own vote is the one that runs.
             if (netscreens::UiOnlineRoom_Main* screen = LiveRoomScreen()) {
@@ -230,6 +275,11 @@ private:
     std::vector<int32_t> m_seenStates;
     std::u16string m_gameBatch;
     bool m_gameBatchRan = false;
+    std::u16string m_missionBatch;
+    int32_t m_missionChatLines = 0;
+    bool m_onlinePlay = false;
+    bool m_voteViaScreen = false;
+    int32_t m_traceCountdown = 0;
 };
 
 RoomConsole* Console(const char* command) {
@@ -378,6 +428,28 @@ bool GameBatch(const xgs::debug::CommandArgs& args) {
     if (!console || args.Empty() || !args[0].text || !*args[0].text) return false;
     console->RunOnGameStart(args[0].text);
     tpk::DebugPrint(u"game_batch : %ls runs once the game runs\n", args[0].text);
+    return true;
+}
+
+bool OnlinePlay(const xgs::debug::CommandArgs&) {
+    RoomConsole* console = RoomConsole::Get();
+    net::Network* network = net::Network::GetInstance();
+    // A room asked for by the console (a lobby made, no room yet) is waited for.
+    if (console && network && network->GetLobbySession().IsValid() && !network->GetRoomSession().IsValid()) {
+        console->PlayOnceInRoom();
+        tpk::DebugPrint("online_play: OnlineMain() starts once this peer is in the room\n");
+        return true;
+    }
+    return StartOnlineMain();
+}
+
+bool MissionBatch(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("mission_batch");
+    if (!console || args.Empty() || !args[0].text || !*args[0].text) return false;
+    const int32_t lines = args.Count() > 1 ? args[1].i : 0;
+    console->RunOnMission(args[0].text, lines);
+    tpk::DebugPrint(u"mission_batch : %ls runs once the online mission's enemies are in and %d chat lines\n",
+                    args[0].text, lines);
     return true;
 }
 

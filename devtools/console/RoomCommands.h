@@ -44,6 +44,13 @@ bool NetRetryRequest(const xgs::debug::CommandArgs& args);
 // (the objects of an online game are made then), and from then on traces the
 // console's networked objects' positions (StepNetworkObjects).
 bool GameBatch(const xgs::debug::CommandArgs& args);
+// online_play: the game flow's "int OnlineMain()" starts, once this peer is
+// in the room when the console's lobby is asking for one; true.
+bool OnlinePlay(const xgs::debug::CommandArgs& args);
+// mission_batch FILE [LINES]: runs the batch file once a mission runs in
+// this peer's online game with its enemies in (team 1 not empty) and the
+// room's chat log holds LINES member lines (0 by default); traced.
+bool MissionBatch(const xgs::debug::CommandArgs& args);
 // room_query_watch ([keyword]): searches every 2000 ms and prints each
 // search's rooms as lobby_query_room_result does; true.
 bool RoomQueryWatch(const xgs::debug::CommandArgs& args);

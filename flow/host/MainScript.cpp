@@ -36,20 +36,8 @@ MainScript::~MainScript() {
 bool MainScript::Load(const char16_t* path) {
     if (m_module) m_module->Discard();
     m_engine.GetContextManager().AbortAll();
-    if (!path || !tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) {
-        tpk::DebugPrint(u"File not found[%ls]\n", path ? path : u"");
-        return false;
-    }
     std::vector<char> text;
-    {
-        tpk::fs::FileBufferHandle file;
-        if (!file.Open(tpk::fs::PathKey(path))) {
-            tpk::DebugPrint(u"File not found[%ls]\n", path);
-            return false;
-        }
-        const char* bytes = reinterpret_cast<const char*>(file.Data());
-        text.assign(bytes, bytes + file.Size());
-    }
+    if (!ReadScriptFile(path, &text)) return false;
     m_module = std::make_unique<ScriptModule>(m_engine);
     const std::string section = tpk::text::Utf16ToUtf8(path);
     return m_module->Build(section.c_str(), text.data(), text.size());
@@ -60,6 +48,14 @@ bool MainScript::Run(const char16_t* routine) {
     if (!m_module) return true;
     asIScriptContext* context = m_module->PrepareFunction("int main()");
     if (!context) return true;
+    ScriptContextExtension::SetNamedPointer(context, kNamedPointer, this);
+    context->Release();
+    return true;
+}
+
+bool MainScript::RunEntry(const char* declaration) {
+    asIScriptContext* context = m_module ? m_module->PrepareFunction(declaration) : nullptr;
+    if (!context) return false;
     ScriptContextExtension::SetNamedPointer(context, kNamedPointer, this);
     context->Release();
     return true;

@@ -43,6 +43,9 @@ public:
     // Starts "int main()" with the start-up routine (null: empty) at the next
     // resume; true even when there is nothing to start.
     bool Run(const char16_t* routine);
+    // Starts the built script's function of that declaration as a new
+    // script thread beside the running ones; false without it.
+    bool RunEntry(const char* declaration);
     bool HasModule() const { return m_module && m_module->GetModule(); }
     // A handle for a screen; -1 when it is gone or no UI base screen.
     int32_t RegisterUi(const tpk::ut::WeakPtr<ScriptUiObject>& screen);

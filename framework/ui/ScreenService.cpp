@@ -82,6 +82,9 @@ tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateTextureDialog(const Message
 tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateProcessWait(const char16_t* textKey) {
     return NoScreen(u"UiCommonDialog_ProcessWait", textKey);
 }
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateNetworkSync() {
+    return NoScreen(u"UiLoading_NetworkSync", u"");
+}
 tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateLoadScreen(const LoadScreenRecord&) {
     return NoScreen(u"UiLoad_Main", u"");
 }

@@ -46,6 +46,9 @@ struct MessageDialogRecord {
     int32_t buttons = 1;
     uint32_t style = DialogStyle::kFirstButton;
     std::weak_ptr<DialogResult> result;
+    // The title and message are the texts to show, not text keys (the
+    // online-flow script passes texts it built).
+    bool literalTexts = false;
 };
 
 // One slot summary a load read: the bytes, the load's result code (0 done,
@@ -125,6 +128,8 @@ public:
     virtual tpk::ut::SmartPtr<ScreenObject> CreateTextureDialog(const MessageDialogRecord& record,
                                                                 const char16_t* image);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateProcessWait(const char16_t* textKey);
+    // The small "waiting for the other players" indicator of the online flow.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateNetworkSync();
     virtual tpk::ut::SmartPtr<ScreenObject> CreateLoadScreen(const LoadScreenRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateSaveScreen(const SaveScreenRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateSlotSelect(const SlotSelectRecord& record);

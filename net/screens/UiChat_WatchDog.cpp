@@ -181,6 +181,7 @@ void UiChat_WatchDog::Receive(const net::ChatNotices::ChatUiMessage& chat) {
         if (cue.empty()) ui::PlayMenuSe(kSilentChatSe);
     }
     if (auto* object = dynamic_cast<GameObjectBase*>(soldier.Get())) {
+        tpk::DebugPrint(u"UiChat_WatchDog :: the sender's soldier speaks %ls\n", record->text.c_str());
         object->OnMessage(GameObjectMessage::ChatVoice, const_cast<net::ChatNoticeRecord*>(record));
         if (hasAction) {
             AppealInfo appeal;

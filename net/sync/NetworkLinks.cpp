@@ -6,6 +6,7 @@
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
 #include "net/sync/NextRoomOwner.h"
+#include "net/sync/SyncPoints.h"
 #include "script/mission/MissionNetLink.h"
 
 namespace net {
@@ -94,6 +95,10 @@ public:
     }
     void SetSyncState(int32_t value) override {
         if (Network* n = Facade()) n->SetSyncState(value);
+    }
+    // The mission's barrier: the calling instruction's position is the id.
+    bool PassGate(int64_t key, int32_t retry) override {
+        return !SyncMissionPoint(false, retry != 0, static_cast<int32_t>(key));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "net/sync/GameLink.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
+#include "net/sync/NetworkScript.h"
 #include "ui/options/player/PlayerOptionScreens.h"
 
 namespace net {
@@ -25,8 +26,16 @@ bool FacadeLetsStatesGo() {
     return !network || network->GetStateQueue().IsQuiet();
 }
 
+// The facade builds the online-flow script with the host of our script engine.
+void RegisterScriptHost(bool on) {
+    NetworkParts parts = GetNetworkParts();
+    parts.makeScriptHost = on ? &MakeNetworkScriptHost : nullptr;
+    SetNetworkParts(parts);
+}
+
 bool CreateNetwork() {
     RegisterChatParts();
+    RegisterScriptHost(true);
     netscreens::InstallRoomPhraseTable();
     if (!Network::CreateInstance()) return false;
     RegisterNetworkLinks();
@@ -44,6 +53,7 @@ void DestroyNetwork() {
     UnregisterNetworkLinks();
     Network::DestroyInstance();
     netscreens::UninstallRoomPhraseTable();
+    RegisterScriptHost(false);
     UnregisterChatParts();
 }
 

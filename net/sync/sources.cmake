@@ -5,7 +5,8 @@
 # banned words, the chat room and its log) and the chat notices; the game
 # event channel with its kinds and jobs, and the facade's link for the game
 # objects (GameLink) with the registration of networked objects, their
-# message hooks and the unique-key holder of physics bodies.
+# message hooks and the unique-key holder of physics bodies; the online-flow
+# script host (NetworkScript) and the sync points its functions pass.
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
@@ -30,4 +31,6 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DamageInfoBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AttackTargetList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SyncPoints.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkScript.cpp
 )

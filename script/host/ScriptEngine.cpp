@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/fs/FileBufferCache.h"
+#include "base/fs/IoBase.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Stopwatch.h"
 #include "base/text/Utf.h"
@@ -137,6 +138,21 @@ uint32_t ScriptMaxBytesSetting() {
 }
 
 }  // namespace
+
+bool ReadScriptFile(const char16_t* path, std::vector<char>* text) {
+    if (!path || !tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) {
+        tpk::DebugPrint(u"File not found[%ls]\n", path ? path : u"");
+        return false;
+    }
+    tpk::fs::FileBufferHandle file;
+    if (!file.Open(tpk::fs::PathKey(path))) {
+        tpk::DebugPrint(u"File not found[%ls]\n", path);
+        return false;
+    }
+    const char* bytes = reinterpret_cast<const char*>(file.Data());
+    text->assign(bytes, bytes + file.Size());
+    return true;
+}
 
 uint32_t ScriptClockMs() { return static_cast<uint32_t>(g_programClock.ElapsedSeconds() * 1000.0f); }
 

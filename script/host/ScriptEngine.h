@@ -19,6 +19,10 @@
 #include "base/handles/SmartPtr.h"
 #include "script/host/ScriptContextManager.h"
 
+// The whole text of a script file through the virtual file system; false
+// (traced "File not found[PATH]") when it does not exist or cannot be read.
+bool ReadScriptFile(const char16_t* path, std::vector<char>* text);
+
 // Milliseconds since program start, by the performance counter.
 uint32_t ScriptClockMs();
 // The engine's message callback: "section (row, column) : tag : message".

@@ -338,6 +338,31 @@ std::string NetworkKillBatch(bool host, bool objects) {
                             : "REM The guest of the online test game of network_kill_host.bat.\r\n"
                               "room_find_join Sample\r\n") +
            "room_ready 2\r\n" + (host ? "game_batch network_kill_objects.bat\r\n" : "game_batch network_kill_guest.bat\r\n");
+// Two programs play the first mission together through the game flow's
+// online play: the host makes room "Sample", the guest finds and joins it,
+// both vote ready and start OnlineMain, which agrees the mission start with
+// the online-flow script, plays the mission and agrees its result. Once the
+// guest's mission has its enemies it says "hello" and sends the chat wheel's
+// phrase by its pad; once the host's has them and both lines arrived, the
+// host kills every enemy, which clears the mission on both.
+std::string OnlineMissionBatch(bool host) {
+    return std::string(host ? "REM The host of the online mission (online_mission_join.bat joins it).\r\n"
+                            : "REM The guest of the online mission of online_mission_host.bat.\r\n") +
+           "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
+           "room_ready 2\r\n"
+           "online_play\r\n" +
+           (host ? "mission_batch online_mission_kill.bat 2\r\n" : "mission_batch online_mission_chat.bat\r\n");
+}
+
+// Timed pad states for `pad_script chat_wheel.pad`: the left stick button
+// held opens the chat wheel, the right stick points right (direction 2, 400
+// of the wheel's 500 per full stick), letting go sends that direction's
+// phrase.
+std::string ChatWheelPadScript() {
+    return "# chat_wheel.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "10 0 0 0 0 0 0 40\r\n"
+           "20 0 0 26214 0 0 0 40\r\n"
+           "10 0 0 0 0 0 0 0\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
@@ -379,6 +404,13 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string killObjects = NetworkKillBatch(true, true);
     const std::string killJoin = NetworkKillBatch(false, false);
     const std::string killGuest = NetworkKillBatch(false, true);
+    const std::string missionHost = OnlineMissionBatch(true);
+    const std::string missionJoin = OnlineMissionBatch(false);
+    const std::string missionKill = "REM Lists the room chat, then every enemy is killed.\r\nchat_log 1\r\nenemy_kill_all\r\n";
+    const std::string missionChat =
+        "REM Says hello to the room, lists the room chat, then the pad's chat wheel\r\n"
+        "REM sends direction 2 (chat_wheel.pad).\r\nchat_say hello\r\nchat_log 1\r\npad_script chat_wheel.pad\r\n";
+    const std::string chatWheelPad = ChatWheelPadScript();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
@@ -413,6 +445,11 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "network_kill_objects.bat", std::vector<uint8_t>(killObjects.begin(), killObjects.end())),
         ArchiveEntry("bat", "network_kill_join.bat", std::vector<uint8_t>(killJoin.begin(), killJoin.end())),
         ArchiveEntry("bat", "network_kill_guest.bat", std::vector<uint8_t>(killGuest.begin(), killGuest.end())),
+        ArchiveEntry("bat", "online_mission_host.bat", std::vector<uint8_t>(missionHost.begin(), missionHost.end())),
+        ArchiveEntry("bat", "online_mission_join.bat", std::vector<uint8_t>(missionJoin.begin(), missionJoin.end())),
+        ArchiveEntry("bat", "online_mission_kill.bat", std::vector<uint8_t>(missionKill.begin(), missionKill.end())),
+        ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
+        ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
     };
 }
 

@@ -15,6 +15,9 @@ namespace sampledata {
 
 // The game-flow script's text.
 std::string MainScriptSource();
+// The online flow's script, "app:/NETWORK/NETWORK.AS": its synchronisation
+// and watchdog tasks.
+std::string NetworkScriptSource();
 // The bytecode sources (assembler syntax) of mission S01, its pre-mission
 // sequence and mission S02.
 std::string MissionS01Source();

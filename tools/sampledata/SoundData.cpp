@@ -669,6 +669,9 @@ std::vector<uint8_t> Presets() {
         {u"Q7キャリア爆発", u"SE_Explosion", 1.0f, 0.45f, 40.0f, 2000.0f, 4.0f},
         {u"Q7キャリアワープアウト開始", u"SE_LaserHum", 0.9f, 0.4f, 30.0f, 1500.0f, 4.0f},
         {u"Q7キャリアワープアウト出現", u"SE_Zap", 1.0f, 0.5f, 30.0f, 1500.0f, 4.0f},
+        // The chat wheel's step to a new direction; a chat line that has no voice.
+        {u"チャットショートカット", u"SE_Cursor", 0.8f, 1.3f, 1.0f, 1000.0f, 4.0f},
+        {u"音声無しチャット", u"SE_Decide", 0.8f, 1.5f, 1.0f, 1000.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

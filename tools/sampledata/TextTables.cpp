@@ -175,6 +175,8 @@ constexpr KeyText kTexts[] = {
     {u"DazeVaver_Info", u"DazeVaver: the winged soldier. An energy laser and a rifle; flies on its wings."},
     {u"PlayerPanel_SoldierType", u"Soldier"},
     {u"PlayerPanel_Armor", u"Armour"},
+    // The online flow's note of a lost room.
+    {u"Online_RoomLost", u"The connection to the room was lost."},
 };
 
 // The slot list, the save and load screens and the mission result: the

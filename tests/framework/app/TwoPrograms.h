@@ -1,8 +1,10 @@
 #pragma once
-// Two game programs run as child processes in one folder of sample data,
-// meeting through the local store: the fixture starts each with a batch file
-// and a store identity and a log of its own, waits on the logs' lines and
-// ends the programs in order; the test reads what each traced.
+// Two (or more) game programs run as child processes in one folder of sample
+// data, each with a batch file, a store identity and a log of its own, as two
+// players on one machine would run them: the fixture starts and ends them
+// (killed at the end of a failed test), the helpers wait for lines of their
+// logs with a generous bound and no fixed sleeps. Loopback only: the first
+// program binds a port the system picks, the second is told it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -79,17 +81,19 @@ protected:
 
     // Starts the program in the data folder with a batch file and a store
     // identity; its output goes to a log file of its own.
-    pid_t Start(int index, const std::string& batch, const std::string& hosts) {
+    // `extra` adds variables ("NAME=value") to the program's environment.
+    pid_t Start(int index, const std::string& batch, const std::string& hosts,
+                const std::vector<std::string>& extra = {}) {
         const std::string log = m_dir.File("program" + std::to_string(index) + ".log");
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         EXPECT_GE(out, 0);
-        const pid_t pid = Spawn(
-            {ProgramPath(), "-batch", batch},
-            {"DISPLAY", "WAYLAND_DISPLAY", "VEXARA_GPU=null", "VEXARA_AUDIO=null", "VEXARA_TRACE=1",
+        std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "VEXARA_GPU=null", "VEXARA_AUDIO=null", "VEXARA_TRACE=1",
              "VEXARA_NO_CRASH_HANDLER=1", "VEXARA_USER_ROOT=" + m_dir.File("user" + std::to_string(index)),
              "VEXARA_STORE_USER_ID=" + std::to_string(index), "VEXARA_STORE_PORT=0", "VEXARA_STORE_HOSTS=" + hosts,
-             "VEXARA_STORE_WAIT_MS=60000"},
-            m_dir.File("data"), out);
+             "VEXARA_STORE_WAIT_MS=60000"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        const pid_t pid =
+            Spawn({ProgramPath(), "-batch", batch}, env, m_dir.File("data"), out);
         ::close(out);
         m_programs.push_back(pid);
         m_logs.push_back(log);

@@ -30,3 +30,6 @@ vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyHolderT
 # Damage information and bullet messages over two in-process game sessions;
 # the online attack-target list.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/DamageBulletTest.cpp)
+# The online-flow script host over a script built from text and screens of
+# the test's own; the sync points' player records without a session.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/NetworkScriptTest.cpp)

@@ -45,8 +45,8 @@ void CopyAnswer(const std::weak_ptr<DialogResult>& slot, const Base::CommonCallb
 
 void FillMessage(UiCommonDialog_Message::InitParam& param, const MessageDialogRecord& record) {
     param.kind = record.uiObjectId;
-    param.title = TextOf(record.titleKey);
-    param.message = TextOf(record.messageKey);
+    param.title = record.literalTexts ? record.titleKey : TextOf(record.titleKey);
+    param.message = record.literalTexts ? record.messageKey : TextOf(record.messageKey);
     param.maxWidth = record.maxTextWidth < 0 ? 0u : static_cast<uint32_t>(record.maxTextWidth);
     param.flags = 0;
     if (record.buttons == kTwoButtons) param.flags |= UiCommonDialog_Message::kYesNo;
@@ -169,6 +169,11 @@ ScreenRef UiScreenService::CreateProcessWait(const char16_t* textKey) {
     param.message = textKey && *textKey ? DialogText(textKey) : std::u16string();
     param.takesInput = 1;
     return Made(system->Create<UiCommonDialog_ProcessWait>(param));
+}
+
+ScreenRef UiScreenService::CreateNetworkSync() {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateNetworkSync();
+    return Made(::ui::CreateSyncIndicator());
 }
 
 ScreenRef UiScreenService::CreateMissionFailed(bool client, std::weak_ptr<DialogResult> result) {

@@ -43,6 +43,7 @@ public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateErrorDialog(const xgs::ui::MessageDialogRecord& record,
                                                                int32_t errorCode) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateProcessWait(const char16_t* textKey) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateNetworkSync() override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMissionFailed(bool client,
                                                                  std::weak_ptr<xgs::ui::DialogResult> result) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateExit(std::function<void(bool quit)> answer) override;

@@ -2,8 +2,11 @@
 // null GPU backend. "bat/ufo.bat": three saucers 60 units ahead of the
 // Vuduvi and 20 up close in and fire red volleys that hurt him; one shot
 // down flashes, tumbles and is gone three seconds later. "bat/saucers.bat"
-    EXPECT_TRUE(strafersDown) << "the strafing saucers were still flying until the test shot them";
-    EXPECT_TRUE(cleared) << "clear once the carriers and the saucers are down";
+// plays mission S07: six saucers around "G1", two strafing saucers around
+// "G2", a carrier 301 on its loop dropping more and a carrier 401 warping in;
+// cleared once all are down. "bat/ufo10.bat": three strafing saucers circle
+// the Vuduvi and make strafing runs at him firing single shots; his rifle's
+// bullets bring one down, it burns and bursts.
 #include <gtest/gtest.h>
 
 #include "DragonProgramRig.h"
@@ -135,11 +138,8 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1TwoCarriersAndShootingThemAll
         }
         cleared = FramesUntil(app, trace, "MissionScript::Event(Clear)", 120);
     }
-// plays mission S07: six saucers around "G1", two strafing saucers around
-// "G2", a carrier 301 on its loop dropping more and a carrier 401 warping in;
-// cleared once all are down. "bat/ufo10.bat": three strafing saucers circle
-// the Vuduvi and make strafing runs at him firing single shots; his rifle's
-// bullets bring one down, it burns and bursts.
+    EXPECT_TRUE(strafersDown) << "the strafing saucers were still flying until the test shot them";
+    EXPECT_TRUE(cleared) << "clear once the carriers and the saucers are down";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 }
 

@@ -7,6 +7,7 @@
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "game/objects/DropItemManager.h"
+#include "net/session/Parameters.h"
 #include "net/session/Room.h"
 #include "net/sync/Network.h"
 

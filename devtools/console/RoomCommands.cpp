@@ -279,7 +279,6 @@ private:
     int32_t m_missionChatLines = 0;
     bool m_onlinePlay = false;
     bool m_voteViaScreen = false;
-    int32_t m_traceCountdown = 0;
 };
 
 RoomConsole* Console(const char* command) {

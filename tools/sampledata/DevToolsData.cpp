@@ -338,6 +338,8 @@ std::string NetworkKillBatch(bool host, bool objects) {
                             : "REM The guest of the online test game of network_kill_host.bat.\r\n"
                               "room_find_join Sample\r\n") +
            "room_ready 2\r\n" + (host ? "game_batch network_kill_objects.bat\r\n" : "game_batch network_kill_guest.bat\r\n");
+}
+
 // Two programs play the first mission together through the game flow's
 // online play: the host makes room "Sample", the guest finds and joins it,
 // both vote ready and start OnlineMain, which agrees the mission start with

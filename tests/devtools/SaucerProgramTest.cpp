@@ -96,6 +96,17 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1TwoCarriersAndShootingThemAll
     ASSERT_EQ(aroundG1().size(), static_cast<size_t>(sampledata::kS07SaucerCount));
     for (UfoSmall301* ufo : aroundG1()) EXPECT_EQ(ufo->GetTeam(), 1);
 
+    // The two strafing saucers round G2.
+    const auto strafers = LiveOf<UfoSmall401>(*scene);
+    ASSERT_EQ(strafers.size(), static_cast<size_t>(sampledata::kS07StraferCount));
+    for (UfoSmall401* ufo : strafers) {
+        const Vector at = ufo->GetPosition();
+        EXPECT_LE(std::hypot(at.x - sampledata::kS07StraferPoint[0], at.z - sampledata::kS07StraferPoint[2]),
+                  sampledata::kS07StraferSpread + 5.0f)
+            << "around G2";
+        EXPECT_EQ(ufo->GetTeam(), 1);
+    }
+
     // The carriers: the 301 on its route drops saucers, the 401 warps in spinning.
     ASSERT_EQ(LiveOf<UfoCarrier301>(*scene).size(), 1u);
     ASSERT_EQ(LiveOf<UfoCarrier401>(*scene).size(), 1u);
@@ -109,17 +120,6 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1TwoCarriersAndShootingThemAll
     EXPECT_GT(carrier->generator.spawnTotal, 0) << "the hatch opened and saucers left";
     const float startZ = sampledata::kS07Carrier301Point[2];
     EXPECT_GT(std::fabs(carrier->GetPosition().z - startZ) + std::fabs(carrier->GetPosition().x), 1.0f) << "it moved";
-
-    // The two strafing saucers round G2.
-    const auto strafers = LiveOf<UfoSmall401>(*scene);
-    ASSERT_EQ(strafers.size(), static_cast<size_t>(sampledata::kS07StraferCount));
-    for (UfoSmall401* ufo : strafers) {
-        const Vector at = ufo->GetPosition();
-        EXPECT_LE(std::hypot(at.x - sampledata::kS07StraferPoint[0], at.z - sampledata::kS07StraferPoint[2]),
-                  sampledata::kS07StraferSpread + 5.0f)
-            << "around G2";
-        EXPECT_EQ(ufo->GetTeam(), 1);
-    }
 
     // Down with everything: both carriers by the kill message, every small
     // saucer shot; the strafing saucers last, so the mission must wait for them.

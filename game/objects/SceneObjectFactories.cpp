@@ -48,6 +48,10 @@
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/enemies/motherships/UfoMother301.h"
+#include "game/enemies/motherships/UfoMother301_BigCannon.h"
+#include "game/enemies/motherships/UfoMother301_Cannon.h"
+#include "game/enemies/motherships/UfoMother301_Hatch.h"
+#include "game/enemies/motherships/UfoMother301_Panel.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
@@ -209,10 +213,10 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoCarrier301", nullptr},  // 92
     {u"UfoCarrier401", nullptr},  // 93
     {u"UfoMother301", &Bind<UfoMother301>},  // 94
-    {u"UfoMother301_Hatch", nullptr},  // 95
-    {u"UfoMother301_Cannon", nullptr},  // 96
-    {u"UfoMother301_BigCannon", nullptr},  // 97
-    {u"UfoMother301_Panel", nullptr},  // 98
+    {u"UfoMother301_Hatch", &Bind<UfoMother301_Hatch>},  // 95
+    {u"UfoMother301_Cannon", &Bind<UfoMother301_Cannon>},  // 96
+    {u"UfoMother301_BigCannon", &Bind<UfoMother301_BigCannon>},  // 97
+    {u"UfoMother301_Panel", &Bind<UfoMother301_Panel>},  // 98
     {u"UfoMother401", nullptr},  // 99
     {u"UfoMother401_Core", nullptr},  // 100
     {u"UfoMother401_Panel01", nullptr},  // 101

@@ -4,4 +4,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_PartsBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_BigCannon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Cannon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Hatch.cpp
 )

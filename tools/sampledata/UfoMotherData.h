@@ -43,6 +43,9 @@ datakit::TpoNode MotherPartEntry(const char16_t* file, std::initializer_list<flo
 std::vector<uint8_t> UfoMother301Parameters(const MotherPartLists& parts = {},
                                             const std::vector<std::u16string>& drop = {});
 std::string UfoMother301Batch();
+// The sample ship's parts: two low hatches, four panels (a laser and a
+// cannon panel, then two spares), two cannons and the big cannon.
+MotherPartLists UfoMother301SampleParts();
 
 std::vector<datakit::CpkFileSpec> UfoMotherEntries();
 

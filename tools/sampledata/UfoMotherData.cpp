@@ -325,7 +325,7 @@ MotherPartModel HatchModel() {
     part.clips = {{u"close_state", 2.0f, {{kHatDoor, true, [](float) { return std::array<float, 3>{0.0f, 0.0f, 0.0f}; }}}},
                   {u"open", kMotherClipFrames, {{kHatDoor, true, swing(true)}}},
                   {u"close", kMotherClipFrames, {{kHatDoor, true, swing(false)}}}};
-    part.locators = {{u"発生位置", u"root", 0, {0.0f, -30.0f, 0.0f, 1.0f}, {}, 1}};
+    part.locators = {{u"発生位置", u"root", 0, {0.0f, -30.0f, 0.0f, 1.0f}, {}}};
     return part;
 }
 

@@ -139,12 +139,15 @@ void UfoMother301_BigCannon::ActionFire(int32_t phase, void*, void*) {
     if (phase == 0) {
         SendActionEvent();
         sweepYaw = tpk::mt::RandomFloat(seed1) - 0.5f;
+        fireStep = 0;
         PlayPreset(kFireSound, GetPosition());
         ++soundsPlayed;
         return;
     }
     if (phase != 1) return;
-    const int32_t s = m_record.steps;
+    // The sweep counts its own steps from 0: the clock of an action entered
+    // from another's step already reads 1 at its first step.
+    const int32_t s = fireStep++;
     lightColour = {50.0f, 50.0f, 100.0f, 1.0f};
     if (!IsRemoteCopy()) {
         FireLaserShot(s);

@@ -75,6 +75,7 @@ public:
     BulletBase::InitParam laser;
     float counterTurn = 0.0f;
     float sweepYaw = 0.0f;
+    int32_t fireStep = 0;  // the sweep's step, 0 to 61
     // Counts and the last shot's values, for the tests.
     int32_t shots = 0;
     int32_t blastShots = 0;

@@ -74,6 +74,8 @@ std::string MissionS08Source() {
         Command(3, "the big cannon opens") + Command(5, "and fires its sweep") +
         "    END\n"
         ".function Clear\n"
+        "    PUSHF 10.0\n"
+        "    NATIVE0 72           ; Wait: the ship's ten seconds of blasts before it falls\n"
         "    PUSHI 1\n"
         "    NATIVE0 3            ; MissionExit\n"
         "    END\n"

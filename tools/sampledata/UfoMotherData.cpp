@@ -401,6 +401,10 @@ std::vector<uint8_t> UfoMother301Parameters(const MotherPartLists& parts, const 
     return writer.Write(datakit::Endian::Little);
 }
 
+std::vector<uint8_t> UfoMother301PanelParameters(int32_t type) {
+    return PanelParameters(PanelModel(u"UfoMother301_PanelLaser", kLaserPanelGun), type);
+}
+
 MotherPartLists UfoMother301SampleParts() {
     MotherPartLists lists;
     // Two hatches in the underside, front and back.

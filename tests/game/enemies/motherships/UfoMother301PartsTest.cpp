@@ -257,3 +257,99 @@ TEST_F(UfoMother301PartsTest, AHatchOpensWhenTheWaveIsWithinItsOpenClipAndCloses
 }
 
 }  // namespace ufo_mother301_parts_test
+
+namespace ufo_mother301_parts_test {
+
+// Events from the driving peer as a copy reads them.
+tpk::SerialStream Event(std::initializer_list<int32_t> values) {
+    tpk::SerialStream out;
+    for (int32_t value : values) out.WriteInt(value);
+    return tpk::SerialStream(out);
+}
+
+TEST_F(UfoMother301PartsTest, ADestroyedGunSwitchesNothingOnEventsButStillReplaysItsShots) {
+    Mother* mother = MakeMother();
+    ASSERT_NE(mother, nullptr);
+    UfoMother301_BigCannon* big = Part<UfoMother301_BigCannon>(mother, Mother::kKindBigCannon, 0);
+    UfoMother301_Cannon* cannon = Part<UfoMother301_Cannon>(mother, Mother::kKindCannon, 0);
+    ASSERT_TRUE(big && cannon);
+    // Alive, an action event switches.
+    tpk::SerialStream ready = Event({2 + 2});
+    big->ReceiveEvent(ready);
+    EXPECT_TRUE(big->IsAction(&UfoMother301_BigCannon::ActionReady));
+    tpk::SerialStream wait = Event({3, -1});
+    cannon->ReceiveEvent(wait);
+    EXPECT_TRUE(cannon->IsAction(&UfoMother301_Cannon::ActionWait));
+    // Destroyed: the switches are dropped, the shots still fly.
+    for (GameObjectBase* part : {static_cast<GameObjectBase*>(big), static_cast<GameObjectBase*>(cannon)}) {
+        DamageInfo blow;
+        blow.Reset();
+        blow.kind = 1;
+        blow.amount = part->durability + 1.0f;
+        blow.flags |= DamageFlags::Forced;
+        blow.position = part->GetPosition();
+        part->DeliverMessage(DamageInfo::kMessage, &blow);
+    }
+    ASSERT_TRUE(big->IsAction(&UfoMother301_BigCannon::ActionDestroyed));
+    ASSERT_TRUE(cannon->IsAction(&UfoMother301_Cannon::ActionDestroyed));
+    for (int32_t code = 2; code <= 9; ++code) {
+        tpk::SerialStream event = Event({code});
+        big->ReceiveEvent(event);
+        EXPECT_TRUE(big->IsAction(&UfoMother301_BigCannon::ActionDestroyed)) << code;
+    }
+    for (int32_t code = 0; code <= 8; ++code) {
+        tpk::SerialStream event = Event({code, -1});
+        cannon->ReceiveEvent(event);
+        EXPECT_TRUE(cannon->IsAction(&UfoMother301_Cannon::ActionDestroyed)) << code;
+    }
+    tpk::SerialStream shot = Event({0, 30});
+    big->ReceiveEvent(shot);
+    EXPECT_EQ(big->shots, 1) << "a shot replays";
+    const int32_t steps = cannon->beamSteps;
+    tpk::SerialStream beam = Event({9, -1});
+    cannon->ReceiveEvent(beam);
+    EXPECT_EQ(cannon->beamSteps, steps + 1) << "a beam replays (no target: only the muzzle moves on)";
+    // A shot step outside the sweep is dropped.
+    tpk::SerialStream wild = Event({0, 1000});
+    big->ReceiveEvent(wild);
+    EXPECT_EQ(big->shots, 1);
+}
+
+TEST_F(UfoMother301PartsTest, APanelOfAnUnknownTypeStaysOutSpinningAndFiresNothing) {
+    testsupport::TraceCapture trace;
+    Write("ODDPANEL.TPO", sampledata::UfoMother301PanelParameters(2));
+    sampledata::MotherPartLists lists;
+    lists.panels = datakit::TpoNode::Array({datakit::TpoNode::Array({sampledata::MotherPartEntry(u"app:/oddpanel.tpo", {}, {})}),
+                                           datakit::TpoNode::Array({}), datakit::TpoNode::Array({}),
+                                           datakit::TpoNode::Array({})});
+    Write("ODDMOTHER.TPO", sampledata::UfoMother301Parameters(lists));
+    Mother* mother = Make<Mother>(u"app:/oddmother.tpo", 0.0f, 820.0f, 0.0f);
+    ASSERT_NE(mother, nullptr);
+    UfoMother301_Panel* panel = Part<UfoMother301_Panel>(mother, Mother::kKindPanel, 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->panelType, 2);
+    Command(mother, 13);
+    Command(mother, 15);
+    Frames(500);
+    EXPECT_TRUE(panel->IsAction(&UfoMother301_Panel::ActionDeploy));
+    EXPECT_EQ(panel->deployed, 1);
+    EXPECT_EQ(panel->shotsTried, 0);
+    EXPECT_TRUE(trace.Contains("unknown mp_type 2"));
+}
+
+TEST_F(UfoMother301PartsTest, AHatchDropsAnActionIndexOutsideItsTable) {
+    testsupport::TraceCapture trace;
+    Mother* mother = MakeMother();
+    ASSERT_NE(mother, nullptr);
+    UfoMother301_Hatch* hatch = Part<UfoMother301_Hatch>(mother, Mother::kKindLowHatch, 0);
+    ASSERT_NE(hatch, nullptr);
+    tpk::SerialStream outside = Event({4});
+    hatch->ReceiveEvent(outside);
+    EXPECT_TRUE(hatch->IsAction(&UfoMother301_Hatch::ActionClosed));
+    EXPECT_TRUE(trace.Contains("action 4 outside the table"));
+    tpk::SerialStream open = Event({2});
+    hatch->ReceiveEvent(open);
+    EXPECT_TRUE(hatch->IsAction(&UfoMother301_Hatch::ActionOpen));
+}
+
+}  // namespace ufo_mother301_parts_test

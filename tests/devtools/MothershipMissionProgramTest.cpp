@@ -130,31 +130,14 @@ TEST_F(MothershipMissionProgramTest, TheDefaultStartPlaysS08AfterS07) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TempDir user;
     testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
-    const auto missionRuns = [] {
-        const MissionMgr* missions = MissionMgr::GetInstance();
-        return missions && missions->GetMission() && missions->GetMission()->GetState() != MissionScript::kNone;
-    };
     int32_t s07 = -1, s08 = -1;
-    {
-        testsupport::ProbedApplication app(Options());
-        ASSERT_TRUE(app.IsStarted());
-        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, missionRuns, 200, 3)) << "the game flow runs S01";
-        GameDataMgr* data = GameDataMgr::GetInstance();
-        ASSERT_NE(data, nullptr);
-        s07 = data->FindMission(u"S07");
-        s08 = data->FindMission(u"S08");
-        ASSERT_GE(s07, 0);
-        ASSERT_EQ(s08, s07 + 1) << "S08 follows S07 in the mode";
-        data->Progress().lastMission = s07;
-        const SaveSaveHandle saved = RequestProgressSave();
-        ASSERT_TRUE(saved);
-        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return saved->doneEvent.IsSet(); }, 60, 3));
-    }
+    SaveProgressAt(u"S07", u"S08", &s07, &s08);
+    if (HasFatalFailure()) return;
 
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, missionRuns, 200, 3));
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, MissionRuns, 200, 3));
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetMissionIndex(), s07) << "the saved mission";

@@ -59,15 +59,7 @@ void UfoMother301_BigCannon::Update(const xgs::game::UpdateContext& context) {
 }
 
 void UfoMother301_BigCannon::OnDamageReaction(DamageInfo& damage) {
-    if (durability <= 0.0f) {
-        if (destroyed) return;
-        destroyed = 1;
-        m_agent.ChangeAction(&UfoMother301_BigCannon::ActionDestroyed);
-        return;
-    }
-    Vector at = damage.parts.Count() > 0 ? damage.parts[0].position : damage.position;
-    at.w = 1.0f;
-    DamageSound(kDamageSound, at);
+    if (TakeDamage(damage, kDamageSound)) m_agent.ChangeAction(&UfoMother301_BigCannon::ActionDestroyed);
 }
 
 // ---- Actions ----
@@ -118,8 +110,7 @@ void UfoMother301_BigCannon::ActionCharge(int32_t phase, void*, void*) {
         m_chargeSound = PlayPresetHeld(kChargeSound, GetPosition());
         ++soundsPlayed;
     } else if (s == kChargedSoundStep) {
-        PlayPreset(kChargedSound, GetPosition());
-        ++soundsPlayed;
+        PlaySelf(kChargedSound);
     } else if (s == kChargeCueEnd) {
         if (m_chargeSound) m_chargeSound->Stop();
         m_chargeSound.Reset();
@@ -140,8 +131,7 @@ void UfoMother301_BigCannon::ActionFire(int32_t phase, void*, void*) {
         SendActionEvent();
         sweepYaw = tpk::mt::RandomFloat(seed1) - 0.5f;
         fireStep = 0;
-        PlayPreset(kFireSound, GetPosition());
-        ++soundsPlayed;
+        PlaySelf(kFireSound);
         return;
     }
     if (phase != 1) return;
@@ -162,32 +152,19 @@ void UfoMother301_BigCannon::ActionClosing(int32_t phase, void*, void*) {
 }
 
 void UfoMother301_BigCannon::ActionDestroyed(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        StartDestroyedLights();
-        PlayPreset(kDestroyedSound, GetPosition());
-        ++soundsPlayed;
-        return;
-    }
-    if (phase != 1) return;
-    const int32_t s = m_record.steps;
-    DestroyedSmoke(s, 0.25f);
-    if (s > kDestroyedSteps) m_agent.ChangeAction(&UfoMother301_BigCannon::ActionFall);
+    if (phase == 0) EnterDestroyed(kDestroyedSound);
+    if (phase == 1 && StepDestroyed(m_record.steps)) m_agent.ChangeAction(&UfoMother301_BigCannon::ActionFall);
 }
 
 void UfoMother301_BigCannon::ActionFall(int32_t phase, void*, void*) {
     if (phase == 0) {
-        PlayPreset(kFallSound, GetPosition());
-        ++soundsPlayed;
-        falling = 1;
+        EnterFall(kFallSound);
         return;
     }
     if (phase != 1) return;
     const int32_t s = m_record.steps;
     if (s == 360 || s == 380 || s == 400) {
-        if (s == 360) {
-            PlayPreset(kExplosionSound, GetPosition());
-            ++soundsPlayed;
-        }
+        if (s == 360) PlaySelf(kExplosionSound);
         const Vector at = GetPosition();
         const float drop = 400.0f + static_cast<float>(s - 360) * 5.0f;
         const Vector d = tpk::mt::RandomDirectionInCone({0.0f, -1.0f, 0.0f, 0.0f}, 0.0f, kFallCone, xgs::GlobalRandomSeed());

@@ -36,7 +36,6 @@ public:
     static constexpr float kBlastRadius = 100.0f;
     static constexpr float kCounterTurn = 0.0003f;
     static constexpr float kMuzzleDrop = 790.0f;  // the beams start this far below the cannon's origin
-    static constexpr int32_t kDestroyedSteps = 300;
     static constexpr int32_t kFallRemoveStep = 421;
 
     // Event codes: 0 shot by step, 1 damage sound, 2 + action index.

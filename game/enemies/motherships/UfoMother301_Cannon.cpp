@@ -150,15 +150,7 @@ void UfoMother301_Cannon::Update(const xgs::game::UpdateContext& context) {
 }
 
 void UfoMother301_Cannon::OnDamageReaction(DamageInfo& damage) {
-    if (durability <= 0.0f) {
-        if (destroyed) return;
-        destroyed = 1;
-        m_main.ChangeAction(&UfoMother301_Cannon::ActionDestroyed);
-        return;
-    }
-    Vector at = damage.parts.Count() > 0 ? damage.parts[0].position : damage.position;
-    at.w = 1.0f;
-    DamageSound(kDamageSound, at);
+    if (TakeDamage(damage, kDamageSound)) m_main.ChangeAction(&UfoMother301_Cannon::ActionDestroyed);
 }
 
 // ---- Main actions ----
@@ -227,33 +219,20 @@ void UfoMother301_Cannon::FireCannonShot() {
 }
 
 void UfoMother301_Cannon::ActionDestroyed(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        StartDestroyedLights();
-        PlayPreset(kDestroyedSound, GetPosition());
-        ++soundsPlayed;
-        return;
-    }
-    if (phase != 1) return;
-    const int32_t s = m_mainRecord.steps;
-    DestroyedSmoke(s, 0.25f);
-    if (s > kDestroyedSteps) m_main.ChangeAction(&UfoMother301_Cannon::ActionFall);
+    if (phase == 0) EnterDestroyed(kDestroyedSound);
+    if (phase == 1 && StepDestroyed(m_mainRecord.steps)) m_main.ChangeAction(&UfoMother301_Cannon::ActionFall);
 }
 
 void UfoMother301_Cannon::ActionFall(int32_t phase, void*, void*) {
     if (phase == 0) {
-        PlayPreset(kFallSound, GetPosition());
-        ++soundsPlayed;
-        falling = 1;
+        EnterFall(kFallSound);
         return;
     }
     if (phase != 1) return;
     const int32_t s = m_mainRecord.steps;
     if (s >= 288 && s % 4 == 0 && (s - 288) / 4 < 8) {
         const int32_t a = (s - 288) / 4;
-        if (a % 2 == 0) {
-            PlayPreset(kExplosionSound, GetPosition());
-            ++soundsPlayed;
-        }
+        if (a % 2 == 0) PlaySelf(kExplosionSound);
         const Matrix joint = NodeWorld(explosionJoint);
         const Vector axis = joint.GetRow(1);
         const Vector origin = joint.GetRow(3);

@@ -45,7 +45,6 @@ public:
     static constexpr int32_t kChargeSoundStep = 450;
     static constexpr int32_t kWaitBase = 1800;
     static constexpr int32_t kBeamMuzzles = 4;
-    static constexpr int32_t kDestroyedSteps = 300;
     static constexpr int32_t kFallRemoveAfter = 320;
 
     // Event codes: main action index (0-6) with the target key, 7 + beam

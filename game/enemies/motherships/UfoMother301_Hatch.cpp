@@ -94,20 +94,12 @@ void UfoMother301_Hatch::ActionClosing(int32_t phase, void*, void*) {
 
 void UfoMother301_Hatch::SendActionEvent() {
     if (!IsOnlineMode() || IsRemoteCopy()) return;
-    const uint8_t index = m_agent.GetCurrentActionIndex();
-    if (index == StateMachineTable::kNoAction) return;
-    tpk::SerialStream stream;
-    stream.WriteInt8(static_cast<int8_t>(index));
-    SendEvent(stream, false);
+    SendActionIndex(m_agent.GetCurrentActionIndex(), false);
     ++eventsSent;
 }
 
 void UfoMother301_Hatch::ReceiveEvent(tpk::SerialStream& stream) {
-    const int64_t index = stream.ReadInt();
-    if (stream.IsFailed() || durability <= 0.0f) return;
-    if (index < 0 || index >= kActionCount) {
-        tpk::DebugPrint(u"UfoMother301_Hatch::ReceiveEvent( action %d outside the table )\n", static_cast<int32_t>(index));
-        return;
-    }
-    m_agent.ChangeAction(static_cast<uint32_t>(index));
+    uint32_t index = 0;
+    if (!ReadActionIndex(stream, kActionCount, u"UfoMother301_Hatch", &index) || durability <= 0.0f) return;
+    m_agent.ChangeAction(index);
 }

@@ -94,10 +94,9 @@ void UfoMother301_Panel::Update(const xgs::game::UpdateContext& context) {
     StateMachine::Step(m_record, context);
 }
 
-void UfoMother301_Panel::OnDamageReaction(DamageInfo&) {
-    if (durability > 0.0f || destroyed) return;
-    destroyed = 1;
-    m_agent.ChangeAction(&UfoMother301_Panel::ActionDestroyed);
+void UfoMother301_Panel::OnDamageReaction(DamageInfo& damage) {
+    // A panel has no hit sound.
+    if (TakeDamage(damage, nullptr)) m_agent.ChangeAction(&UfoMother301_Panel::ActionDestroyed);
 }
 
 // ---- Actions ----
@@ -159,9 +158,7 @@ void UfoMother301_Panel::ActionCannon(int32_t phase, void*, void*) {
 void UfoMother301_Panel::ActionDestroyed(int32_t phase, void*, void*) {
     EffectGenUtil* effects = EffectGenUtil::GetInstance();
     if (phase == 0) {
-        StartDestroyedLights();
-        PlayPreset(kDestroyedSound, GetPosition());
-        ++soundsPlayed;
+        EnterDestroyed(kDestroyedSound);
         const Vector d = tpk::mt::RandomDirectionInCone({0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, tpk::mt::kPi, seed1);
         if (effects) effects->SpawnExplosion(GetPosition(), d, 5.0f, 1.0f);
         falling = 1;
@@ -176,8 +173,7 @@ void UfoMother301_Panel::ActionDestroyed(int32_t phase, void*, void*) {
     if (t > removalDelay) {
         const Vector d = tpk::mt::RandomDirectionInCone({0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, tpk::mt::kPi, xgs::GlobalRandomSeed());
         if (effects) effects->SpawnExplosion(GetPosition(), d, 10.0f, 1.0f);
-        PlayPreset(kExplosionSound, GetPosition());
-        ++soundsPlayed;
+        PlaySelf(kExplosionSound);
         Remove();
     }
 }
@@ -205,21 +201,12 @@ void UfoMother301_Panel::FireShot() {
 
 void UfoMother301_Panel::SendActionEvent(bool reliable) {
     if (!IsOnlineMode() || IsRemoteCopy()) return;
-    const uint8_t index = m_agent.GetCurrentActionIndex();
-    if (index == StateMachineTable::kNoAction) return;
-    tpk::SerialStream stream;
-    stream.WriteInt8(static_cast<int8_t>(index));
-    SendEvent(stream, reliable);
+    SendActionIndex(m_agent.GetCurrentActionIndex(), reliable);
     ++eventsSent;
 }
 
 void UfoMother301_Panel::ReceiveEvent(tpk::SerialStream& stream) {
-    const int64_t index = stream.ReadInt();
-    if (stream.IsFailed()) return;
-    if (durability <= 0.0f) return;
-    if (index < 0 || index >= kActionCount) {
-        tpk::DebugPrint(u"UfoMother301_Panel::ReceiveEvent( action %d outside the table )\n", static_cast<int32_t>(index));
-        return;
-    }
-    m_agent.ChangeAction(static_cast<uint32_t>(index));
+    uint32_t index = 0;
+    if (!ReadActionIndex(stream, kActionCount, u"UfoMother301_Panel", &index) || durability <= 0.0f) return;
+    m_agent.ChangeAction(index);
 }

@@ -8,10 +8,12 @@
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/StateMachine.h"
 #include "game/enemies/motherships/UfoMother301.h"
 
 using tpk::mt::Matrix;
@@ -147,19 +149,19 @@ float UfoMother301_PartsBase::LevelDurability(float strength) const {
     return strength / 10.0f * baseDurability * data.GetEnemyFactors().durability * data.GetPlayerCountFactor();
 }
 
-bool UfoMother301_PartsBase::PlayMain(const char16_t* clip) {
+bool UfoMother301_PartsBase::PlayMainClip(AnimationModel& model, int32_t layer, const char16_t* clip) {
     xgl::anm::CASController& controller = model.Controller();
-    if (!controller.IsInitialized() || mainLayer < 0) return false;
-    const int32_t index = controller.GetAnimationIndex(mainLayer, clip, false);
-    if (index < 0 || !controller.PlayIndex(mainLayer, index, 0)) return false;
-    if (xgl::anm::CASController::Layer* layer = controller.GetLayer(mainLayer)) layer->speed = 1.0f;
+    if (!controller.IsInitialized() || layer < 0) return false;
+    const int32_t index = controller.GetAnimationIndex(layer, clip, false);
+    if (index < 0 || !controller.PlayIndex(layer, index, 0)) return false;
+    if (xgl::anm::CASController::Layer* playing = controller.GetLayer(layer)) playing->speed = 1.0f;
     return true;
 }
 
-bool UfoMother301_PartsBase::IsClipAtEnd() const {
+bool UfoMother301_PartsBase::IsMainClipAtEnd(const AnimationModel& model, int32_t layer) {
     const xgl::anm::CASController& controller = const_cast<AnimationModel&>(model).Controller();
-    if (!controller.IsInitialized() || mainLayer < 0) return true;
-    return controller.IsFinished(mainLayer);
+    if (!controller.IsInitialized() || layer < 0) return true;
+    return controller.IsFinished(layer);
 }
 
 void UfoMother301_PartsBase::PlayPreset(const char16_t* name, const Vector& at) { (void)PlayPresetHeld(name, at); }
@@ -189,6 +191,58 @@ void UfoMother301_PartsBase::StartDestroyedLights() {
     targetLightColour = {0.0f, 0.0f, 0.0f, 1.0f};
     lightBlend = 0.1f;
     lightColour = {100.0f, 100.0f, 100.0f, 1.0f};
+}
+
+void UfoMother301_PartsBase::PlaySelf(const char16_t* name) {
+    PlayPreset(name, GetPosition());
+    ++soundsPlayed;
+}
+
+bool UfoMother301_PartsBase::TakeDamage(const DamageInfo& damage, const char16_t* hitSound) {
+    if (durability <= 0.0f) {
+        if (destroyed) return false;
+        destroyed = 1;
+        return true;
+    }
+    if (!hitSound) return false;
+    Vector at = damage.parts.Count() > 0 ? damage.parts[0].position : damage.position;
+    at.w = 1.0f;
+    DamageSound(hitSound, at);
+    return false;
+}
+
+void UfoMother301_PartsBase::EnterDestroyed(const char16_t* sound) {
+    StartDestroyedLights();
+    PlaySelf(sound);
+}
+
+void UfoMother301_PartsBase::EnterFall(const char16_t* sound) {
+    PlaySelf(sound);
+    falling = 1;
+}
+
+bool UfoMother301_PartsBase::StepDestroyed(int32_t step) {
+    DestroyedSmoke(step, 0.25f);
+    return step > kDestroyedSteps;
+}
+
+void UfoMother301_PartsBase::SendActionIndex(uint8_t index, bool reliable) {
+    if (!IsOnlineMode() || IsRemoteCopy() || index == StateMachineTable::kNoAction) return;
+    tpk::SerialStream stream;
+    stream.WriteInt8(static_cast<int8_t>(index));
+    SendEvent(stream, reliable);
+}
+
+bool UfoMother301_PartsBase::ReadActionIndex(tpk::SerialStream& stream, int32_t count, const char16_t* who,
+                                             uint32_t* index) {
+    const int64_t read = stream.ReadInt();
+    if (stream.IsFailed()) return false;
+    if (read < 0 || read >= count) {
+        tpk::DebugPrint(u"%ls::ReceiveEvent( action %d outside the table )\n", who, static_cast<int32_t>(read));
+        return false;
+    }
+    *index = static_cast<uint32_t>(read);
+    return true;
 }
 
 void UfoMother301_PartsBase::DestroyedSmoke(int32_t step, float size) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/animation/MaterialParameter.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/ragdoll/RagdollController.h"
@@ -91,9 +92,12 @@ public:
     // parameter file's durability and the difficulty and player factors.
     float LevelDurability(float strength) const;
     // Plays a clip on the "main" layer at speed 1; false without the clip.
-    bool PlayMain(const char16_t* clip);
+    bool PlayMain(const char16_t* clip) { return PlayMainClip(model, mainLayer, clip); }
     // The clip on "main" has played out (or the layer plays nothing).
-    bool IsClipAtEnd() const;
+    bool IsClipAtEnd() const { return IsMainClipAtEnd(model, mainLayer); }
+    // The same for any model and layer (the mothership's own model too).
+    static bool PlayMainClip(AnimationModel& model, int32_t layer, const char16_t* clip);
+    static bool IsMainClipAtEnd(const AnimationModel& model, int32_t layer);
     // Plays a sound preset at a point; an unknown preset plays nothing.
     static void PlayPreset(const char16_t* name, const tpk::mt::Vector& at);
     // The same, keeping the playback (null when nothing plays).
@@ -106,6 +110,25 @@ public:
     void DamageSound(const char16_t* name, const tpk::mt::Vector& at);
     // The flash of a destroyed part: white, fading to black quickly.
     void StartDestroyedLights();
+    // Plays a preset at the part and counts it.
+    void PlaySelf(const char16_t* name);
+    // The armed kinds' damage reaction: true the first time the durability
+    // is gone (the caller starts its destroyed action); otherwise the hit
+    // sound through the gate (none for a null name).
+    bool TakeDamage(const DamageInfo& damage, const char16_t* hitSound);
+    // Entering the destroyed action: the flash and the sound.
+    void EnterDestroyed(const char16_t* sound);
+    // Entering the fall: the sound, and the part breaks loose.
+    void EnterFall(const char16_t* sound);
+    // A step of the guns' destroyed action: the contact smoke; true once
+    // it has smoked kDestroyedSteps steps.
+    bool StepDestroyed(int32_t step);
+    static constexpr int32_t kDestroyedSteps = 300;
+    // Panels and hatches: their action index as a one-byte event; and the
+    // index of such an event when it names one of `count` actions (traced
+    // and false otherwise).
+    void SendActionIndex(uint8_t index, bool reliable);
+    static bool ReadActionIndex(tpk::SerialStream& stream, int32_t count, const char16_t* who, uint32_t* index);
     // Smoke where the fallen part's bodies touch something, every 8th of
     // the first 180 steps.
     void DestroyedSmoke(int32_t step, float size);

@@ -354,7 +354,7 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(data->GetCurrentMode(), 0);
     EXPECT_FALSE(data->IsOnlineMode());
     EXPECT_EQ(data->FindModeIndex(1, 0), 2) << "a joined room's package is found";
-    EXPECT_EQ(data->GetMissionCount(), 7);
+    EXPECT_EQ(data->GetMissionCount(), 8);
     EXPECT_EQ(GetGameData().GetMissionFolder(), u"app:/Mission/S01");
     EXPECT_EQ(data->FindMission(u"s01"), 0);
     EXPECT_EQ(data->FindMission(u"s02"), 1);

@@ -12,6 +12,7 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/motherships/UfoMother301.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;

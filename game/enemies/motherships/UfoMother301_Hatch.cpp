@@ -5,6 +5,7 @@
 #include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
 #include "game/enemies/motherships/UfoMother301.h"
+#include "game/objects/GameDataLink.h"
 #include "script/mission/SpawnSetting.h"
 
 using tpk::mt::Matrix;

@@ -353,3 +353,33 @@ TEST_F(UfoMother301PartsTest, AHatchDropsAnActionIndexOutsideItsTable) {
 }
 
 }  // namespace ufo_mother301_parts_test
+
+namespace ufo_mother301_parts_test {
+
+TEST_F(UfoMother301PartsTest, HitsOnAGunSoundAtMostOnceInSixtySteps) {
+    Mother* mother = MakeMother();
+    ASSERT_NE(mother, nullptr);
+    UfoMother301_BigCannon* big = Part<UfoMother301_BigCannon>(mother, Mother::kKindBigCannon, 0);
+    ASSERT_NE(big, nullptr);
+    Command(mother, 3);
+    Frames(2);
+    auto hit = [&] {
+        DamageInfo blow;
+        blow.Reset();
+        blow.kind = 1;
+        blow.amount = 1.0f;
+        blow.position = big->GetPosition();
+        big->DeliverMessage(DamageInfo::kMessage, &blow);
+    };
+    const int32_t before = big->soundsPlayed;
+    hit();
+    EXPECT_EQ(big->soundsPlayed, before + 1);
+    Frames(59);
+    hit();
+    EXPECT_EQ(big->soundsPlayed, before + 1) << "within 60 steps: silent";
+    Frames(1);
+    hit();
+    EXPECT_EQ(big->soundsPlayed, before + 2);
+}
+
+}  // namespace ufo_mother301_parts_test

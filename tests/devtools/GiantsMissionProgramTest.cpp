@@ -133,12 +133,8 @@ TEST_F(GiantsMissionProgramTest, TheDefaultStartPlaysS06AfterS05AndClearingTheGi
     ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return !LiveOf<Alien4LegTank>(*scene).empty(); }, 300, 3));
     EXPECT_TRUE(LiveOf<Monster501>(*scene).empty()) << "S05 has no giants";
     // S05's enemies, its tank's ants among them, killed until it is cleared.
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
-        for (GameObjectBase* enemy : LiveOf<GameObjectBase>(*scene))
-            if (enemy->GetTeam() == 1 && !enemy->IsDead()) enemy->Kill();
-        return trace.Contains("MainScript: mission result 1");
-    }, 400, 3));
-    ASSERT_TRUE(FramesUntil(app, trace, "MainScript: saved", 200));
+    ClearByKilling(app, trace, *scene);
+    if (HasFatalFailure()) return;
 
     // The flow goes on to S06: the giants ahead, the tank ready beside him.
     ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {

@@ -106,6 +106,16 @@ protected:
         ASSERT_TRUE(saved);
         ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return saved->doneEvent.IsSet(); }, 60, 3));
     }
+    // Kills every living enemy each frame until the flow reports the running
+    // mission cleared, then until it has saved.
+    void ClearByKilling(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, xgs::game::System& scene) {
+        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
+            for (GameObjectBase* enemy : LiveOf<GameObjectBase>(scene))
+                if (enemy->GetTeam() == 1 && !enemy->IsDead()) enemy->Kill();
+            return trace.Contains("MainScript: mission result 1");
+        }, 400, 3));
+        ASSERT_TRUE(FramesUntil(app, trace, "MainScript: saved", 200));
+    }
     // Frames until the trace holds the line (see the rig's FramesUntil).
     bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
                      int limit) {

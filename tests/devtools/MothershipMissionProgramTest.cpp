@@ -145,12 +145,8 @@ TEST_F(MothershipMissionProgramTest, TheDefaultStartPlaysS08AfterS07) {
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return !LiveOf<UfoSmall301>(*scene).empty(); }, 300, 3));
     EXPECT_TRUE(LiveOf<Mother>(*scene).empty()) << "S07 has no mothership";
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
-        for (GameObjectBase* enemy : LiveOf<GameObjectBase>(*scene))
-            if (enemy->GetTeam() == 1 && !enemy->IsDead()) enemy->Kill();
-        return trace.Contains("MainScript: mission result 1");
-    }, 400, 3));
-    ASSERT_TRUE(FramesUntil(app, trace, "MainScript: saved", 200));
+    ClearByKilling(app, trace, *scene);
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
         return !LiveOf<Mother>(*scene).empty() && !LiveOf<AssultSoldier>(*scene).empty();

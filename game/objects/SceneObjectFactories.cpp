@@ -51,6 +51,10 @@
 #include "game/enemies/motherships/UfoMother401.h"
 #include "game/enemies/motherships/UfoMother401_Generator.h"
 #include "game/enemies/motherships/UfoMother401_Panel01.h"
+#include "game/enemies/motherships/UfoMother301_BigCannon.h"
+#include "game/enemies/motherships/UfoMother301_Cannon.h"
+#include "game/enemies/motherships/UfoMother301_Hatch.h"
+#include "game/enemies/motherships/UfoMother301_Panel.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
@@ -215,10 +219,10 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoCarrier301", &Bind<UfoCarrier301>},  // 92
     {u"UfoCarrier401", &Bind<UfoCarrier401>},  // 93
     {u"UfoMother301", &Bind<UfoMother301>},  // 94
-    {u"UfoMother301_Hatch", nullptr},  // 95
-    {u"UfoMother301_Cannon", nullptr},  // 96
-    {u"UfoMother301_BigCannon", nullptr},  // 97
-    {u"UfoMother301_Panel", nullptr},  // 98
+    {u"UfoMother301_Hatch", &Bind<UfoMother301_Hatch>},  // 95
+    {u"UfoMother301_Cannon", &Bind<UfoMother301_Cannon>},  // 96
+    {u"UfoMother301_BigCannon", &Bind<UfoMother301_BigCannon>},  // 97
+    {u"UfoMother301_Panel", &Bind<UfoMother301_Panel>},  // 98
     {u"UfoMother401", &Bind<UfoMother401>},  // 99
     {u"UfoMother401_Core", &Bind<UfoMother401_Core>},  // 100
     {u"UfoMother401_Panel01", &Bind<UfoMother401_Panel01>},  // 101

@@ -117,31 +117,14 @@ TEST_F(GiantsMissionProgramTest, TheDefaultStartPlaysS06AfterS05AndClearingTheGi
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TempDir user;
     testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
-    const auto missionRuns = [] {
-        const MissionMgr* missions = MissionMgr::GetInstance();
-        return missions && missions->GetMission() && missions->GetMission()->GetState() != MissionScript::kNone;
-    };
     int32_t s05 = -1, s06 = -1;
-    {
-        testsupport::ProbedApplication app(Options());
-        ASSERT_TRUE(app.IsStarted());
-        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, missionRuns, 200, 3)) << "the game flow runs S01";
-        GameDataMgr* data = GameDataMgr::GetInstance();
-        ASSERT_NE(data, nullptr);
-        s05 = data->FindMission(u"S05");
-        s06 = data->FindMission(u"S06");
-        ASSERT_GE(s05, 0);
-        ASSERT_EQ(s06, s05 + 1) << "S06 follows S05 in the mode";
-        data->Progress().lastMission = s05;
-        const SaveSaveHandle saved = RequestProgressSave();
-        ASSERT_TRUE(saved);
-        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return saved->doneEvent.IsSet(); }, 60, 3));
-    }
+    SaveProgressAt(u"S05", u"S06", &s05, &s06);
+    if (HasFatalFailure()) return;
 
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, missionRuns, 200, 3));
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, MissionRuns, 200, 3));
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetMissionIndex(), s05) << "the saved mission";
@@ -150,12 +133,8 @@ TEST_F(GiantsMissionProgramTest, TheDefaultStartPlaysS06AfterS05AndClearingTheGi
     ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return !LiveOf<Alien4LegTank>(*scene).empty(); }, 300, 3));
     EXPECT_TRUE(LiveOf<Monster501>(*scene).empty()) << "S05 has no giants";
     // S05's enemies, its tank's ants among them, killed until it is cleared.
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
-        for (GameObjectBase* enemy : LiveOf<GameObjectBase>(*scene))
-            if (enemy->GetTeam() == 1 && !enemy->IsDead()) enemy->Kill();
-        return trace.Contains("MainScript: mission result 1");
-    }, 400, 3));
-    ASSERT_TRUE(FramesUntil(app, trace, "MainScript: saved", 200));
+    ClearByKilling(app, trace, *scene);
+    if (HasFatalFailure()) return;
 
     // The flow goes on to S06: the giants ahead, the tank ready beside him.
     ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {

@@ -10,6 +10,7 @@
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "flow/save/SaveDataJobs.h"
 #include "flow/host/GameFlowStartup.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
@@ -80,6 +81,40 @@ protected:
         const GameDataMgr* data = GameDataMgr::GetInstance();
         return std::string("app:/Mission/") + name + "/mission.bvm:" + std::to_string(index) + "/" +
                std::to_string(data ? data->GetMissionCount() : 0);
+    }
+    // A mission of the flow is under way.
+    static bool MissionRuns() {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        return missions && missions->GetMission() && missions->GetMission()->GetState() != MissionScript::kNone;
+    }
+    // A program of its own (its saves below the current VEXARA_USER_ROOT)
+    // runs until the flow plays its first mission, then saves the progress
+    // standing at mission `name`; `at` and `next` get that mission's index
+    // and the index of `nextName`, which must follow it in the mode.
+    void SaveProgressAt(const char16_t* name, const char16_t* nextName, int32_t* at, int32_t* next) {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, MissionRuns, 200, 3)) << "the game flow runs S01";
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        ASSERT_NE(data, nullptr);
+        *at = data->FindMission(name);
+        *next = data->FindMission(nextName);
+        ASSERT_GE(*at, 0);
+        ASSERT_EQ(*next, *at + 1) << "the next mission follows in the mode";
+        data->Progress().lastMission = *at;
+        const SaveSaveHandle saved = RequestProgressSave();
+        ASSERT_TRUE(saved);
+        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return saved->doneEvent.IsSet(); }, 60, 3));
+    }
+    // Kills every living enemy each frame until the flow reports the running
+    // mission cleared, then until it has saved.
+    void ClearByKilling(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, xgs::game::System& scene) {
+        ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
+            for (GameObjectBase* enemy : LiveOf<GameObjectBase>(scene))
+                if (enemy->GetTeam() == 1 && !enemy->IsDead()) enemy->Kill();
+            return trace.Contains("MainScript: mission result 1");
+        }, 400, 3));
+        ASSERT_TRUE(FramesUntil(app, trace, "MainScript: saved", 200));
     }
     // Frames until the trace holds the line (see the rig's FramesUntil).
     bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,

@@ -297,7 +297,8 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S04"), TpoNode::String(u"S04")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S05"), TpoNode::String(u"S05")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S06"), TpoNode::String(u"S06")}),
-                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S07"), TpoNode::String(u"S07")})}))),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S07"), TpoNode::String(u"S07")}),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S08"), TpoNode::String(u"S08")})}))),
         ArchiveEntry("GameData", "MissionText.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"最初の出撃"), TpoNode::Int(0),
                                                            TpoNode::String(u"First sortie"),
@@ -326,7 +327,11 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"円盤襲来"), TpoNode::Int(0),
                                                            TpoNode::String(u"The saucers"),
                                                            TpoNode::String(u"Sample mission 7: six small flying saucers. Shoot them all down."),
-                                                           TpoNode::String(u"飞碟来袭")})}))),
+                                                           TpoNode::String(u"飞碟来袭")}),
+                                           TpoNode::Array({TpoNode::String(u"母船"), TpoNode::Int(0),
+                                                           TpoNode::String(u"The mothership"),
+                                                           TpoNode::String(u"Sample mission 8: the mothership, its guns and the ants it drops. Bring it down."),
+                                                           TpoNode::String(u"母舰")})}))),
     };
 }
 

@@ -31,6 +31,7 @@
 #include "tools/sampledata/MissionS05Data.h"
 #include "tools/sampledata/MissionS06Data.h"
 #include "tools/sampledata/MissionS07Data.h"
+#include "tools/sampledata/MissionS08Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/UfoMotherData.h"
@@ -148,7 +149,7 @@ std::vector<SampleFile> BuildArchives() {
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), UfoRoboEntries(), UfoSmallEntries(), Ufo10Entries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS04Entries(),
                                   MissionS05Entries(),
-                                  MissionS06Entries(), MissionS07Entries(),
+                                  MissionS06Entries(), MissionS07Entries(), MissionS08Entries(),
                                   UfoMotherEntries(),
                                   UfoMother401Entries(),
                                   UfoCarrierEntries(),

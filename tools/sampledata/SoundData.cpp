@@ -672,6 +672,35 @@ std::vector<uint8_t> Presets() {
         // The chat wheel's step to a new direction; a chat line that has no voice.
         {u"チャットショートカット", u"SE_Cursor", 0.8f, 1.3f, 1.0f, 1000.0f, 4.0f},
         {u"音声無しチャット", u"SE_Decide", 0.8f, 1.5f, 1.0f, 1000.0f, 4.0f},
+        // Mothership 301's parts. The big cannon: its rising charge hum, the
+        // charged ping, the sweep's roar, its breaking, blasts, fall, hits.
+        {u"母船UFO砲台チャージ", u"SE_LaserHum", 1.0f, 0.4f, 50.0f, 2000.0f, 4.0f},
+        {u"母船UFO砲台チャージ完了", u"SE_Zap", 1.0f, 0.5f, 50.0f, 2000.0f, 4.0f},
+        {u"母船UFO砲台発射", u"SE_LaserHum", 1.0f, 0.25f, 80.0f, 3000.0f, 4.0f},
+        {u"母船UFO砲台破壊", u"SE_Explosion", 1.0f, 0.6f, 50.0f, 2000.0f, 4.0f},
+        {u"母船UFO砲台爆発", u"SE_Explosion", 1.0f, 0.4f, 80.0f, 3000.0f, 4.0f},
+        {u"母船UFO砲台ダメージ", u"SE_VehicleHit", 0.9f, 0.6f, 20.0f, 1000.0f, 4.0f},
+        {u"母船UFO砲台墜落", u"SE_Collapse", 1.0f, 0.5f, 50.0f, 2500.0f, 4.0f},
+        {u"母船UFO砲台命中", u"SE_Explosion", 0.9f, 0.9f, 20.0f, 800.0f, 4.0f},
+        // The cannons: charge, the heavy shot, the beam guns and their hits,
+        // breaking, the chain of blasts, the fall, hits on them.
+        {u"母船UFO中型砲台チャージ", u"SE_LaserHum", 0.9f, 0.7f, 20.0f, 1200.0f, 4.0f},
+        {u"母船UFO中型砲台発射", u"SE_TurretShot", 1.0f, 0.6f, 30.0f, 1500.0f, 4.0f},
+        {u"母船UFO中型砲台ビーム", u"SE_Zap", 0.7f, 1.3f, 10.0f, 800.0f, 4.0f},
+        {u"母船UFO中型砲台ビーム着弾", u"SE_BulletHit", 0.6f, 1.2f, 2.0f, 80.0f, 4.0f},
+        {u"母船UFO中型砲台着弾", u"SE_BombThud", 0.9f, 0.8f, 10.0f, 500.0f, 4.0f},
+        {u"母船UFO中型砲台破壊", u"SE_Explosion", 0.9f, 0.9f, 20.0f, 1200.0f, 4.0f},
+        {u"母船UFO中型砲台爆発", u"SE_Explosion", 0.9f, 1.0f, 20.0f, 1200.0f, 4.0f},
+        {u"母船UFO中型砲台ダメージ", u"SE_VehicleHit", 0.8f, 0.9f, 10.0f, 800.0f, 4.0f},
+        {u"母船UFO中型砲台墜落", u"SE_Collapse", 0.9f, 0.8f, 20.0f, 1500.0f, 4.0f},
+        // The panels: starting up, the laser and cannon shots, the cannon
+        // shot's hit, breaking and the last blast.
+        {u"母船UFOパネル起動", u"SE_TurretMotor", 0.9f, 0.6f, 30.0f, 1500.0f, 4.0f},
+        {u"母船UFOパネルレーザー", u"SE_Zap", 0.7f, 1.6f, 10.0f, 800.0f, 4.0f},
+        {u"母船UFOパネルキャノン", u"SE_TurretShot", 0.8f, 1.0f, 10.0f, 1000.0f, 4.0f},
+        {u"母船UFOパネルキャノン命中", u"SE_BombThud", 0.8f, 1.1f, 5.0f, 400.0f, 4.0f},
+        {u"母船UFOパネル破壊", u"SE_Explosion", 0.9f, 1.1f, 20.0f, 1000.0f, 4.0f},
+        {u"母船UFOパネル爆発", u"SE_Explosion", 1.0f, 0.9f, 20.0f, 1200.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <span>
 
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -127,6 +129,243 @@ std::vector<uint8_t> MotherBundle() {
 
 std::vector<uint8_t> MotherBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// ---- The parts ----
+//
+// Each part is its own small model of boxes on a node tree, with a
+// controller of keyed clips on "main", a ragdoll of short capsules and
+// optional locators. The parts hang on the mothership's "waist".
+
+struct MotherPartTrack {
+    int32_t node;
+    bool rotation;  // else translation
+    std::function<std::array<float, 3>(float)> value;
+};
+struct MotherPartClip {
+    const char16_t* name;
+    float frames;
+    std::vector<MotherPartTrack> tracks;
+};
+struct MotherPartModel {
+    const char16_t* name;  // file stem: NAME.rab / .cas / .hkt, model NAME.mdb
+    std::span<const InsectNodeSpec> nodes;
+    std::span<const InsectBoneSpec> bones;
+    std::vector<NodeBox> boxes;
+    float bounds[3];
+    float centre[3];
+    std::vector<std::array<float, 4>> paints;  // body, dark, lamp, gun
+    int32_t lampPaint;  // glows in the part's light colour (-1: none)
+    std::vector<MotherPartClip> clips;
+    std::vector<datakit::MabLocatorSpec> locators;
+};
+
+std::string MotherNarrow(const char16_t* text) {
+    std::string out;
+    for (const char16_t* c = text; *c; ++c) out.push_back(static_cast<char>(*c));
+    return out;
+}
+
+std::vector<uint8_t> MotherPartArchive(const MotherPartModel& part) {
+    const auto& p = part.paints;
+    datakit::MdbSpec spec = NodeBoxModelSpec(part.nodes, part.bounds, part.centre, {p[0], p[1], p[2], p[3]}, part.boxes);
+    if (part.lampPaint >= 0) spec.materials[static_cast<size_t>(part.lampPaint)].templateName = u"lit_light";
+    const std::u16string model = std::u16string(part.name) + u".mdb";
+    return datakit::WriteModelArchive({{model, u"Model", datakit::WriteMdb(spec)}});
+}
+
+std::vector<uint8_t> MotherPartController(const MotherPartModel& part) {
+    datakit::CasSpec spec;
+    datakit::CasLayerSpec main{u"main", {}};
+    for (uint32_t index = 0; index < part.clips.size(); ++index) {
+        const MotherPartClip& source = part.clips[index];
+        datakit::CanmClipSpec clip = InsectClip(source.name, source.frames, false, kMotherClipKeys);
+        for (const MotherPartTrack& track : source.tracks) {
+            const uint16_t keyed = InsectTrack(spec.clips, clip, track.value);
+            const char16_t* node = part.nodes[static_cast<size_t>(track.node)].name;
+            clip.nodes.push_back(track.rotation ? datakit::CanmNode(node, datakit::kCanmNoTrack, keyed)
+                                                : datakit::CanmNode(node, keyed, datakit::kCanmNoTrack));
+        }
+        spec.clips.clips.push_back(clip);
+        spec.sequences.push_back({source.name, {index}});
+        main.animations.push_back(InsectSequence(source.name, index));
+    }
+    spec.layers = {main};
+    return datakit::WriteCas(spec);
+}
+
+// The part's keys every kind reads: class, durability, model and ragdoll.
+std::vector<std::pair<std::u16string, TpoNode>> MotherPartKeys(const MotherPartModel& part, const char16_t* cls, float durability) {
+    const std::u16string stem = part.name;
+    const std::u16string app = u"app:/object/" + stem;
+    return {
+        {u"xgs_scene_object_class", TpoNode::String(cls)},
+        {u"game_object_durability", TpoNode::Float(durability)},
+        {u"animation_model",
+         TpoNode::Array({TpoNode::Array({TpoNode::String(app + u".rab"), TpoNode::String(stem + u".mdb")}),
+                         TpoNode::String(app + u".cas"),
+                         TpoNode::Data(datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, part.locators,
+                                                                          {}))})},
+        {u"ragdoll", TpoNode::Array({TpoNode::String(app + u".hkt"), TpoNode::Data(InsectRagdollBinding(part.nodes, part.bones))})},
+    };
+}
+
+std::vector<uint8_t> MotherWriteKeys(const std::vector<std::pair<std::u16string, TpoNode>>& keys) {
+    datakit::TpoWriter writer;
+    for (const auto& [key, value] : keys) writer.Add(key, value);
+    return writer.Write(datakit::Endian::Little);
+}
+
+void MotherAddPartFiles(std::vector<datakit::CpkFileSpec>& out, const MotherPartModel& part, std::vector<uint8_t> parameters) {
+    const std::string stem = MotherNarrow(part.name);
+    out.push_back(ArchiveEntry("object", stem + ".tpo", std::move(parameters)));
+    out.push_back(ArchiveEntry("object", stem + ".rab", MotherPartArchive(part)));
+    out.push_back(ArchiveEntry("object", stem + ".cas", MotherPartController(part)));
+    out.push_back(ArchiveEntry("object", stem + ".hkt", InsectRagdoll(part.nodes, part.bones, 500.0f)));
+}
+
+float MotherEase(float p) { return p * p * (3.0f - 2.0f * p); }
+
+// The big cannon: a tapering column hanging 790 under the hull with the
+// emitter at its tip; "open" lowers the emitter head out of its shroud.
+enum BigCannonNode : int32_t { kBigRoot, kBigSeg0, kBigSeg1, kBigSeg2, kBigHead, kBigEmitter, kBigNodeCount };
+constexpr InsectNodeSpec kBigNodes[kBigNodeCount] = {
+    {u"root", -1, {0.0f, 0.0f, 0.0f}},        {u"seg0", kBigRoot, {0.0f, -150.0f, 0.0f}},
+    {u"seg1", kBigSeg0, {0.0f, -220.0f, 0.0f}}, {u"seg2", kBigSeg1, {0.0f, -220.0f, 0.0f}},
+    {u"head", kBigSeg2, {0.0f, -150.0f, 0.0f}}, {u"emitter", kBigHead, {0.0f, -50.0f, 0.0f}},
+};
+constexpr InsectBoneSpec kBigBones[] = {{"seg0", kBigSeg0, -50.0f, 50.0f, 50.0f, -1},
+                                        {"seg1", kBigSeg1, -40.0f, 40.0f, 40.0f, 0},
+                                        {"seg2", kBigSeg2, -32.0f, 32.0f, 32.0f, 1},
+                                        {"head", kBigHead, -30.0f, 30.0f, 30.0f, 2}};
+// How far the head rests up inside the column when closed.
+constexpr float kBigHeadRetract = 60.0f;
+
+MotherPartModel BigCannonModel() {
+    MotherPartModel part{u"UfoMother301_BigCannon", kBigNodes, kBigBones, {}, {90.0f, 400.0f, 90.0f}, {0.0f, -395.0f, 0.0f},
+                   {{0.35f, 0.35f, 0.42f, 1.0f}, {0.2f, 0.2f, 0.25f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.6f, 1.0f}},
+                   2, {}, {}};
+    // The column: a stack of boxes narrowing downward, ringed with bands.
+    for (int32_t i = 0; i < 12; ++i) {
+        const float y = -20.0f - 60.0f * static_cast<float>(i);
+        const float half = 70.0f - 3.5f * static_cast<float>(i);
+        part.boxes.push_back({kBigRoot, {half, 30.0f, half}, {0.0f, y, 0.0f}, i % 3 == 0 ? 3 : 0});
+    }
+    part.boxes.push_back({kBigHead, {34.0f, 24.0f, 34.0f}, {0.0f, 0.0f, 0.0f}, 1});
+    part.boxes.push_back({kBigEmitter, {16.0f, 16.0f, 16.0f}, {0.0f, 0.0f, 0.0f}, 2});
+    auto head = [](bool out) {
+        return [out](float p) { return std::array<float, 3>{0.0f, -150.0f + kBigHeadRetract * (1.0f - MotherEase(out ? p : 1.0f - p)), 0.0f}; };
+    };
+    part.clips = {{u"close_state", 2.0f, {{kBigHead, false, [](float) { return std::array<float, 3>{0.0f, -150.0f + kBigHeadRetract, 0.0f}; }}}},
+                  {u"open", kMotherClipFrames, {{kBigHead, false, head(true)}}},
+                  {u"close", kMotherClipFrames, {{kBigHead, false, head(false)}}}};
+    return part;
+}
+
+// A cannon: a turret that drops out of the hull's underside, a barrel
+// pointing down and four beam guns at its corners.
+enum CannonNode : int32_t { kCanRoot, kCanBase, kCanBarrel, kCanBeam0, kCanBeam1, kCanBeam2, kCanBeam3, kCanNodeCount };
+constexpr InsectNodeSpec kCannonNodes[kCanNodeCount] = {
+    {u"root", -1, {0.0f, 0.0f, 0.0f}},          {u"base", kCanRoot, {0.0f, 0.0f, 0.0f}},
+    {u"barrel", kCanBase, {0.0f, -20.0f, 0.0f}}, {u"beam0", kCanBase, {14.0f, -12.0f, 14.0f}},
+    {u"beam1", kCanBase, {-14.0f, -12.0f, 14.0f}}, {u"beam2", kCanBase, {-14.0f, -12.0f, -14.0f}},
+    {u"beam3", kCanBase, {14.0f, -12.0f, -14.0f}},
+};
+constexpr InsectBoneSpec kCannonBones[] = {{"base", kCanBase, -18.0f, 18.0f, 16.0f, -1}};
+
+MotherPartModel CannonModel() {
+    MotherPartModel part{u"UfoMother301_Cannon", kCannonNodes, kCannonBones, {}, {30.0f, 40.0f, 30.0f}, {0.0f, -15.0f, 0.0f},
+                   {{0.3f, 0.32f, 0.38f, 1.0f}, {0.18f, 0.18f, 0.22f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.2f, 0.5f, 0.2f, 1.0f}},
+                   2, {}, {}};
+    part.boxes.push_back({kCanBase, {20.0f, 10.0f, 20.0f}, {0.0f, -5.0f, 0.0f}, 0});
+    part.boxes.push_back({kCanBarrel, {5.0f, 18.0f, 5.0f}, {0.0f, -10.0f, 0.0f}, 1});
+    part.boxes.push_back({kCanBarrel, {7.0f, 3.0f, 7.0f}, {0.0f, -28.0f, 0.0f}, 2});
+    for (int32_t i = kCanBeam0; i <= kCanBeam3; ++i) part.boxes.push_back({i, {3.0f, 6.0f, 3.0f}, {0.0f, -3.0f, 0.0f}, 3});
+    // Hidden up in the hull; "appear" lowers it out.
+    part.clips = {{u"appear", kMotherClipFrames,
+                   {{kCanBase, false, [](float p) { return std::array<float, 3>{0.0f, 30.0f * (1.0f - MotherEase(p)), 0.0f}; }}}}};
+    part.locators = {{u"照準", u"base", 0, {0.0f, -10.0f, 0.0f, 1.0f}, {}}};
+    return part;
+}
+
+// A hull panel: a wide slab with a gun under it and a lamp; laser panels
+// and cannon panels differ by their paint.
+enum PanelNode : int32_t { kPanRoot, kPanBody, kPanNodeCount };
+constexpr InsectNodeSpec kPanelNodes[kPanNodeCount] = {{u"root", -1, {0.0f, 0.0f, 0.0f}},
+                                                       {u"body", kPanRoot, {0.0f, 0.0f, 0.0f}}};
+constexpr InsectBoneSpec kPanelBones[] = {{"body", kPanBody, -24.0f, 24.0f, 10.0f, -1}};
+
+MotherPartModel PanelModel(const char16_t* name, const std::array<float, 4>& gun) {
+    MotherPartModel part{name, kPanelNodes, kPanelBones, {}, {36.0f, 12.0f, 30.0f}, {0.0f, -2.0f, 0.0f},
+                   {{0.4f, 0.4f, 0.48f, 1.0f}, {0.2f, 0.2f, 0.26f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, gun}, 2, {}, {}};
+    part.boxes.push_back({kPanBody, {34.0f, 3.0f, 26.0f}, {0.0f, 0.0f, 0.0f}, 0});
+    part.boxes.push_back({kPanBody, {8.0f, 5.0f, 8.0f}, {0.0f, -7.0f, 0.0f}, 3});
+    part.boxes.push_back({kPanBody, {4.0f, 2.0f, 4.0f}, {0.0f, 4.0f, 18.0f}, 2});
+    part.boxes.push_back({kPanBody, {30.0f, 1.5f, 2.0f}, {0.0f, -4.0f, 24.0f}, 1});
+    return part;
+}
+
+// A hatch: a frame in the underside with a door that swings down; the
+// spawn locator "発生位置" just under it.
+enum HatchNode : int32_t { kHatRoot, kHatDoor, kHatNodeCount };
+constexpr InsectNodeSpec kHatchNodes[kHatNodeCount] = {{u"root", -1, {0.0f, 0.0f, 0.0f}},
+                                                       {u"door", kHatRoot, {-20.0f, 0.0f, 0.0f}}};
+constexpr InsectBoneSpec kHatchBones[] = {{"frame", kHatRoot, -22.0f, 22.0f, 6.0f, -1}};
+
+MotherPartModel HatchModel() {
+    MotherPartModel part{u"UfoMother301_Hatch", kHatchNodes, kHatchBones, {}, {30.0f, 30.0f, 30.0f}, {0.0f, -10.0f, 0.0f},
+                   {{0.25f, 0.25f, 0.3f, 1.0f}, {0.35f, 0.35f, 0.4f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}},
+                   2, {}, {}};
+    part.boxes.push_back({kHatRoot, {26.0f, 2.0f, 4.0f}, {0.0f, 0.0f, 24.0f}, 0});
+    part.boxes.push_back({kHatRoot, {26.0f, 2.0f, 4.0f}, {0.0f, 0.0f, -24.0f}, 0});
+    part.boxes.push_back({kHatRoot, {20.0f, 0.5f, 20.0f}, {0.0f, 2.0f, 0.0f}, 3});
+    part.boxes.push_back({kHatRoot, {3.0f, 2.0f, 3.0f}, {24.0f, -2.0f, 0.0f}, 2});
+    part.boxes.push_back({kHatDoor, {20.0f, 1.5f, 20.0f}, {20.0f, -2.0f, 0.0f}, 1});
+    auto swing = [](bool open) {
+        return [open](float p) { return std::array<float, 3>{0.0f, 0.0f, -1.6f * MotherEase(open ? p : 1.0f - p)}; };
+    };
+    part.clips = {{u"close_state", 2.0f, {{kHatDoor, true, [](float) { return std::array<float, 3>{0.0f, 0.0f, 0.0f}; }}}},
+                  {u"open", kMotherClipFrames, {{kHatDoor, true, swing(true)}}},
+                  {u"close", kMotherClipFrames, {{kHatDoor, true, swing(false)}}}};
+    part.locators = {{u"発生位置", u"root", 0, {0.0f, -30.0f, 0.0f, 1.0f}, {}}};
+    return part;
+}
+
+TpoNode MotherLaserMode() { return TpoNode::Array({TpoNode::Int(0)}); }
+
+std::vector<uint8_t> BigCannonParameters() {
+    auto keys = MotherPartKeys(BigCannonModel(), u"UfoMother301_BigCannon", 3000.0f);
+    keys.push_back({u"mp_LaserCustomParameter", TpoNode::Array({MotherLaserMode(), MotherLaserMode()})});
+    return MotherWriteKeys(keys);
+}
+
+std::vector<uint8_t> CannonParameters() {
+    auto keys = MotherPartKeys(CannonModel(), u"UfoMother301_Cannon", 1500.0f);
+    std::vector<TpoNode> beams;
+    for (const char16_t* node : {u"beam0", u"beam1", u"beam2", u"beam3"})
+        beams.push_back(TpoNode::Array({TpoNode::String(node), InsectFloats({0.0f, -7.0f, 0.0f})}));
+    keys.push_back({u"mpc_ExplosionJoint", TpoNode::String(u"barrel")});
+    keys.push_back({u"mpc_FireBeamSetting", TpoNode::Array(beams)});
+    keys.push_back({u"mpc_BeamBulletFactory", TpoNode::String(u"LaserBullet02")});
+    keys.push_back({u"mpc_BeamBulletCustomParam", MotherLaserMode()});
+    keys.push_back({u"mpc_FireCannonSetting", TpoNode::Array({TpoNode::String(u"barrel"), InsectFloats({0.0f, -32.0f, 0.0f})})});
+    keys.push_back({u"mpc_CannonBulletFactory", TpoNode::String(u"PlasmaBullet01")});
+    keys.push_back({u"mp_CannonCustomParameter", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20)})});
+    return MotherWriteKeys(keys);
+}
+
+std::vector<uint8_t> PanelParameters(const MotherPartModel& model, int32_t type) {
+    auto keys = MotherPartKeys(model, u"UfoMother301_Panel", 800.0f);
+    keys.push_back({u"mp_type", TpoNode::Int(type)});
+    keys.push_back({u"mp_BulletFactory", TpoNode::String(type == 0 ? u"LaserBullet02" : u"PlasmaBullet01")});
+    keys.push_back({u"mp_BulletCustomParameter",
+                    type == 0 ? MotherLaserMode() : TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20)})});
+    return MotherWriteKeys(keys);
+}
+
+std::vector<uint8_t> HatchParameters() { return MotherWriteKeys(MotherPartKeys(HatchModel(), u"UfoMother301_Hatch", 1000.0f)); }
+
+const std::array<float, 4> kLaserPanelGun = {0.9f, 0.2f, 0.2f, 1.0f};
+const std::array<float, 4> kCannonPanelGun = {0.5f, 0.3f, 0.9f, 1.0f};
+
 }  // namespace
 
 TpoNode MotherPartEntry(const char16_t* file, std::initializer_list<float> degrees, std::initializer_list<float> offset) {
@@ -162,32 +401,74 @@ std::vector<uint8_t> UfoMother301Parameters(const MotherPartLists& parts, const 
     return writer.Write(datakit::Endian::Little);
 }
 
+std::vector<uint8_t> UfoMother301PanelParameters(int32_t type) {
+    return PanelParameters(PanelModel(u"UfoMother301_PanelLaser", kLaserPanelGun), type);
+}
+
+MotherPartLists UfoMother301SampleParts() {
+    MotherPartLists lists;
+    // Two hatches in the underside, front and back.
+    lists.hatchLow = TpoNode::Array({MotherPartEntry(u"app:/object/UfoMother301_Hatch.tpo", {}, {0.0f, -13.0f, 110.0f}),
+                                     MotherPartEntry(u"app:/object/UfoMother301_Hatch.tpo", {}, {0.0f, -13.0f, -110.0f})});
+    // Four panels in the rim, a quarter turn apart, sliding out along
+    // their own z: a laser and a cannon panel, then two spares.
+    const char16_t* files[4] = {u"app:/object/UfoMother301_PanelLaser.tpo", u"app:/object/UfoMother301_PanelCannon.tpo",
+                                u"app:/object/UfoMother301_PanelLaser.tpo", u"app:/object/UfoMother301_PanelCannon.tpo"};
+    std::vector<TpoNode> panels;
+    for (int32_t i = 0; i < 4; ++i) {
+        const float yaw = 90.0f * static_cast<float>(i) + 45.0f;
+        const float a = yaw * 0.017453292f;
+        panels.push_back(TpoNode::Array(
+            {MotherPartEntry(files[i], {0.0f, yaw, 0.0f}, {std::sin(a) * 150.0f, 0.0f, std::cos(a) * 150.0f})}));
+    }
+    lists.panels = TpoNode::Array(panels);
+    // Two cannons under the rim, left and right.
+    lists.cannons = TpoNode::Array({MotherPartEntry(u"app:/object/UfoMother301_Cannon.tpo", {}, {150.0f, -14.0f, 0.0f}),
+                                    MotherPartEntry(u"app:/object/UfoMother301_Cannon.tpo", {}, {-150.0f, -14.0f, 0.0f})});
+    // The big cannon hangs from the centre of the underside.
+    lists.bigCannons = TpoNode::Array({MotherPartEntry(u"app:/object/UfoMother301_BigCannon.tpo", {}, {0.0f, -14.0f, 0.0f})});
+    return lists;
+}
+
 std::string UfoMother301Batch() {
-    return "REM Mothership 301 on the sample map: a huge saucer 400 units up and\r\n"
+    return "REM Mothership 301 on the sample map: a huge saucer 820 units up and\r\n"
            "REM 600 ahead of the Vuduvi, turning slowly about its axis, its rim lamps\r\n"
-           "REM red. object_action 1 flashes its lights white and lets the turn wind\r\n"
-           "REM down; object_action 2 brings the red cruise lights and the turn back\r\n"
-           "REM (here both at once: a white flash that fades to red); object_action 0\r\n"
-           "REM puts its lights out. With no big cannon its hull shows the red core\r\n"
-           "REM underneath: shots on the core set it burning; killed, it explodes for\r\n"
-           "REM 10 s, falls until it touches the ground and vanishes 2 s later.\r\n"
+           "REM red, its big cannon a long column hanging under it. object_action 1\r\n"
+           "REM flashes its lights white and lets the turn wind down; object_action 2\r\n"
+           "REM brings the red cruise lights and the turn back (here both at once: a\r\n"
+           "REM white flash that fades to red); object_action 0 puts its lights out.\r\n"
+           "REM object_action 3 opens the big cannon and 5 lets it fire: it charges\r\n"
+           "REM 20 s, glowing, then sweeps its laser across the ground. Only once the\r\n"
+           "REM big cannon is destroyed does the hull show the red core: shots on the\r\n"
+           "REM core set it burning; killed, it explodes for 10 s, falls until it\r\n"
+           "REM touches the ground and vanishes 2 s later.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player -25 1 -110 0\r\n"
-           "enemy UfoMother301.tpo -25 400 490 0\r\n"
+           "enemy UfoMother301.tpo -25 820 490 0\r\n"
            "object_action 1\r\n"
-           "object_action 2\r\n";
+           "object_action 2\r\n"
+           "object_action 3\r\n"
+           "object_action 5\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> UfoMotherEntries() {
-    return {
-        ArchiveEntry("object", "UfoMother301.tpo", UfoMother301Parameters()),
+    std::vector<datakit::CpkFileSpec> entries = {
+        ArchiveEntry("object", "UfoMother301.tpo", UfoMother301Parameters(UfoMother301SampleParts())),
         ArchiveEntry("object", "UfoMother301.rab", MotherModelArchive()),
         ArchiveEntry("object", "UfoMother301.cas", MotherController()),
         ArchiveEntry("object", "UfoMother301.hkt", InsectRagdoll(kMotherNodes, kMotherBones, 5000.0f)),
         ArchiveEntry("Shader/DX11", "lit_light.tpo", datakit::WriteLightModelEffect()),
         ArchiveEntry("bat", "mother301.bat", MotherBytes(UfoMother301Batch())),
     };
+    MotherAddPartFiles(entries, BigCannonModel(), BigCannonParameters());
+    MotherAddPartFiles(entries, CannonModel(), CannonParameters());
+    const MotherPartModel laserPanel = PanelModel(u"UfoMother301_PanelLaser", kLaserPanelGun);
+    const MotherPartModel cannonPanel = PanelModel(u"UfoMother301_PanelCannon", kCannonPanelGun);
+    MotherAddPartFiles(entries, laserPanel, PanelParameters(laserPanel, 0));
+    MotherAddPartFiles(entries, cannonPanel, PanelParameters(cannonPanel, 1));
+    MotherAddPartFiles(entries, HatchModel(), HatchParameters());
+    return entries;
 }
 
 }  // namespace sampledata

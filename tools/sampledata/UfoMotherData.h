@@ -8,6 +8,7 @@
 // "close", "show", "hide"), a ragdoll of capsules (the hull and the core),
 // the lamps' effect "lit_light" and the batch "bat/mother301.bat". Our own
 // shapes; pure functions; any thread.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,12 @@ datakit::TpoNode MotherPartEntry(const char16_t* file, std::initializer_list<flo
 std::vector<uint8_t> UfoMother301Parameters(const MotherPartLists& parts = {},
                                             const std::vector<std::u16string>& drop = {});
 std::string UfoMother301Batch();
+// The sample ship's parts: two low hatches, four panels (a laser and a
+// cannon panel, then two spares), two cannons and the big cannon.
+MotherPartLists UfoMother301SampleParts();
+// A sample panel's parameter file with the given `mp_type` (0 laser,
+// 1 cannon; the tests also write others).
+std::vector<uint8_t> UfoMother301PanelParameters(int32_t type);
 
 std::vector<datakit::CpkFileSpec> UfoMotherEntries();
 

@@ -211,6 +211,12 @@ public:
     const StateMachineTable& ActionRecord() const { return m_actionRecord; }
     const StateMachine::RunRecord& HullRecord() const { return m_hullRecord; }
 
+    // The game session's sync table reads the record and the parts here.
+    bool SerializeState(tpk::SerialStream& stream) override { return Serialize(stream); }
+    void DeserializeState(tpk::SerialStream& stream) override { Deserialize(stream); }
+    int32_t GetSubObjectCount() override { return GetChildCount(); }
+    tpk::ut::WeakPtr<xgs::game::SceneObject> GetSubObject(int32_t index) override { return m_all.Weak(index); }
+
     // Online (the driving peer's record and events, a copy's follow).
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);

@@ -265,19 +265,10 @@ void UfoMother301::SpawnFallSmoke() {
 // ---- Hull ----
 
 bool UfoMother301::PlayMain(const char16_t* clip) {
-    xgl::anm::CASController& controller = m_model.Controller();
-    if (!controller.IsInitialized() || m_mainLayer < 0) return false;
-    const int32_t index = controller.GetAnimationIndex(m_mainLayer, clip, false);
-    if (index < 0 || !controller.PlayIndex(m_mainLayer, index, 0)) return false;
-    if (xgl::anm::CASController::Layer* layer = controller.GetLayer(m_mainLayer)) layer->speed = 1.0f;
-    return true;
+    return UfoMother301_PartsBase::PlayMainClip(m_model, m_mainLayer, clip);
 }
 
-bool UfoMother301::IsClipAtEnd() const {
-    const xgl::anm::CASController& controller = const_cast<AnimationModel&>(m_model).Controller();
-    if (!controller.IsInitialized() || m_mainLayer < 0) return true;
-    return controller.IsFinished(m_mainLayer);
-}
+bool UfoMother301::IsClipAtEnd() const { return UfoMother301_PartsBase::IsMainClipAtEnd(m_model, m_mainLayer); }
 
 void UfoMother301::HullWait(int32_t phase, void*, void*) {
     if (phase != 1) return;

@@ -8,4 +8,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_PanelBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Generator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_BigCannon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Cannon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Hatch.cpp
 )

@@ -354,7 +354,7 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(data->GetCurrentMode(), 0);
     EXPECT_FALSE(data->IsOnlineMode());
     EXPECT_EQ(data->FindModeIndex(1, 0), 2) << "a joined room's package is found";
-    EXPECT_EQ(data->GetMissionCount(), 7);
+    EXPECT_EQ(data->GetMissionCount(), 8);
     EXPECT_EQ(GetGameData().GetMissionFolder(), u"app:/Mission/S01");
     EXPECT_EQ(data->FindMission(u"s01"), 0);
     EXPECT_EQ(data->FindMission(u"s02"), 1);
@@ -362,7 +362,8 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(data->FindMission(u"s04"), 3);
     EXPECT_EQ(data->FindMission(u"s05"), 4);
     EXPECT_EQ(data->FindMission(u"s06"), 5);
-    EXPECT_EQ(data->FindMission(u"s07"), 6) << "the saucers close the campaign";
+    EXPECT_EQ(data->FindMission(u"s07"), 6);
+    EXPECT_EQ(data->FindMission(u"s08"), 7) << "the mothership closes the campaign";
     EXPECT_EQ(data->FindWeapon(u"Weapon_BasicShoot01"), 0);
     EXPECT_EQ(data->GetTable().progressFileName, u"S_M00.MST");
     ASSERT_EQ(data->GetTable().GetSoldierCount(), 4);

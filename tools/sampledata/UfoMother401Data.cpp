@@ -18,20 +18,20 @@ using datakit::TpoNode;
 // One node tree for the three kinds (one ragdoll and one controller fit
 // them all): the plate, the weak point under it, the hatch's two leaves in
 // it and the core's column above it.
-enum PanelNode : int32_t { kPanelRoot, kPanelPlate, kPanelWeak, kPanelDoorL, kPanelDoorR, kPanelColumn, kPanelNodeCount };
+enum PlateNode : int32_t { kPlateRoot, kPlatePlate, kPlateWeak, kPlateDoorL, kPlateDoorR, kPlateColumn, kPlateNodeCount };
 
-constexpr InsectNodeSpec kPanelNodes[kPanelNodeCount] = {
+constexpr InsectNodeSpec kPlateNodes[kPlateNodeCount] = {
     {u"root", -1, {0.0f, 0.0f, 0.0f}},
-    {u"plate", kPanelRoot, {0.0f, 0.0f, 0.0f}},
-    {u"weakpoint", kPanelPlate, {0.0f, -22.0f, 0.0f}},
-    {u"door_l", kPanelPlate, {40.0f, -7.0f, 0.0f}},
-    {u"door_r", kPanelPlate, {-40.0f, -7.0f, 0.0f}},
-    {u"column", kPanelPlate, {0.0f, 0.0f, 0.0f}},
+    {u"plate", kPlateRoot, {0.0f, 0.0f, 0.0f}},
+    {u"weakpoint", kPlatePlate, {0.0f, -22.0f, 0.0f}},
+    {u"door_l", kPlatePlate, {40.0f, -7.0f, 0.0f}},
+    {u"door_r", kPlatePlate, {-40.0f, -7.0f, 0.0f}},
+    {u"column", kPlatePlate, {0.0f, 0.0f, 0.0f}},
 };
 
 // The plate takes the hits the weak point does not.
-constexpr InsectBoneSpec kPanelBones[] = {{"plate", kPanelPlate, -80.0f, 80.0f, 10.0f, -1},
-                                          {"weakpoint", kPanelWeak, -14.0f, 14.0f, 14.0f, 0}};
+constexpr InsectBoneSpec kPlateBones[] = {{"plate", kPlatePlate, -80.0f, 80.0f, 10.0f, -1},
+                                          {"weakpoint", kPlateWeak, -14.0f, 14.0f, 14.0f, 0}};
 
 enum PanelPaint : int32_t { kPaintPlate, kPaintUnder, kPaintWeak, kPaintDoor, kPaintCore };
 
@@ -52,25 +52,25 @@ void AddHexagon(std::vector<NodeBox>& boxes, int32_t node, float scale, float y,
 
 std::vector<uint8_t> PanelModel(const std::u16string& kind) {
     std::vector<NodeBox> boxes;
-    AddHexagon(boxes, kPanelPlate, 0.96f, 0.0f, 6.0f, kPaintPlate);
-    AddHexagon(boxes, kPanelPlate, 0.7f, -8.0f, 3.0f, kPaintUnder);
+    AddHexagon(boxes, kPlatePlate, 0.96f, 0.0f, 6.0f, kPaintPlate);
+    AddHexagon(boxes, kPlatePlate, 0.7f, -8.0f, 3.0f, kPaintUnder);
     // The weak point: a red block hanging under the middle.
-    boxes.push_back({kPanelWeak, {14.0f, 10.0f, 14.0f}, {0.0f, 0.0f, 0.0f}, kPaintWeak});
+    boxes.push_back({kPlateWeak, {14.0f, 10.0f, 14.0f}, {0.0f, 0.0f, 0.0f}, kPaintWeak});
     if (kind == u"Generator") {
         // The hatch's leaves, hinged at their outer edges, round the release point.
-        boxes.push_back({kPanelDoorL, {18.0f, 2.0f, 30.0f}, {-18.0f, 0.0f, 0.0f}, kPaintDoor});
-        boxes.push_back({kPanelDoorR, {18.0f, 2.0f, 30.0f}, {18.0f, 0.0f, 0.0f}, kPaintDoor});
+        boxes.push_back({kPlateDoorL, {18.0f, 2.0f, 30.0f}, {-18.0f, 0.0f, 0.0f}, kPaintDoor});
+        boxes.push_back({kPlateDoorR, {18.0f, 2.0f, 30.0f}, {18.0f, 0.0f, 0.0f}, kPaintDoor});
     }
     if (kind == u"Core") {
         // A tall glowing column standing on the plate, ringed every 100 units.
-        boxes.push_back({kPanelColumn, {24.0f, 250.0f, 24.0f}, {0.0f, 250.0f, 0.0f}, kPaintCore});
+        boxes.push_back({kPlateColumn, {24.0f, 250.0f, 24.0f}, {0.0f, 250.0f, 0.0f}, kPaintCore});
         for (int32_t ring = 0; ring < 5; ++ring)
-            boxes.push_back({kPanelColumn, {34.0f, 4.0f, 34.0f}, {0.0f, 60.0f + 100.0f * static_cast<float>(ring), 0.0f},
+            boxes.push_back({kPlateColumn, {34.0f, 4.0f, 34.0f}, {0.0f, 60.0f + 100.0f * static_cast<float>(ring), 0.0f},
                              kPaintPlate});
     }
     const float bounds[3] = {90.0f, kind == u"Core" ? 260.0f : 30.0f, 100.0f};
     const float centre[3] = {0.0f, kind == u"Core" ? 230.0f : -10.0f, 0.0f};
-    const datakit::MdbSpec spec = NodeBoxModelSpec(kPanelNodes, bounds, centre,
+    const datakit::MdbSpec spec = NodeBoxModelSpec(kPlateNodes, bounds, centre,
                                                    {{0.46f, 0.44f, 0.55f, 1.0f},
                                                     {0.2f, 0.2f, 0.26f, 1.0f},
                                                     {1.0f, 0.15f, 0.1f, 1.0f},
@@ -87,13 +87,13 @@ std::vector<uint8_t> PanelModelArchive() {
     return datakit::WriteModelArchive(entries);
 }
 
-constexpr uint32_t kPanelClipKeys = 16;
+constexpr uint32_t kPlateClipKeys = 16;
 
 std::vector<uint8_t> PanelController() {
     datakit::CasSpec spec;
     const char16_t* names[] = {u"open", u"close"};
     for (uint32_t index = 0; index < 2; ++index) {
-        datakit::CanmClipSpec clip = InsectClip(names[index], kMother401ClipFrames, false, kPanelClipKeys);
+        datakit::CanmClipSpec clip = InsectClip(names[index], kMother401ClipFrames, false, kPlateClipKeys);
         const bool opening = index == 0;
         auto ease = [opening](float p) {
             const float t = opening ? p : 1.0f - p;
@@ -180,7 +180,7 @@ std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, cons
                                                TpoNode::String(u"UfoMother401" + std::u16string(model) + u".mdb")}),
                                TpoNode::String(u"app:/object/UfoMother401Panel.cas"), TpoNode::Data(PanelBundle())}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kPanelNodes, kPanelBones))}));
+                                           TpoNode::Data(InsectRagdollBinding(kPlateNodes, kPlateBones))}));
     writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(1));
     writer.Add(u"weakpoint", TpoNode::String(u"weakpoint"));
     writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
@@ -216,7 +216,7 @@ std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
                      UfoMother401PanelParameters(u"UfoMother401_Generator", u"Generator", 1500.0f)),
         ArchiveEntry("object", "UfoMother401Panel.rab", PanelModelArchive()),
         ArchiveEntry("object", "UfoMother401Panel.cas", PanelController()),
-        ArchiveEntry("object", "UfoMother401Panel.hkt", InsectRagdoll(kPanelNodes, kPanelBones, 2000.0f)),
+        ArchiveEntry("object", "UfoMother401Panel.hkt", InsectRagdoll(kPlateNodes, kPlateBones, 2000.0f)),
         ArchiveEntry("bat", "mother401.bat", MotherBytes401(UfoMother401Batch())),
     };
 }

@@ -226,37 +226,37 @@ float MotherEase(float p) { return p * p * (3.0f - 2.0f * p); }
 
 // The big cannon: a tapering column hanging 790 under the hull with the
 // emitter at its tip; "open" lowers the emitter head out of its shroud.
-enum BigCannonNode : int32_t { kBigRoot, kBigSeg0, kBigSeg1, kBigSeg2, kBigHead, kBigEmitter, kBigNodeCount };
-constexpr InsectNodeSpec kBigNodes[kBigNodeCount] = {
-    {u"root", -1, {0.0f, 0.0f, 0.0f}},        {u"seg0", kBigRoot, {0.0f, -150.0f, 0.0f}},
-    {u"seg1", kBigSeg0, {0.0f, -220.0f, 0.0f}}, {u"seg2", kBigSeg1, {0.0f, -220.0f, 0.0f}},
-    {u"head", kBigSeg2, {0.0f, -150.0f, 0.0f}}, {u"emitter", kBigHead, {0.0f, -50.0f, 0.0f}},
+enum ColumnNode : int32_t { kColumnRoot, kColumnSeg0, kColumnSeg1, kColumnSeg2, kColumnHead, kColumnEmitter, kColumnNodeCount };
+constexpr InsectNodeSpec kColumnNodes[kColumnNodeCount] = {
+    {u"root", -1, {0.0f, 0.0f, 0.0f}},        {u"seg0", kColumnRoot, {0.0f, -150.0f, 0.0f}},
+    {u"seg1", kColumnSeg0, {0.0f, -220.0f, 0.0f}}, {u"seg2", kColumnSeg1, {0.0f, -220.0f, 0.0f}},
+    {u"head", kColumnSeg2, {0.0f, -150.0f, 0.0f}}, {u"emitter", kColumnHead, {0.0f, -50.0f, 0.0f}},
 };
-constexpr InsectBoneSpec kBigBones[] = {{"seg0", kBigSeg0, -50.0f, 50.0f, 50.0f, -1},
-                                        {"seg1", kBigSeg1, -40.0f, 40.0f, 40.0f, 0},
-                                        {"seg2", kBigSeg2, -32.0f, 32.0f, 32.0f, 1},
-                                        {"head", kBigHead, -30.0f, 30.0f, 30.0f, 2}};
+constexpr InsectBoneSpec kColumnBones[] = {{"seg0", kColumnSeg0, -50.0f, 50.0f, 50.0f, -1},
+                                        {"seg1", kColumnSeg1, -40.0f, 40.0f, 40.0f, 0},
+                                        {"seg2", kColumnSeg2, -32.0f, 32.0f, 32.0f, 1},
+                                        {"head", kColumnHead, -30.0f, 30.0f, 30.0f, 2}};
 // How far the head rests up inside the column when closed.
-constexpr float kBigHeadRetract = 60.0f;
+constexpr float kColumnHeadRetract = 60.0f;
 
 MotherPartModel BigCannonModel() {
-    MotherPartModel part{u"UfoMother301_BigCannon", kBigNodes, kBigBones, {}, {90.0f, 400.0f, 90.0f}, {0.0f, -395.0f, 0.0f},
+    MotherPartModel part{u"UfoMother301_BigCannon", kColumnNodes, kColumnBones, {}, {90.0f, 400.0f, 90.0f}, {0.0f, -395.0f, 0.0f},
                    {{0.35f, 0.35f, 0.42f, 1.0f}, {0.2f, 0.2f, 0.25f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.6f, 1.0f}},
                    2, {}, {}};
     // The column: a stack of boxes narrowing downward, ringed with bands.
     for (int32_t i = 0; i < 12; ++i) {
         const float y = -20.0f - 60.0f * static_cast<float>(i);
         const float half = 70.0f - 3.5f * static_cast<float>(i);
-        part.boxes.push_back({kBigRoot, {half, 30.0f, half}, {0.0f, y, 0.0f}, i % 3 == 0 ? 3 : 0});
+        part.boxes.push_back({kColumnRoot, {half, 30.0f, half}, {0.0f, y, 0.0f}, i % 3 == 0 ? 3 : 0});
     }
-    part.boxes.push_back({kBigHead, {34.0f, 24.0f, 34.0f}, {0.0f, 0.0f, 0.0f}, 1});
-    part.boxes.push_back({kBigEmitter, {16.0f, 16.0f, 16.0f}, {0.0f, 0.0f, 0.0f}, 2});
+    part.boxes.push_back({kColumnHead, {34.0f, 24.0f, 34.0f}, {0.0f, 0.0f, 0.0f}, 1});
+    part.boxes.push_back({kColumnEmitter, {16.0f, 16.0f, 16.0f}, {0.0f, 0.0f, 0.0f}, 2});
     auto head = [](bool out) {
-        return [out](float p) { return std::array<float, 3>{0.0f, -150.0f + kBigHeadRetract * (1.0f - MotherEase(out ? p : 1.0f - p)), 0.0f}; };
+        return [out](float p) { return std::array<float, 3>{0.0f, -150.0f + kColumnHeadRetract * (1.0f - MotherEase(out ? p : 1.0f - p)), 0.0f}; };
     };
-    part.clips = {{u"close_state", 2.0f, {{kBigHead, false, [](float) { return std::array<float, 3>{0.0f, -150.0f + kBigHeadRetract, 0.0f}; }}}},
-                  {u"open", kMotherClipFrames, {{kBigHead, false, head(true)}}},
-                  {u"close", kMotherClipFrames, {{kBigHead, false, head(false)}}}};
+    part.clips = {{u"close_state", 2.0f, {{kColumnHead, false, [](float) { return std::array<float, 3>{0.0f, -150.0f + kColumnHeadRetract, 0.0f}; }}}},
+                  {u"open", kMotherClipFrames, {{kColumnHead, false, head(true)}}},
+                  {u"close", kMotherClipFrames, {{kColumnHead, false, head(false)}}}};
     return part;
 }
 

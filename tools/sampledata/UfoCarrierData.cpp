@@ -36,7 +36,7 @@ constexpr InsectNodeSpec kCarrierNodes[kCarrierNodeCount] = {
 constexpr InsectBoneSpec kCarrierBones[] = {{"hull", kCarrierBody, -50.0f, 50.0f, 10.0f, -1},
                                             {"core", kCarrierCore, -5.0f, 5.0f, 7.0f, 0}};
 
-enum CarrierPaint : int32_t { kPaintHull, kPaintUnder, kPaintSurface, kPaintGlass, kPaintCore, kPaintDoor };
+enum CarrierPaint : int32_t { kCarrierPaintHull, kCarrierPaintUnder, kCarrierPaintSurface, kCarrierPaintGlass, kCarrierPaintCore, kCarrierPaintDoor };
 
 std::vector<uint8_t> CarrierModelArchive() {
     std::vector<NodeBox> boxes;
@@ -47,27 +47,27 @@ std::vector<uint8_t> CarrierModelArchive() {
         const float z = (static_cast<float>(i) + 0.5f) * depth;
         const float half = kCarrierRadius * std::sqrt(std::max(0.0f, 1.0f - (z * z) / (kCarrierRadius * kCarrierRadius)));
         for (const float side : {1.0f, -1.0f}) {
-            boxes.push_back({kCarrierBody, {half, 3.0f, depth * 0.5f}, {0.0f, 0.0f, side * z}, kPaintHull});
+            boxes.push_back({kCarrierBody, {half, 3.0f, depth * 0.5f}, {0.0f, 0.0f, side * z}, kCarrierPaintHull});
             // The underside ring round the hatch opening.
             if (half > 32.0f)
                 for (const float x : {1.0f, -1.0f})
                     boxes.push_back({kCarrierBody, {(half * 0.8f - 16.0f) * 0.5f, 2.0f, depth * 0.5f},
-                                     {x * (16.0f + (half * 0.8f - 16.0f) * 0.5f), -5.0f, side * z}, kPaintUnder});
+                                     {x * (16.0f + (half * 0.8f - 16.0f) * 0.5f), -5.0f, side * z}, kCarrierPaintUnder});
         }
     }
-    boxes.push_back({kCarrierBody, {38.0f, 3.0f, 38.0f}, {0.0f, 5.0f, 0.0f}, kPaintHull});  // the raised middle
-    boxes.push_back({kCarrierBody, {16.0f, 5.0f, 16.0f}, {0.0f, 12.0f, 0.0f}, kPaintGlass});  // the dome
-    boxes.push_back({kCarrierBody, {9.0f, 3.0f, 9.0f}, {0.0f, 19.0f, 0.0f}, kPaintGlass});
+    boxes.push_back({kCarrierBody, {38.0f, 3.0f, 38.0f}, {0.0f, 5.0f, 0.0f}, kCarrierPaintHull});  // the raised middle
+    boxes.push_back({kCarrierBody, {16.0f, 5.0f, 16.0f}, {0.0f, 12.0f, 0.0f}, kCarrierPaintGlass});  // the dome
+    boxes.push_back({kCarrierBody, {9.0f, 3.0f, 9.0f}, {0.0f, 19.0f, 0.0f}, kCarrierPaintGlass});
     // Twelve lights round the rim.
     for (int32_t i = 0; i < 12; ++i) {
         const float a = static_cast<float>(i) * 6.2831853f / 12.0f;
         boxes.push_back({kCarrierBody, {3.0f, 1.5f, 3.0f},
-                         {std::sin(a) * (kCarrierRadius - 5.0f), 3.5f, std::cos(a) * (kCarrierRadius - 5.0f)}, kPaintSurface});
+                         {std::sin(a) * (kCarrierRadius - 5.0f), 3.5f, std::cos(a) * (kCarrierRadius - 5.0f)}, kCarrierPaintSurface});
     }
     // The doors (hinged at their outer edge) and the core.
-    boxes.push_back({kCarrierHatchL, {8.0f, 1.0f, 14.0f}, {-8.0f, 0.0f, 0.0f}, kPaintDoor});
-    boxes.push_back({kCarrierHatchR, {8.0f, 1.0f, 14.0f}, {8.0f, 0.0f, 0.0f}, kPaintDoor});
-    boxes.push_back({kCarrierCore, {7.0f, 5.0f, 7.0f}, {0.0f, 0.0f, 0.0f}, kPaintCore});
+    boxes.push_back({kCarrierHatchL, {8.0f, 1.0f, 14.0f}, {-8.0f, 0.0f, 0.0f}, kCarrierPaintDoor});
+    boxes.push_back({kCarrierHatchR, {8.0f, 1.0f, 14.0f}, {8.0f, 0.0f, 0.0f}, kCarrierPaintDoor});
+    boxes.push_back({kCarrierCore, {7.0f, 5.0f, 7.0f}, {0.0f, 0.0f, 0.0f}, kCarrierPaintCore});
     const float bounds[3] = {kCarrierRadius, 24.0f, kCarrierRadius};
     const float centre[3] = {0.0f, 0.0f, 0.0f};
     datakit::MdbSpec spec = NodeBoxModelSpec(kCarrierNodes, bounds, centre,
@@ -80,14 +80,14 @@ std::vector<uint8_t> CarrierModelArchive() {
                                              boxes);
     // The light materials the carriers drive by name; they glow.
     const std::pair<int32_t, const char16_t*> named[] = {
-        {kPaintHull, u"hull"}, {kPaintSurface, u"ufosurface"}, {kPaintGlass, u"ufoglass"}};
+        {kCarrierPaintHull, u"hull"}, {kCarrierPaintSurface, u"ufosurface"}, {kCarrierPaintGlass, u"ufoglass"}};
     for (const auto& [paint, name] : named) spec.names[static_cast<size_t>(spec.materials[static_cast<size_t>(paint)].name)] = name;
-    for (const int32_t paint : {kPaintSurface, kPaintGlass}) {
+    for (const int32_t paint : {kCarrierPaintSurface, kCarrierPaintGlass}) {
         datakit::MdbMaterialSpec& m = spec.materials[static_cast<size_t>(paint)];
         m.templateName = u"lit_glow";
         m.params.push_back({{0.5f, 0.45f, 0.3f, 1.0f}, "light0_color", 3});
         m.params.push_back({{0.0f, 0.0f, 0.0f, 0.0f}, "scroll_light0", 3});
-        if (paint == kPaintSurface) {
+        if (paint == kCarrierPaintSurface) {
             m.params.push_back({{0.3f, 0.3f, 0.5f, 1.0f}, "light1_color", 3});
             m.params.push_back({{0.0f, 0.0f, 0.0f, 0.0f}, "scroll_light1", 3});
         }

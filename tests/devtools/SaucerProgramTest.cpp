@@ -136,8 +136,12 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1TwoCarriersAndShootingThemAll
                 if (ufo->durability > 0.0f) ShootDown(*ufo);
             strafersDown = true;
         }
-        cleared = FramesUntil(app, trace, "MissionScript::Event(Clear)", 120);
+        // Frames only: the clear follows the game's steps, so a round that
+        // does not clear need not wait out the rig's wall-clock grace.
+        Frames(app, 120, 3);
+        cleared = trace.Contains("MissionScript::Event(Clear)");
     }
+    if (!cleared) cleared = FramesUntil(app, trace, "MissionScript::Event(Clear)", 120);
     EXPECT_TRUE(strafersDown) << "the strafing saucers were still flying until the test shot them";
     EXPECT_TRUE(cleared) << "clear once the carriers and the saucers are down";
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";

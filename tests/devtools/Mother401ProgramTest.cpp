@@ -22,7 +22,6 @@ using Mother = UfoMother401;
 class Mother401ProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "mother401.bat"; }
-    static bool Type(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
 };
 
 TEST_F(Mother401ProgramTest, PlatesComeDownIntoATurningGridTheHatchesDropAntsAndTheCoreKillsIt) {

@@ -24,7 +24,6 @@ using Mother = UfoMother301;
 class MotherProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "mother301.bat"; }
-    static bool Type(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
 };
 
 TEST_F(MotherProgramTest, TheMothershipTurnsRedLitFlashesOnItsActionsAndKilledFallsAndVanishes) {

@@ -26,6 +26,7 @@
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/math/Random.h"
+#include "framework/debug/DebugSystem.h"
 #include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
@@ -208,6 +209,9 @@ protected:
         EXPECT_NE(scene, nullptr);
         return scene;
     }
+
+    // A console line typed into the running program, as a person types it.
+    static bool Type(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
 
     // Runs n frames, the clock moving `ticks` fixed steps before each (a
     // frame simulates at most three).

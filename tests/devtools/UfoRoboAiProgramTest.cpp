@@ -19,7 +19,6 @@ using R = UfoRobo;
 class UfoRoboAiProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "robo_ai.bat"; }
-    static bool Type(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
     // A shot on the robot's saucer from the Vuduvi's side.
     static DamageInfo Shot(R& robot, float amount) {
         DamageInfo d;

@@ -51,6 +51,9 @@
 #include "game/enemies/motherships/UfoMother401.h"
 #include "game/enemies/motherships/UfoMother401_Generator.h"
 #include "game/enemies/motherships/UfoMother401_Panel01.h"
+#include "game/enemies/motherships/UfoMother401_BigCannon01.h"
+#include "game/enemies/motherships/UfoMother401_FinalCannon01.h"
+#include "game/enemies/motherships/UfoMother401_WeakPanel.h"
 #include "game/enemies/motherships/UfoMother301_BigCannon.h"
 #include "game/enemies/motherships/UfoMother301_Cannon.h"
 #include "game/enemies/motherships/UfoMother301_Hatch.h"
@@ -227,9 +230,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother401_Core", &Bind<UfoMother401_Core>},  // 100
     {u"UfoMother401_Panel01", &Bind<UfoMother401_Panel01>},  // 101
     {u"UfoMother401_Generator", &Bind<UfoMother401_Generator>},  // 102
-    {u"UfoMother401_BigCannon01", nullptr},  // 103
-    {u"UfoMother401_WeakPanel", nullptr},  // 104
-    {u"UfoMother401_FinalCannon01", nullptr},  // 105
+    {u"UfoMother401_BigCannon01", &Bind<UfoMother401_BigCannon01>},  // 103
+    {u"UfoMother401_WeakPanel", &Bind<UfoMother401_WeakPanel>},  // 104
+    {u"UfoMother401_FinalCannon01", &Bind<UfoMother401_FinalCannon01>},  // 105
     {u"UfoMother401_FinalGenerator", &Bind<UfoMother401_FinalGenerator>},  // 106
     {u"UfoMother401_GunBattery_SmallLaser", nullptr},  // 107
     {u"UfoMother401_GunBattery_Sniper", nullptr},  // 108

@@ -657,6 +657,16 @@ std::vector<uint8_t> Presets() {
         {u"母船401コア破壊", u"SE_Burn", 1.0f, 0.5f, 50.0f, 2000.0f, 4.0f},
         {u"母船401コア連続爆発", u"SE_Explosion", 1.0f, 0.6f, 50.0f, 2000.0f, 4.0f},
         {u"母船401コア最終爆発", u"SE_Explosion", 1.0f, 0.4f, 50.0f, 2500.0f, 4.0f},
+        // Its big cannon charging and pouring its beam; the final cannon's
+        // lightning (charge, salvo, strike) and genocide shot (charge, shot, blast).
+        {u"母船401大砲台チャージ", u"SE_LaserHum", 1.0f, 0.35f, 50.0f, 2000.0f, 4.0f},
+        {u"母船401大砲台発射", u"SE_LaserHum", 1.0f, 0.2f, 80.0f, 3000.0f, 4.0f},
+        {u"母船401最終砲台雷チャージ", u"SE_LaserHum", 0.9f, 1.3f, 40.0f, 2000.0f, 4.0f},
+        {u"母船401最終砲台雷発射", u"SE_Zap", 1.0f, 0.6f, 40.0f, 2000.0f, 4.0f},
+        {u"母船401最終砲台雷着弾", u"SE_Zap", 0.8f, 1.0f, 5.0f, 400.0f, 4.0f},
+        {u"母船401最終砲台ジェノサイドチャージ", u"SE_LaserHum", 1.0f, 0.25f, 60.0f, 2500.0f, 4.0f},
+        {u"母船401最終砲台ジェノサイド発射", u"SE_Explosion", 1.0f, 0.3f, 60.0f, 2500.0f, 4.0f},
+        {u"母船401最終砲台ジェノサイド着弾", u"SE_Explosion", 1.0f, 0.25f, 80.0f, 3000.0f, 4.0f},
         // The carrier saucers: their hum, hits, crash and blasts; the 401's warp.
         {u"Q7キャリア301飛行", u"SE_Rotor", 0.8f, 0.45f, 30.0f, 1500.0f, 4.0f},
         {u"Q7キャリア301ダメージ", u"SE_VehicleHit", 0.9f, 0.7f, 10.0f, 800.0f, 4.0f},

@@ -50,6 +50,32 @@ void AddHexagon(std::vector<NodeBox>& boxes, int32_t node, float scale, float y,
     }
 }
 
+// The armed kinds' own parts: the weak panel's red warning studs round its
+// rim, the big cannon's hatch leaves and the long barrel hanging under them,
+// the final cannon's glowing orb held by four prongs.
+void AddArmedPanelBoxes(std::vector<NodeBox>& boxes, const std::u16string& kind) {
+    if (kind == u"WeakPanel") {
+        for (int32_t i = 0; i < 6; ++i) {
+            const float a = 1.0471976f * static_cast<float>(i);
+            boxes.push_back({kPlatePlate, {10.0f, 5.0f, 10.0f}, {55.0f * std::cos(a), 8.0f, 55.0f * std::sin(a)}, kPaintWeak});
+        }
+        boxes.push_back({kPlatePlate, {22.0f, 6.0f, 22.0f}, {0.0f, 9.0f, 0.0f}, kPaintWeak});
+    }
+    if (kind == u"BigCannon") {
+        boxes.push_back({kPlateDoorL, {18.0f, 2.0f, 30.0f}, {-18.0f, 0.0f, 0.0f}, kPaintDoor});
+        boxes.push_back({kPlateDoorR, {18.0f, 2.0f, 30.0f}, {18.0f, 0.0f, 0.0f}, kPaintDoor});
+        boxes.push_back({kPlateColumn, {12.0f, 50.0f, 12.0f}, {0.0f, -60.0f, 0.0f}, kPaintUnder});
+        boxes.push_back({kPlateColumn, {16.0f, 4.0f, 16.0f}, {0.0f, -108.0f, 0.0f}, kPaintCore});
+    }
+    if (kind == u"FinalCannon") {
+        boxes.push_back({kPlateColumn, {26.0f, 26.0f, 26.0f}, {0.0f, -60.0f, 0.0f}, kPaintCore});
+        for (int32_t i = 0; i < 4; ++i) {
+            const float a = 1.5707964f * static_cast<float>(i) + 0.7853982f;
+            boxes.push_back({kPlateColumn, {4.0f, 30.0f, 4.0f}, {36.0f * std::cos(a), -40.0f, 36.0f * std::sin(a)}, kPaintDoor});
+        }
+    }
+}
+
 std::vector<uint8_t> PanelModel(const std::u16string& kind) {
     std::vector<NodeBox> boxes;
     AddHexagon(boxes, kPlatePlate, 0.96f, 0.0f, 6.0f, kPaintPlate);
@@ -68,8 +94,10 @@ std::vector<uint8_t> PanelModel(const std::u16string& kind) {
             boxes.push_back({kPlateColumn, {34.0f, 4.0f, 34.0f}, {0.0f, 60.0f + 100.0f * static_cast<float>(ring), 0.0f},
                              kPaintPlate});
     }
-    const float bounds[3] = {90.0f, kind == u"Core" ? 260.0f : 30.0f, 100.0f};
-    const float centre[3] = {0.0f, kind == u"Core" ? 230.0f : -10.0f, 0.0f};
+    AddArmedPanelBoxes(boxes, kind);
+    const bool deep = kind == u"BigCannon" || kind == u"FinalCannon";
+    const float bounds[3] = {90.0f, kind == u"Core" ? 260.0f : deep ? 70.0f : 30.0f, 100.0f};
+    const float centre[3] = {0.0f, kind == u"Core" ? 230.0f : deep ? -50.0f : -10.0f, 0.0f};
     const datakit::MdbSpec spec = NodeBoxModelSpec(kPlateNodes, bounds, centre,
                                                    {{0.46f, 0.44f, 0.55f, 1.0f},
                                                     {0.2f, 0.2f, 0.26f, 1.0f},
@@ -82,7 +110,7 @@ std::vector<uint8_t> PanelModel(const std::u16string& kind) {
 
 std::vector<uint8_t> PanelModelArchive() {
     std::vector<datakit::ModelArchiveEntry> entries;
-    for (const char16_t* kind : {u"Panel", u"Core", u"Generator"})
+    for (const char16_t* kind : {u"Panel", u"Core", u"Generator", u"WeakPanel", u"BigCannon", u"FinalCannon"})
         entries.push_back({u"UfoMother401" + std::u16string(kind) + u".mdb", u"Model", PanelModel(kind)});
     return datakit::WriteModelArchive(entries);
 }
@@ -122,7 +150,9 @@ std::vector<uint8_t> PanelBundle() {
     return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little,
                                               {{u"弱点", u"weakpoint", 0, {0.0f, 0.0f, 0.0f, 1.0f}, {}},
                                                {u"出現位置", u"plate", 0, {0.0f, -40.0f, 0.0f, 1.0f}, {}},
-                                               {u"排出位置", u"plate", 0, {0.0f, -40.0f, 0.0f, 1.0f}, {}}},
+                                               {u"排出位置", u"plate", 0, {0.0f, -40.0f, 0.0f, 1.0f}, {}},
+                                               // The cannons' muzzle: the barrel's or orb's lower end.
+                                               {u"発射口", u"column", 0, {0.0f, -112.0f, 0.0f, 1.0f}, {}}},
                                               {{}});
 }
 
@@ -139,7 +169,9 @@ TpoNode SampleLayout() {
         for (const int32_t kind : kinds) cells.push_back(TpoNode::Int(kind));
         return TpoNode::Array(cells);
     };
-    return TpoNode::Array({row({0, 0, 2, 0, 0}), row({0, 0, 1, 0}), row({0, 0, 2, 0, 0})});
+    // The weak panel (3) beside the core; the final cannon (5) and the big
+    // cannon (4) at the far corners of the last row.
+    return TpoNode::Array({row({0, 0, 2, 0, 0}), row({0, 3, 1, 0}), row({5, 0, 2, 0, 4})});
 }
 
 std::vector<uint8_t> MotherBytes401(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -151,6 +183,9 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.tpo"), TpoNode::Int(0)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Core.tpo"), TpoNode::Int(1)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Generator.tpo"), TpoNode::Int(0)}),
+        TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401WeakPanel.tpo"), TpoNode::Int(0)}),
+        TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401BigCannon.tpo"), TpoNode::Int(0)}),
+        TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401FinalCannon.tpo"), TpoNode::Int(0)}),
     });
     const TpoNode sampleActions = TpoNode::Array({
         TpoNode::Array({TpoNode::Int(0), SampleLayout()}),
@@ -171,7 +206,8 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
     return writer.Write(datakit::Endian::Little);
 }
 
-std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability) {
+std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability,
+                                                 const std::vector<std::pair<std::u16string, TpoNode>>& extra) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"game_object_durability", TpoNode::Float(durability));
@@ -183,10 +219,51 @@ std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, cons
                                            TpoNode::Data(InsectRagdollBinding(kPlateNodes, kPlateBones))}));
     writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(1));
     writer.Add(u"weakpoint", TpoNode::String(u"weakpoint"));
-    writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
-                                     u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401コア破壊",
-                                     u"母船401コア連続爆発", u"母船401コア最終爆発"}));
+    // A kind's own keys; its own se_table replaces the plates' one.
+    bool ownSounds = false;
+    for (const auto& [key, value] : extra) {
+        writer.Add(key, value);
+        ownSounds = ownSounds || key == u"se_table";
+    }
+    if (!ownSounds)
+        writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
+                                         u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401コア破壊",
+                                         u"母船401コア連続爆発", u"母船401コア最終爆発"}));
     return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<uint8_t> UfoMother401WeakPanelParameters() {
+    return UfoMother401PanelParameters(u"UfoMother401_WeakPanel", u"WeakPanel", 300.0f);
+}
+
+std::vector<uint8_t> UfoMother401BigCannonParameters() {
+    // Green beams whose hits spray and flash.
+    const TpoNode beam = TpoNode::Array({TpoNode::Int(1), InsectFloats({0.5f, 1.5f, 0.5f, 1.0f}),
+                                         InsectFloats({0.4f, 1.2f, 0.4f, 1.0f}), TpoNode::Float(0.5f),
+                                         TpoNode::Float(2.0f), TpoNode::Float(0.05f), TpoNode::Int(20)});
+    return UfoMother401PanelParameters(
+        u"UfoMother401_BigCannon01", u"BigCannon", 1500.0f,
+        {{u"BulletFactory", TpoNode::String(u"BeamBullet01")},
+         {u"BulletCustomParam", beam},
+         {u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
+                                u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401大砲台チャージ",
+                                u"母船401大砲台発射"})}});
+}
+
+std::vector<uint8_t> UfoMother401FinalCannonParameters() {
+    // Its own sounds fill entries 0 to 5: lightning charge, salvo and hit,
+    // genocide charge, shot and hit.
+    return UfoMother401PanelParameters(
+        u"UfoMother401_FinalCannon01", u"FinalCannon", 2000.0f,
+        {{u"GenocideBulletFactory", TpoNode::String(u"PlasmaBullet01")},
+         {u"GenocideBulletCustomParameter", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(30)})},
+         {u"LightningBulletFactory", TpoNode::String(u"LightningBullet01")},
+         {u"LightningBulletCustomParameter",
+          TpoNode::Array({TpoNode::Float(0.05f), TpoNode::Float(0.3f), TpoNode::Float(0.15f), TpoNode::Float(0.6f),
+                          TpoNode::Int(3)})},
+         {u"se_table", Strings({u"母船401最終砲台雷チャージ", u"母船401最終砲台雷発射", u"母船401最終砲台雷着弾",
+                                u"母船401最終砲台ジェノサイドチャージ", u"母船401最終砲台ジェノサイド発射",
+                                u"母船401最終砲台ジェノサイド着弾"})}});
 }
 
 std::string UfoMother401Batch() {
@@ -203,7 +280,12 @@ std::string UfoMother401Batch() {
            "object_action 0\r\n"
            "object_action 1\r\n"
            "object_action 3\r\n"
-           "set_generator 0 app:/object/GiantAnt.tpo 300 60 4\r\n";
+           "set_generator 0 app:/object/GiantAnt.tpo 300 60 4\r\n"
+           "REM Armed: the big cannon in the far corner pours a green beam down,\r\n"
+           "REM the final cannon in the other drops a huge red shot or throws\r\n"
+           "REM lightning at the Vuduvi; the red-studded weak panel beside the\r\n"
+           "REM core, shot on its block, bursts every plate round it.\r\n"
+           "object_action 2\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
@@ -218,6 +300,9 @@ std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
         ArchiveEntry("object", "UfoMother401Panel.cas", PanelController()),
         ArchiveEntry("object", "UfoMother401Panel.hkt", InsectRagdoll(kPlateNodes, kPlateBones, 2000.0f)),
         ArchiveEntry("bat", "mother401.bat", MotherBytes401(UfoMother401Batch())),
+        ArchiveEntry("object", "UfoMother401WeakPanel.tpo", UfoMother401WeakPanelParameters()),
+        ArchiveEntry("object", "UfoMother401BigCannon.tpo", UfoMother401BigCannonParameters()),
+        ArchiveEntry("object", "UfoMother401FinalCannon.tpo", UfoMother401FinalCannonParameters()),
     };
 }
 

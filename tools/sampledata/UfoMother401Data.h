@@ -10,6 +10,7 @@
 // weak point) and the batch "bat/mother401.bat". Our own shapes; pure
 // functions; any thread.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/cpk/CpkWriter.h"
@@ -30,8 +31,17 @@ inline constexpr int32_t kMother401Rotate = 3;
 std::vector<uint8_t> UfoMother401Parameters(const datakit::TpoNode* panels = nullptr,
                                             const datakit::TpoNode* actions = nullptr);
 // A panel kind's parameter file: class name, durability, the model of that
-// kind ("Panel", "Core" or "Generator") and the sounds.
-std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability);
+// kind ("Panel", "Core", "Generator", "WeakPanel", "BigCannon" or
+// "FinalCannon"), the sounds and the kind's own keys (`extra`; an
+// "se_table" there replaces the plates' sounds).
+std::vector<uint8_t> UfoMother401PanelParameters(
+    const char16_t* className, const char16_t* model, float durability,
+    const std::vector<std::pair<std::u16string, datakit::TpoNode>>& extra = {});
+// The armed kinds' files: the weak panel, the big cannon (beam bullets)
+// and the final cannon (a plasma genocide shot, lightning bolts).
+std::vector<uint8_t> UfoMother401WeakPanelParameters();
+std::vector<uint8_t> UfoMother401BigCannonParameters();
+std::vector<uint8_t> UfoMother401FinalCannonParameters();
 std::string UfoMother401Batch();
 
 std::vector<datakit::CpkFileSpec> UfoMother401Entries();

@@ -123,12 +123,15 @@ void UfoMother401_PanelBase::Destroy(int32_t delaySteps) {
 
 void UfoMother401_PanelBase::FlyAway() { ChangeAction(&UfoMother401_PanelBase::ActionFlyAway); }
 
-void UfoMother401_PanelBase::PlaySound(int32_t entry) {
+void UfoMother401_PanelBase::PlaySound(int32_t entry) { PlayHeldSound(entry); }
+
+xgl::anm::SoundPlaybackHandle UfoMother401_PanelBase::PlayHeldSound(int32_t entry) {
     if (entry >= 0 && entry < static_cast<int32_t>(m_soundCounts.size())) ++m_soundCounts[static_cast<size_t>(entry)];
-    if (entry < 0 || static_cast<size_t>(entry) >= m_sounds.presets.size()) return;
+    if (entry < 0 || static_cast<size_t>(entry) >= m_sounds.presets.size()) return {};
     const audio::SePreset& preset = m_sounds.presets[static_cast<size_t>(entry)];
-    if (!preset.HasCue()) return;
-    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->Play3D(preset, GetPosition());
+    if (!preset.HasCue()) return {};
+    xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
+    return player ? player->Play3D(preset, GetPosition()) : xgl::anm::SoundPlaybackHandle();
 }
 
 int32_t UfoMother401_PanelBase::SoundCount(int32_t entry) const {

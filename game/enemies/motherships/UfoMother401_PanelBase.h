@@ -19,6 +19,7 @@
 
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/physics/CreatureRoutines.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
 #include "game/objects/GameObjectBase.h"
@@ -121,6 +122,8 @@ public:
     bool SendHitEvent();
     // Plays an se_table entry at the panel (counted for the tests).
     void PlaySound(int32_t entry);
+    // The same into a handle the caller keeps (empty without a cue).
+    xgl::anm::SoundPlaybackHandle PlayHeldSound(int32_t entry);
 
     void ChangeAction(Action action) {
         if (m_action.GetRecord()) m_action.ChangeAction(action);

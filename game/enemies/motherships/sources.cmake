@@ -12,4 +12,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Cannon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Hatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Muzzle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_WeakPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_BigCannon01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_FinalCannon01.cpp
 )

@@ -47,7 +47,10 @@ public:
     void ActionCharge(int32_t phase, void* a, void* b);
     void ActionFire(int32_t phase, void* a, void* b);
     void ActionClose(int32_t phase, void* a, void* b);
-    bool IsKindAction(Method action) const { return m_agent.IsRunning(action); }
+    // Whichever agent runs it (a peer's event starts it by index).
+    bool IsKindAction(Method action) const {
+        return m_actionRecord.current && CurrentActionIndex() == m_agent.IndexOfFunction(action);
+    }
 
     // One beam bullet straight down from the muzzle.
     void FireBeam();

@@ -64,7 +64,10 @@ public:
     void ActionFireGenocide(int32_t phase, void* a, void* b);
     void ActionChargeLightning(int32_t phase, void* a, void* b);
     void ActionFireLightning(int32_t phase, void* a, void* b);
-    bool IsKindAction(Method action) const { return m_agent.IsRunning(action); }
+    // Whichever agent runs it (a peer's event starts it by index).
+    bool IsKindAction(Method action) const {
+        return m_actionRecord.current && CurrentActionIndex() == m_agent.IndexOfFunction(action);
+    }
 
     // The lightning spread of a strength: max(0.1 - 0.001 x strength / 10, 0.001).
     static float SpreadOf(float strength);

@@ -3,13 +3,20 @@
 // 300 units up over the sample map, brings them down in a wave from the
 // centre and starts its slow turn; its two hatch plates open and drop giant
 // ants. A shot on the core's weak point kills it: the plates burst in a
-// wave, the core explodes down its length and the mothership is gone.
+// wave, the core explodes down its length and the mothership is gone. The
+// batch arms the grid: the big cannon pours its beam down, the final cannon
+// throws lightning or its huge shot, and the weak panel beside the core,
+// killed, bursts every plate round it, the core too.
 #include <gtest/gtest.h>
 
 #include "DragonProgramRig.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/bullets/BeamBullet01.h"
 #include "game/enemies/motherships/UfoMother401.h"
+#include "game/enemies/motherships/UfoMother401_BigCannon01.h"
+#include "game/enemies/motherships/UfoMother401_FinalCannon01.h"
+#include "game/enemies/motherships/UfoMother401_WeakPanel.h"
 #include "game/enemies/motherships/UfoMother401_Core.h"
 #include "game/enemies/motherships/UfoMother401_Generator.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -66,6 +73,49 @@ TEST_F(Mother401ProgramTest, PlatesComeDownIntoATurningGridTheHatchesDropAntsAnd
     ASSERT_TRUE(RunUntil([&] { return mother->IsState(&Mother::StateDying); }, 5));
     ASSERT_TRUE(RunUntil([&] { return programgl::LiveOf<Mother>(*scene).empty(); }, 1200)) << "gone after the core";
     EXPECT_TRUE(programgl::LiveOf<UfoMother401_Core>(*scene).empty());
+}
+
+TEST_F(Mother401ProgramTest, TheArmedGridsCannonsFireDownAndItsWeakPanelBurstsTheCoreAndItsNeighbours) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 5, 2);
+    Mother* mother = TheOne<Mother>(*scene);
+    ASSERT_NE(mother, nullptr);
+    EXPECT_EQ(mother->armedFlag, 1) << "the batch's object_action 2";
+    UfoMother401_BigCannon01* big = nullptr;
+    UfoMother401_FinalCannon01* final = nullptr;
+    UfoMother401_WeakPanel* weak = nullptr;
+    for (size_t i = 0; i < mother->Slots().size(); ++i) {
+        if (auto* p = dynamic_cast<UfoMother401_BigCannon01*>(mother->Panel(i))) big = p;
+        if (auto* p = dynamic_cast<UfoMother401_FinalCannon01*>(mother->Panel(i))) final = p;
+        if (auto* p = dynamic_cast<UfoMother401_WeakPanel*>(mother->Panel(i))) weak = p;
+    }
+    ASSERT_TRUE(big && final && weak);
+    ASSERT_TRUE(RunUntil([&] { return big->docked && final->docked && weak->docked; }, 600));
+    EXPECT_TRUE(big->armed && final->armed);
+
+    // Their waits cut short (up to 30 s and 10 s): the hatch opens, the
+    // muzzle glows for 5 s and the beam pours straight down.
+    big->countdown = 1;
+    final->countdown = 1;
+    ASSERT_TRUE(RunUntil([&] { return !programgl::LiveOf<BeamBullet01>(*scene).empty(); }, 200)) << "the beam";
+    EXPECT_TRUE(big->muzzle.IsGlowing());
+    for (BeamBullet01* beam : programgl::LiveOf<BeamBullet01>(*scene)) {
+        EXPECT_LT(beam->GetWorld().GetRow(3).y, big->GetPosition().y);
+        EXPECT_NEAR(beam->GetWorld().GetRow(3).x, big->GetPosition().x, 5.0f) << "straight down";
+    }
+    ASSERT_TRUE(RunUntil([&] { return final->genocideShots + final->bolts > 0; }, 200)) << "the final cannon fires";
+    EXPECT_EQ(final->bulletsMade, final->genocideShots + final->bolts);
+
+    // The weak panel killed on its block: its neighbours burst, the core among them.
+    auto* core = mother->Core();
+    ASSERT_NE(core, nullptr);
+    DamageInfo kill = walkertest::HitOnBody(weak->Ragdoll(), u"weakpoint", weak->durability);
+    weak->DeliverMessage(DamageInfo::kMessage, &kill);
+    EXPECT_EQ(weak->chains, 1);
+    EXPECT_TRUE(core->releasedOrDestroyed) << "beside it";
+    EXPECT_FALSE(big->releasedOrDestroyed) << "far off in the corner";
+    ASSERT_TRUE(RunUntil([&] { return mother->IsState(&Mother::StateDying); }, 5));
 }
 
 }  // namespace mother401_program_test

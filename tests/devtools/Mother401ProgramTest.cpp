@@ -104,6 +104,7 @@ TEST_F(Mother401ProgramTest, TheArmedGridsCannonsFireDownAndItsWeakPanelBurstsTh
         EXPECT_LT(beam->GetWorld().GetRow(3).y, big->GetPosition().y);
         EXPECT_NEAR(beam->GetWorld().GetRow(3).x, big->GetPosition().x, 5.0f) << "straight down";
     }
+    EXPECT_EQ(final->GetLiveTarget(), TheOne<AssultSoldier>(*scene)) << "its lightning's target: the Vuduvi";
     ASSERT_TRUE(RunUntil([&] { return final->genocideShots + final->bolts > 0; }, 200)) << "the final cannon fires";
     EXPECT_EQ(final->bulletsMade, final->genocideShots + final->bolts);
 

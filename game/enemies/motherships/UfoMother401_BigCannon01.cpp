@@ -6,7 +6,7 @@
 #include "game/objects/GameDataLink.h"
 
 UfoMother401_BigCannon01::UfoMother401_BigCannon01(xgs::game::SceneObject::InitParamBase& param)
-    : UfoMother401_PanelBase(param) {
+    : UfoMother401_CannonPanel(param) {
     group = kGroupBigCannon;
     AddKindActions(m_agent, this,
                    {&UfoMother401_BigCannon01::ActionWait, &UfoMother401_BigCannon01::ActionOpen,
@@ -17,7 +17,6 @@ UfoMother401_BigCannon01::UfoMother401_BigCannon01(xgs::game::SceneObject::InitP
         m_openClip = controller.GetAnimationIndex(m_mainLayer, u"open", false);
         m_closeClip = controller.GetAnimationIndex(m_mainLayer, u"close", false);
     }
-    muzzle.Setup(*this);
     m_agent.ChangeAction(&UfoMother401_BigCannon01::ActionWait);
 }
 
@@ -51,36 +50,13 @@ void UfoMother401_BigCannon01::LookUpFactory() {
 
 // ---- Passes ----
 
-void UfoMother401_BigCannon01::SafeUpdate() {
-    muzzle.Place(*this);
-    UfoMother401_PanelBase::SafeUpdate();
-}
-
 void UfoMother401_BigCannon01::Update(const xgs::game::UpdateContext& context) {
-    UfoMother401_PanelBase::Update(context);
-    muzzle.Step(*this);
-    StepHitCooldown();
+    UfoMother401_CannonPanel::Update(context);
     // Looked up every step: a class registered later is found then.
     LookUpFactory();
 }
 
-void UfoMother401_BigCannon01::OnDamageReaction(DamageInfo& damage) {
-    UfoMother401_PanelBase::OnDamageReaction(damage);
-    muzzle.React(*this);
-}
-
-void UfoMother401_BigCannon01::OnDestroyed(DamageInfo&) { muzzle.tracks.PlayDestroyed(); }
-
-void UfoMother401_BigCannon01::ReceiveEvent(tpk::SerialStream& stream) {
-    ReceivePanelKindEvent(*this, muzzle.tracks, stream);
-}
-
 // ---- The attack cycle ----
-
-void UfoMother401_BigCannon01::Announce(Method action) {
-    // Not while being made: nothing on the wire knows the panel yet.
-    if (LockSelf()) SendActionEvent(m_agent.IndexOfFunction(action));
-}
 
 void UfoMother401_BigCannon01::PlayClip(int32_t clip) {
     if (m_mainLayer < 0 || clip < 0) return;
@@ -93,7 +69,7 @@ bool UfoMother401_BigCannon01::IsClipAtEnd() {
 }
 
 void UfoMother401_BigCannon01::ActionWait(int32_t phase, void*, void*) {
-    if (phase == 0) Announce(&UfoMother401_BigCannon01::ActionWait);
+    if (phase == 0) Announce(m_agent, &UfoMother401_BigCannon01::ActionWait);
     if (phase != 1 || !armed || !docked) return;
     if (--countdown > 0 || IsRemoteCopy()) return;
     countdown = intervalMin + tpk::mt::RandomInt(seed1, 0, intervalMax - intervalMin);
@@ -102,7 +78,7 @@ void UfoMother401_BigCannon01::ActionWait(int32_t phase, void*, void*) {
 
 void UfoMother401_BigCannon01::ActionOpen(int32_t phase, void*, void*) {
     if (phase == 0) {
-        Announce(&UfoMother401_BigCannon01::ActionOpen);
+        Announce(m_agent, &UfoMother401_BigCannon01::ActionOpen);
         PlayClip(m_openClip);
         return;
     }
@@ -111,13 +87,13 @@ void UfoMother401_BigCannon01::ActionOpen(int32_t phase, void*, void*) {
 }
 
 void UfoMother401_BigCannon01::ActionOpened(int32_t phase, void*, void*) {
-    if (phase == 0) Announce(&UfoMother401_BigCannon01::ActionOpened);
+    if (phase == 0) Announce(m_agent, &UfoMother401_BigCannon01::ActionOpened);
     if (phase == 1) m_agent.ChangeAction(&UfoMother401_BigCannon01::ActionCharge);
 }
 
 void UfoMother401_BigCannon01::ActionCharge(int32_t phase, void*, void*) {
     if (phase == 0) {
-        Announce(&UfoMother401_BigCannon01::ActionCharge);
+        Announce(m_agent, &UfoMother401_BigCannon01::ActionCharge);
         muzzle.SetGlow(true);
         UfoMother401MuzzleRecord::StopSound(muzzle.chargeSound, 0.0f);
         muzzle.chargeSound = PlayHeldSound(kSoundCharge);
@@ -133,7 +109,7 @@ void UfoMother401_BigCannon01::ActionCharge(int32_t phase, void*, void*) {
 
 void UfoMother401_BigCannon01::ActionFire(int32_t phase, void*, void*) {
     if (phase == 0) {
-        Announce(&UfoMother401_BigCannon01::ActionFire);
+        Announce(m_agent, &UfoMother401_BigCannon01::ActionFire);
         muzzle.SetGlow(true);
         UfoMother401MuzzleRecord::StopSound(muzzle.fireSound, 0.0f);
         muzzle.fireSound = PlayHeldSound(kSoundFire);
@@ -152,7 +128,7 @@ void UfoMother401_BigCannon01::ActionFire(int32_t phase, void*, void*) {
 
 void UfoMother401_BigCannon01::ActionClose(int32_t phase, void*, void*) {
     if (phase == 0) {
-        Announce(&UfoMother401_BigCannon01::ActionClose);
+        Announce(m_agent, &UfoMother401_BigCannon01::ActionClose);
         PlayClip(m_closeClip);
         return;
     }

@@ -10,7 +10,7 @@
 // mothership from the panel table. Main thread only; steps of 1/60 s.
 #include "game/enemies/motherships/UfoMother401_Muzzle.h"
 
-class UfoMother401_BigCannon01 : public UfoMother401_PanelBase {
+class UfoMother401_BigCannon01 : public UfoMother401_CannonPanel {
 public:
     static constexpr const char16_t* kKeyBulletFactory = u"BulletFactory";
     static constexpr const char16_t* kKeyBulletCustom = u"BulletCustomParam";
@@ -34,12 +34,8 @@ public:
     explicit UfoMother401_BigCannon01(xgs::game::SceneObject::InitParamBase& param);
     ~UfoMother401_BigCannon01() override;
 
-    void SafeUpdate() override;
     void Update(const xgs::game::UpdateContext& context) override;
-    void OnDamageReaction(DamageInfo& damage) override;
     void OnStrengthSet(float strength) override;
-    void OnDestroyed(DamageInfo& damage) override;
-    void ReceiveEvent(tpk::SerialStream& stream) override;
 
     void ActionWait(int32_t phase, void* a, void* b);
     void ActionOpen(int32_t phase, void* a, void* b);
@@ -47,10 +43,7 @@ public:
     void ActionCharge(int32_t phase, void* a, void* b);
     void ActionFire(int32_t phase, void* a, void* b);
     void ActionClose(int32_t phase, void* a, void* b);
-    // Whichever agent runs it (a peer's event starts it by index).
-    bool IsKindAction(Method action) const {
-        return m_actionRecord.current && CurrentActionIndex() == m_agent.IndexOfFunction(action);
-    }
+    bool IsKindAction(Method action) const { return IsRunning(m_agent, action); }
 
     // One beam bullet straight down from the muzzle.
     void FireBeam();
@@ -67,10 +60,8 @@ public:
     int32_t beamShots = 0;
     int32_t bulletsMade = 0;
     tpk::mt::Vector lastShotDirection{0.0f, 0.0f, 1.0f, 0.0f};
-    UfoMother401MuzzleRecord muzzle;
 
 private:
-    void Announce(Method action);
     void LookUpFactory();
     void PlayClip(int32_t clip);
     bool IsClipAtEnd();

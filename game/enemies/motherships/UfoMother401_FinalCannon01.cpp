@@ -11,12 +11,11 @@
 using tpk::mt::Vector;
 
 UfoMother401_FinalCannon01::UfoMother401_FinalCannon01(xgs::game::SceneObject::InitParamBase& param)
-    : UfoMother401_PanelBase(param) {
+    : UfoMother401_CannonPanel(param) {
     AddKindActions(m_agent, this,
                    {&UfoMother401_FinalCannon01::ActionWait, &UfoMother401_FinalCannon01::ActionChargeGenocide,
                     &UfoMother401_FinalCannon01::ActionFireGenocide, &UfoMother401_FinalCannon01::ActionChargeLightning,
                     &UfoMother401_FinalCannon01::ActionFireLightning});
-    muzzle.Setup(*this);
     m_agent.ChangeAction(&UfoMother401_FinalCannon01::ActionWait);
 }
 
@@ -65,39 +64,12 @@ void UfoMother401_FinalCannon01::OnStrengthSet(float strength) {
                                                      m_lightningTraced, u"UfoMother401_FinalCannon01");
 }
 
-// ---- Passes ----
-
-void UfoMother401_FinalCannon01::SafeUpdate() {
-    muzzle.Place(*this);
-    UfoMother401_PanelBase::SafeUpdate();
-}
-
-void UfoMother401_FinalCannon01::Update(const xgs::game::UpdateContext& context) {
-    UfoMother401_PanelBase::Update(context);
-    muzzle.Step(*this);
-    StepHitCooldown();
-}
+// ---- Damage ----
 
 // Every hit counts, on whatever body it lands; a released panel takes none.
 bool UfoMother401_FinalCannon01::IsDamageable(const DamageInfo&) { return !released; }
 
-void UfoMother401_FinalCannon01::OnDamageReaction(DamageInfo& damage) {
-    UfoMother401_PanelBase::OnDamageReaction(damage);
-    muzzle.React(*this);
-}
-
-void UfoMother401_FinalCannon01::OnDestroyed(DamageInfo&) { muzzle.tracks.PlayDestroyed(); }
-
-void UfoMother401_FinalCannon01::ReceiveEvent(tpk::SerialStream& stream) {
-    ReceivePanelKindEvent(*this, muzzle.tracks, stream);
-}
-
 // ---- The attack cycle ----
-
-void UfoMother401_FinalCannon01::Announce(Method action) {
-    // Not while being made: nothing on the wire knows the panel yet.
-    if (LockSelf()) SendActionEvent(m_agent.IndexOfFunction(action));
-}
 
 void UfoMother401_FinalCannon01::ActionWait(int32_t phase, void*, void*) {
     if (phase != 1 || !armed || !docked) return;
@@ -115,7 +87,7 @@ void UfoMother401_FinalCannon01::ActionWait(int32_t phase, void*, void*) {
 }
 
 void UfoMother401_FinalCannon01::EnterCharge(Method action, const Vector& colour, int32_t sound) {
-    Announce(action);
+    Announce(m_agent, action);
     muzzle.SetGlowColour(colour);
     muzzle.SetGlow(true);
     UfoMother401MuzzleRecord::StopSound(muzzle.chargeSound, 0.0f);
@@ -137,7 +109,7 @@ void UfoMother401_FinalCannon01::ActionChargeGenocide(int32_t phase, void*, void
 
 void UfoMother401_FinalCannon01::ActionFireGenocide(int32_t phase, void*, void*) {
     if (phase == 0) {
-        Announce(&UfoMother401_FinalCannon01::ActionFireGenocide);
+        Announce(m_agent, &UfoMother401_FinalCannon01::ActionFireGenocide);
         PlaySound(kSoundGenocideFire);
         return;
     }
@@ -156,7 +128,7 @@ void UfoMother401_FinalCannon01::ActionChargeLightning(int32_t phase, void*, voi
 
 void UfoMother401_FinalCannon01::ActionFireLightning(int32_t phase, void*, void*) {
     if (phase == 0) {
-        Announce(&UfoMother401_FinalCannon01::ActionFireLightning);
+        Announce(m_agent, &UfoMother401_FinalCannon01::ActionFireLightning);
         muzzle.SetGlowColour({2.0f, 2.0f, 10.0f, 1.0f});
         muzzle.SetGlow(true);
         PlaySound(kSoundLightningFire);

@@ -12,7 +12,7 @@
 // the panel table. Main thread only; steps of 1/60 s, radians.
 #include "game/enemies/motherships/UfoMother401_Muzzle.h"
 
-class UfoMother401_FinalCannon01 : public UfoMother401_PanelBase {
+class UfoMother401_FinalCannon01 : public UfoMother401_CannonPanel {
 public:
     static constexpr const char16_t* kKeyGenocideFactory = u"GenocideBulletFactory";
     static constexpr const char16_t* kKeyGenocideCustom = u"GenocideBulletCustomParameter";
@@ -51,23 +51,15 @@ public:
     explicit UfoMother401_FinalCannon01(xgs::game::SceneObject::InitParamBase& param);
     ~UfoMother401_FinalCannon01() override;
 
-    void SafeUpdate() override;
-    void Update(const xgs::game::UpdateContext& context) override;
     bool IsDamageable(const DamageInfo& damage) override;
-    void OnDamageReaction(DamageInfo& damage) override;
     void OnStrengthSet(float strength) override;
-    void OnDestroyed(DamageInfo& damage) override;
-    void ReceiveEvent(tpk::SerialStream& stream) override;
 
     void ActionWait(int32_t phase, void* a, void* b);
     void ActionChargeGenocide(int32_t phase, void* a, void* b);
     void ActionFireGenocide(int32_t phase, void* a, void* b);
     void ActionChargeLightning(int32_t phase, void* a, void* b);
     void ActionFireLightning(int32_t phase, void* a, void* b);
-    // Whichever agent runs it (a peer's event starts it by index).
-    bool IsKindAction(Method action) const {
-        return m_actionRecord.current && CurrentActionIndex() == m_agent.IndexOfFunction(action);
-    }
+    bool IsKindAction(Method action) const { return IsRunning(m_agent, action); }
 
     // The lightning spread of a strength: max(0.1 - 0.001 x strength / 10, 0.001).
     static float SpreadOf(float strength);
@@ -91,10 +83,8 @@ public:
     int32_t bolts = 0;
     int32_t bulletsMade = 0;
     std::vector<tpk::mt::Vector> boltDirections;
-    UfoMother401MuzzleRecord muzzle;
 
 private:
-    void Announce(Method action);
     void EnterCharge(Method action, const tpk::mt::Vector& colour, int32_t sound);
     void LeaveCharge();
 

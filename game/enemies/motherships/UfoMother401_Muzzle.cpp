@@ -119,3 +119,25 @@ audio::SePreset UfoMother401HitSound(const UfoMother401_PanelBase& panel, int32_
     return entry >= 0 && static_cast<size_t>(entry) < presets.size() ? presets[static_cast<size_t>(entry)]
                                                                     : audio::SePreset();
 }
+
+// ---- The cannons' shared passes ----
+
+void UfoMother401_CannonPanel::SafeUpdate() {
+    muzzle.Place(*this);
+    UfoMother401_PanelBase::SafeUpdate();
+}
+
+void UfoMother401_CannonPanel::Update(const xgs::game::UpdateContext& context) {
+    UfoMother401_PanelBase::Update(context);
+    muzzle.Step(*this);
+    StepHitCooldown();
+}
+
+void UfoMother401_CannonPanel::OnDamageReaction(DamageInfo& damage) {
+    UfoMother401_PanelBase::OnDamageReaction(damage);
+    muzzle.React(*this);
+}
+
+void UfoMother401_CannonPanel::OnDestroyed(DamageInfo&) { muzzle.tracks.PlayDestroyed(); }
+
+void UfoMother401_CannonPanel::ReceiveEvent(tpk::SerialStream& stream) { ReceivePanelKindEvent(*this, muzzle.tracks, stream); }

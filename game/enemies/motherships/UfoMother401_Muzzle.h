@@ -61,3 +61,35 @@ bool UfoMother401FireBullet(UfoMother401_PanelBase& panel, xgs::game::SceneObjec
                             BulletBase::InitParam& record, const tpk::mt::Matrix& at);
 // The se_table entry as a bullet's hit sound (an empty preset without one).
 audio::SePreset UfoMother401HitSound(const UfoMother401_PanelBase& panel, int32_t entry);
+
+// The passes both cannons share: the glow follows the muzzle, the tracks,
+// the hit cooldown and the held sounds step, hits restart the hit track,
+// the kinds' receiver takes the events, and a kind's action is announced
+// once the panel is in the scene.
+class UfoMother401_CannonPanel : public UfoMother401_PanelBase {
+public:
+    explicit UfoMother401_CannonPanel(xgs::game::SceneObject::InitParamBase& param) : UfoMother401_PanelBase(param) {
+        muzzle.Setup(*this);
+    }
+
+    void SafeUpdate() override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    void OnDamageReaction(DamageInfo& damage) override;
+    void OnDestroyed(DamageInfo& damage) override;
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+
+    UfoMother401MuzzleRecord muzzle;
+
+protected:
+    // Announces the kind's action (not while being made: nothing on the
+    // wire knows the panel yet).
+    template <typename T>
+    void Announce(const StateMachineTable::Agent<T>& agent, typename StateMachineTable::Agent<T>::Method action) {
+        if (LockSelf()) SendActionEvent(agent.IndexOfFunction(action));
+    }
+    // Whichever agent runs the kind's action (a peer's event starts it by index).
+    template <typename T>
+    bool IsRunning(const StateMachineTable::Agent<T>& agent, typename StateMachineTable::Agent<T>::Method action) const {
+        return m_actionRecord.current && CurrentActionIndex() == agent.IndexOfFunction(action);
+    }
+};

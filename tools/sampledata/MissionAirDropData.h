@@ -1,0 +1,31 @@
+#pragma once
+// The sample mission "AirDrop" in "app:/Mission/AirDrop": a formation of
+// three transport ships flies the fortress robot in on wires. The standard
+// team relations; the Vuduvi at "P1"; the formation made high at "A1" flies
+// to "B1" ahead of him, hovers, lets the robot down there as a friend its AI
+// drives, climbs and leaves; giant ants wait further ahead at "E1". Clear
+// once the ants are dead. "app:/bat/formation.bat" starts it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/cpk/CpkWriter.h"
+
+namespace sampledata {
+
+// The formation's class file (the three ships and their wires) and the
+// cargo they carry.
+inline constexpr const char* kAirDropFormationFile = "app:/object/TransporterFormation.tpo";
+inline constexpr const char* kAirDropCargoFile = "app:/object/Fortress.tpo";
+// Where the formation is made (well above the ground, behind the drop
+// point) and where it sets the robot down, facing the player.
+constexpr float kAirDropStart[3] = {-120.0f, 90.0f, 220.0f};
+constexpr float kAirDropTarget[3] = {25.0f, 0.0f, 60.0f};
+// The cargo's value, passed as it is by the second form of the native.
+constexpr float kAirDropCargoLevel = 1.0f;
+constexpr int32_t kAirDropAntCount = 4;
+
+std::string MissionAirDropSource();
+std::vector<datakit::CpkFileSpec> MissionAirDropEntries();
+
+}  // namespace sampledata

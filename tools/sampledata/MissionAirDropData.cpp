@@ -13,14 +13,15 @@ std::vector<uint8_t> MissionAirDropMap() {
     points.name = u"AirDrop";
     datakit::RmpaPointSetSpec set;
     set.name = u"Drop";
-    // The player facing north; the formation comes in from the far left
-    // and sets the robot down ahead on his right, facing him.
+    // The player facing north; the formation comes in from far ahead and
+    // sets the robot down ahead of him, facing him.
     set.points.push_back({u"P1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}, {}});
     const float* a = kAirDropStart;
     set.points.push_back({u"A1", {a[0], a[1], a[2], 1.0f}, {a[0], a[1], a[2] - 10.0f, 1.0f}, {}});
     const float* b = kAirDropTarget;
     set.points.push_back({u"B1", {b[0], b[1], b[2], 1.0f}, {b[0], b[1], b[2] - 10.0f, 1.0f}, {}});
-    set.points.push_back({u"E1", {0.0f, 0.0f, 160.0f, 1.0f}, {0.0f, 0.0f, 150.0f, 1.0f}, {}});
+    const float* e = kAirDropAnts;
+    set.points.push_back({u"E1", {e[0], e[1], e[2], 1.0f}, {e[0], e[1], e[2] - 10.0f, 1.0f}, {}});
     points.items.push_back(set);
     spec.pointGroups.push_back(points);
     return datakit::WriteRmpa(spec, datakit::Endian::Little);
@@ -39,7 +40,7 @@ std::string MissionAirDropSource() {
            "    NATIVE0 127          ; CreateTransporter2: the robot under the formation, a friend once down\n"
            "    POP\n"
            "    PUSHS \"E1\"\n"
-           "    PUSHF 25.0\n"
+           "    PUSHF 15.0\n"
            "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
            "    PUSHI " + std::to_string(kAirDropAntCount) + "\n"
            "    PUSHF 1.0\n"

@@ -17,12 +17,14 @@ namespace sampledata {
 // cargo they carry.
 inline constexpr const char* kAirDropFormationFile = "app:/object/TransporterFormation.tpo";
 inline constexpr const char* kAirDropCargoFile = "app:/object/Fortress.tpo";
-// Where the formation is made (well above the ground, behind the drop
-// point) and where it sets the robot down, facing the player.
-constexpr float kAirDropStart[3] = {-120.0f, 90.0f, 220.0f};
-constexpr float kAirDropTarget[3] = {25.0f, 0.0f, 60.0f};
+// Where the formation is made (well above the ground, beyond the drop
+// point) and where it sets the robot down, facing the player, in the open
+// ground away from the houses; where the ants wait.
+constexpr float kAirDropStart[3] = {-120.0f, 90.0f, 140.0f};
+constexpr float kAirDropTarget[3] = {-30.0f, 0.0f, 50.0f};
 // The cargo's value, passed as it is by the second form of the native.
 constexpr float kAirDropCargoLevel = 1.0f;
+constexpr float kAirDropAnts[3] = {-10.0f, 0.0f, 110.0f};
 constexpr int32_t kAirDropAntCount = 4;
 
 std::string MissionAirDropSource();

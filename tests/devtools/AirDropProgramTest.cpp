@@ -49,14 +49,20 @@ TEST_F(AirDropProgramTest, TheMissionSendsTheFormationWithTheFortressRobotToTheD
     // The cargo: the fortress robot, a friend since the second form asks for a rider.
     const std::vector<Vehicle501_FortressRobo*> robots = LiveOf<Vehicle501_FortressRobo>(*scene);
     ASSERT_EQ(robots.size(), 1u) << "the cargo from " << sampledata::kAirDropCargoFile;
-    EXPECT_EQ(robots[0]->GetTeam(), 2);
+    Vehicle501_FortressRobo* robot = robots[0];
+    EXPECT_EQ(robot->GetTeam(), 2);
+    EXPECT_EQ(robot->GetCarrier(), ship) << "carried by the formation";
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> kept(robot->LockSelf());
 
-    // Under way to B1.
+    // Under way to B1, where it lets the robot go.
     const float before = ToTarget(*ship);
     Frames(run.app, 40, 3);
-    const std::vector<TransporterBase*> still = LiveOf<TransporterBase>(*scene);
-    ASSERT_EQ(still.size(), 1u);
-    EXPECT_LT(ToTarget(*still[0]), before - 40.0f) << "it flies toward B1";
+    ASSERT_EQ(LiveOf<TransporterBase>(*scene).size(), 1u);
+    EXPECT_LT(ToTarget(*ship), before - 40.0f) << "it flies toward B1";
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run.app, [&] { return !kept.Lock() || !robot->GetCarrier(); }, 600, 3))
+        << "released over B1";
+    ASSERT_TRUE(kept.Lock());
+    EXPECT_LT(ToTarget(*robot), 30.0f) << "let down at B1";
 }
 
 }  // namespace mission_program_test

@@ -1,8 +1,9 @@
 // The sample mission AirDrop as the program plays it from its batch
 // (formation.bat): the mission's CreateTransporter2 makes the transport
 // formation high at "A1" and sends it to "B1" with the fortress robot as
-// its cargo, a friend once it is down; ants wait at "E1". Headless on the
-// null GPU backend.
+// its cargo, a friend once it is down; its CreateTransporter sends a rotor
+// ship from "A2" to "B2" with a container that opens on a tank; ants wait
+// at "E1". Headless on the null GPU backend.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,13 +18,13 @@ namespace mission_program_test {
 class AirDropProgramTest : public MissionProgramTest {
 protected:
     const char* Batch() const override { return "formation.bat"; }
-    static float ToTarget(const GameObjectBase& object) {
+    static float Apart(const GameObjectBase& object, const float (&point)[3]) {
         const tpk::mt::Vector at = object.GetPosition();
-        return std::hypot(at.x - sampledata::kAirDropTarget[0], at.z - sampledata::kAirDropTarget[2]);
+        return std::hypot(at.x - point[0], at.z - point[2]);
     }
 };
 
-TEST_F(AirDropProgramTest, TheMissionSendsTheFormationWithTheFortressRobotToTheDropPoint) {
+TEST_F(AirDropProgramTest, TheShipsBringTheRobotOnWiresAndATankInAContainerToTheirDropPoints) {
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     xgs::game::System* scene = UntilCast(run, [](xgs::game::System& s) { return !LiveOf<GiantAnt>(s).empty(); });
@@ -35,34 +36,42 @@ TEST_F(AirDropProgramTest, TheMissionSendsTheFormationWithTheFortressRobotToTheD
     EXPECT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     EXPECT_EQ(LiveOf<GiantAnt>(*scene).size(), static_cast<size_t>(sampledata::kAirDropAntCount));
 
-    // The native made the formation and entered it as the mission's first object.
-    const std::vector<TransporterBase*> ships = LiveOf<TransporterBase>(*scene);
-    ASSERT_EQ(ships.size(), 1u) << "the formation from " << sampledata::kAirDropFormationFile;
-    TransporterBase* ship = ships[0];
+    // The natives made the formation (handle 0) and the rotor ship (handle 1).
+    EXPECT_EQ(LiveOf<TransporterBase>(*scene).size(), 2u);
     const MissionMgr* missions = MissionMgr::GetInstance();
     ASSERT_TRUE(missions && missions->GetMission());
-    EXPECT_EQ(missions->GetMission()->FindSceneObject(0), ship) << "handle 0";
-    const tpk::mt::Vector made = ship->GetPosition();
-    EXPECT_LT(std::hypot(made.x - sampledata::kAirDropStart[0], made.z - sampledata::kAirDropStart[2]), 30.0f)
-        << "made at A1";
+    auto* formation = dynamic_cast<TransporterBase*>(missions->GetMission()->FindSceneObject(0));
+    auto* ship = dynamic_cast<TransporterBase*>(missions->GetMission()->FindSceneObject(1));
+    ASSERT_NE(formation, nullptr) << "from " << sampledata::kAirDropFormationFile;
+    ASSERT_NE(ship, nullptr) << "from " << sampledata::kAirDropShipFile;
+    EXPECT_LT(Apart(*formation, sampledata::kAirDropStart), 30.0f) << "made at A1";
+    EXPECT_LT(Apart(*ship, sampledata::kAirDropShipStart), 30.0f) << "made at A2";
 
-    // The cargo: the fortress robot, a friend since the second form asks for a rider.
+    // The formation's cargo: the fortress robot, a friend since the second
+    // form asks for a rider. The tank stays in its container until it opens.
     const std::vector<Vehicle501_FortressRobo*> robots = LiveOf<Vehicle501_FortressRobo>(*scene);
     ASSERT_EQ(robots.size(), 1u) << "the cargo from " << sampledata::kAirDropCargoFile;
     Vehicle501_FortressRobo* robot = robots[0];
     EXPECT_EQ(robot->GetTeam(), 2);
-    EXPECT_EQ(robot->GetCarrier(), ship) << "carried by the formation";
-    const tpk::ut::WeakPtr<xgs::game::SceneObject> kept(robot->LockSelf());
+    EXPECT_EQ(robot->GetCarrier(), formation) << "carried by the formation";
+    EXPECT_TRUE(LiveOf<VehicleTank301>(*scene).empty());
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> keptRobot(robot->LockSelf());
 
-    // Under way to B1, where it lets the robot go.
-    const float before = ToTarget(*ship);
+    // Both under way, each to its drop point, where they let their loads go.
+    const float formationBefore = Apart(*formation, sampledata::kAirDropTarget);
+    const float shipBefore = Apart(*ship, sampledata::kAirDropShipTarget);
     Frames(run.app, 40, 3);
-    ASSERT_EQ(LiveOf<TransporterBase>(*scene).size(), 1u);
-    EXPECT_LT(ToTarget(*ship), before - 40.0f) << "it flies toward B1";
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(run.app, [&] { return !kept.Lock() || !robot->GetCarrier(); }, 600, 3))
+    ASSERT_EQ(LiveOf<TransporterBase>(*scene).size(), 2u);
+    EXPECT_LT(Apart(*formation, sampledata::kAirDropTarget), formationBefore - 40.0f) << "toward B1";
+    EXPECT_LT(Apart(*ship, sampledata::kAirDropShipTarget), shipBefore - 40.0f) << "toward B2";
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(
+        run.app, [&] { return !keptRobot.Lock() || !robot->GetCarrier(); }, 600, 3))
         << "released over B1";
-    ASSERT_TRUE(kept.Lock());
-    EXPECT_LT(ToTarget(*robot), 30.0f) << "let down at B1";
+    ASSERT_TRUE(keptRobot.Lock());
+    EXPECT_LT(Apart(*robot, sampledata::kAirDropTarget), 30.0f) << "let down at B1";
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run.app, [&] { return !LiveOf<VehicleTank301>(*scene).empty(); }, 900, 3))
+        << "the container at B2 opens on the tank from " << sampledata::kAirDropShipCargoFile;
+    EXPECT_LT(Apart(*LiveOf<VehicleTank301>(*scene)[0], sampledata::kAirDropShipTarget), 30.0f) << "at B2";
 }
 
 }  // namespace mission_program_test

@@ -29,6 +29,7 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 #include "game/vehicles/DummyVehicleRider.h"
+#include "game/vehicles/SupportCraft.h"
 #include "game/vehicles/VehicleBase.h"
 #include "script/mission/MissionCast.h"
 
@@ -374,4 +375,14 @@ xgs::game::SceneObject* GameMissionLink::CreatePeopleGenerator(const PeopleGener
     const GameNetworkLink& net = GetGameNetwork();
     record.remoteCopy = net.HasGameSession() && !net.IsHost();
     return ::CreatePeopleGenerator(*scene, record);
+}
+
+bool GameMissionLink::StartTransporter(xgs::game::SceneObject& object, const TransporterOrder& order) {
+    auto* ship = dynamic_cast<TransporterBase*>(&object);
+    if (!ship) return false;
+    // A mission's ship answers to nobody: no owner to hand the cargo to.
+    ship->StartCarrier({}, order.target, order.heading, order.containerFile, order.cargoFile, nullptr, order.followUp,
+                       order.value);
+    ship->RegisterNetwork({order.noticeKind, order.noticeOffset, order.noticeIndex});
+    return true;
 }

@@ -62,4 +62,5 @@ public:
     void SetVehicleAiActive(VehicleBase& vehicle, bool on) override;
     void SetValue(GameObjectBase& object, Value value, float amount) override;
     xgs::game::SceneObject* CreatePeopleGenerator(const PeopleGeneratorParam& param) override;
+    bool StartTransporter(xgs::game::SceneObject& object, const TransporterOrder& order) override;
 };

@@ -35,6 +35,9 @@ constexpr float kPlayerDropHeight = 20.0f;
 constexpr uint32_t kAirStrikeMessage = 0x80000004u;
 // Bit of the game object's flag word: hits take no durability.
 constexpr uint32_t kNoDurabilityLoss = 0x1u;
+// Kind of the record by which a mission's transport names its cargo to
+// the peers (a smoke candle's call is another kind).
+constexpr int32_t kMissionNotice = 1;
 
 // The point's frame: yaw toward its aim, or the full direction (yaw and
 // pitch). False when the mission has no such point.

@@ -170,27 +170,44 @@ void CreateVehicleNative(MissionScript& mission, MissionNativeCall& call) {
 
 namespace {
 
-// Transport ships need their class; until it exists the native checks its
-// points, says so and answers -1.
-void CreateTransporterAt(MissionScript& mission, MissionNativeCall& call, const char* native) {
+// A transport ship made at the start point flies to the target point and
+// sets down its container with the cargo. The first form scales the cargo's
+// value by the difficulty and takes a tenth of it; the second passes the
+// value as it is and asks for the follow-up.
+void CreateTransporterAt(MissionScript& mission, MissionNativeCall& call, bool followUp) {
     call.result = -1;
-    tpk::mt::Matrix frame;
-    for (int32_t i = 0; i < 2; ++i) {
-        if (!mission_cast::FindPointOrTrace(mission, call.Text(i), false, u"CreateTransporter:ポイントが見つからない%ls\n",
-                                            frame))
-            return;
-    }
-    tpk::DebugPrint("%s( no transport ship class yet : %s )\n", native, "nothing created");
+    tpk::mt::Matrix start;
+    tpk::mt::Matrix target;
+    const char16_t* missing = u"CreateTransporter:ポイントが見つからない%ls\n";
+    if (!mission_cast::FindPointOrTrace(mission, call.Text(0), false, missing, start)) return;
+    if (!mission_cast::FindPointOrTrace(mission, call.Text(1), false, missing, target)) return;
+    MissionGameLink& game = GetMissionGameLink();
+    const float value = call.Float(5);
+    MissionGameLink::TransporterOrder order;
+    order.target = target.GetRow(3);
+    const tpk::mt::Vector forward = target.GetRow(2);
+    order.heading = std::atan2(forward.x, forward.z);
+    order.containerFile = call.Text(3);
+    order.cargoFile = call.Text(4);
+    order.followUp = followUp ? 1 : 0;
+    order.value = followUp ? value : game.ScaleByDifficulty(value) / 10.0f;
+    order.noticeKind = mission_cast::kMissionNotice;
+    order.noticeOffset = call.offset;
+    order.noticeIndex = 0;
+    // An object of another class stays in the world, as the other natives leave theirs.
+    xgs::game::SceneObject* ship = game.CreateObject(start, call.Text(2));
+    if (!ship || !game.StartTransporter(*ship, order)) return;
+    call.result = mission.AddObject(CastHandle(*ship));
 }
 
 }  // namespace
 
 void CreateTransporterNative(MissionScript& mission, MissionNativeCall& call) {
-    CreateTransporterAt(mission, call, "CreateTransporter");
+    CreateTransporterAt(mission, call, false);
 }
 
 void CreateTransporter2Native(MissionScript& mission, MissionNativeCall& call) {
-    CreateTransporterAt(mission, call, "CreateTransporter2");
+    CreateTransporterAt(mission, call, true);
 }
 
 namespace {

@@ -10,7 +10,8 @@
 // The mission cast creates through it as well: objects by class file, the
 // players' soldiers with their pads, cameras and views, team and AI set-up,
 // and the ground rays of the placement. The base creates nothing and its
-// rays hit nothing.
+// rays hit nothing. Transport ships are started through it too; the base
+// has none.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -306,6 +307,30 @@ public:
     virtual xgs::game::SceneObject* CreatePeopleGenerator(const PeopleGeneratorParam& param) {
         (void)param;
         return nullptr;
+    }
+    // ---- transport ships ----
+    // A delivery: where the ship sets its load down and the heading it
+    // hovers on (radians about y), the container's class file, the cargo's
+    // class file, the follow-up switch and the cargo's value; then the
+    // record by which peers name the cargo: its kind, the code offset of the
+    // calling native and the index within the call.
+    struct TransporterOrder {
+        tpk::mt::Vector target{0.0f, 0.0f, 0.0f, 1.0f};
+        float heading = 0.0f;
+        const char16_t* containerFile = u"";
+        const char16_t* cargoFile = u"";
+        int32_t followUp = 0;
+        float value = 0.0f;
+        int32_t noticeKind = 0;
+        int32_t noticeOffset = 0;
+        int32_t noticeIndex = 0;
+    };
+    // Starts the ship's delivery and hands it the cargo's record; false,
+    // with nothing done, when the object is no transport ship.
+    virtual bool StartTransporter(xgs::game::SceneObject& object, const TransporterOrder& order) {
+        (void)object;
+        (void)order;
+        return false;
     }
 };
 

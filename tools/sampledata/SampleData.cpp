@@ -32,6 +32,7 @@
 #include "tools/sampledata/MissionS06Data.h"
 #include "tools/sampledata/MissionS07Data.h"
 #include "tools/sampledata/MissionS08Data.h"
+#include "tools/sampledata/MissionAirDropData.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/UfoMotherData.h"
@@ -156,7 +157,8 @@ std::vector<SampleFile> BuildArchives() {
                                   OnlineWalkerEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
-                                  SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},
+                                  SoldierViewEntries(), ColourMenuEntries(), VersusEntries(),
+                                  MissionAirDropEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(Join(PhraseTableEntries(), ChatScreenEntries()))},
     };

@@ -8,12 +8,14 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "flow/host/GameMissionLink.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/vehicles/DummyVehicleRider.h"
+#include "game/vehicles/SupportCraft.h"
 #include "game/vehicles/VehicleBase.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/RigidBodyInfo.h"
@@ -167,6 +169,7 @@ protected:
             ".function Main\n    PUSHF 0.02\n    NATIVE0 72\n" + body +
             "    PUSHF 1000.0\n    NATIVE0 72\n    END\n.function MissionGameOverEvent\n    END\n");
         ASSERT_TRUE(assembly.Ok()) << assembly.error;
+        m_labels = assembly.labels;
         ASSERT_TRUE(WriteFile("cast.bvm", assembly.image));
         mission.Initialize(u"app:/cast.bvm");
         ASSERT_NE(mission.GetMainThread(), nullptr);
@@ -199,6 +202,7 @@ protected:
     CastLink m_link;
     std::vector<datakit::RmpaRouteSpec> m_routes;
     std::vector<datakit::RmpaAreaSpec> m_areas;
+    std::map<std::string, uint32_t> m_labels;  // of the last mission assembled
     rmpaManager m_maps;
     MissionScript m_mission{&m_maps};
     testsupport::TraceCapture m_trace;
@@ -766,6 +770,124 @@ TEST_F(MissionCastTest, AFriendVehicleCarriesADummyDriverAndAMissionVehicleTakes
     m_system->Step(1);
     EXPECT_FALSE(held.Lock()) << "let off, the dummy rider leaves the scene";
     m_mission.Reset();
+}
+
+// A transport ship that keeps the delivery it was given.
+class OrderedShip : public TransporterBase {
+public:
+    static constexpr const char16_t* kClass = u"OrderedShip";
+    explicit OrderedShip(InitParam& param) : TransporterBase(param) {}
+    void StartCarrier(const tpk::ut::WeakPtr<xgs::game::SceneObject>& owner, const Vector& target, float heading,
+                      const char16_t* container, const char16_t* cargo, const tpk::TpoValue* setting, int32_t mode,
+                      float scale) override {
+        ++starts;
+        ownerGiven = static_cast<bool>(owner.Lock());
+        this->target = target;
+        this->heading = heading;
+        this->container = container ? container : u"(null)";
+        this->cargo = cargo ? cargo : u"(null)";
+        settingGiven = setting != nullptr;
+        this->mode = mode;
+        this->scale = scale;
+    }
+    void RegisterNetwork(const SupportNetworkRecord& record) override { records.push_back(record); }
+    int32_t starts = 0;
+    bool ownerGiven = true;
+    Vector target{};
+    float heading = 0.0f;
+    std::u16string container, cargo;
+    bool settingGiven = true;
+    int32_t mode = -1;
+    float scale = 0.0f;
+    std::vector<SupportNetworkRecord> records;
+};
+
+TEST_F(MissionCastTest, TransportShipsFlyToTheTargetPointWithTheirValueAndTheCallersRecord) {
+    m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<OrderedShip>>(OrderedShip::kClass));
+    datakit::TpoWriter ship;
+    ship.Add(u"xgs_scene_object_class", datakit::TpoNode::String(OrderedShip::kClass));
+    ASSERT_TRUE(WriteFile("ship.tpo", ship.Write(datakit::Endian::Little)));
+    // A1 at (5, 30, -40) aiming along +z; B1 at (20, 0, 10) aiming along +x.
+    const std::vector<PointSpec> points = {{u"A1", {5.0f, 30.0f, -40.0f, 1.0f}, {5.0f, 30.0f, -30.0f, 1.0f}},
+                                           {u"B1", {20.0f, 0.0f, 10.0f, 1.0f}, {30.0f, 0.0f, 10.0f, 1.0f}}};
+    const auto call = [](const char* label, const char* from, const char* to, const char* ship, int32_t native) {
+        return S(from) + S(to) + S(ship) + S("app:/box.tpo") + S("app:/cargo.tpo") + F(20.0f) + label +
+               ":\n    NATIVE0 " + std::to_string(native) + "\n";
+    };
+    struct Case {
+        const char* name;
+        float difficulty;
+    };
+    // The first form takes the difficulty's scaling and a tenth; the second
+    // form neither, whatever the difficulty.
+    for (const Case& c : {Case{"factor 1", 1.0f}, Case{"factor 2", 2.0f}}) {
+        SCOPED_TRACE(c.name);
+        m_data.difficultyScale = c.difficulty;
+        m_link.created.clear();
+        MissionScript mission{&m_maps};
+        StartMissionOn(mission,
+                       call("first", "A1", "B1", "app:/ship.tpo", 126) + call("second", "A1", "B1", "app:/ship.tpo", 127),
+                       points);
+        mission.Update();
+        ASSERT_EQ(m_link.created.size(), 2u);
+        const int32_t expectedHandles[2] = {0, 1};
+        const float expectedValues[2] = {2.0f * c.difficulty, 20.0f};
+        const char* labels[2] = {"first", "second"};
+        const bvm::C_Thread* thread = mission.GetMainThread();
+        for (int32_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(labels[i]);
+            EXPECT_EQ(thread->GetStackInt(thread->GetStackDepth() - 2 + i), expectedHandles[i]);
+            auto* made = dynamic_cast<OrderedShip*>(m_link.created[static_cast<size_t>(i)].Lock().Get());
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(mission.FindSceneObject(expectedHandles[i]), made) << "in the object table";
+            const Vector at = made->GetWorld().GetRow(3);
+            EXPECT_FLOAT_EQ(at.x, 5.0f);
+            EXPECT_FLOAT_EQ(at.y, 30.0f);
+            EXPECT_FLOAT_EQ(at.z, -40.0f);
+            EXPECT_EQ(made->starts, 1);
+            EXPECT_FALSE(made->ownerGiven) << "nobody owns a mission's delivery";
+            EXPECT_FLOAT_EQ(made->target.x, 20.0f);
+            EXPECT_FLOAT_EQ(made->target.y, 0.0f);
+            EXPECT_FLOAT_EQ(made->target.z, 10.0f);
+            EXPECT_NEAR(made->heading, 1.5707964f, 1e-5f) << "B1's yaw: +x";
+            EXPECT_EQ(made->container, u"app:/box.tpo");
+            EXPECT_EQ(made->cargo, u"app:/cargo.tpo");
+            EXPECT_FALSE(made->settingGiven);
+            EXPECT_EQ(made->mode, i) << "the follow-up switch";
+            EXPECT_FLOAT_EQ(made->scale, expectedValues[i]);
+            ASSERT_EQ(made->records.size(), 1u);
+            EXPECT_EQ(made->records[0].kind, 1);
+            EXPECT_EQ(static_cast<uint32_t>(made->records[0].ownerKey), m_labels.at(labels[i])) << "the call's offset";
+            EXPECT_EQ(made->records[0].bulletId, 0);
+        }
+        mission.Reset();
+    }
+    m_data.difficultyScale = 1.0f;
+}
+
+TEST_F(MissionCastTest, TransportShipsAnswerMinusOneForMissingPointsAndOtherClasses) {
+    m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<OrderedShip>>(OrderedShip::kClass));
+    datakit::TpoWriter ship;
+    ship.Add(u"xgs_scene_object_class", datakit::TpoNode::String(OrderedShip::kClass));
+    ASSERT_TRUE(WriteFile("ship.tpo", ship.Write(datakit::Endian::Little)));
+    const auto call = [](const char* from, const char* to, const char* file, int32_t native) {
+        return S(from) + S(to) + S(file) + S("") + S("app:/cargo.tpo") + F(1.0f) + "    NATIVE0 " +
+               std::to_string(native) + "\n";
+    };
+    // Missing start, missing target (both forms), and an object that is no ship.
+    StartMission(call("A9", "B1", "app:/ship.tpo", 126) + call("A1", "B9", "app:/ship.tpo", 127) +
+                     call("A1", "B1", "app:/enemy.tpo", 126),
+                 {{u"A1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}},
+                  {u"B1", {0.0f, 0.0f, 50.0f, 1.0f}, {0.0f, 0.0f, 60.0f, 1.0f}}});
+    m_mission.Update();
+    EXPECT_EQ(StackInt(2), -1);
+    EXPECT_EQ(StackInt(1), -1);
+    EXPECT_EQ(StackInt(0), -1);
+    EXPECT_TRUE(m_trace.Contains("CreateTransporter:ポイントが見つからないA9"));
+    EXPECT_TRUE(m_trace.Contains("CreateTransporter:ポイントが見つからないB9"));
+    ASSERT_EQ(m_link.created.size(), 1u) << "nothing is made for a missing point";
+    EXPECT_NE(dynamic_cast<TestGameObject*>(m_link.created[0].Lock().Get()), nullptr) << "the other class stays";
+    EXPECT_EQ(m_mission.FindSceneObject(0), nullptr) << "and enters no table";
 }
 
 TEST(MissionCastSeedTest, SeedsGoThroughTheSignedRange) {

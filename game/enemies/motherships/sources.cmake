@@ -12,4 +12,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Cannon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother301_Hatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Panel01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_GunBatteryBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_GunBattery.cpp
 )

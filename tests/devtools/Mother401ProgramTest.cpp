@@ -89,6 +89,8 @@ TEST_F(Mother401ProgramTest, ArmedTurretsOnTheBatteryPlatesFireAtTheVuduvi) {
     for (UfoMother401_GunBatteryBase* battery : batteries) {
         auto* plate = dynamic_cast<UfoMother401_Panel01*>(battery->GetCarrier());
         ASSERT_NE(plate, nullptr) << "each turret rides its plate";
+        EXPECT_TRUE(battery->HasModel()) << "drawn, with its muzzle";
+        EXPECT_NEAR(battery->GetPosition().y, 300.0f - 11.0f, 1.0f) << "under the plate's rim";
         EXPECT_EQ(plate->GetTeam(), kNoTeam);
         EXPECT_NE(battery->GetTeam(), kNoTeam) << "the turrets are the enemies";
     }

@@ -98,6 +98,7 @@ public:
     // Times each se_table entry was played (tests read them).
     int32_t SoundCount(int32_t entry) const;
     bool IsGlowing() const { return glowOn != 0; }
+    bool HasModel() const { return m_model.IsCreated() && m_muzzle.IsValid(); }
     const BulletBase::InitParam& BulletRecord() const { return bulletRecord; }
     xgs::game::SceneObject::FactoryBase* BulletFactory() const { return m_bulletFactory; }
 

@@ -31,8 +31,6 @@ using Battery = UfoMother401_GunBatteryBase;
 using Rapid = UfoMother401_GunBattery_RapidCannon;
 using Shot = UfoMother401_GunBatteryShot;
 
-// The sample's panel kind of the battery plate.
-constexpr int32_t kBatteryPlate = 3;
 const char16_t* const kLaser = u"app:/object/UfoMother401GunBattery_SmallLaser.tpo";
 
 class EventLink : public GameNetworkLink {
@@ -63,10 +61,12 @@ protected:
     // A mothership with one battery plate, docked at once; action 2 arms.
     UfoMother401_Panel01* MakePlate(const TpoNode* parts, float x = 0.0f, float y = 0.0f) {
         Write("OBJECT/UFOMOTHER401BATTERYPANEL.TPO", sampledata::UfoMother401BatteryPanelParameters(parts));
-        const TpoNode layout =
-            TpoNode::Array({TpoNode::Int(0), TpoNode::Array({TpoNode::Array({TpoNode::Int(kBatteryPlate)})})});
+        // The battery plate as the one panel kind of a one-cell layout.
+        const TpoNode panels = TpoNode::Array(
+            {TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401BatteryPanel.tpo"), TpoNode::Int(0)})});
+        const TpoNode layout = TpoNode::Array({TpoNode::Int(0), TpoNode::Array({TpoNode::Array({TpoNode::Int(0)})})});
         const TpoNode list = TpoNode::Array({layout, Command(2), Command(5)});
-        Write("KIT401B.TPO", sampledata::UfoMother401Parameters(nullptr, &list));
+        Write("KIT401B.TPO", sampledata::UfoMother401Parameters(&panels, &list));
         m_mother = Make<Mother>(u"app:/kit401b.tpo", x, y, 0.0f);
         if (!m_mother) return nullptr;
         Action(0);

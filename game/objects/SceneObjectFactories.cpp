@@ -54,6 +54,7 @@
 #include "game/enemies/motherships/UfoMother401_BigCannon01.h"
 #include "game/enemies/motherships/UfoMother401_FinalCannon01.h"
 #include "game/enemies/motherships/UfoMother401_WeakPanel.h"
+#include "game/enemies/motherships/UfoMother401_GunBattery.h"
 #include "game/enemies/motherships/UfoMother301_BigCannon.h"
 #include "game/enemies/motherships/UfoMother301_Cannon.h"
 #include "game/enemies/motherships/UfoMother301_Hatch.h"
@@ -234,10 +235,10 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother401_WeakPanel", &Bind<UfoMother401_WeakPanel>},  // 104
     {u"UfoMother401_FinalCannon01", &Bind<UfoMother401_FinalCannon01>},  // 105
     {u"UfoMother401_FinalGenerator", &Bind<UfoMother401_FinalGenerator>},  // 106
-    {u"UfoMother401_GunBattery_SmallLaser", nullptr},  // 107
-    {u"UfoMother401_GunBattery_Sniper", nullptr},  // 108
-    {u"UfoMother401_GunBattery_RapidCannon", nullptr},  // 109
-    {u"UfoMother401_GunBattery_PlasmaCannon", nullptr},  // 110
+    {u"UfoMother401_GunBattery_SmallLaser", &Bind<UfoMother401_GunBattery_SmallLaser>},  // 107
+    {u"UfoMother401_GunBattery_Sniper", &Bind<UfoMother401_GunBattery_Sniper>},  // 108
+    {u"UfoMother401_GunBattery_RapidCannon", &Bind<UfoMother401_GunBattery_RapidCannon>},  // 109
+    {u"UfoMother401_GunBattery_PlasmaCannon", &Bind<UfoMother401_GunBattery_PlasmaCannon>},  // 110
     // Nests, dragons and the giant monster.
     {u"AntHill", &Bind<AntHill>},  // 111
     {u"BigNest", &Bind<BigNest>},  // 112

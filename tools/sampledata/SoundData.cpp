@@ -711,6 +711,18 @@ std::vector<uint8_t> Presets() {
         {u"母船UFOパネルキャノン命中", u"SE_BombThud", 0.8f, 1.1f, 5.0f, 400.0f, 4.0f},
         {u"母船UFOパネル破壊", u"SE_Explosion", 0.9f, 1.1f, 20.0f, 1000.0f, 4.0f},
         {u"母船UFOパネル爆発", u"SE_Explosion", 1.0f, 0.9f, 20.0f, 1200.0f, 4.0f},
+        // Mothership 401's gun batteries: a hit, breaking, the last blast;
+        // the laser's shot and the shots' hits; the rapid cannon's charge,
+        // its burst and its marked bullets' hits.
+        {u"母船401砲台ダメージ", u"SE_VehicleHit", 0.7f, 1.3f, 10.0f, 800.0f, 4.0f},
+        {u"母船401砲台破壊", u"SE_Explosion", 0.8f, 1.3f, 15.0f, 1000.0f, 4.0f},
+        {u"母船401砲台爆発", u"SE_Explosion", 0.9f, 1.1f, 20.0f, 1200.0f, 4.0f},
+        {u"母船401砲台レーザー発射", u"SE_Zap", 0.6f, 1.7f, 10.0f, 900.0f, 4.0f},
+        {u"母船401砲台着弾", u"SE_BulletHit", 0.6f, 1.3f, 2.0f, 80.0f, 4.0f},
+        {u"母船401砲台プラズマ着弾", u"SE_Explosion", 0.8f, 1.2f, 8.0f, 400.0f, 4.0f},
+        {u"母船401砲台連射チャージ", u"SE_LaserHum", 0.7f, 1.2f, 10.0f, 900.0f, 4.0f},
+        {u"母船401砲台連射", u"SE_GatlingSpin", 0.7f, 1.5f, 10.0f, 900.0f, 4.0f},
+        {u"母船401砲台連射着弾", u"SE_BulletHit", 0.5f, 1.6f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

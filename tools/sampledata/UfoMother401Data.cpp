@@ -170,8 +170,29 @@ TpoNode SampleLayout() {
         return TpoNode::Array(cells);
     };
     // The weak panel (3) beside the core; the final cannon (5) and the big
-    // cannon (4) at the far corners of the last row.
-    return TpoNode::Array({row({0, 0, 2, 0, 0}), row({0, 3, 1, 0}), row({5, 0, 2, 0, 4})});
+    // cannon (4) at the far corners of the last row; battery plates (6)
+    // at the other corners and between the generators.
+    return TpoNode::Array({row({6, 0, 2, 0, 6}), row({0, 3, 1, 0}), row({5, 6, 2, 6, 4})});
+}
+
+datakit::TpoWriter PanelWriter(const char16_t* className, const char16_t* model, float durability,
+                               std::vector<uint8_t> bundle, bool plateSounds = true) {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
+    writer.Add(u"game_object_durability", TpoNode::Float(durability));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.rab"),
+                                               TpoNode::String(u"UfoMother401" + std::u16string(model) + u".mdb")}),
+                               TpoNode::String(u"app:/object/UfoMother401Panel.cas"), TpoNode::Data(std::move(bundle))}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(kPlateNodes, kPlateBones))}));
+    writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(1));
+    writer.Add(u"weakpoint", TpoNode::String(u"weakpoint"));
+    if (plateSounds)
+        writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
+                                         u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401コア破壊",
+                                         u"母船401コア連続爆発", u"母船401コア最終爆発"}));
+    return writer;
 }
 
 std::vector<uint8_t> MotherBytes401(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -186,6 +207,7 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401WeakPanel.tpo"), TpoNode::Int(0)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401BigCannon.tpo"), TpoNode::Int(0)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401FinalCannon.tpo"), TpoNode::Int(0)}),
+        TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401BatteryPanel.tpo"), TpoNode::Int(0)}),
     });
     const TpoNode sampleActions = TpoNode::Array({
         TpoNode::Array({TpoNode::Int(0), SampleLayout()}),
@@ -208,27 +230,11 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
 
 std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability,
                                                  const std::vector<std::pair<std::u16string, TpoNode>>& extra) {
-    datakit::TpoWriter writer;
-    writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
-    writer.Add(u"game_object_durability", TpoNode::Float(durability));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.rab"),
-                                               TpoNode::String(u"UfoMother401" + std::u16string(model) + u".mdb")}),
-                               TpoNode::String(u"app:/object/UfoMother401Panel.cas"), TpoNode::Data(PanelBundle())}));
-    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kPlateNodes, kPlateBones))}));
-    writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(1));
-    writer.Add(u"weakpoint", TpoNode::String(u"weakpoint"));
     // A kind's own keys; its own se_table replaces the plates' one.
     bool ownSounds = false;
-    for (const auto& [key, value] : extra) {
-        writer.Add(key, value);
-        ownSounds = ownSounds || key == u"se_table";
-    }
-    if (!ownSounds)
-        writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
-                                         u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401コア破壊",
-                                         u"母船401コア連続爆発", u"母船401コア最終爆発"}));
+    for (const auto& entry : extra) ownSounds = ownSounds || entry.first == u"se_table";
+    datakit::TpoWriter writer = PanelWriter(className, model, durability, PanelBundle(), !ownSounds);
+    for (const auto& [key, value] : extra) writer.Add(key, value);
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -288,6 +294,125 @@ std::string UfoMother401Batch() {
            "object_action 2\r\n";
 }
 
+// ---- Battery panels and their gun batteries ----
+
+namespace {
+
+// A battery: a mount under the plate and a turret hanging from it whose -y
+// axis the battery turns toward its aim; the barrel and the muzzle ("発射口")
+// below the turret.
+enum BatteryNode : int32_t { kBatteryRoot, kBatteryTurret, kBatteryNodeCount };
+
+constexpr InsectNodeSpec kBatteryNodes[kBatteryNodeCount] = {
+    {u"root", -1, {0.0f, 0.0f, 0.0f}},
+    {u"turret", kBatteryRoot, {0.0f, -9.0f, 0.0f}},
+};
+constexpr InsectBoneSpec kBatteryBones[] = {{"turret", kBatteryTurret, -7.0f, 7.0f, 7.0f, -1}};
+
+enum BatteryPaint : int32_t { kBatteryMetal, kBatteryBody, kBatteryBarrel, kBatteryTip };
+
+struct BatteryLook {
+    const char16_t* name;
+    const char16_t* bullet;
+    float barrelHalf;     // the barrel's half width
+    float barrelLength;   // from the turret's centre down
+    float bodyColour[4];  // the turret's paint
+    float tipColour[4];   // the glowing muzzle
+    bool twin;            // two barrels side by side
+};
+
+constexpr BatteryLook kBatteryLooks[] = {
+    {u"SmallLaser", u"LaserBullet01", 1.2f, 20.0f, {0.35f, 0.5f, 0.38f, 1.0f}, {0.4f, 1.0f, 0.4f, 1.0f}, false},
+    {u"Sniper", u"BeamBullet01", 0.9f, 30.0f, {0.3f, 0.34f, 0.5f, 1.0f}, {0.4f, 0.5f, 1.0f, 1.0f}, false},
+    {u"PlasmaCannon", u"PlasmaBullet01", 3.5f, 16.0f, {0.45f, 0.3f, 0.5f, 1.0f}, {1.0f, 0.5f, 1.0f, 1.0f}, false},
+    {u"RapidCannon", u"LaserBullet02", 1.1f, 22.0f, {0.5f, 0.3f, 0.45f, 1.0f}, {0.9f, 0.3f, 0.9f, 1.0f}, true},
+};
+
+std::vector<uint8_t> BatteryModel(const BatteryLook& look) {
+    std::vector<NodeBox> boxes;
+    // The mount against the plate's underside and the turret's body.
+    boxes.push_back({kBatteryRoot, {8.0f, 2.0f, 8.0f}, {0.0f, -2.0f, 0.0f}, kBatteryMetal});
+    boxes.push_back({kBatteryTurret, {6.5f, 5.0f, 6.5f}, {0.0f, 0.0f, 0.0f}, kBatteryBody});
+    boxes.push_back({kBatteryTurret, {4.5f, 6.5f, 4.5f}, {0.0f, 0.0f, 0.0f}, kBatteryBody});
+    const float half = look.barrelLength * 0.5f;
+    for (const float x : look.twin ? std::vector<float>{-2.2f, 2.2f} : std::vector<float>{0.0f}) {
+        boxes.push_back({kBatteryTurret, {look.barrelHalf, half - 2.5f, look.barrelHalf}, {x, -half - 2.5f, 0.0f},
+                         kBatteryBarrel});
+        boxes.push_back({kBatteryTurret, {look.barrelHalf + 0.6f, 1.2f, look.barrelHalf + 0.6f},
+                         {x, -look.barrelLength + 1.2f, 0.0f}, kBatteryTip});
+    }
+    const float bounds[3] = {9.0f, 20.0f, 9.0f};
+    const float centre[3] = {0.0f, -18.0f, 0.0f};
+    const auto& b = look.bodyColour;
+    const auto& t = look.tipColour;
+    return NodeBoxModel(kBatteryNodes, bounds, centre,
+                        {{0.22f, 0.22f, 0.26f, 1.0f}, {b[0], b[1], b[2], b[3]}, {0.15f, 0.15f, 0.18f, 1.0f},
+                         {t[0], t[1], t[2], t[3]}},
+                        boxes);
+}
+
+std::vector<uint8_t> BatteryModelArchive() {
+    std::vector<datakit::ModelArchiveEntry> entries;
+    for (const BatteryLook& look : kBatteryLooks)
+        entries.push_back({u"UfoMother401Battery_" + std::u16string(look.name) + u".mdb", u"Model", BatteryModel(look)});
+    return datakit::WriteModelArchive(entries);
+}
+
+// The plain plate's locators and three battery mounts under its rim, a
+// third of a turn apart.
+std::vector<uint8_t> BatteryPanelBundle() {
+    std::vector<datakit::MabLocatorSpec> locators = {{u"弱点", u"weakpoint", 0, {0.0f, 0.0f, 0.0f, 1.0f}, {}}};
+    for (int32_t i = 0; i < 3; ++i) {
+        const float a = 1.5707964f + 2.0943952f * static_cast<float>(i);
+        locators.push_back({u"砲台", u"plate", 0, {55.0f * std::cos(a), -11.0f, 55.0f * std::sin(a), 1.0f}, {}});
+    }
+    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, {{}});
+}
+
+}  // namespace
+
+std::vector<uint8_t> UfoMother401BatteryPanelParameters(const TpoNode* partsDefine) {
+    auto row = [](const char16_t* kind, float weight) {
+        const TpoNode file = kind ? TpoNode::String(u"app:/object/UfoMother401GunBattery_" + std::u16string(kind) + u".tpo")
+                                  : TpoNode::Int(0);
+        return TpoNode::Array({file, TpoNode::Float(weight)});
+    };
+    // Lasers most often, a mount left bare now and then.
+    const TpoNode sample = TpoNode::Array({row(u"SmallLaser", 3.0f), row(u"Sniper", 1.5f), row(u"PlasmaCannon", 1.0f),
+                                           row(u"RapidCannon", 1.0f), row(nullptr, 1.5f)});
+    datakit::TpoWriter writer = PanelWriter(u"UfoMother401_Panel01", u"Panel", 500.0f, BatteryPanelBundle());
+    writer.Add(u"parts_define", partsDefine ? *partsDefine : sample);
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<uint8_t> UfoMother401GunBatteryParameters(int32_t kind, const char16_t* bulletFactory) {
+    const BatteryLook& look = kBatteryLooks[std::clamp(kind, 0, kGunBatteryRapidCannon)];
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"UfoMother401_GunBattery_" + std::u16string(look.name)));
+    writer.Add(u"game_object_durability", TpoNode::Float(120.0f));
+    const std::vector<datakit::MabLocatorSpec> muzzle = {
+        {u"発射口", u"turret", 0, {0.0f, -look.barrelLength, 0.0f, 1.0f}, {}}};
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Battery.rab"),
+                                               TpoNode::String(u"UfoMother401Battery_" + std::u16string(look.name) + u".mdb")}),
+                               TpoNode::Int(0),
+                               TpoNode::Data(datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, muzzle, {{}}))}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Battery.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(kBatteryNodes, kBatteryBones))}));
+    // Hit, destroyed, final blast; then the kind's shot (the rapid cannon's
+    // charge), its bullets' sound (the rapid cannon's burst) and the rapid
+    // cannon's marked bullets.
+    if (kind == kGunBatteryRapidCannon)
+        writer.Add(u"se_table", Strings({u"母船401砲台ダメージ", u"母船401砲台破壊", u"母船401砲台爆発", u"母船401砲台連射チャージ",
+                                         u"母船401砲台連射", u"母船401砲台連射着弾"}));
+    else
+        writer.Add(u"se_table", Strings({u"母船401砲台ダメージ", u"母船401砲台破壊", u"母船401砲台爆発",
+                                         u"母船401砲台レーザー発射",
+                                         kind == kGunBatteryPlasmaCannon ? u"母船401砲台プラズマ着弾" : u"母船401砲台着弾"}));
+    writer.Add(u"BulletFactory", TpoNode::String(bulletFactory ? bulletFactory : look.bullet));
+    return writer.Write(datakit::Endian::Little);
+}
+
 std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
     return {
         ArchiveEntry("object", "UfoMother401.tpo", UfoMother401Parameters()),
@@ -303,6 +428,15 @@ std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
         ArchiveEntry("object", "UfoMother401WeakPanel.tpo", UfoMother401WeakPanelParameters()),
         ArchiveEntry("object", "UfoMother401BigCannon.tpo", UfoMother401BigCannonParameters()),
         ArchiveEntry("object", "UfoMother401FinalCannon.tpo", UfoMother401FinalCannonParameters()),
+        ArchiveEntry("object", "UfoMother401BatteryPanel.tpo", UfoMother401BatteryPanelParameters()),
+        ArchiveEntry("object", "UfoMother401Battery.rab", BatteryModelArchive()),
+        ArchiveEntry("object", "UfoMother401Battery.hkt", InsectRagdoll(kBatteryNodes, kBatteryBones, 200.0f)),
+        ArchiveEntry("object", "UfoMother401GunBattery_SmallLaser.tpo", UfoMother401GunBatteryParameters(kGunBatterySmallLaser)),
+        ArchiveEntry("object", "UfoMother401GunBattery_Sniper.tpo", UfoMother401GunBatteryParameters(kGunBatterySniper)),
+        ArchiveEntry("object", "UfoMother401GunBattery_PlasmaCannon.tpo",
+                     UfoMother401GunBatteryParameters(kGunBatteryPlasmaCannon)),
+        ArchiveEntry("object", "UfoMother401GunBattery_RapidCannon.tpo",
+                     UfoMother401GunBatteryParameters(kGunBatteryRapidCannon)),
     };
 }
 

@@ -46,4 +46,16 @@ std::string UfoMother401Batch();
 
 std::vector<datakit::CpkFileSpec> UfoMother401Entries();
 
+// The battery panel ("UfoMother401BatteryPanel.tpo": a plain plate with
+// three "砲台" mounts under its rim) with the sample's weighted batteries, or
+// `partsDefine` (tests).
+std::vector<uint8_t> UfoMother401BatteryPanelParameters(const datakit::TpoNode* partsDefine = nullptr);
+// The gun batteries ("UfoMother401GunBattery_<kind>.tpo"), by kind; the
+// bullet class replaced when given (tests).
+inline constexpr int32_t kGunBatterySmallLaser = 0;
+inline constexpr int32_t kGunBatterySniper = 1;
+inline constexpr int32_t kGunBatteryPlasmaCannon = 2;
+inline constexpr int32_t kGunBatteryRapidCannon = 3;
+std::vector<uint8_t> UfoMother401GunBatteryParameters(int32_t kind, const char16_t* bulletFactory = nullptr);
+
 }  // namespace sampledata

@@ -16,4 +16,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_WeakPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_BigCannon01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_FinalCannon01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_Panel01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_GunBatteryBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoMother401_GunBattery.cpp
 )

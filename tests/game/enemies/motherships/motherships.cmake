@@ -13,3 +13,7 @@ endif()
 if(TARGET sampledata AND TARGET test_game_nests)
   target_sources(test_game_nests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UfoMother401CannonsTest.cpp)
 endif()
+# Mothership 401's battery panels and gun batteries, in the same binary.
+if(TARGET sampledata AND TARGET test_game_nests)
+  target_sources(test_game_nests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UfoMother401BatteryTest.cpp)
+endif()

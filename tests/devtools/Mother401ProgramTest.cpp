@@ -100,9 +100,16 @@ TEST_F(Mother401ProgramTest, TheArmedGridsCannonsFireDownAndItsWeakPanelBurstsTh
     // muzzle glows for 5 s and the beam pours straight down.
     big->countdown = 1;
     final->countdown = 1;
-    ASSERT_TRUE(RunUntil([&] { return !programgl::LiveOf<BeamBullet01>(*scene).empty(); }, 200)) << "the beam";
+    // The turrets' lasers are beams too: only the cannon's own count here.
+    const auto cannonBeams = [&] {
+        std::vector<BeamBullet01*> own;
+        for (BeamBullet01* beam : programgl::LiveOf<BeamBullet01>(*scene))
+            if (beam->GetOwner().Lock().Get() == big) own.push_back(beam);
+        return own;
+    };
+    ASSERT_TRUE(RunUntil([&] { return !cannonBeams().empty(); }, 200)) << "the beam";
     EXPECT_TRUE(big->muzzle.IsGlowing());
-    for (BeamBullet01* beam : programgl::LiveOf<BeamBullet01>(*scene)) {
+    for (BeamBullet01* beam : cannonBeams()) {
         EXPECT_LT(beam->GetWorld().GetRow(3).y, big->GetPosition().y);
         EXPECT_NEAR(beam->GetWorld().GetRow(3).x, big->GetPosition().x, 5.0f) << "straight down";
     }

@@ -1027,6 +1027,8 @@ std::vector<uint8_t> RocketLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+}  // namespace
+
 // A child-bullet emitter node: `count` children of `cls`, `interval` steps
 // apart, coming in from `pitch` (yaw spread `yawSpread`) at `distance` (0:
 // from the owner), at
@@ -1047,6 +1049,8 @@ TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, f
 TpoNode DimRocketCustom() {
     return TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)});
 }
+
+namespace {
 
 // The missile launcher: one missile at a time drifts out of the rifle's
 // body, ignites, flies straight on and, 45 steps after ignition, splits into

@@ -91,7 +91,9 @@ DemoAirStrike::DemoAirStrike(InitParam& param) : SceneObject(param) {
 DemoAirStrike::~DemoAirStrike() = default;
 
 void DemoAirStrike::Update(const xgs::game::UpdateContext&) {
-    if (!m_plane.Lock()) Remove();
+    // A plane on its way out of the scene counts as gone.
+    const xgs::game::SceneObjectHandle plane = m_plane.Lock();
+    if (!plane || plane->IsRemoving()) Remove();
 }
 
 bool DemoAirStrike::OnMessage(uint32_t code, void* payload) {

@@ -219,9 +219,11 @@ TEST_F(AirStrikeTest, ThePlaneReleasesAtItsDistanceAndMarksTheStrikeLine) {
             ++steps;
         }
         ASSERT_TRUE(plane->Bombing() || plane->Leaving());
+        // The state decides before the step's move: the switch came with
+        // the target less than the distance ahead, one move of 2 later.
         const float ahead = -plane->GetPosition().z;
-        EXPECT_LT(ahead, c.release + 2.0f);
-        EXPECT_GE(ahead, c.release - 2.0f);
+        EXPECT_LT(ahead, c.release - 2.0f + 1e-3f);
+        EXPECT_GE(ahead, c.release - 4.0f);
         plane->Remove();
         Frames(1);
     }

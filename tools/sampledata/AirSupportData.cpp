@@ -168,6 +168,31 @@ std::vector<uint8_t> CaveWallParameters() {
     return writer.Write(datakit::Endian::Little);
 }
 
+// Two planes 60 up, one second apart, their lines 30 apart across the
+// throw; each lays six bombs 2 steps apart in a 60-long stick centred on
+// the candle. The candle gives the bombs its damage and its blast radius as
+// their spread.
+std::vector<uint8_t> BomberCandleParameters() {
+    const TpoNode stick = ChildEmitterNode(6, kStrikeInterval, u"RocketBullet01_LowLight", 0.0f, 0.0f, 0.0f, 1.5f, 1.0f,
+                                           1.6f, 9.0f, 240, {1.0f, 0.55f, 0.25f, 1.0f}, DimRocketCustom());
+    const TpoNode bombers = TpoNode::Array(
+        {TpoNode::String(kBombingPlaneFile), TpoNode::Int(2), TpoNode::Int(60), TpoNode::Float(kStrikeHeight),
+         TpoNode::Float(kStrikeSpeed), TpoNode::Float(0.75f), TpoNode::Float(40.0f), TpoNode::Float(0.0f), TpoNode::Int(0),
+         TpoNode::Array({TpoNode::Float(30.0f)}), stick});
+    return SmokeCandleWeapon(2, bombers);
+}
+
+std::string BomberBatch() {
+    return "REM The bomber candle on the open test grid: the Vuduvi under pad 0\r\n"
+           "REM throws it, it smokes red, and two bombing planes come in from\r\n"
+           "REM behind him side by side and bomb the giant ants around it.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_SmokeCandle02\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -8 0 45 3.1415927 3\r\n"
+           "enemy GiantAnt.tpo 8 0 40 3.1415927\r\n";
+}
+
 std::string AirStrikeBatch() {
     return "REM An air strike on the open test grid: a red line on the radar marks\r\n"
            "REM the strike 60 ahead, a bombing plane flies in over the Vuduvi under\r\n"
@@ -199,6 +224,8 @@ std::vector<datakit::CpkFileSpec> AirStrikeEntries() {
         ArchiveEntry("object", "CaveWall.tpo", CaveWallParameters()),
         ArchiveEntry("bat", "airstrike.bat", Bytes(AirStrikeBatch())),
         ArchiveEntry("bat", "cavewall.bat", Bytes(CaveWallBatch())),
+        ArchiveEntry("Weapon", "Weapon_SmokeCandle02.tpo", BomberCandleParameters()),
+        ArchiveEntry("bat", "bomber.bat", Bytes(BomberBatch())),
     };
 }
 

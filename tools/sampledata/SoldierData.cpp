@@ -1136,9 +1136,15 @@ std::vector<uint8_t> NapalmLauncherParameters() {
 std::vector<uint8_t> SmokeCandleParameters() {
     const TpoNode shells = ChildEmitterNode(8, 10, u"RocketBullet01_LowLight", 1.3f, 0.3f, 120.0f, 2.0f, 0.0f, 1.0f, 6.0f,
                                             240, {1.0f, 0.7f, 0.4f, 1.0f}, DimRocketCustom());
+    return SmokeCandleWeapon(0, shells);
+}
+
+}  // namespace
+
+std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const TpoNode& support) {
     const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
-    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180), TpoNode::Int(0),
-                                           shells, talks});
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180),
+                                           TpoNode::Int(supportType), support, talks});
     datakit::WeaponParamWriter writer;
     GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, {1.0f, 0.25f, 0.15f, 0.8f}, &custom, 90});
     writer.Set(u"AmmoCount", TpoNode::Int(2));
@@ -1150,8 +1156,6 @@ std::vector<uint8_t> SmokeCandleParameters() {
     writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }
-
-}  // namespace
 
 datakit::WeaponParamWriter HeavyWeaponWriter() {
     // Heavy slow rounds from a holder whose clips are "base".

@@ -114,6 +114,9 @@ std::vector<datakit::CpkFileSpec> SoldierEntries();
 datakit::TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float yawSpread,
                                   float distance, float speed, float gravity, float size, float blast, int32_t alive,
                                   std::initializer_list<float> colour, const datakit::TpoNode& custom);
+// The smoke candle's weapon file calling support of that type (0 shells, 1
+// a transport ship, 2 bombing planes) with its support node.
+std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const datakit::TpoNode& support);
 // The custom node of the dim rockets that missiles, cluster shells and
 // smoke candles rain.
 datakit::TpoNode DimRocketCustom();

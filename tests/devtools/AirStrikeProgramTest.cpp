@@ -12,8 +12,10 @@
 #include "game/airsupport/BombingPlane.h"
 #include "game/airsupport/DemoAirStrike.h"
 #include "game/bullets/RocketBullet01.h"
+#include "game/bullets/SmokeCandleBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
 
 namespace air_strike_program_test {
 
@@ -69,6 +71,46 @@ TEST_F(AirStrikeProgramTest, ThePlaneFliesInAndItsBombsKillTheAnts) {
         for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) alive += ant->IsDead() ? 0 : 1;
     }
     EXPECT_LT(alive, ants) << "ants died under the stick";
+    aimrig::ExpectNothingMissing(trace);
+}
+
+class BomberProgramTest : public AirStrikeProgramTest {
+protected:
+    const char* Batch() const override { return "bomber.bat"; }
+    void Fire(bool fire) {
+        pal::pad::State state{};
+        state.rightTrigger = fire ? 255 : 0;
+        m_pads.Set(0, state);
+    }
+};
+
+TEST_F(BomberProgramTest, AThrownCandleCallsTwoPlanesOverIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Fire(false);
+    Frames(app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    bool thrown = false;
+    for (int frame = 0; frame < 120 && !thrown; ++frame) {
+        Fire(frame < 30);
+        Frames(app, 1, 3);
+        thrown = !LiveOf<SmokeCandleBullet01>(*scene).empty();
+    }
+    Fire(false);
+    ASSERT_TRUE(thrown) << "the candle was thrown";
+    size_t most = 0;
+    bool bombed = false;
+    for (int frame = 0; frame < 600 && !(most == 2 && bombed); ++frame) {
+        Frames(app, 1, 3);
+        most = std::max(most, LiveOf<BombingPlane>(*scene).size());
+        for (BombingPlane* plane : LiveOf<BombingPlane>(*scene)) bombed = bombed || !plane->Running();
+    }
+    EXPECT_EQ(most, 2u) << "two planes were called";
+    EXPECT_TRUE(bombed) << "they reached the candle and bombed";
     aimrig::ExpectNothingMissing(trace);
 }
 

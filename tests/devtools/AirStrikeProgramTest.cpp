@@ -10,6 +10,7 @@
 #include "AimRig.h"
 #include "ProgramGlRig.h"
 #include "game/airsupport/BombingPlane.h"
+#include "game/airsupport/CaveWall.h"
 #include "game/airsupport/DemoAirStrike.h"
 #include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SmokeCandleBullet01.h"
@@ -111,6 +112,35 @@ TEST_F(BomberProgramTest, AThrownCandleCallsTwoPlanesOverIt) {
     }
     EXPECT_EQ(most, 2u) << "two planes were called";
     EXPECT_TRUE(bombed) << "they reached the candle and bombed";
+    aimrig::ExpectNothingMissing(trace);
+}
+
+class CaveWallProgramTest : public AirStrikeProgramTest {
+protected:
+    const char* Batch() const override { return "cavewall.bat"; }
+};
+
+TEST_F(CaveWallProgramTest, TheWallStandsAndTheSalvoFallsAndEnds) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Frames(app, 2, 3);
+    const auto walls = LiveOf<CaveWall>(*scene);
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls[0]->GetTeam(), CaveWall::kWallTeam);
+    EXPECT_EQ(walls[0]->Ragdoll().GetBodyCount(), 6u) << "six pieces";
+    ASSERT_EQ(LiveOf<DemoIndirectFire>(*scene).size(), 1u);
+    bool shells = false;
+    for (int frame = 0; frame < 400 && !LiveOf<DemoIndirectFire>(*scene).empty(); ++frame) {
+        Frames(app, 1, 3);
+        shells = shells || !LiveOf<RocketBullet01_LowLight>(*scene).empty();
+    }
+    EXPECT_TRUE(shells) << "shells fell";
+    EXPECT_TRUE(LiveOf<DemoIndirectFire>(*scene).empty()) << "the salvo ended with its last shell";
+    EXPECT_EQ(LiveOf<CaveWall>(*scene).size(), 1u);
     aimrig::ExpectNothingMissing(trace);
 }
 

@@ -206,7 +206,8 @@ std::string AirStrikeBatch() {
 
 std::string CaveWallBatch() {
     return "REM A cave wall of six stone blocks on the open test grid, 30 ahead of\r\n"
-           "REM the Vuduvi under pad 0; 20 s later an artillery salvo falls on it.\r\n"
+           "REM the Vuduvi under pad 0, and an artillery salvo of twelve shells\r\n"
+           "REM falling on it out of the sky.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"
            "object CaveWall.tpo 0 0 30 0\r\n"

@@ -38,8 +38,8 @@ TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate)
 
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
-    // 38 countable sample weapons: 6 of level 2.5 or less, then 12 more of
-    // level 1 or more in table order make 18, one short of half.
+    // 39 countable sample weapons: 6 of level 2.5 or less, then 12 more of
+    // level 1 or more in table order make 18, short of half.
     const int32_t* flags = data->EquipmentRecord().weaponFlags;
     int32_t unlocked = 0;
     for (int32_t w = 0; w < EquipmentBlock::kWeapons; ++w) {

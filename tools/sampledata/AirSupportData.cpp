@@ -195,7 +195,7 @@ std::string BomberBatch() {
 
 std::string AirStrikeBatch() {
     return "REM An air strike on the open test grid: a red line on the radar marks\r\n"
-           "REM the strike 60 ahead, a bombing plane flies in over the Vuduvi under\r\n"
+           "REM the strike 100 ahead, a bombing plane flies in over the Vuduvi under\r\n"
            "REM pad 0 and lays a stick of eight bombs along the line onto the giant\r\n"
            "REM ants there.\r\n"
            "build_vehicle_test_scene\r\n"

@@ -192,7 +192,6 @@ void SmokeCandleBullet01::LaunchBomber() {
     plane->StartBombingRun(t, GetOwner(), own.m_damage, own.m_explosion, node.Float(4), node.Float(5), node.Float(6),
                            node.Node(10), static_cast<uint16_t>(value >> 48));
     plane->SetTeam(own.m_team, true);
-    plane->bombEmitter = true;
     const char16_t* first = d == c ? TalkTable(1) : nullptr;
     const char16_t* last = d == 1 ? TalkTable(2) : nullptr;
     if (first || last) plane->SetTalk(ToGameObject(GetOwner()), first, last);

@@ -100,6 +100,9 @@
 #include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
 #include "game/vehicles/VehicleTankVariants.h"
+#include "game/airsupport/BombingPlane.h"
+#include "game/airsupport/CaveWall.h"
+#include "game/airsupport/DemoAirStrike.h"
 
 namespace {
 
@@ -263,10 +266,10 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Transporter", nullptr},  // 129
     {u"Transporter_Formation", nullptr},  // 130
     {u"Transporter_Container", nullptr},  // 131
-    {u"BombingPlane", nullptr},  // 132
-    {u"CaveWall", nullptr},  // 133
-    {u"DemoIndirectFire", nullptr},  // 134
-    {u"DemoAirStrike", nullptr},  // 135
+    {u"BombingPlane", &Bind<BombingPlane>},  // 132
+    {u"CaveWall", &Bind<CaveWall>},  // 133
+    {u"DemoIndirectFire", &Bind<DemoIndirectFire>},  // 134
+    {u"DemoAirStrike", &Bind<DemoAirStrike>},  // 135
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kSceneObjectFactoryCount);
 

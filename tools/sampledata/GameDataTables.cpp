@@ -12,6 +12,7 @@
 #include "tools/sampledata/SoldierViewData.h"
 #include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/WaveData.h"
+#include "tools/sampledata/AirSupportData.h"
 
 namespace sampledata {
 
@@ -162,7 +163,7 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
-// launchers, the cluster and napalm launchers, the smoke candle, the
+// launchers, the cluster and napalm launchers, the smoke candles (shells, bombers), the
 // chasing and bouncing lasers, the plasma cannon, the homing laser and
 // missile launchers, the bomb, mine, decoy, sentry, barrier, support-unit and
 // marker launchers, the string gun, the lightning gun, the pile bunker, the
@@ -215,7 +216,8 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_Swing01", 3.0f, 0, kSwingFile, kCategorySpecial),
                                  WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile, kCategorySpecial),
                                  WeaponRow(u"Weapon_LaserMarker01", 3.0f, 0, kLaserMarkerFile, kCategorySpecial),
-                                 WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile, kCategorySpecial)}));
+                                 WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_SmokeCandle02", 6.0f, 0, kBomberCandleFile, kCategorySpecial)}));
 }
 
 // The weapon text file: per weapon row of the table, its name and its

@@ -1027,6 +1027,8 @@ std::vector<uint8_t> RocketLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+}  // namespace
+
 // A child-bullet emitter node: `count` children of `cls`, `interval` steps
 // apart, coming in from `pitch` (yaw spread `yawSpread`) at `distance` (0:
 // from the owner), at
@@ -1047,6 +1049,8 @@ TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, f
 TpoNode DimRocketCustom() {
     return TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)});
 }
+
+namespace {
 
 // The missile launcher: one missile at a time drifts out of the rifle's
 // body, ignites, flies straight on and, 45 steps after ignition, splits into
@@ -1132,9 +1136,15 @@ std::vector<uint8_t> NapalmLauncherParameters() {
 std::vector<uint8_t> SmokeCandleParameters() {
     const TpoNode shells = ChildEmitterNode(8, 10, u"RocketBullet01_LowLight", 1.3f, 0.3f, 120.0f, 2.0f, 0.0f, 1.0f, 6.0f,
                                             240, {1.0f, 0.7f, 0.4f, 1.0f}, DimRocketCustom());
+    return SmokeCandleWeapon(0, shells);
+}
+
+}  // namespace
+
+std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const TpoNode& support) {
     const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
-    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180), TpoNode::Int(0),
-                                           shells, talks});
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180),
+                                           TpoNode::Int(supportType), support, talks});
     datakit::WeaponParamWriter writer;
     GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, {1.0f, 0.25f, 0.15f, 0.8f}, &custom, 90});
     writer.Set(u"AmmoCount", TpoNode::Int(2));
@@ -1146,8 +1156,6 @@ std::vector<uint8_t> SmokeCandleParameters() {
     writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }
-
-}  // namespace
 
 datakit::WeaponParamWriter HeavyWeaponWriter() {
     // Heavy slow rounds from a holder whose clips are "base".

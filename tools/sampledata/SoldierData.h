@@ -14,6 +14,7 @@
 // sample-data builder and by
 // tests.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,21 @@ std::string StringsBatch();
 std::string LightningBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
+
+// A child-bullet emitter node: `count` children of `cls`, `interval` steps
+// apart, coming in from `pitch` (yaw spread `yawSpread`) at `distance` (0:
+// from the owner), at `speed` a step under `gravity`, of `size`, blast
+// radius `blast`, living `alive` steps, in `colour`, with the children's
+// own custom node.
+datakit::TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float yawSpread,
+                                  float distance, float speed, float gravity, float size, float blast, int32_t alive,
+                                  std::initializer_list<float> colour, const datakit::TpoNode& custom);
+// The smoke candle's weapon file calling support of that type (0 shells, 1
+// a transport ship, 2 bombing planes) with its support node.
+std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const datakit::TpoNode& support);
+// The custom node of the dim rockets that missiles, cluster shells and
+// smoke candles rain.
+datakit::TpoNode DimRocketCustom();
 
 // The keys every sample soldier file shares (class, the figure with this
 // controller and bundle, durability, talk, camera, ragdoll, colours, the

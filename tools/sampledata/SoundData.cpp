@@ -723,6 +723,8 @@ std::vector<uint8_t> Presets() {
         {u"母船401砲台連射チャージ", u"SE_LaserHum", 0.7f, 1.2f, 10.0f, 900.0f, 4.0f},
         {u"母船401砲台連射", u"SE_GatlingSpin", 0.7f, 1.5f, 10.0f, 900.0f, 4.0f},
         {u"母船401砲台連射着弾", u"SE_BulletHit", 0.5f, 1.6f, 2.0f, 60.0f, 4.0f},
+        // A bombing plane's roar as it passes over, heard far off.
+        {u"空爆機体通過", u"SE_Vernier", 1.0f, 0.5f, 50.0f, 1500.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

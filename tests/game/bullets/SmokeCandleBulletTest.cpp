@@ -65,7 +65,7 @@ class RecordingPlane : public BombingPlane {
 public:
     explicit RecordingPlane(InitParam& param) : BombingPlane(param) {}
     void StartBombingRun(const Vector& target, const tpk::ut::WeakPtr<SceneObject>& owner, float damage, float blast,
-                         float speed, float line, float lead, const tpk::TpoValue* node, uint16_t seed) override {
+                         float speed, float line, float lead, const tpk::TpoValue* node, uint64_t seed) override {
         BombingPlane::StartBombingRun(target, owner, damage, blast, speed, line, lead, node, seed);
         this->target = target;
         this->speed = speed;

@@ -96,6 +96,8 @@
 #include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
 #include "game/vehicles/VehicleTankVariants.h"
+#include "game/airsupport/Transporter.h"
+#include "game/airsupport/Transporter_Container.h"
 
 namespace {
 
@@ -256,9 +258,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleTank404", &Bind<VehicleTank404>},  // 127
     {u"VehicleRescueTank", &Bind<VehicleRescueTank>},  // 128
     // Transports, air support and the cave wall.
-    {u"Transporter", nullptr},  // 129
+    {u"Transporter", &Bind<Transporter>},  // 129
     {u"Transporter_Formation", nullptr},  // 130
-    {u"Transporter_Container", nullptr},  // 131
+    {u"Transporter_Container", &Bind<Transporter_Container>},  // 131
     {u"BombingPlane", nullptr},  // 132
     {u"CaveWall", nullptr},  // 133
     {u"DemoIndirectFire", nullptr},  // 134

@@ -98,6 +98,7 @@
 #include "game/vehicles/VehicleTankVariants.h"
 #include "game/airsupport/Transporter.h"
 #include "game/airsupport/Transporter_Container.h"
+#include "game/airsupport/Transporter_Formation.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleRescueTank", &Bind<VehicleRescueTank>},  // 128
     // Transports, air support and the cave wall.
     {u"Transporter", &Bind<Transporter>},  // 129
-    {u"Transporter_Formation", nullptr},  // 130
+    {u"Transporter_Formation", &Bind<Transporter_Formation>},  // 130
     {u"Transporter_Container", &Bind<Transporter_Container>},  // 131
     {u"BombingPlane", nullptr},  // 132
     {u"CaveWall", nullptr},  // 133

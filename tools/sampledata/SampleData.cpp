@@ -36,6 +36,7 @@
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/UfoMotherData.h"
 #include "tools/sampledata/UfoMother401Data.h"
+#include "tools/sampledata/AirSupportData.h"
 #include "tools/sampledata/UfoCarrierData.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
@@ -156,7 +157,8 @@ std::vector<SampleFile> BuildArchives() {
                                   OnlineWalkerEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
-                                  SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},
+                                  SoldierViewEntries(), ColourMenuEntries(), VersusEntries(),
+                                  AirSupportEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(Join(PhraseTableEntries(), ChatScreenEntries()))},
     };

@@ -1135,8 +1135,14 @@ std::vector<uint8_t> SmokeCandleParameters() {
     const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
     const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180), TpoNode::Int(0),
                                            shells, talks});
+    return SmokeCandleWeapon(custom, {1.0f, 0.25f, 0.15f, 0.8f});
+}
+
+}  // namespace
+
+std::vector<uint8_t> SmokeCandleWeapon(const TpoNode& custom, std::vector<float> smoke) {
     datakit::WeaponParamWriter writer;
-    GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, {1.0f, 0.25f, 0.15f, 0.8f}, &custom, 90});
+    GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, std::move(smoke), &custom, 90});
     writer.Set(u"AmmoCount", TpoNode::Int(2));
     writer.Set(u"AmmoExplosion", TpoNode::Float(12.0f));
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
@@ -1146,8 +1152,6 @@ std::vector<uint8_t> SmokeCandleParameters() {
     writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }
-
-}  // namespace
 
 datakit::WeaponParamWriter HeavyWeaponWriter() {
     // Heavy slow rounds from a holder whose clips are "base".

@@ -86,6 +86,8 @@ struct GunAmmo {
 // The rifle's keys with that ammo; other launchers on the same body
 // replace what differs.
 void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo);
+// A smoke candle on the rifle's body with that custom node and smoke colour.
+std::vector<uint8_t> SmokeCandleWeapon(const datakit::TpoNode& custom, std::vector<float> smoke);
 
 // The batch "soldier.bat": the open test grid and a Vuduvi under pad 0.
 std::string SoldierBatch();

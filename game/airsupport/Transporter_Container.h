@@ -1,7 +1,7 @@
 #pragma once
 // The delivery container a Transporter carries under it. While carried it
 // is a rider of the ship that the ship puts on its container node every
-// step. Once dropped it becomes a heavy box body (mass 1e9, filter 6) that
+// step. Once dropped it becomes a heavy box body (mass 1e7, filter 6) that
 // falls, passes through breakable map objects of crash-holder kinds 2, 4, 5
 // and 6, never rises faster than 10 units a second and knocks (a sound) on
 // a contact that changed its velocity by more than 0.5. When it has
@@ -35,7 +35,10 @@ public:
     static constexpr const char16_t* kKnockSound = u"コンテナ衝突";
     static constexpr int32_t kTeam = 5;
     static constexpr uint32_t kFilterInfo = 6;
-    static constexpr float kMass = 1e9f;
+    // Nothing that hits the box moves it much; yet no heavier than our
+    // physics layer's contact solver still holds up on the ground (a box of
+    // 1e8 or more falls through the map).
+    static constexpr float kMass = 1e7f;
     static constexpr float kAngularDamping = 1000.0f;
     static constexpr float kFriction = 0.3f;
     static constexpr float kMaxRise = 10.0f;

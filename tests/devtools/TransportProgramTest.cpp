@@ -66,7 +66,8 @@ TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeave
     ASSERT_FALSE(ship.Expired()) << "a transport ship was called";
     {
         const auto held = ship.Lock();
-        const auto* transporter = dynamic_cast<const Transporter*>(held.Get());
+        auto* transporter = dynamic_cast<Transporter*>(held.Get());
+        ASSERT_NE(transporter, nullptr);
         ASSERT_NE(transporter->Container(), nullptr) << "it carries a container";
         EXPECT_TRUE(transporter->Model().IsCreated());
     }

@@ -32,8 +32,10 @@ inline constexpr const char16_t* kTransportCargoFile = u"app:/object/Tank301.tpo
 // origin, so the box's top meets the belly.
 inline constexpr float kContainerHalf[3] = {3.5f, 2.5f, 5.0f};
 inline constexpr float kContainerHookY = -8.0f;
-// The formation's ships: left, right and behind the centre, where the cargo hangs.
-inline constexpr float kFormationOffsets[3][3] = {{-22.0f, 14.0f, 8.0f}, {22.0f, 14.0f, 8.0f}, {0.0f, 16.0f, -24.0f}};
+// The formation's ships, over the cargo that hangs at the formation's
+// origin: right and left ahead, and behind, high enough for the fortress
+// robot's anchors (62 over its feet) to hang under their hooks on wires.
+inline constexpr float kFormationOffsets[3][3] = {{22.0f, 85.0f, 16.0f}, {-22.0f, 85.0f, 16.0f}, {0.0f, 88.0f, -26.0f}};
 
 std::vector<uint8_t> TransporterParameters();
 std::vector<uint8_t> TransporterContainerParameters();

@@ -107,11 +107,9 @@ void TransporterBase::Update(const xgs::game::UpdateContext& context) {
     StateMachine::Step(m_stateRecord, context);
     if (IsRemoving()) return;
     const Vector at = GetPosition();
-    const float c = std::cos(shownYaw), s = std::sin(shownYaw);
-    Matrix world;
-    world.SetRow(0, {c, 0.0f, -s, 0.0f});
-    world.SetRow(1, {0.0f, 1.0f, 0.0f, 0.0f});
-    world.SetRow(2, {s, 0.0f, c, 0.0f});
+    // The drawn heading alone turns the ship: (cos, 0, -sin), (0, 1, 0), (sin, 0, cos).
+    Matrix world = tpk::mt::kIdentityMatrix;
+    Matrix::RotateY(world, shownYaw);
     world.SetRow(3, {at.x + velocity.x, at.y + velocity.y, at.z + velocity.z, 1.0f});
     SetWorld(world);
 }

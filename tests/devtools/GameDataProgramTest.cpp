@@ -38,8 +38,8 @@ TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate)
 
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
-    // 38 countable sample weapons: 6 of level 2.5 or less, then 12 more of
-    // level 1 or more in table order make 18, one short of half.
+    // 39 countable sample weapons: 6 of level 2.5 or less, then 12 more of
+    // level 1 or more in table order make 18.
     const int32_t* flags = data->EquipmentRecord().weaponFlags;
     int32_t unlocked = 0;
     for (int32_t w = 0; w < EquipmentBlock::kWeapons; ++w) {
@@ -59,7 +59,7 @@ TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate)
         ASSERT_GE(w, 0);
         EXPECT_EQ((flags[w] & 1) != 0, row.unlocked) << w;
     }
-    EXPECT_TRUE(trace.Contains("unlock_weapon: 6 of 39 weapons up to level 2.50 unlocked"));
+    EXPECT_TRUE(trace.Contains("unlock_weapon: 6 of 40 weapons up to level 2.50 unlocked"));
     EXPECT_TRUE(trace.Contains("No Unlock :Weapon_BasicShoot03\n"));
     EXPECT_TRUE(trace.Contains("No Unlock :Weapon_HomingShoot01\n"));
     EXPECT_FALSE(trace.Contains("No Unlock :Weapon_PlasmaShoot01\n"));

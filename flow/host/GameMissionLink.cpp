@@ -175,16 +175,7 @@ void GameMissionLink::SetupMissionVehicle(VehicleBase& vehicle, float level) {
 
 void GameMissionLink::SeatDummyRider(VehicleBase& vehicle) {
     vehicle.ClearWeaponMountMarks();
-    DummyVehicleRider* rider = DummyVehicleRider::Create();
-    if (!rider) return;
-    rider->SetTeam(mission_cast::kFriends, false);
-    rider->SetAiLevel(1.0f);
-    if (!vehicle.SetRider(rider, 0, true)) {
-        tpk::DebugPrint("GameMissionLink::SeatDummyRider( the vehicle has no seat 0 )\n");
-        rider->Remove();
-        return;
-    }
-    vehicle.AddRider(rider);
+    DummyVehicleRider::SeatIn(vehicle, mission_cast::kFriends);
 }
 
 void GameMissionLink::RefillWeapons(GameObjectBase& object) {

@@ -103,6 +103,9 @@
 #include "game/airsupport/BombingPlane.h"
 #include "game/airsupport/CaveWall.h"
 #include "game/airsupport/DemoAirStrike.h"
+#include "game/airsupport/Transporter.h"
+#include "game/airsupport/Transporter_Container.h"
+#include "game/airsupport/Transporter_Formation.h"
 
 namespace {
 
@@ -263,9 +266,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleTank404", &Bind<VehicleTank404>},  // 127
     {u"VehicleRescueTank", &Bind<VehicleRescueTank>},  // 128
     // Transports, air support and the cave wall.
-    {u"Transporter", nullptr},  // 129
-    {u"Transporter_Formation", nullptr},  // 130
-    {u"Transporter_Container", nullptr},  // 131
+    {u"Transporter", &Bind<Transporter>},  // 129
+    {u"Transporter_Formation", &Bind<Transporter_Formation>},  // 130
+    {u"Transporter_Container", &Bind<Transporter_Container>},  // 131
     {u"BombingPlane", &Bind<BombingPlane>},  // 132
     {u"CaveWall", &Bind<CaveWall>},  // 133
     {u"DemoIndirectFire", &Bind<DemoIndirectFire>},  // 134

@@ -10,6 +10,8 @@
 
 #include "game/objects/GameObjectBase.h"
 
+class VehicleBase;
+
 class DummyVehicleRider : public GameObjectBase {
 public:
     using InitParam = xgs::game::SceneObject::InitParamBase;
@@ -17,6 +19,10 @@ public:
     explicit DummyVehicleRider(InitParam& param);
     // A new rider at the identity matrix; null without a scene system.
     static DummyVehicleRider* Create();
+    // A new rider of the team (not registered), AI level 1, seated in the
+    // vehicle's seat 0 (forcing its rider out) and riding it; null without
+    // a scene system or a seat 0 (the rider goes again).
+    static DummyVehicleRider* SeatIn(VehicleBase& vehicle, int32_t team);
 
     // Removes the rider once it was let off; no game-object step of its own.
     void Update(const xgs::game::UpdateContext& context) override;

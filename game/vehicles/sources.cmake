@@ -7,7 +7,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleEffectManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WheelEffectManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DummyVehicleRider.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SupportCraft.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SeManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleSeHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RigidBodyContactSelfDamage.cpp

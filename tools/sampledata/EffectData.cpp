@@ -219,6 +219,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"lockon_after.dds", u"Texture", DiamondOutline()},
         // The laser markers' rings.
         {u"LockOnRing_alpha.dds", u"Texture", Ring()},
+        // The transport formation's wires: a twisted steel cable.
+        {u"wire_df.dds", u"Texture", Streaks(150, 150, 158, 12.0f)},
     };
     const std::string batch = ParticleBatch();
     return {

@@ -2,6 +2,7 @@
 
 #include "base/data/Tpo.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/AirSupportData.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/DorozoData.h"
@@ -217,7 +218,8 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile, kCategorySpecial),
                                  WeaponRow(u"Weapon_LaserMarker01", 3.0f, 0, kLaserMarkerFile, kCategorySpecial),
                                  WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile, kCategorySpecial),
-                                 WeaponRow(u"Weapon_SmokeCandle02", 6.0f, 0, kBomberCandleFile, kCategorySpecial)}));
+                                 WeaponRow(u"Weapon_SmokeCandle02", 6.0f, 0, kTransportCandleFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_SmokeCandle03", 6.0f, 0, kBomberCandleFile, kCategorySpecial)}));
 }
 
 // The weapon text file: per weapon row of the table, its name and its

@@ -159,7 +159,8 @@ std::vector<SampleFile> BuildArchives() {
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries(),
-                                  MissionAirDropEntries(), AirStrikeEntries()))},
+                                  MissionAirDropEntries(), AirStrikeEntries(),
+                                  AirSupportEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(Join(PhraseTableEntries(), ChatScreenEntries()))},
     };

@@ -1141,12 +1141,12 @@ std::vector<uint8_t> SmokeCandleParameters() {
 
 }  // namespace
 
-std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const TpoNode& support) {
+std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const TpoNode& support, std::vector<float> smoke) {
     const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
     const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180),
                                            TpoNode::Int(supportType), support, talks});
     datakit::WeaponParamWriter writer;
-    GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, {1.0f, 0.25f, 0.15f, 0.8f}, &custom, 90});
+    GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, std::move(smoke), &custom, 90});
     writer.Set(u"AmmoCount", TpoNode::Int(2));
     writer.Set(u"AmmoExplosion", TpoNode::Float(12.0f));
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));

@@ -725,6 +725,9 @@ std::vector<uint8_t> Presets() {
         {u"母船401砲台連射着弾", u"SE_BulletHit", 0.5f, 1.6f, 2.0f, 60.0f, 4.0f},
         // A bombing plane's roar as it passes over, heard far off.
         {u"空爆機体通過", u"SE_Vernier", 1.0f, 0.5f, 50.0f, 1500.0f, 4.0f},
+        // The transport ships' rotors and the delivery container knocking down.
+        {u"ポーターズ飛行", u"SE_Rotor", 0.9f, 0.7f, 30.0f, 1500.0f, 4.0f},
+        {u"コンテナ衝突", u"SE_BombThud", 0.9f, 0.7f, 10.0f, 600.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

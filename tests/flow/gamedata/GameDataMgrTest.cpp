@@ -386,9 +386,9 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     // Owned from the start: the kind-1 rifle and needle gun, laser and beam
     // guns, rocket and grenade launchers and sentry launcher, the Dorozo's
     // hammer, shield and cannon and the Daze Vaver's laser of the
-    // thirty-nine countable (the add-on weapon of kind 3 does not count).
-    EXPECT_EQ(data->GetWeaponTableSize(), 40);
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 11.0f / 39.0f);
+    // forty countable (the add-on weapon of kind 3 does not count).
+    EXPECT_EQ(data->GetWeaponTableSize(), 41);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 11.0f / 40.0f);
 }
 
 }  // namespace

@@ -99,6 +99,16 @@ struct GeneratorSpawnRecord {
 bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& generator, int32_t& key,
                         GeneratorSpawnRecord& record, tpk::SerialStream& stream);
 
+// The run of a generator event on a peer (the job of event kind 2): the
+// generator's record, then the spawn number (not used), the spawn count,
+// the position and the yaw. A generator here makes the spawn through its
+// child of the event's index (NetworkObject::GetChild); a key that names
+// nothing here spawns without an owner. False, with the stream back where
+// it was, keeps the job waiting: no game session, or a generator whose
+// child of that index is missing. A payload cut short is dropped (true,
+// traced).
+bool ApplyGeneratorEvent(GameSession* game, tpk::SerialStream& stream);
+
 // The hooks around a game object's messages, online only (the caller tests
 // the mode). Before: message 0 of a spawner whose generator is alive and
 // not followed from another peer sends the generator event; 0x20103 registers the spawned object (a remote

@@ -701,6 +701,9 @@ std::vector<uint8_t> Presets() {
         {u"母船UFOパネルキャノン命中", u"SE_BombThud", 0.8f, 1.1f, 5.0f, 400.0f, 4.0f},
         {u"母船UFOパネル破壊", u"SE_Explosion", 0.9f, 1.1f, 20.0f, 1000.0f, 4.0f},
         {u"母船UFOパネル爆発", u"SE_Explosion", 1.0f, 0.9f, 20.0f, 1200.0f, 4.0f},
+        // Mothership 401's final generator: the hum while it releases, the release.
+        {u"母船401排出ループ", u"SE_LaserHum", 0.8f, 0.45f, 40.0f, 2000.0f, 4.0f},
+        {u"母船401排出", u"SE_Vernier", 0.8f, 0.5f, 30.0f, 1500.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

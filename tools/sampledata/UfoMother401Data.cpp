@@ -61,6 +61,13 @@ std::vector<uint8_t> PanelModel(const std::u16string& kind) {
         boxes.push_back({kPlateDoorL, {18.0f, 2.0f, 30.0f}, {-18.0f, 0.0f, 0.0f}, kPaintDoor});
         boxes.push_back({kPlateDoorR, {18.0f, 2.0f, 30.0f}, {18.0f, 0.0f, 0.0f}, kPaintDoor});
     }
+    if (kind == u"Final") {
+        // Four glowing vanes round the release point, where the glow pours out.
+        for (const float side : {-1.0f, 1.0f}) {
+            boxes.push_back({kPlatePlate, {4.0f, 14.0f, 22.0f}, {side * 30.0f, -22.0f, 0.0f}, kPaintCore});
+            boxes.push_back({kPlatePlate, {22.0f, 14.0f, 4.0f}, {0.0f, -22.0f, side * 30.0f}, kPaintCore});
+        }
+    }
     if (kind == u"Core") {
         // A tall glowing column standing on the plate, ringed every 100 units.
         boxes.push_back({kPlateColumn, {24.0f, 250.0f, 24.0f}, {0.0f, 250.0f, 0.0f}, kPaintCore});
@@ -82,7 +89,7 @@ std::vector<uint8_t> PanelModel(const std::u16string& kind) {
 
 std::vector<uint8_t> PanelModelArchive() {
     std::vector<datakit::ModelArchiveEntry> entries;
-    for (const char16_t* kind : {u"Panel", u"Core", u"Generator"})
+    for (const char16_t* kind : {u"Panel", u"Core", u"Generator", u"Final"})
         entries.push_back({u"UfoMother401" + std::u16string(kind) + u".mdb", u"Model", PanelModel(kind)});
     return datakit::WriteModelArchive(entries);
 }
@@ -133,13 +140,15 @@ TpoNode Strings(std::initializer_list<const char16_t*> names) {
 }
 
 TpoNode SampleLayout() {
-    // Plain plates (0) round the core (1) and two generators (2).
+    // Plain plates (0) round the core (1), two hatch generators (2) and the
+    // final generator (3).
     auto row = [](std::initializer_list<int32_t> kinds) {
         std::vector<TpoNode> cells;
         for (const int32_t kind : kinds) cells.push_back(TpoNode::Int(kind));
         return TpoNode::Array(cells);
     };
-    return TpoNode::Array({row({0, 0, 2, 0, 0}), row({0, 0, 1, 0}), row({0, 0, 2, 0, 0})});
+    // The final generator (3) glows beside the core.
+    return TpoNode::Array({row({0, 0, 2, 0, 0}), row({0, 3, 1, 0}), row({0, 0, 2, 0, 0})});
 }
 
 std::vector<uint8_t> MotherBytes401(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -151,6 +160,7 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.tpo"), TpoNode::Int(0)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Core.tpo"), TpoNode::Int(1)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Generator.tpo"), TpoNode::Int(0)}),
+        TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401FinalGenerator.tpo"), TpoNode::Int(0)}),
     });
     const TpoNode sampleActions = TpoNode::Array({
         TpoNode::Array({TpoNode::Int(0), SampleLayout()}),
@@ -171,7 +181,8 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
     return writer.Write(datakit::Endian::Little);
 }
 
-std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability) {
+std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability,
+                                                 bool keyframed) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"game_object_durability", TpoNode::Float(durability));
@@ -181,11 +192,17 @@ std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, cons
                                TpoNode::String(u"app:/object/UfoMother401Panel.cas"), TpoNode::Data(PanelBundle())}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.hkt"),
                                            TpoNode::Data(InsectRagdollBinding(kPlateNodes, kPlateBones))}));
-    writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(1));
+    writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(keyframed ? 1 : 0));
     writer.Add(u"weakpoint", TpoNode::String(u"weakpoint"));
-    writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
-                                     u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401コア破壊",
-                                     u"母船401コア連続爆発", u"母船401コア最終爆発"}));
+    // The final generator's entries 6 and 7 are its release hum and release sound.
+    if (std::u16string(className) == u"UfoMother401_FinalGenerator")
+        writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
+                                         u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401排出ループ",
+                                         u"母船401排出"}));
+    else
+        writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
+                                         u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401コア破壊",
+                                         u"母船401コア連続爆発", u"母船401コア最終爆発"}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -193,7 +210,8 @@ std::string UfoMother401Batch() {
     return "REM Mothership 401 on the sample map: hexagonal plates come down from\r\n"
            "REM the sky in a wave from the centre into a grid 300 units up, with a\r\n"
            "REM tall glowing core in the middle and two hatch plates that open and\r\n"
-           "REM drop giant ants; the grid then turns slowly overhead. Shoot the red\r\n"
+           "REM drop giant ants; beside the core the final generator glows green\r\n"
+           "REM while it pours out ants of its own. The grid turns slowly overhead. Shoot the red\r\n"
            "REM block under the core: the plates burst in a wave, the core explodes\r\n"
            "REM down its length 30 s later and the mothership is gone.\r\n"
            "map_hup\r\n"
@@ -203,7 +221,8 @@ std::string UfoMother401Batch() {
            "object_action 0\r\n"
            "object_action 1\r\n"
            "object_action 3\r\n"
-           "set_generator 0 app:/object/GiantAnt.tpo 300 60 4\r\n";
+           "set_generator 0 app:/object/GiantAnt.tpo 300 60 4\r\n"
+           "set_generator 1 app:/object/GiantAnt.tpo 240 30 3\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
@@ -214,6 +233,8 @@ std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
         ArchiveEntry("object", "UfoMother401Core.tpo", UfoMother401PanelParameters(u"UfoMother401_Core", u"Core", 3000.0f)),
         ArchiveEntry("object", "UfoMother401Generator.tpo",
                      UfoMother401PanelParameters(u"UfoMother401_Generator", u"Generator", 1500.0f)),
+        ArchiveEntry("object", "UfoMother401FinalGenerator.tpo",
+                     UfoMother401PanelParameters(u"UfoMother401_FinalGenerator", u"Final", 1500.0f)),
         ArchiveEntry("object", "UfoMother401Panel.rab", PanelModelArchive()),
         ArchiveEntry("object", "UfoMother401Panel.cas", PanelController()),
         ArchiveEntry("object", "UfoMother401Panel.hkt", InsectRagdoll(kPlateNodes, kPlateBones, 2000.0f)),

@@ -3,8 +3,9 @@
 // (class "UfoMother401": its panel kinds, hum and scripted actions), the
 // panel kinds' files "UfoMother401Panel.tpo" (a plain plate),
 // "UfoMother401Core.tpo" (a plate carrying a tall glowing column, the core)
-// and "UfoMother401Generator.tpo" (a plate with a two-leaf hatch that
-// releases enemies), their models of boxes (flat hexagonal plates 172.5
+// "UfoMother401Generator.tpo" (a plate with a two-leaf hatch that
+// releases enemies) and "UfoMother401FinalGenerator.tpo" (a plate with
+// glowing vanes that glows while it releases enemies), their models of boxes (flat hexagonal plates 172.5
 // across with a red weak-point block underneath), one controller (layer
 // "main": the hatch's "open" and "close"), one ragdoll (the plate and the
 // weak point) and the batch "bat/mother401.bat". Our own shapes; pure
@@ -31,7 +32,9 @@ std::vector<uint8_t> UfoMother401Parameters(const datakit::TpoNode* panels = nul
                                             const datakit::TpoNode* actions = nullptr);
 // A panel kind's parameter file: class name, durability, the model of that
 // kind ("Panel", "Core" or "Generator") and the sounds.
-std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability);
+// Keyframed bodies unless keyframed is false (then hit volumes).
+std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability,
+                                                 bool keyframed = true);
 std::string UfoMother401Batch();
 
 std::vector<datakit::CpkFileSpec> UfoMother401Entries();

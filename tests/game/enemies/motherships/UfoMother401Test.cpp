@@ -567,11 +567,15 @@ TEST_F(UfoMother401Test, TheFinalGeneratorGlowsAtItsReleasePointWhileAWaveIsRele
 TEST_F(UfoMother401Test, PanelRagdollsFallAtAQuarterOfGravityAndHitVolumesGoToLayerThirteen) {
     for (const bool keyframed : {true, false}) {
         SCOPED_TRACE(keyframed ? "keyframed bodies" : "hit volumes");
-        Write("KITPLATE.TPO", sampledata::UfoMother401PanelParameters(u"UfoMother401_Panel01", u"Panel", 500.0f, keyframed));
-        const TpoNode panels = TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/kitplate.tpo"), TpoNode::Int(0)})});
+        // Files are cached by name: each mode has its own pair.
+        const std::string plate = keyframed ? "KITPLATEK.TPO" : "KITPLATEH.TPO";
+        const std::string kit = keyframed ? "KIT401K.TPO" : "KIT401H.TPO";
+        Write(plate, sampledata::UfoMother401PanelParameters(u"UfoMother401_Panel01", u"Panel", 500.0f, keyframed));
+        const TpoNode panels = TpoNode::Array(
+            {TpoNode::Array({TpoNode::String(keyframed ? u"app:/kitplatek.tpo" : u"app:/kitplateh.tpo"), TpoNode::Int(0)})});
         const TpoNode list = TpoNode::Array({LayoutAction(Layout({{kPlain}})), Command(2)});
-        Write("KIT401P.TPO", sampledata::UfoMother401Parameters(&panels, &list));
-        Mother* mother = Make<Mother>(u"app:/kit401p.tpo");
+        Write(kit, sampledata::UfoMother401Parameters(&panels, &list));
+        Mother* mother = Make<Mother>(keyframed ? u"app:/kit401k.tpo" : u"app:/kit401h.tpo");
         Action(mother, 0);
         Action(mother, 1);
         Frames(2);
@@ -586,12 +590,12 @@ TEST_F(UfoMother401Test, PanelRagdollsFallAtAQuarterOfGravityAndHitVolumesGoToLa
         }
         HitVolume& volume = ragdoll.GetHitVolume();
         if (keyframed) continue;
-        ASSERT_GT(volume.GetElementCount(), 0u);
         for (size_t i = 0; i < volume.GetElementCount(); ++i) {
             const uint32_t filter = volume.GetElement(i).phantom->GetCollisionFilterInfo();
             EXPECT_EQ(filter & 0x1Fu, 13u);
             EXPECT_EQ(filter & 0x8000u, 0u);
         }
+        ASSERT_GT(volume.GetElementCount(), 0u);
         ASSERT_NE(volume.GetBoxPhantom(), nullptr);
         EXPECT_EQ(volume.GetBoxPhantom()->GetCollisionFilterInfo() & 0x1Fu, 13u);
         mother->Remove();
@@ -855,8 +859,9 @@ TEST_F(UfoMother401SessionTest, TheHostsGeneratorPanelSpawnsOnTheGuestsCopyThrou
     EXPECT_EQ(guestPanel->generator.spawnTotal, 0) << "a copy's generator never spawns by itself";
 
     // The host's spawner announced itself: the guest's copy makes the same
-    // spawner, riding the copy and following the host.
+    // spawner, riding the copy and following the host (live from the next step).
     Carry();
+    Frames(1);
     EXPECT_EQ(guestPanel->generator.spawnTotal, hostPanel->generator.spawnTotal);
     const tpk::mt::Vector hostAt = hostPanel->ReleaseMatrix().GetRow(3);
     int32_t followers = 0;

@@ -68,8 +68,13 @@ bool MakeSpawner(SpawnerObject::InitParam& param, const tpk::mt::Matrix& world, 
     return true;
 }
 
-// The event's part of a spawner's record.
-void FillFromEvent(SpawnerObject::InitParam& param, const GeneratorEventSpawn& spawn) {
+// The spawner of a peer's spawn, riding the generator's owner when there
+// is a generator; false without a scene.
+bool MakeEventSpawner(const GeneratorEventSpawn& spawn, ObjectGenerator* generator) {
+    float horizontal = 1.0f;
+    float vertical = 1.0f;
+    ReadSummonScales(spawn.objectFile, horizontal, vertical);
+    SpawnerObject::InitParam param;
     param.objectFile = spawn.objectFile;
     param.team = static_cast<TeamID>(spawn.team);
     param.level = spawn.level;
@@ -81,6 +86,16 @@ void FillFromEvent(SpawnerObject::InitParam& param, const GeneratorEventSpawn& s
     param.generatorIndex = spawn.childIndex;
     param.position = {spawn.position.x, spawn.position.y, spawn.position.z, 1.0f};
     param.yaw = spawn.yaw;
+    GameObjectBase* owner = generator ? generator->owner : nullptr;
+    if (generator) {
+        param.generator = generator;
+        param.effectName = generator->effectName;
+        param.delay = std::max(1, generator->spawnerDelay);
+        param.spawnDirection = generator->spawnTransform.GetRow(1);
+    }
+    if (owner) param.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(owner->LockSelf());
+    xgs::game::SceneObjectHandle holder;
+    return MakeSpawner(param, SpawnWorld(spawn.yaw, param.position, horizontal, vertical), owner, holder);
 }
 
 }  // namespace
@@ -206,29 +221,10 @@ void ObjectGenerator::Spawn(int32_t slot) {
 }
 
 void ObjectGenerator::SpawnFromEvent(const GeneratorEventSpawn& spawn) {
-    float horizontal = 1.0f;
-    float vertical = 1.0f;
-    ReadSummonScales(spawn.objectFile, horizontal, vertical);
-    SpawnerObject::InitParam param;
-    FillFromEvent(param, spawn);
-    param.generator = this;
-    param.effectName = effectName;
-    param.delay = std::max(1, spawnerDelay);
-    param.spawnDirection = spawnTransform.GetRow(1);
-    if (owner) param.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(owner->LockSelf());
-    xgs::game::SceneObjectHandle holder;
-    if (MakeSpawner(param, SpawnWorld(spawn.yaw, param.position, horizontal, vertical), owner, holder)) ++spawnTotal;
+    if (MakeEventSpawner(spawn, this)) ++spawnTotal;
 }
 
-void ObjectGenerator::SpawnWithoutOwner(const GeneratorEventSpawn& spawn) {
-    float horizontal = 1.0f;
-    float vertical = 1.0f;
-    ReadSummonScales(spawn.objectFile, horizontal, vertical);
-    SpawnerObject::InitParam param;
-    FillFromEvent(param, spawn);
-    xgs::game::SceneObjectHandle holder;
-    MakeSpawner(param, SpawnWorld(spawn.yaw, param.position, horizontal, vertical), nullptr, holder);
-}
+void ObjectGenerator::SpawnWithoutOwner(const GeneratorEventSpawn& spawn) { MakeEventSpawner(spawn, nullptr); }
 
 void ObjectGenerator::SetSpawned(int32_t slot, const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) {
     if (slot >= 0 && slot < static_cast<int32_t>(m_slots.size())) m_slots[static_cast<size_t>(slot)].spawned = object;

@@ -173,9 +173,8 @@ bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObje
 bool ApplyGeneratorEvent(GameSession* game, tpk::SerialStream& stream) {
     const uint64_t start = stream.Cursor();
     tpk::ut::WeakPtr<xgs::game::SceneObject> found;
-    GeneratorSpawnRecord record;
     GeneratorEventSpawn spawn;
-    if (!ReadGeneratorEvent(game, found, spawn.ownerKey, record, stream)) {
+    if (!ReadGeneratorEvent(game, found, spawn.ownerKey, spawn, stream)) {
         if (!game) {
             stream.Seek(start);
             return false;
@@ -193,11 +192,6 @@ bool ApplyGeneratorEvent(GameSession* game, tpk::SerialStream& stream) {
         tpk::DebugPrint("ApplyGeneratorEvent : broken generator event\n");
         return true;
     }
-    spawn.level = record.level;
-    spawn.encounter = record.encounter;
-    spawn.objectFile = std::move(record.objectFile);
-    spawn.team = record.team;
-    spawn.childIndex = record.childIndex;
     const tpk::ut::SmartPtr<xgs::game::SceneObject> generator = found.Lock();
     if (!generator) {
         ObjectGenerator::SpawnWithoutOwner(spawn);

@@ -87,15 +87,10 @@ bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObj
 // generator's key (-1 without one), AI level, encounter flag, object file,
 // team, child index, spawn number, spawn argument, position and yaw.
 bool WriteGeneratorEvent(GameSession* game, const SpawnerObject::Announcement& announcement, tpk::SerialStream& stream);
-// Its first part as the handler reads it; the generator by its key. False
-// without a game session or for a payload cut short.
-struct GeneratorSpawnRecord {
-    float level = 1.0f;
-    bool encounter = false;
-    std::u16string objectFile;
-    int32_t team = -1;
-    int32_t childIndex = 0;
-};
+// Its first part as the handler reads it (level, encounter flag, object
+// file, team, child index); the generator by its key. False without a game
+// session or for a payload cut short.
+using GeneratorSpawnRecord = GeneratorEventSpawn;
 bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& generator, int32_t& key,
                         GeneratorSpawnRecord& record, tpk::SerialStream& stream);
 

@@ -586,7 +586,9 @@ TEST_F(UfoMother401Test, PanelRagdollsFallAtAQuarterOfGravityAndHitVolumesGoToLa
         for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
             ASSERT_TRUE(ragdoll.GetBody(i).rigidBody);
             EXPECT_FLOAT_EQ(ragdoll.GetBody(i).rigidBody->GetGravityFactor(), 0.25f);
-            if (keyframed) EXPECT_EQ(ragdoll.GetBody(i).rigidBody->GetCollisionFilterInfo() & 0x1Fu, 7u);
+            if (keyframed) {
+                EXPECT_EQ(ragdoll.GetBody(i).rigidBody->GetCollisionFilterInfo() & 0x1Fu, 7u);
+            }
         }
         HitVolume& volume = ragdoll.GetHitVolume();
         if (keyframed) continue;

@@ -1,10 +1,17 @@
 #include "game/objects/NetworkObject.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace net {
 
-NetworkObject::NetworkObject() : lastSyncTime(ReadCounter()) {}
+namespace {
+std::atomic<uint8_t> g_creationCounter{0};
+}  // namespace
+
+NetworkObject::NetworkObject() : lastSyncTime(ReadCounter()) { g_creationCounter.fetch_add(1, std::memory_order_relaxed); }
+
+uint8_t NetworkObject::CreationCounter() { return g_creationCounter.load(std::memory_order_relaxed); }
 
 NetworkObject::~NetworkObject() {
     networkState.Reset();

@@ -19,6 +19,8 @@
 #include "base/handles/SmartPtr.h"
 #include "game/objects/sync/ObjectKeys.h"
 
+class ObjectGenerator;
+
 namespace tpk {
 class SerialStream;
 }
@@ -89,6 +91,12 @@ public:
         (void)index;
         return {};
     }
+    // The object generator a generator event names by its child index (an
+    // object that spawns others); null for any index it does not have.
+    virtual ObjectGenerator* GetChild(int32_t index) {
+        (void)index;
+        return nullptr;
+    }
     // Just before each DeserializeState of a received state: keeps the
     // average interval between states and its ratio to the last interval.
     virtual void OnSyncReceived();
@@ -107,6 +115,9 @@ public:
     // average = 0.5 x interval + 0.5 x old average; ratio = average / interval
     // (0 when either is 0).
     void RecordSyncAt(uint64_t counter, uint64_t frequency);
+    // How many network objects were made so far, in 8 bits (every
+    // construction adds one); some objects start their serial counter there.
+    static uint8_t CreationCounter();
     // The counter OnSyncReceived reads (nanoseconds, monotonic).
     static uint64_t ReadCounter();
     static constexpr uint64_t kCounterFrequency = 1000000000ull;

@@ -17,6 +17,87 @@ constexpr float kTwoPi = 6.28318530717959f;
 
 uint32_t GeneratorTraceId(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// The summon scales of an object file's "SummonEffect" (1.0 each without
+// it); false when the file is missing.
+bool ReadSummonScales(const std::u16string& objectFile, float& horizontal, float& vertical) {
+    horizontal = vertical = 1.0f;
+    tpk::fs::FileBufferHandle file;
+    if (!file.Open(tpk::fs::PathKey(objectFile.c_str())) || !file.Data()) return false;
+    tpk::TpoDocument document;
+    if (document.Attach(file.Data(), static_cast<size_t>(file.Size()))) {
+        if (const tpk::TpoValue* summon = document.FindValue(ObjectGenerator::kSummonKey)) {
+            if (const tpk::TpoValue* h = summon->GetElement(0)) horizontal = h->GetFloat(1.0f);
+            if (const tpk::TpoValue* v = summon->GetElement(1)) vertical = v->GetFloat(1.0f);
+        }
+    }
+    return true;
+}
+
+// A spawner's placement: turned by the yaw, scaled by the summon scales.
+tpk::mt::Matrix SpawnWorld(float yaw, const tpk::mt::Vector& position, float horizontal, float vertical) {
+    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+    tpk::mt::Matrix::RotateY(world, yaw);
+    for (int axis : {0, 2}) {
+        tpk::mt::Vector row = world.GetRow(axis);
+        row.x *= horizontal;
+        row.y *= horizontal;
+        row.z *= horizontal;
+        world.SetRow(axis, row);
+    }
+    tpk::mt::Vector up = world.GetRow(1);
+    up.x *= vertical;
+    up.y *= vertical;
+    up.z *= vertical;
+    world.SetRow(1, up);
+    world.SetRow(3, position);
+    return world;
+}
+
+// Makes the spawner in the scene (it rides the owner when there is one);
+// the holder keeps it. False without a scene.
+bool MakeSpawner(SpawnerObject::InitParam& param, const tpk::mt::Matrix& world, GameObjectBase* owner,
+                 xgs::game::SceneObjectHandle& holder) {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return false;
+    tpk::mt::Matrix placement = world;
+    param.world = &placement;
+    param.selfHolder = &holder;
+    auto* spawner = new SpawnerObject(param);
+    scene->AddPending(holder);
+    if (owner) owner->AddRider(spawner);
+    return true;
+}
+
+// The spawner of a peer's spawn, riding the generator's owner when there
+// is a generator; false without a scene.
+bool MakeEventSpawner(const GeneratorEventSpawn& spawn, ObjectGenerator* generator) {
+    float horizontal = 1.0f;
+    float vertical = 1.0f;
+    ReadSummonScales(spawn.objectFile, horizontal, vertical);
+    SpawnerObject::InitParam param;
+    param.objectFile = spawn.objectFile;
+    param.team = static_cast<TeamID>(spawn.team);
+    param.level = spawn.level;
+    param.encounter = spawn.encounter;
+    param.ownerSpawnCount = spawn.spawnCount;
+    param.ownerKey = spawn.ownerKey;
+    // The spawned object is the copy of the peer's: it follows that peer.
+    param.ownerRemote = true;
+    param.generatorIndex = spawn.childIndex;
+    param.position = {spawn.position.x, spawn.position.y, spawn.position.z, 1.0f};
+    param.yaw = spawn.yaw;
+    GameObjectBase* owner = generator ? generator->owner : nullptr;
+    if (generator) {
+        param.generator = generator;
+        param.effectName = generator->effectName;
+        param.delay = std::max(1, generator->spawnerDelay);
+        param.spawnDirection = generator->spawnTransform.GetRow(1);
+    }
+    if (owner) param.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(owner->LockSelf());
+    xgs::game::SceneObjectHandle holder;
+    return MakeSpawner(param, SpawnWorld(spawn.yaw, param.position, horizontal, vertical), owner, holder);
+}
+
 }  // namespace
 
 ObjectGenerator::ObjectGenerator() {
@@ -46,20 +127,8 @@ void ObjectGenerator::SetSetting(const SpawnSetting& given) {
                         setting.objectFile.c_str());
         setting.interval = 0;
     }
-    setting.summonScaleHorizontal = 1.0f;
-    setting.summonScaleVertical = 1.0f;
-    tpk::fs::FileBufferHandle file;
-    if (file.Open(tpk::fs::PathKey(setting.objectFile.c_str())) && file.Data()) {
-        tpk::TpoDocument document;
-        if (document.Attach(file.Data(), static_cast<size_t>(file.Size()))) {
-            if (const tpk::TpoValue* summon = document.FindValue(kSummonKey)) {
-                if (const tpk::TpoValue* h = summon->GetElement(0)) setting.summonScaleHorizontal = h->GetFloat(1.0f);
-                if (const tpk::TpoValue* v = summon->GetElement(1)) setting.summonScaleVertical = v->GetFloat(1.0f);
-            }
-        }
-    } else {
+    if (!ReadSummonScales(setting.objectFile, setting.summonScaleHorizontal, setting.summonScaleVertical))
         tpk::DebugPrint(u"ObjectGenerator::SetSetting( not found : %ls)\n", setting.objectFile.c_str());
-    }
     if (setting.kind == 0) {
         m_respawn = setting;
         m_respawn.kind = 0;
@@ -119,24 +188,9 @@ void ObjectGenerator::Spawn(int32_t slot) {
                                    1.0f};
     const float yaw = tpk::mt::RandomFloat(global) * kTwoPi;
 
-    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
-    tpk::mt::Matrix::RotateY(world, yaw);
-    for (int axis : {0, 2}) {
-        tpk::mt::Vector row = world.GetRow(axis);
-        row.x *= m_current.summonScaleHorizontal;
-        row.y *= m_current.summonScaleHorizontal;
-        row.z *= m_current.summonScaleHorizontal;
-        world.SetRow(axis, row);
-    }
-    tpk::mt::Vector up = world.GetRow(1);
-    up.x *= m_current.summonScaleVertical;
-    up.y *= m_current.summonScaleVertical;
-    up.z *= m_current.summonScaleVertical;
-    world.SetRow(1, up);
-    world.SetRow(3, position);
-
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    if (!scene) return;
+    const tpk::mt::Matrix world =
+        SpawnWorld(yaw, position, m_current.summonScaleHorizontal, m_current.summonScaleVertical);
+    if (!xgs::game::System::GetInstance()) return;
     SpawnerObject::InitParam param;
     param.objectFile = m_current.objectFile;
     param.team = m_current.team;
@@ -157,18 +211,20 @@ void ObjectGenerator::Spawn(int32_t slot) {
     param.position = position;
     param.yaw = yaw;
     xgs::game::SceneObjectHandle holder;
-    param.world = &world;
-    param.selfHolder = &holder;
-    auto* spawner = new SpawnerObject(param);
-    scene->AddPending(holder);
+    MakeSpawner(param, world, owner, holder);
     if (slot >= 0) m_slots[static_cast<size_t>(slot)].spawner = tpk::ut::WeakPtr<xgs::game::SceneObject>(holder);
-    if (owner) owner->AddRider(spawner);
     ++spawnTotal;
     if (spawnSound.cueId != audio::kNoCue) {
         const float at[4] = {origin.x, origin.y, origin.z, origin.w};
         audio::SePreset::PlayAt(&spawnSound, at, &m_spawnSoundHandle);
     }
 }
+
+void ObjectGenerator::SpawnFromEvent(const GeneratorEventSpawn& spawn) {
+    if (MakeEventSpawner(spawn, this)) ++spawnTotal;
+}
+
+void ObjectGenerator::SpawnWithoutOwner(const GeneratorEventSpawn& spawn) { MakeEventSpawner(spawn, nullptr); }
 
 void ObjectGenerator::SetSpawned(int32_t slot, const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) {
     if (slot >= 0 && slot < static_cast<int32_t>(m_slots.size())) m_slots[static_cast<size_t>(slot)].spawned = object;

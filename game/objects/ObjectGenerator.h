@@ -33,6 +33,20 @@ struct SpawnRegistrationInfo {
     int32_t generatorIndex = 0;
 };
 
+// A spawn another peer's generator made, as its generator event tells it:
+// this peer makes the same spawner, as a copy that follows that peer.
+struct GeneratorEventSpawn {
+    float level = 1.0f;
+    bool encounter = false;
+    std::u16string objectFile;
+    int32_t team = -1;
+    int32_t childIndex = 0;
+    int32_t ownerKey = -1;     // the generator's object key in the game session
+    int32_t spawnCount = 0;    // the generator's spawn total at the spawn
+    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+    float yaw = 0.0f;
+};
+
 class ObjectGenerator {
 public:
     static constexpr const char16_t* kSummonKey = u"SummonEffect";
@@ -60,6 +74,13 @@ public:
     void SetSetting(const SpawnSetting& setting);
     // One step with the spawn point's transform.
     void Update(const tpk::mt::Matrix& spawnTransform);
+    // The spawner of a peer's spawn (its generator event) at the event's
+    // place, riding this generator's owner; the spawned object takes the
+    // peer's key and follows it.
+    void SpawnFromEvent(const GeneratorEventSpawn& spawn);
+    // The same when the generator's owner is not here (removed, or not made
+    // yet): a spawner of no generator and no owner.
+    static void SpawnWithoutOwner(const GeneratorEventSpawn& spawn);
     // Makes every living spawned object encountered.
     void EncountAll();
     // A spawner's object takes its slot (nothing for a slot out of range).

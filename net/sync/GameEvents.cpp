@@ -15,6 +15,7 @@
 #include "net/session/Syncronize.h"
 #include "net/sync/DamageInfoBatch.h"
 #include "net/sync/Network.h"
+#include "net/sync/ObjectRegistration.h"
 #include "script/mission/FactorBase.h"
 #include "script/mission/MissionMgr.h"
 
@@ -56,6 +57,10 @@ int32_t SenderId(uint64_t sender) { return static_cast<int32_t>(UnpackUserId(sen
 }  // namespace
 
 void SetSessionStateSink(SessionStateSink sink) { g_stateSink.store(sink ? sink : &QueueOnFacade); }
+
+bool GameEventAppliers::ApplyGenerator(GameSession* game, tpk::SerialStream& stream) {
+    return ApplyGeneratorEvent(game, stream);
+}
 
 void SetGameEventAppliers(GameEventAppliers* appliers) { g_appliers.store(appliers ? appliers : &g_baseAppliers); }
 uint64_t GetDroppedEventJobs() { return g_droppedJobs.load(); }
@@ -108,7 +113,7 @@ protected:
             tpk::DebugPrint("Event_Generator_Handler : dmg_object refused, not from the host\n");
             return true;
         }
-        return net::g_appliers.load()->ApplyGenerator(stream);
+        return net::g_appliers.load()->ApplyGenerator(dynamic_cast<net::GameSession*>(session), stream);
     }
 };
 

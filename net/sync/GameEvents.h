@@ -55,16 +55,16 @@ inline constexpr int32_t kJobLimitMs = 60000;
 inline constexpr uint64_t kMinDamagePayload = 20;
 inline constexpr uint64_t kMinCameraPayload = 9;
 
-// The stand-in of the piece that applies generator spawns; the base answers
-// "applied nothing" (true: the job is finished). Damage events go to
-// ApplyDamageEvent (DamageInfoBatch.h).
+class GameSession;
+
+// Where the game events' jobs apply what they carry; the base makes the
+// generator spawns (ApplyGeneratorEvent, ObjectRegistration.h). A test puts
+// its own in place. Damage events go to ApplyDamageEvent (DamageInfoBatch.h).
 class GameEventAppliers {
 public:
     virtual ~GameEventAppliers() = default;
-    virtual bool ApplyGenerator(tpk::SerialStream& stream) {
-        (void)stream;
-        return true;
-    }
+    // False keeps the job for the next frame (its generator is not ready).
+    virtual bool ApplyGenerator(GameSession* game, tpk::SerialStream& stream);
 };
 // Null restores the base. Main thread; the registered object outlives its use.
 void SetGameEventAppliers(GameEventAppliers* appliers);

@@ -170,6 +170,43 @@ bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObje
     return true;
 }
 
+bool ApplyGeneratorEvent(GameSession* game, tpk::SerialStream& stream) {
+    const uint64_t start = stream.Cursor();
+    tpk::ut::WeakPtr<xgs::game::SceneObject> found;
+    GeneratorEventSpawn spawn;
+    if (!ReadGeneratorEvent(game, found, spawn.ownerKey, spawn, stream)) {
+        if (!game) {
+            stream.Seek(start);
+            return false;
+        }
+        tpk::DebugPrint("ApplyGeneratorEvent : broken generator event\n");
+        return true;
+    }
+    (void)stream.ReadInt();  // the spawn number: the peer's slot, not ours
+    spawn.spawnCount = static_cast<int32_t>(stream.ReadInt());
+    spawn.position.x = stream.ReadFloat();
+    spawn.position.y = stream.ReadFloat();
+    spawn.position.z = stream.ReadFloat();
+    spawn.yaw = stream.ReadFloat();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("ApplyGeneratorEvent : broken generator event\n");
+        return true;
+    }
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> generator = found.Lock();
+    if (!generator) {
+        ObjectGenerator::SpawnWithoutOwner(spawn);
+        return true;
+    }
+    NetworkObject* network = AsNetworkObject(generator.Get());
+    ObjectGenerator* child = network ? network->GetChild(spawn.childIndex) : nullptr;
+    if (!child) {
+        stream.Seek(start);
+        return false;
+    }
+    child->SpawnFromEvent(spawn);
+    return true;
+}
+
 namespace {
 
 // A spawner that a generator followed from another peer made was announced

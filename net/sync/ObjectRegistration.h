@@ -87,17 +87,22 @@ bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObj
 // generator's key (-1 without one), AI level, encounter flag, object file,
 // team, child index, spawn number, spawn argument, position and yaw.
 bool WriteGeneratorEvent(GameSession* game, const SpawnerObject::Announcement& announcement, tpk::SerialStream& stream);
-// Its first part as the handler reads it; the generator by its key. False
-// without a game session or for a payload cut short.
-struct GeneratorSpawnRecord {
-    float level = 1.0f;
-    bool encounter = false;
-    std::u16string objectFile;
-    int32_t team = -1;
-    int32_t childIndex = 0;
-};
+// Its first part as the handler reads it (level, encounter flag, object
+// file, team, child index); the generator by its key. False without a game
+// session or for a payload cut short.
+using GeneratorSpawnRecord = GeneratorEventSpawn;
 bool ReadGeneratorEvent(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& generator, int32_t& key,
                         GeneratorSpawnRecord& record, tpk::SerialStream& stream);
+
+// The run of a generator event on a peer (the job of event kind 2): the
+// generator's record, then the spawn number (not used), the spawn count,
+// the position and the yaw. A generator here makes the spawn through its
+// child of the event's index (NetworkObject::GetChild); a key that names
+// nothing here spawns without an owner. False, with the stream back where
+// it was, keeps the job waiting: no game session, or a generator whose
+// child of that index is missing. A payload cut short is dropped (true,
+// traced).
+bool ApplyGeneratorEvent(GameSession* game, tpk::SerialStream& stream);
 
 // The hooks around a game object's messages, online only (the caller tests
 // the mode). Before: message 0 of a spawner whose generator is alive and

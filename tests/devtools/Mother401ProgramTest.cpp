@@ -2,9 +2,9 @@
 // null GPU backend: mothership 401 lays out its grid of hexagonal plates
 // 300 units up over the sample map, brings them down in a wave from the
 // centre and starts its slow turn; its two hatch plates open and drop giant
-// ants. A shot on the core's weak point kills it: the plates burst in a
-// wave, the core explodes down its length and the mothership is gone. The
-// batch arms the grid: the big cannon pours its beam down, the final cannon
+// ants and the final generator glows while it releases its own. A shot on
+// the core's weak point kills it: the plates burst in a wave, the core
+// explodes down its length and the mothership is gone. The batch arms the grid: the big cannon pours its beam down, the final cannon
 // throws lightning or its huge shot, and the weak panel beside the core,
 // killed, bursts every plate round it, the core too.
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST_F(Mother401ProgramTest, PlatesComeDownIntoATurningGridTheHatchesDropAntsAnd
     ASSERT_NE(TheOne<AssultSoldier>(*scene), nullptr) << "the batch's Vuduvi";
     EXPECT_NEAR(mother->GetPosition().y, 300.0f, 1.0f);
     ASSERT_EQ(mother->Slots().size(), 14u) << "rows of 5, 4 and 5";
-    EXPECT_EQ(mother->Generators().size(), 2u);
+    ASSERT_EQ(mother->Generators().size(), 3u) << "two hatches and the final generator";
     auto* core = dynamic_cast<UfoMother401_Core*>(mother->Core());
     ASSERT_NE(core, nullptr);
     EXPECT_EQ(mother->rotate, 1);
@@ -59,6 +59,13 @@ TEST_F(Mother401ProgramTest, PlatesComeDownIntoATurningGridTheHatchesDropAntsAnd
     ASSERT_NE(hatch, nullptr);
     EXPECT_EQ(hatch->settingsTaken, 1);
     ASSERT_TRUE(RunUntil([&] { return !programgl::LiveOf<GiantAnt>(*scene).empty(); }, 300)) << "ants dropped";
+    // The final generator glows while it pours out its own wave.
+    auto* final = dynamic_cast<UfoMother401_FinalGenerator*>(mother->Panel(mother->Generators()[1]));
+    ASSERT_NE(final, nullptr);
+    EXPECT_EQ(final->settingsTaken, 1);
+    ASSERT_TRUE(RunUntil([&] { return final->IsGlowing(); }, 600)) << "its wave began";
+    ASSERT_TRUE(RunUntil([&] { return final->Glow()->GetCore().RingCount() > 0; }, 10)) << "sparks are out";
+    ASSERT_TRUE(RunUntil([&] { return final->generator.spawnTotal > 0; }, 200)) << "it released ants";
 
     // A typed line acts on the current object, the mothership: arming changes no grid.
     ASSERT_TRUE(Type(u"object_action 2"));

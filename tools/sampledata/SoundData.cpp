@@ -728,6 +728,9 @@ std::vector<uint8_t> Presets() {
         // The transport ships' rotors and the delivery container knocking down.
         {u"ポーターズ飛行", u"SE_Rotor", 0.9f, 0.7f, 30.0f, 1500.0f, 4.0f},
         {u"コンテナ衝突", u"SE_BombThud", 0.9f, 0.7f, 10.0f, 600.0f, 4.0f},
+        // Mothership 401's final generator: the hum while it releases, the release.
+        {u"母船401排出ループ", u"SE_LaserHum", 0.8f, 0.45f, 40.0f, 2000.0f, 4.0f},
+        {u"母船401排出", u"SE_Vernier", 0.8f, 0.5f, 30.0f, 1500.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

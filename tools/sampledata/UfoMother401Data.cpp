@@ -87,6 +87,13 @@ std::vector<uint8_t> PanelModel(const std::u16string& kind) {
         boxes.push_back({kPlateDoorL, {18.0f, 2.0f, 30.0f}, {-18.0f, 0.0f, 0.0f}, kPaintDoor});
         boxes.push_back({kPlateDoorR, {18.0f, 2.0f, 30.0f}, {18.0f, 0.0f, 0.0f}, kPaintDoor});
     }
+    if (kind == u"Final") {
+        // Four glowing vanes round the release point, where the glow pours out.
+        for (const float side : {-1.0f, 1.0f}) {
+            boxes.push_back({kPlatePlate, {4.0f, 14.0f, 22.0f}, {side * 30.0f, -22.0f, 0.0f}, kPaintCore});
+            boxes.push_back({kPlatePlate, {22.0f, 14.0f, 4.0f}, {0.0f, -22.0f, side * 30.0f}, kPaintCore});
+        }
+    }
     if (kind == u"Core") {
         // A tall glowing column standing on the plate, ringed every 100 units.
         boxes.push_back({kPlateColumn, {24.0f, 250.0f, 24.0f}, {0.0f, 250.0f, 0.0f}, kPaintCore});
@@ -110,7 +117,7 @@ std::vector<uint8_t> PanelModel(const std::u16string& kind) {
 
 std::vector<uint8_t> PanelModelArchive() {
     std::vector<datakit::ModelArchiveEntry> entries;
-    for (const char16_t* kind : {u"Panel", u"Core", u"Generator", u"WeakPanel", u"BigCannon", u"FinalCannon"})
+    for (const char16_t* kind : {u"Panel", u"Core", u"Generator", u"WeakPanel", u"BigCannon", u"FinalCannon", u"Final"})
         entries.push_back({u"UfoMother401" + std::u16string(kind) + u".mdb", u"Model", PanelModel(kind)});
     return datakit::WriteModelArchive(entries);
 }
@@ -163,20 +170,22 @@ TpoNode Strings(std::initializer_list<const char16_t*> names) {
 }
 
 TpoNode SampleLayout() {
-    // Plain plates (0) round the core (1) and two generators (2).
+    // Plain plates (0) round the core (1), two hatch generators (2) and the
+    // final generator (3).
     auto row = [](std::initializer_list<int32_t> kinds) {
         std::vector<TpoNode> cells;
         for (const int32_t kind : kinds) cells.push_back(TpoNode::Int(kind));
         return TpoNode::Array(cells);
     };
-    // The weak panel (3) beside the core; the final cannon (5) and the big
-    // cannon (4) at the far corners of the last row; battery plates (6)
-    // at the other corners and between the generators.
-    return TpoNode::Array({row({6, 0, 2, 0, 6}), row({0, 3, 1, 0}), row({5, 6, 2, 6, 4})});
+    // The weak panel (3) on one side of the core, the final generator (7)
+    // glowing on the other; the final cannon (5) and the big cannon (4) at
+    // the far corners of the last row; battery plates (6) at the other
+    // corners and between the generators.
+    return TpoNode::Array({row({6, 0, 2, 0, 6}), row({0, 3, 1, 7}), row({5, 6, 2, 6, 4})});
 }
 
 datakit::TpoWriter PanelWriter(const char16_t* className, const char16_t* model, float durability,
-                               std::vector<uint8_t> bundle, bool plateSounds = true) {
+                               std::vector<uint8_t> bundle, bool plateSounds = true, bool keyframed = true) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"game_object_durability", TpoNode::Float(durability));
@@ -186,7 +195,7 @@ datakit::TpoWriter PanelWriter(const char16_t* className, const char16_t* model,
                                TpoNode::String(u"app:/object/UfoMother401Panel.cas"), TpoNode::Data(std::move(bundle))}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401Panel.hkt"),
                                            TpoNode::Data(InsectRagdollBinding(kPlateNodes, kPlateBones))}));
-    writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(1));
+    writer.Add(u"is_keyframe_ragdoll", TpoNode::Int(keyframed ? 1 : 0));
     writer.Add(u"weakpoint", TpoNode::String(u"weakpoint"));
     if (plateSounds)
         writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
@@ -208,6 +217,7 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401BigCannon.tpo"), TpoNode::Int(0)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401FinalCannon.tpo"), TpoNode::Int(0)}),
         TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401BatteryPanel.tpo"), TpoNode::Int(0)}),
+        TpoNode::Array({TpoNode::String(u"app:/object/UfoMother401FinalGenerator.tpo"), TpoNode::Int(0)}),
     });
     const TpoNode sampleActions = TpoNode::Array({
         TpoNode::Array({TpoNode::Int(0), SampleLayout()}),
@@ -229,11 +239,20 @@ std::vector<uint8_t> UfoMother401Parameters(const TpoNode* panels, const TpoNode
 }
 
 std::vector<uint8_t> UfoMother401PanelParameters(const char16_t* className, const char16_t* model, float durability,
-                                                 const std::vector<std::pair<std::u16string, TpoNode>>& extra) {
-    // A kind's own keys; its own se_table replaces the plates' one.
+                                                 const std::vector<std::pair<std::u16string, TpoNode>>& extra,
+                                                 bool keyframed) {
+    // A kind's own keys; its own se_table replaces the plates' one. The
+    // final generator's entries 6 and 7 are its release hum and release
+    // sound.
     bool ownSounds = false;
     for (const auto& entry : extra) ownSounds = ownSounds || entry.first == u"se_table";
-    datakit::TpoWriter writer = PanelWriter(className, model, durability, PanelBundle(), !ownSounds);
+    const bool finalGenerator = std::u16string(className) == u"UfoMother401_FinalGenerator";
+    datakit::TpoWriter writer =
+        PanelWriter(className, model, durability, PanelBundle(), !ownSounds && !finalGenerator, keyframed);
+    if (finalGenerator && !ownSounds)
+        writer.Add(u"se_table", Strings({u"母船401パネル起動", u"母船401パネル接続", u"母船401パネル離脱", u"母船401パネル炎上",
+                                         u"母船401パネル爆発", u"母船401パネルダメージ", u"母船401排出ループ",
+                                         u"母船401排出"}));
     for (const auto& [key, value] : extra) writer.Add(key, value);
     return writer.Write(datakit::Endian::Little);
 }
@@ -276,7 +295,9 @@ std::string UfoMother401Batch() {
     return "REM Mothership 401 on the sample map: hexagonal plates come down from\r\n"
            "REM the sky in a wave from the centre into a grid 300 units up, with a\r\n"
            "REM tall glowing core in the middle and two hatch plates that open and\r\n"
-           "REM drop giant ants; the grid then turns slowly overhead. Shoot the red\r\n"
+           "REM drop giant ants; beside the core the final generator glows green\r\n"
+           "REM while it pours out ants of its own. The grid turns slowly\r\n"
+           "REM overhead. Shoot the red\r\n"
            "REM block under the core: the plates burst in a wave, the core explodes\r\n"
            "REM down its length 30 s later and the mothership is gone.\r\n"
            "map_hup\r\n"
@@ -287,6 +308,7 @@ std::string UfoMother401Batch() {
            "object_action 1\r\n"
            "object_action 3\r\n"
            "set_generator 0 app:/object/GiantAnt.tpo 300 60 4\r\n"
+           "set_generator 1 app:/object/GiantAnt.tpo 240 30 3\r\n"
            "REM Armed: the big cannon in the far corner pours a green beam down,\r\n"
            "REM the final cannon in the other drops a huge red shot or throws\r\n"
            "REM lightning at the Vuduvi; the red-studded weak panel beside the\r\n"
@@ -421,6 +443,8 @@ std::vector<datakit::CpkFileSpec> UfoMother401Entries() {
         ArchiveEntry("object", "UfoMother401Core.tpo", UfoMother401PanelParameters(u"UfoMother401_Core", u"Core", 3000.0f)),
         ArchiveEntry("object", "UfoMother401Generator.tpo",
                      UfoMother401PanelParameters(u"UfoMother401_Generator", u"Generator", 1500.0f)),
+        ArchiveEntry("object", "UfoMother401FinalGenerator.tpo",
+                     UfoMother401PanelParameters(u"UfoMother401_FinalGenerator", u"Final", 1500.0f)),
         ArchiveEntry("object", "UfoMother401Panel.rab", PanelModelArchive()),
         ArchiveEntry("object", "UfoMother401Panel.cas", PanelController()),
         ArchiveEntry("object", "UfoMother401Panel.hkt", InsectRagdoll(kPlateNodes, kPlateBones, 2000.0f)),

@@ -3,8 +3,9 @@
 // (class "UfoMother401": its panel kinds, hum and scripted actions), the
 // panel kinds' files "UfoMother401Panel.tpo" (a plain plate),
 // "UfoMother401Core.tpo" (a plate carrying a tall glowing column, the core)
-// and "UfoMother401Generator.tpo" (a plate with a two-leaf hatch that
-// releases enemies), their models of boxes (flat hexagonal plates 172.5
+// "UfoMother401Generator.tpo" (a plate with a two-leaf hatch that
+// releases enemies) and "UfoMother401FinalGenerator.tpo" (a plate with
+// glowing vanes that glows while it releases enemies), their models of boxes (flat hexagonal plates 172.5
 // across with a red weak-point block underneath), one controller (layer
 // "main": the hatch's "open" and "close"), one ragdoll (the plate and the
 // weak point) and the batch "bat/mother401.bat". Our own shapes; pure
@@ -31,12 +32,13 @@ inline constexpr int32_t kMother401Rotate = 3;
 std::vector<uint8_t> UfoMother401Parameters(const datakit::TpoNode* panels = nullptr,
                                             const datakit::TpoNode* actions = nullptr);
 // A panel kind's parameter file: class name, durability, the model of that
-// kind ("Panel", "Core", "Generator", "WeakPanel", "BigCannon" or
+// kind ("Panel", "Core", "Generator", "Final", "WeakPanel", "BigCannon" or
 // "FinalCannon"), the sounds and the kind's own keys (`extra`; an
-// "se_table" there replaces the plates' sounds).
+// "se_table" there replaces the plates' sounds). Keyframed bodies unless
+// keyframed is false (then hit volumes).
 std::vector<uint8_t> UfoMother401PanelParameters(
     const char16_t* className, const char16_t* model, float durability,
-    const std::vector<std::pair<std::u16string, datakit::TpoNode>>& extra = {});
+    const std::vector<std::pair<std::u16string, datakit::TpoNode>>& extra = {}, bool keyframed = true);
 // The armed kinds' files: the weak panel, the big cannon (beam bullets)
 // and the final cannon (a plasma genocide shot, lightning bolts).
 std::vector<uint8_t> UfoMother401WeakPanelParameters();

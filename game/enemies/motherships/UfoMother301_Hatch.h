@@ -29,7 +29,7 @@ public:
     void OnDamageReaction(DamageInfo&) override {}
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // The network child: index 0 is the generator.
-    ObjectGenerator* GetChild(int32_t index) { return index == 0 ? &generator : nullptr; }
+    ObjectGenerator* GetChild(int32_t index) override { return index == 0 ? &generator : nullptr; }
 
     // Actions in table order.
     void ActionClosed(int32_t phase, void* a, void* b);

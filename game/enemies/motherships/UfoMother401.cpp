@@ -61,8 +61,8 @@ UfoMother401::UfoMother401(InitParam& param) : GameObjectBase(param) {
     if (IsOnlineMode()) {
         receivedYaw = targetRotation.y;
         yawBrake = 0.0f;
-        // The session's creation counter is not kept by the objects here: every peer starts at 0.
-        serializeCounter = 0;
+        // Motherships made in one frame send their yaw on different frames.
+        serializeCounter = net::NetworkObject::CreationCounter();
     }
     RebuildAxes();
 }

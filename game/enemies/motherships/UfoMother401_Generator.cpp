@@ -4,6 +4,7 @@
 #include "game/enemies/motherships/UfoMother401_Generator.h"
 
 #include "base/text/DebugPrint.h"
+#include "game/effects/EffectGenUtil.h"
 
 using tpk::mt::Matrix;
 
@@ -152,6 +153,27 @@ UfoMother401_FinalGenerator::UfoMother401_FinalGenerator(xgs::game::SceneObject:
     : UfoMother401_GeneratorPanel(param, u"排出位置") {
     if (m_sounds.presets.size() > static_cast<size_t>(kSoundRelease))
         generator.spawnSound = m_sounds.presets[static_cast<size_t>(kSoundRelease)];
+    // The glow: green-white sparks pouring from the release point while a
+    // wave is released; the colours are over 1 so the additive blend blooms.
+    ParticleEmitterCore::InitParam glow;
+    if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) glow.m_texture = effects->GetTexture(u"Particle3_k.dds");
+    glow.m_blend_mode = 2;
+    glow.m_color_start_a = glow.m_color_start_b = {1.0f, 10.0f, 5.0f, 1.0f};
+    glow.m_color_end = {0.0f, 0.0f, 0.0f, 1.0f};
+    glow.m_life_min = 30;
+    glow.m_life_max = 45;
+    glow.m_direction = {0.0f, -1.0f, 0.0f, 1.0f};
+    glow.m_cone_angle_max = 0.6f;
+    glow.m_speed_min = 0.5f;
+    glow.m_speed_max = 1.5f;
+    glow.m_size_min = 6.0f;
+    glow.m_size_max = 12.0f;
+    glow.m_size_growth = 0.2f;
+    glow.m_emit_count = 2;
+    glow.m_emit_continuously = true;  // sized as a continuous emitter
+    m_glow = std::make_unique<ParticleRender>();
+    m_glow->Setup(glow, ReleaseMatrix());
+    m_glow->GetCore().Param().m_emit_continuously = false;
     AddKindActions(m_agent, this, {&UfoMother401_FinalGenerator::ActionIdle, &UfoMother401_FinalGenerator::ActionSpawning});
     m_agent.ChangeAction(&UfoMother401_FinalGenerator::ActionIdle);
 }
@@ -161,10 +183,20 @@ UfoMother401_FinalGenerator::~UfoMother401_FinalGenerator() {
     m_spawnSound.Reset();
 }
 
+void UfoMother401_FinalGenerator::SafeUpdate() {
+    UfoMother401_PanelBase::SafeUpdate();
+    if (m_glow) m_glow->SetMatrix(ReleaseMatrix());
+}
+
 void UfoMother401_FinalGenerator::Update(const xgs::game::UpdateContext& context) {
     UfoMother401_PanelBase::Update(context);
     if (m_spawnSound) m_spawnSound->SetPosition(GetPosition());
     StepGenerator();
+    if (m_glow) m_glow->GetCore().Update();
+}
+
+void UfoMother401_FinalGenerator::SetGlowing(bool on) {
+    if (m_glow) m_glow->GetCore().Param().m_emit_continuously = on;
 }
 
 bool UfoMother401_FinalGenerator::IsDamageable(const DamageInfo&) { return !released; }
@@ -195,7 +227,7 @@ void UfoMother401_FinalGenerator::ActionSpawning(int32_t phase, void*, void*) {
             if (player && loop < m_sounds.presets.size() && m_sounds.presets[loop].HasCue())
                 m_spawnSound = player->Play3D(m_sounds.presets[loop], GetPosition());
             m_spawnSoundPlaying = 1;
-            glowing = 1;
+            SetGlowing(true);
         }
         return;
     }
@@ -204,7 +236,7 @@ void UfoMother401_FinalGenerator::ActionSpawning(int32_t phase, void*, void*) {
             if (m_spawnSound) m_spawnSound->FadeOut(3.0f);
             m_spawnSound.Reset();
             m_spawnSoundPlaying = 0;
-            glowing = 0;
+            SetGlowing(false);
         }
         return;
     }

@@ -10,7 +10,10 @@
 //
 // Made by their mothership from the panel table ("UfoMother401_Generator",
 // "UfoMother401_FinalGenerator"). Main thread only; steps of 1/60 s.
+#include <memory>
+
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "game/effects/ParticleObject.h"
 #include "game/enemies/motherships/UfoMother401_Core.h"
 #include "game/objects/ObjectGenerator.h"
 
@@ -25,6 +28,9 @@ public:
 
     bool OnMessage(uint32_t code, void* payload) override;
     bool IsGenerator() const override { return true; }
+    // The generator is the panel's network child 0, so that a peer's
+    // generator event spawns through it.
+    ObjectGenerator* GetChild(int32_t index) override { return index == 0 ? &generator : nullptr; }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     void OnDestroyed(DamageInfo& damage) override;
 
@@ -82,6 +88,7 @@ public:
     explicit UfoMother401_FinalGenerator(xgs::game::SceneObject::InitParamBase& param);
     ~UfoMother401_FinalGenerator() override;
 
+    void SafeUpdate() override;
     void Update(const xgs::game::UpdateContext& context) override;
     bool IsDamageable(const DamageInfo& damage) override;
     void OnDamageReaction(DamageInfo& damage) override;
@@ -90,10 +97,14 @@ public:
     void ActionSpawning(int32_t phase, void* a, void* b);
     bool IsKindAction(Method action) const { return m_agent.IsRunning(action); }
 
-    // The glow's emission switch (the glow itself is drawn by no emitter yet).
-    uint8_t glowing = 0;
+    // The glow at the release point, emitting while a wave is released.
+    bool IsGlowing() const { return m_glow && m_glow->GetCore().Param().m_emit_continuously; }
+    const ParticleRender* Glow() const { return m_glow.get(); }
 
 private:
+    void SetGlowing(bool on);
+
+    std::unique_ptr<ParticleRender> m_glow;
     StateMachineTable::Agent<UfoMother401_FinalGenerator> m_agent;
     xgl::anm::SoundPlaybackHandle m_spawnSound;
     uint8_t m_spawnSoundPlaying = 0;

@@ -48,6 +48,7 @@ UfoMother401_PanelBase::UfoMother401_PanelBase(xgs::game::SceneObject::InitParam
         m_model.Nodes().nodes[0].world = world;
         m_model.Nodes().UpdateWorldMatrices(0);
     }
+    ShowModel(false);
     if (m_model.Controller().IsInitialized()) m_mainLayer = m_model.Controller().FindLayer(kMainLayer);
     {
         ModelLocatorSet locators(m_model);
@@ -85,11 +86,13 @@ void UfoMother401_PanelBase::Attach() {
         if (m_ragdoll.Initialize(&m_model, value, mode, nullptr, this)) {
             // Hit volumes keep their own layer; the keyframed bodies take the panels' filter.
             if (keyframed) m_ragdoll.SetCollisionFilterInfo(kKeyframeFilter);
+            ApplyRagdollFields(keyframed);
             if (const char16_t* name = document.GetString(kKeyWeakpoint, nullptr))
                 m_weakpointBody = m_ragdoll.FindBodyByName(name);
         }
     }
     if (m_weakpointBody < 0) tpk::DebugPrint(u"UfoMother401_PanelBase::Attach( no weak point: hits do nothing )\n");
+    ShowModel(true);
     OnAttached();
 }
 
@@ -381,4 +384,14 @@ void UfoMother401_PanelBase::ReceiveEvent(tpk::SerialStream& stream) {
         return;
     }
     if (index != CurrentActionIndex()) ChangeAction(index);
+}
+
+void UfoMother401_PanelBase::ApplyRagdollFields(bool keyframed) {
+    for (size_t i = 0; i < m_ragdoll.GetBodyCount(); ++i)
+        if (pal::physics::RigidBody* body = m_ragdoll.GetBody(i).rigidBody.Get()) body->SetGravityFactor(kRagdollGravity);
+    if (!keyframed) m_ragdoll.GetHitVolume().SetFixedLayer();
+}
+
+void UfoMother401_PanelBase::ShowModel(bool shown) {
+    if (xgl::anm::ModelOcclusion* occlusion = m_model.GetOcclusion()) occlusion->SetShown(shown);
 }

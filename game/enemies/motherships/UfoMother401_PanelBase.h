@@ -198,4 +198,15 @@ protected:
     StateMachineTable m_actionRecord;
     StateMachineTable::Agent<UfoMother401_PanelBase> m_action;
     std::array<int32_t, 12> m_soundCounts{};
+
+protected:
+    // A built ragdoll's fields: every body falls at kRagdollGravity of the
+    // world's gravity; hit volumes (not keyframed bodies) go to the hit
+    // volumes' fixed layer.
+    void ApplyRagdollFields(bool keyframed);
+    // The model's occlusion object: hidden until the panel attaches.
+    void ShowModel(bool shown);
+
+public:
+    static constexpr float kRagdollGravity = 0.25f;
 };

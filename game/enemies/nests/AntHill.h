@@ -69,7 +69,7 @@ public:
     // Effect scale and durability for level L.
     void ApplyLevel(float level);
     // The network part's children: the generator for index 0.
-    ObjectGenerator* GetChild(int32_t index) { return index == 0 ? &generator : nullptr; }
+    ObjectGenerator* GetChild(int32_t index) override { return index == 0 ? &generator : nullptr; }
     // The hill keeps no state of its own between peers.
     bool Serialize() { return true; }
 

@@ -72,7 +72,7 @@ public:
 
     void ApplyLevel(float level);
     // The network part's children: generator i for every index below the count.
-    ObjectGenerator* GetChild(int32_t index);
+    ObjectGenerator* GetChild(int32_t index) override;
     // One small integer: the running action's index | the stage (0..4) x 2.
     bool Serialize(tpk::SerialStream& stream) const;
     // Takes the owner's stage; switches to destroy when the owner did (never back).

@@ -125,7 +125,7 @@ public:
     void DeserializeState(tpk::SerialStream& stream) override { Deserialize(stream); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // The network child: the generator for index 0, none for any other.
-    ObjectGenerator* GetChild(int32_t index) { return index == 0 ? &generator : nullptr; }
+    ObjectGenerator* GetChild(int32_t index) override { return index == 0 ? &generator : nullptr; }
 
     AnimationModel& Model() { return m_model; }
     RagdollController& Ragdoll() { return m_ragdoll; }

@@ -203,7 +203,7 @@ public:
     int32_t hatchEventsSent = 0;
 
     // The network side's children and parts.
-    ObjectGenerator* GetChild(int32_t index) { return index == 0 ? &generator : nullptr; }
+    ObjectGenerator* GetChild(int32_t index) override { return index == 0 ? &generator : nullptr; }
     xgs::game::SceneObjectHandle GetPart(int32_t index) const;
     int32_t GetPartCount() const { return static_cast<int32_t>(parts.size()); }
     Alien4LegTank_PartsBase* PartAt(int32_t index) const;

@@ -3,23 +3,35 @@
 // rule, the keys every peer gives a panel, activation waves, the approach
 // into the cell, the panels' life actions and weak point, the core's death
 // and the death wave, the queries and generator settings, the generator's
-// hatch cycle, the rotation and the online actions between an owner and a
-// copy.
+// hatch cycle, the final generator's glow, the panels' ragdoll fields and
+// hidden model, the rotation and the online actions between an owner and a
+// copy; over two in-process game sessions, the generator event that makes a
+// copy's generator spawn what the host's spawned.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "animation_physics/animation/ModelOcclusion.h"
+#include "animation_physics/physics/HitVolume.h"
 #include "base/data/SerialStream.h"
+#include "game/effects/ParticleEmitterCore.h"
 #include "game/enemies/motherships/UfoMother401.h"
 #include "game/enemies/motherships/UfoMother401_Core.h"
 #include "game/enemies/motherships/UfoMother401_Generator.h"
 #include "game/enemies/motherships/UfoMother401_Panel01.h"
 #include "game/objects/GameNetworkLink.h"
+#include "game/objects/GameObjectMessage.h"
+#include "net/session/Clock.h"
+#include "net/sync/EventController.h"
+#include "net/sync/GameEvents.h"
+#include "net/sync/GameLink.h"
+#include "net/sync/ObjectRegistration.h"
 #include "script/mission/SpawnSetting.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
+#include "tests/net/sync/GameMachine.h"
 #include "tools/sampledata/UfoMother401Data.h"
 
 namespace ufo_mother401_test {
@@ -73,6 +85,25 @@ TpoNode WaveAction(float perUnit, float seconds, float speed) {
 constexpr int32_t kPlain = 0;
 constexpr int32_t kCore = 1;
 constexpr int32_t kGenerator = 2;
+constexpr int32_t kFinal = 3;
+
+// A model's occlusion object that keeps whether it is shown.
+struct ShownOcclusion : xgl::anm::ModelOcclusion {
+    void SetMatrix(const tpk::mt::Matrix&) override {}
+    float GetDistanceSquared() const override { return 0.0f; }
+    void SetShown(bool on) override {
+        shown = on;
+        ++switches;
+    }
+    bool shown = true;
+    int32_t switches = 0;
+};
+std::vector<ShownOcclusion*> g_occlusions;
+tpk::ut::SmartPtr<xgl::anm::ModelOcclusion> MakeShownOcclusion(AnimationModel&, const tpk::mt::Matrix&) {
+    auto made = tpk::ut::MakeShared<ShownOcclusion>();
+    g_occlusions.push_back(made.Get());
+    return made;
+}
 
 class UfoMother401Test : public nesttest::NestTest {
 protected:
@@ -499,6 +530,98 @@ TEST_F(UfoMother401Test, GeneratorSettingsReachTheGeneratorOfTheirIndexAndItOpen
     ASSERT_TRUE(StepUntil([&] { return second->IsKindAction(&UfoMother401_Generator::ActionSpawnWait); }, 200));
 }
 
+TEST_F(UfoMother401Test, TheFinalGeneratorGlowsAtItsReleasePointWhileAWaveIsReleased) {
+    Mother* mother = MakeMother({LayoutAction(Layout({{kFinal}})), Command(2)});
+    mother->SetTeam(1, true);
+    Action(mother, 0);
+    ASSERT_EQ(mother->Generators().size(), 1u);
+    auto* final = dynamic_cast<UfoMother401_FinalGenerator*>(mother->Panel(0));
+    ASSERT_NE(final, nullptr);
+    ASSERT_NE(final->Glow(), nullptr);
+    EXPECT_FALSE(final->IsGlowing());
+    SpawnSetting setting = Setting(2, 10);
+    setting.waveDelay = 400;
+    EXPECT_TRUE(mother->DeliverMessage(Mother::kGeneratorSetting, &setting));
+    Frames(3);
+    EXPECT_FALSE(final->IsGlowing()) << "not docked yet";
+    Action(mother, 1);
+    ASSERT_TRUE(StepUntil([&] { return final->IsGlowing(); }, 5));
+    EXPECT_TRUE(final->IsKindAction(&UfoMother401_FinalGenerator::ActionSpawning));
+    Frames(2);
+    const ParticleEmitterCore& core = final->Glow()->GetCore();
+    EXPECT_GT(core.RingCount(), 0u) << "sparks are out";
+    // The emitter rides the release point, 40 under the plate.
+    const tpk::mt::Vector release = final->ReleaseMatrix().GetRow(3);
+    EXPECT_NEAR(final->Glow()->World().GetRow(3).y, release.y, 1e-3f);
+    EXPECT_NEAR(release.y, final->GetPosition().y - 40.0f, 1.0f);
+    EXPECT_FLOAT_EQ(core.Param().m_color_start_a.y, 10.0f);
+    // The wave ends: the glow goes out; the next wave's lead (180) lights it again.
+    ASSERT_TRUE(StepUntil([&] { return final->IsKindAction(&UfoMother401_FinalGenerator::ActionIdle); }, 60));
+    EXPECT_FALSE(final->IsGlowing());
+    EXPECT_EQ(final->generator.spawnTotal, 2);
+    Frames(400 - 180 - 5);
+    EXPECT_FALSE(final->IsGlowing());
+    ASSERT_TRUE(StepUntil([&] { return final->IsGlowing(); }, 20));
+}
+
+TEST_F(UfoMother401Test, PanelRagdollsFallAtAQuarterOfGravityAndHitVolumesGoToLayerThirteen) {
+    for (const bool keyframed : {true, false}) {
+        SCOPED_TRACE(keyframed ? "keyframed bodies" : "hit volumes");
+        // Files are cached by name: each mode has its own pair.
+        const std::string plate = keyframed ? "KITPLATEK.TPO" : "KITPLATEH.TPO";
+        const std::string kit = keyframed ? "KIT401K.TPO" : "KIT401H.TPO";
+        Write(plate, sampledata::UfoMother401PanelParameters(u"UfoMother401_Panel01", u"Panel", 500.0f, {}, keyframed));
+        const TpoNode panels = TpoNode::Array(
+            {TpoNode::Array({TpoNode::String(keyframed ? u"app:/kitplatek.tpo" : u"app:/kitplateh.tpo"), TpoNode::Int(0)})});
+        const TpoNode list = TpoNode::Array({LayoutAction(Layout({{kPlain}})), Command(2)});
+        Write(kit, sampledata::UfoMother401Parameters(&panels, &list));
+        Mother* mother = Make<Mother>(keyframed ? u"app:/kit401k.tpo" : u"app:/kit401h.tpo");
+        Action(mother, 0);
+        Action(mother, 1);
+        Frames(2);
+        Panel* panel = mother->Panel(0);
+        ASSERT_TRUE(panel && panel->attached);
+        RagdollController& ragdoll = panel->Ragdoll();
+        ASSERT_GT(ragdoll.GetBodyCount(), 0u);
+        for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
+            ASSERT_TRUE(ragdoll.GetBody(i).rigidBody);
+            EXPECT_FLOAT_EQ(ragdoll.GetBody(i).rigidBody->GetGravityFactor(), 0.25f);
+            if (keyframed) {
+                EXPECT_EQ(ragdoll.GetBody(i).rigidBody->GetCollisionFilterInfo() & 0x1Fu, 7u);
+            }
+        }
+        HitVolume& volume = ragdoll.GetHitVolume();
+        if (keyframed) continue;
+        for (size_t i = 0; i < volume.GetElementCount(); ++i) {
+            const uint32_t filter = volume.GetElement(i).phantom->GetCollisionFilterInfo();
+            EXPECT_EQ(filter & 0x1Fu, 13u);
+            EXPECT_EQ(filter & 0x8000u, 0u);
+        }
+        ASSERT_GT(volume.GetElementCount(), 0u);
+        ASSERT_NE(volume.GetBoxPhantom(), nullptr);
+        EXPECT_EQ(volume.GetBoxPhantom()->GetCollisionFilterInfo() & 0x1Fu, 13u);
+        mother->Remove();
+        panel->Remove();
+        Frames(1);
+    }
+}
+
+TEST_F(UfoMother401Test, APanelsModelIsHiddenUntilItAttaches) {
+    xgl::anm::SetModelOcclusionFactory(&MakeShownOcclusion);
+    g_occlusions.clear();
+    Mother* mother = MakeMother({LayoutAction(Layout({{kPlain}})), WaveAction(0.0f, 0.5f, 2.0f)});
+    Action(mother, 0);
+    Panel* panel = mother->Panel(0);
+    ASSERT_NE(panel, nullptr);
+    auto* occlusion = static_cast<ShownOcclusion*>(panel->Model().GetOcclusion());
+    xgl::anm::SetModelOcclusionFactory(nullptr);
+    ASSERT_NE(occlusion, nullptr);
+    EXPECT_FALSE(occlusion->shown) << "waiting far above its cell, unseen";
+    Action(mother, 1);
+    ASSERT_TRUE(StepUntil([&] { return panel->attached != 0; }, 60));
+    EXPECT_TRUE(occlusion->shown);
+}
+
 TEST_F(UfoMother401Test, TheRotationAcceleratesToItsCapAndTheShownYawFollowsByOnePercent) {
     Mother* mother = MakeMother({Command(4)});
     Action(mother, 0);
@@ -608,6 +731,9 @@ TEST_F(UfoMother401OnlineTest, PanelActionEventsMoveCopiesOnlyAndHitEventsRestar
 
 TEST_F(UfoMother401OnlineTest, TheOwnerSendsItsYawEveryTwentiethCallAndACopyIsPulledTowardIt) {
     Mother* owner = MakeMother({Command(4)});
+    EXPECT_EQ(owner->serializeCounter, net::NetworkObject::CreationCounter()) << "starts at the creation counter";
+    Mother* other = MakeMother({Command(4)});
+    EXPECT_NE(other->serializeCounter, owner->serializeCounter) << "two motherships send on different frames";
     tpk::SerialStream stream;
     int32_t written = 0;
     for (int32_t i = 0; i < 40; ++i) written += owner->SerializeState(stream) ? 1 : 0;
@@ -626,6 +752,169 @@ TEST_F(UfoMother401OnlineTest, TheOwnerSendsItsYawEveryTwentiethCallAndACopyIsPu
     tpk::SerialStream none(empty.Data(), empty.Size());
     copy->DeserializeState(none);
     EXPECT_TRUE(std::isfinite(copy->receivedYaw));
+}
+
+// ---- Two game sessions ----
+
+// Two peers' game sessions in one process and one scene: the host's
+// objects talk through machine a, the guest's copies (remote) through
+// machine b. The motherships' own events are kept as bytes and handed on
+// by the test; their panels are registered on the sessions for real.
+class SessionPairLink : public RecordingLink {
+public:
+    net::GameSession* GameOf(const GameObjectBase& object) const { return object.IsRemoteCopy() ? guest : host; }
+    bool HasGameSession() const override { return true; }
+    bool IsHost() const override { return true; }
+    void BeforeObjectMessage(GameObjectBase& object, uint32_t& code, void*& payload) override {
+        net::GameSession* game = GameOf(object);
+        // A spawned object is registered where its generator lives.
+        if (code == GameObjectMessage::SpawnRegistration && payload)
+            game = static_cast<const SpawnRegistrationInfo*>(payload)->ownerRemote ? guest : host;
+        net::BeforeObjectMessage(game, game == host, object, code, payload);
+    }
+    void AfterObjectMessage(GameObjectBase& object, uint32_t code, void* payload) override {
+        net::AfterObjectMessage(GameOf(object), object, code, payload);
+    }
+    int32_t GetObjectKey(const GameObjectBase* object) const override {
+        return object ? net::GetObjectKey(GameOf(*object), object) : -1;
+    }
+    void RegisterSpawnedObject(GameObjectBase& object, GameObjectBase& spawner, int32_t v1, int32_t v2,
+                               bool remote) override {
+        RecordingLink::RegisterSpawnedObject(object, spawner, v1, v2, remote);
+        net::RegisterObject(remote ? guest : host, object,
+                            net::UniqueKey{net::kKeySpawnedObject, 0, static_cast<uint32_t>(v1), static_cast<uint32_t>(v2), 0},
+                            remote);
+    }
+
+    net::GameSession* host = nullptr;
+    net::GameSession* guest = nullptr;
+};
+
+class UfoMother401SessionTest : public UfoMother401OnlineTest {
+protected:
+    void SetUp() override {
+        UfoMother401OnlineTest::SetUp();
+        if (HasFatalFailure()) return;
+        net::SetSessionResendCount(0);
+        for (gamemachine::Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+        m_pair.host = a.game.Get();
+        m_pair.guest = b.game.Get();
+        SetGameNetworkLink(&m_pair);
+    }
+    // The host's session frame and what it sent, through the guest's
+    // channel and event jobs.
+    void Carry() {
+        a.Frame();
+        a.RunExchange();
+        net::GetEventController(a.game.Get())->Update();
+        b.Take(a.Sent());
+        net::GetEventController(b.game.Get())->Update();
+        b.Frame();
+    }
+    std::vector<SpawnerObject*> Spawners() {
+        std::vector<SpawnerObject*> out;
+        for (xgs::game::SceneObject* object : m_system->LiveObjects())
+            if (auto* spawner = dynamic_cast<SpawnerObject*>(object)) out.push_back(spawner);
+        return out;
+    }
+
+    net::ManualClock clock;
+    net::ScopedClock scopedClock{clock};
+    gamemachine::GameEventBindings bindings;
+    gamemachine::Machine a{true, 1, 2};
+    gamemachine::Machine b{false, 2, 1};
+    SessionPairLink m_pair;
+};
+
+TEST_F(UfoMother401SessionTest, TheHostsGeneratorPanelSpawnsOnTheGuestsCopyThroughItsGeneratorEvent) {
+    const std::vector<TpoNode> actions = {LayoutAction(Layout({{kGenerator}})), Command(2)};
+    Mother* owner = MakeMother(actions);
+    Mother* copy = MakeMother(actions, 50.0f);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    owner->SetTeam(1, true);
+    copy->SetTeam(1, true);
+    ASSERT_TRUE(Action(owner, 0));
+    ASSERT_TRUE(Action(owner, 1));
+    m_pair.events.clear();
+    Frames(1);
+    ASSERT_EQ(m_pair.events.size(), 1u) << "the owner's pending actions";
+    tpk::SerialStream forwarded(m_pair.events[0].bytes.data(), m_pair.events[0].bytes.size());
+    copy->ReceiveEvent(forwarded);
+    auto* hostPanel = dynamic_cast<UfoMother401_Generator*>(owner->Panel(0));
+    auto* guestPanel = dynamic_cast<UfoMother401_Generator*>(copy->Panel(0));
+    ASSERT_TRUE(hostPanel && guestPanel);
+    ASSERT_TRUE(guestPanel->IsRemoteCopy());
+    EXPECT_EQ(hostPanel->GetChild(0), &hostPanel->generator) << "the generator is the panel's network child 0";
+    EXPECT_EQ(hostPanel->GetChild(1), nullptr);
+
+    // The guest learns the panel's object key from the host.
+    Carry();
+    ASSERT_NE(hostPanel->GetInfo(), nullptr);
+    ASSERT_NE(hostPanel->GetInfo()->objectKey, -1);
+    ASSERT_EQ(guestPanel->GetInfo()->objectKey, hostPanel->GetInfo()->objectKey);
+
+    SpawnSetting setting = Setting(2, 10);
+    setting.generator = 0;
+    ASSERT_TRUE(owner->DeliverMessage(Mother::kGeneratorSetting, &setting));
+    ASSERT_TRUE(copy->DeliverMessage(Mother::kGeneratorSetting, &setting));
+    ASSERT_TRUE(StepUntil([&] { return hostPanel->generator.spawnTotal > 0; }, 300));
+    EXPECT_EQ(guestPanel->generator.spawnTotal, 0) << "a copy's generator never spawns by itself";
+
+    // The host's spawner announced itself: the guest's copy makes the same
+    // spawner, riding the copy and following the host (live from the next step).
+    Carry();
+    Frames(1);
+    EXPECT_EQ(guestPanel->generator.spawnTotal, hostPanel->generator.spawnTotal);
+    const tpk::mt::Vector hostAt = hostPanel->ReleaseMatrix().GetRow(3);
+    int32_t followers = 0;
+    for (SpawnerObject* spawner : Spawners()) {
+        if (spawner->GetRecord().owner.Lock().Get() != guestPanel) continue;
+        ++followers;
+        EXPECT_TRUE(spawner->GetRecord().ownerRemote);
+        EXPECT_EQ(spawner->GetRecord().ownerKey, hostPanel->GetInfo()->objectKey);
+        EXPECT_EQ(spawner->GetRecord().objectFile, u"app:/ant.tpo");
+        EXPECT_NEAR(spawner->GetRecord().position.x, hostAt.x, 1e-3f) << "at the host's release point";
+        EXPECT_NEAR(spawner->GetRecord().position.y, hostAt.y, 1e-3f);
+    }
+    EXPECT_EQ(followers, guestPanel->generator.spawnTotal);
+    ASSERT_GT(followers, 0);
+
+    // The spawned ant on the guest is a copy under the host's spawn key.
+    Frames(3);
+    int32_t copies = 0;
+    for (xgs::game::SceneObject* object : m_system->LiveObjects()) {
+        auto* made = dynamic_cast<GameObjectBase*>(object);
+        if (!made || !made->GetInfo() || made->GetInfo()->key.kind != net::kKeySpawnRegistration) continue;
+        if (made->IsRemoteCopy()) ++copies;
+    }
+    EXPECT_GT(copies, 0);
+}
+
+TEST_F(UfoMother401SessionTest, AGeneratorEventWaitsForAMissingChildAndDropsACutPayload) {
+    Mother* owner = MakeMother({LayoutAction(Layout({{kGenerator}})), Command(2)});
+    ASSERT_TRUE(Action(owner, 0));
+    auto* panel = dynamic_cast<UfoMother401_Generator*>(owner->Panel(0));
+    ASSERT_NE(panel, nullptr);
+    Carry();
+    ASSERT_NE(panel->GetInfo()->objectKey, -1);
+    SpawnerObject::InitParam record;
+    record.owner = Weak(panel);
+    record.objectFile = u"app:/ant.tpo";
+    record.position = {1.0f, 2.0f, 3.0f, 1.0f};
+    SpawnerObject::Announcement announcement;
+    announcement.record = &record;
+    announcement.generatorIndex = 1;
+    tpk::SerialStream out;
+    ASSERT_TRUE(net::WriteGeneratorEvent(a.game.Get(), announcement, out));
+    tpk::SerialStream noChild(out.Data(), out.Size());
+    EXPECT_FALSE(net::ApplyGeneratorEvent(a.game.Get(), noChild)) << "child 1 is missing: the job waits";
+    EXPECT_EQ(noChild.Cursor(), 0u);
+    EXPECT_EQ(panel->generator.spawnTotal, 0);
+    tpk::SerialStream cut(out.Data(), out.Size() - 2);
+    EXPECT_TRUE(net::ApplyGeneratorEvent(a.game.Get(), cut)) << "a payload cut short is dropped";
+    EXPECT_TRUE(Spawners().empty());
+    tpk::SerialStream noGame(out.Data(), out.Size());
+    EXPECT_FALSE(net::ApplyGeneratorEvent(nullptr, noGame));
 }
 
 }  // namespace ufo_mother401_test

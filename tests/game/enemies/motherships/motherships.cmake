@@ -17,3 +17,7 @@ endif()
 if(TARGET sampledata AND TARGET test_game_nests)
   target_sources(test_game_nests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UfoMother401BatteryTest.cpp)
 endif()
+# The mothership 401's generator event between two in-process game sessions.
+if(TARGET sampledata AND TARGET test_game_nests)
+  target_link_libraries(test_game_nests PRIVATE net)
+endif()

@@ -116,6 +116,8 @@ private:
             return present >= action.values[0] &&
                    MemberLines(chat->GetLog()) >= action.values[1];
         }
+        case ChatAction::kType:
+            return true;  // Type runs it
         case ChatAction::kLog: {
             const std::vector<net::ChatLogEntryPtr> log = chat->GetLog();
             if (MemberLines(log) < action.values[0]) return false;

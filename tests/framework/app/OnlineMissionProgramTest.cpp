@@ -38,7 +38,7 @@ protected:
                                  "MainScript: room 0", "NETWORK: mission start agreed, host false",
                                  "mission_batch : the mission runs", "chat_say : \"hello\" sent",
                                  "chat_type : \"Over-here\" typed"}) {
-            ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined;
+            ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined << "\nthe host:\n" << ReadText(m_logs[0]);
         }
         for (const char* step : {"net::Network : game started", "MainScript: room 0",
                                  "NETWORK: mission start agreed, host true", "mission_batch : the mission runs",

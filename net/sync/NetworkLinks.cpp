@@ -1,11 +1,6 @@
 #include "net/sync/NetworkLinks.h"
 
-#include <algorithm>
-
-#include "base/text/DebugPrint.h"
 #include "flow/host/FlowOnlineLink.h"
-#include "game/objects/GameDataLink.h"
-#include "game/soldiers/SoldierBase.h"
 #include "net/session/StoreLobbies.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
@@ -75,58 +70,8 @@ public:
     bool HasLobbySession() const override { return Facade() && Facade()->GetLobbySession().IsValid(); }
 };
 
-// The game's members that play, by member number (the player index the
-// user sync gave each of them, the same on every peer): the order in which
-// every peer makes their soldiers.
-std::vector<Users::UserPtr> PlayingMembers() {
-    std::vector<Users::UserPtr> playing;
-    const Network::GameSession game = Facade() ? Facade()->AcquireGameSession() : Network::GameSession();
-    if (!game.IsValid()) return playing;
-    Users::UserList members;
-    game->GetUsers(members);
-    for (const Users::UserPtr& member : members)
-        if (member && member->GetGameSlot() >= 0 && member->GetGameSlot() < 4) playing.push_back(member);
-    std::stable_sort(playing.begin(), playing.end(), [](const Users::UserPtr& a, const Users::UserPtr& b) {
-        return a->GetGameSlot() < b->GetGameSlot();
-    });
-    return playing;
-}
-
 class FacadeMissionLink final : public MissionNetLink {
 public:
-    bool CollectMembers(int32_t pads[4], int32_t* localCount, int32_t* count) const override {
-        const std::vector<Users::UserPtr> playing = PlayingMembers();
-        if (playing.empty()) return false;
-        int32_t local = 0;
-        int32_t n = 0;
-        for (const Users::UserPtr& member : playing) {
-            if (n >= 4) break;
-            // A local member plays on the pad of its place on this machine.
-            pads[n++] = member->IsRemote() ? -1 : std::clamp(member->GetLocalIndex(), 0, 1);
-            if (!member->IsRemote()) ++local;
-        }
-        *localCount = local;
-        *count = n;
-        return true;
-    }
-    xgs::game::SceneObject* CreateMemberPlayer(int32_t member, const tpk::mt::Matrix& world, int32_t* slot) override {
-        *slot = -1;
-        const std::vector<Users::UserPtr> playing = PlayingMembers();
-        if (member < 0 || static_cast<size_t>(member) >= playing.size()) return nullptr;
-        const Users::UserPtr& user = playing[static_cast<size_t>(member)];
-        auto record = tpk::ut::MakeShared<OnlinePlayerRecord>();
-        record->slot = user->GetGameSlot();
-        record->name = user->GetDisplayName();
-        record->initialised = true;
-        record->present = user->IsPresent();
-        xgs::game::SceneObject* object = CreateOnlinePlayerObject(record, world);
-        if (!object) {
-            tpk::DebugPrint(u"CreateMemberPlayer : no soldier for %ls (%d)\n", record->name.c_str(), record->slot);
-            return nullptr;
-        }
-        *slot = record->slot;
-        return object;
-    }
     bool HasSession() const override { return Facade() && Facade()->HasAnySession(); }
     bool IsRoomHeld() const override {
         const Network::RoomSession room = Facade() ? Facade()->GetRoomSession() : Network::RoomSession();

@@ -2,14 +2,13 @@
 // online play (online_mission_host.bat, online_mission_join.bat): the guest
 // finds and joins the host's room, both vote ready, OnlineMain agrees the
 // mission start through the online-flow script's Sync_MissionStart, both play
-// S01 with both soldiers (each machine makes both: its own on its pad, the
-// other's by member number), the guest says "hello" once its ants are in and
-// sends the chat wheel's "Roger!" by its pad (held left stick button, right
-// stick right), which the host's chat watchdog receives and the guest's
-// soldier speaks on the host, then types "Over-here" into its chat menu (T
-// opens it on the soft keyboard, Return sends), which both chat logs list;
-// the host kills every enemy once its own ants are in and the three lines
-// arrived, the mission clears on both, the result is agreed through Sync_MissionResult and
+// S01, the guest says "hello" once its ants are in and sends the chat
+// wheel's "Roger!" by its pad (held left stick button, right stick right),
+// which the host's chat watchdog receives, then types "Over-here" into its
+// chat menu (T opens it on the soft keyboard, Return sends), which both chat
+// logs list; the host kills every enemy once its own ants are in and the
+// three lines arrived, the mission clears on both, the result is agreed
+// through Sync_MissionResult and
 // both print "MainScript: online result 1". Run clean and with a fifth of
 // the arriving packets dropped (a fixed seed).
 #include <gtest/gtest.h>
@@ -38,12 +37,12 @@ protected:
                                  "MainScript: room 0", "NETWORK: mission start agreed, host false",
                                  "mission_batch : the mission runs", "chat_say : \"hello\" sent",
                                  "chat_type : \"Over-here\" typed"}) {
-            ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined << "\nthe host:\n" << ReadText(m_logs[0]);
+            ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined))
+                << step << "\n" << joined << "\nthe host:\n" << ReadText(m_logs[0]);
         }
         for (const char* step : {"net::Network : game started", "MainScript: room 0",
                                  "NETWORK: mission start agreed, host true", "mission_batch : the mission runs",
                                  "UiChat_WatchDog :: Receive :: Roger!",
-                                 "UiChat_WatchDog :: the sender's soldier speaks Roger!",
                                  "enemy_kill_all : every enemy dies each frame"}) {
             ASSERT_TRUE(WaitForText(m_logs[0], step, host, &hosted)) << step << "\n" << hosted;
         }
@@ -77,11 +76,6 @@ protected:
         EXPECT_NE(After(hosted, "MissionSync : mission "), "") << hosted;
         EXPECT_EQ(After(hosted, "MissionSync : mission "), After(joined, "MissionSync : mission ")) << joined;
         EXPECT_NE(After(hosted, "MissionSync : mission ").find("2 players"), std::string::npos) << hosted;
-        // Both members' soldiers on each machine.
-        for (const std::string* log : {&hosted, &joined}) {
-            EXPECT_EQ(LinesStarting(*log, "CreateOnlinePlayerObject(").size(), 2u) << *log;
-            EXPECT_EQ(log->find("CreateMemberPlayer : no soldier"), std::string::npos) << *log;
-        }
         EXPECT_NE(After(hosted, "ResultSync : random value "), "") << hosted;
         EXPECT_EQ(After(hosted, "ResultSync : random value "), After(joined, "ResultSync : random value "))
             << joined;

@@ -13,11 +13,6 @@
 //   chat_log ([lines]): once the chat log holds that many member lines (0
 //     by default: at once), one trace line per entry,
 //     "chat_log : <sender> : <text>" ("(system)" for a system line).
-//   chat_type (text, 1 to 32 characters): types a free text as a person
-//     would: holds the chat key (T) until the chat watchdog's menu opens
-//     its soft keyboard, commits the text there and presses Return; traces
-//     "chat_type : "TEXT" typed" (or that no soft keyboard opened within
-//     1800 frames).
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +26,6 @@ bool ChatSay(const xgs::debug::CommandArgs& args);
 bool ChatPhrase(const xgs::debug::CommandArgs& args);
 bool ChatWait(const xgs::debug::CommandArgs& args);
 bool ChatLog(const xgs::debug::CommandArgs& args);
-bool ChatType(const xgs::debug::CommandArgs& args);
 
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeChatConsoleModule();
 

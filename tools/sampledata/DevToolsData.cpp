@@ -345,16 +345,15 @@ std::string NetworkKillBatch(bool host, bool objects) {
 // both vote ready and start OnlineMain, which agrees the mission start with
 // the online-flow script, plays the mission and agrees its result. Once the
 // guest's mission has its enemies it says "hello" and sends the chat wheel's
-// phrase by its pad, then types a free text into its chat menu; once the
-// host's has them and the three lines arrived, the host kills every enemy,
-// which clears the mission on both.
+// phrase by its pad; once the host's has them and both lines arrived, the
+// host kills every enemy, which clears the mission on both.
 std::string OnlineMissionBatch(bool host) {
     return std::string(host ? "REM The host of the online mission (online_mission_join.bat joins it).\r\n"
                             : "REM The guest of the online mission of online_mission_host.bat.\r\n") +
            "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
            "room_ready 2\r\n"
            "online_play\r\n" +
-           (host ? "mission_batch online_mission_kill.bat 3\r\n" : "mission_batch online_mission_chat.bat\r\n");
+           (host ? "mission_batch online_mission_kill.bat 2\r\n" : "mission_batch online_mission_chat.bat\r\n");
 }
 
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button
@@ -412,10 +411,7 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string missionKill = "REM Lists the room chat, then every enemy is killed.\r\nchat_log 1\r\nenemy_kill_all\r\n";
     const std::string missionChat =
         "REM Says hello to the room, lists the room chat, then the pad's chat wheel\r\n"
-        "REM sends direction 2 (chat_wheel.pad); once both lines are in, types a\r\n"
-        "REM free text into the chat menu (T, the soft keyboard, Return) and lists\r\n"
-        "REM the chat again.\r\nchat_say hello\r\nchat_log 1\r\npad_script chat_wheel.pad\r\n"
-        "chat_wait 1 2\r\nchat_type Over-here\r\nchat_log 3\r\n";
+        "REM sends direction 2 (chat_wheel.pad).\r\nchat_say hello\r\nchat_log 1\r\npad_script chat_wheel.pad\r\n";
     const std::string chatWheelPad = ChatWheelPadScript();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),

@@ -2,13 +2,11 @@
 // online play (online_mission_host.bat, online_mission_join.bat): the guest
 // finds and joins the host's room, both vote ready, OnlineMain agrees the
 // mission start through the online-flow script's Sync_MissionStart, both play
-// S01, the guest says "hello" once its ants are in and sends the chat
-// wheel's "Roger!" by its pad (held left stick button, right stick right),
-// which the host's chat watchdog receives, then types "Over-here" into its
-// chat menu (T opens it on the soft keyboard, Return sends), which both chat
-// logs list; the host kills every enemy once its own ants are in and the
-// three lines arrived, the mission clears on both, the result is agreed
-// through Sync_MissionResult and
+// S01 with both soldiers, the guest says "hello" once its ants are in and
+// sends the chat wheel's "Roger!" by its pad (held left stick button, right
+// stick right), which the host's chat watchdog receives; the host kills
+// every enemy once its own ants are in and both lines arrived, the
+// mission clears on both, the result is agreed through Sync_MissionResult and
 // both print "MainScript: online result 1". Run clean and with a fifth of
 // the arriving packets dropped (a fixed seed).
 #include <gtest/gtest.h>
@@ -35,10 +33,8 @@ protected:
         // Each step in its order, on both sides.
         for (const char* step : {"room_find_join : joining \"Sample\"", "net::Network : game started",
                                  "MainScript: room 0", "NETWORK: mission start agreed, host false",
-                                 "mission_batch : the mission runs", "chat_say : \"hello\" sent",
-                                 "chat_type : \"Over-here\" typed"}) {
-            ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined))
-                << step << "\n" << joined << "\nthe host:\n" << ReadText(m_logs[0]);
+                                 "mission_batch : the mission runs", "chat_say : \"hello\" sent"}) {
+            ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined;
         }
         for (const char* step : {"net::Network : game started", "MainScript: room 0",
                                  "NETWORK: mission start agreed, host true", "mission_batch : the mission runs",
@@ -60,17 +56,6 @@ protected:
         };
         EXPECT_NE(helloLine(hosted), "") << hosted;
         EXPECT_EQ(helloLine(joined), helloLine(hosted)) << joined;
-        // The free text the guest typed into its chat menu, in both logs
-        // under the guest's name.
-        ASSERT_TRUE(WaitForText(m_logs[0], " : Over-here\n", host, &hosted)) << hosted;
-        ASSERT_TRUE(WaitForText(m_logs[1], " : Over-here\n", guest, &joined)) << joined;
-        auto typedLine = [](const std::string& text) {
-            for (const std::string& line : LinesStarting(text, "chat_log : "))
-                if (line.size() > 12 && line.compare(line.size() - 12, 12, " : Over-here") == 0) return line;
-            return std::string();
-        };
-        EXPECT_EQ(typedLine(hosted), helloLine(hosted).substr(0, helloLine(hosted).size() - 8) + " : Over-here") << hosted;
-        EXPECT_EQ(typedLine(joined), typedLine(hosted)) << joined;
         // The same mission on both, both soldiers on each, and the random
         // value the host drew read by the guest.
         EXPECT_NE(After(hosted, "MissionSync : mission "), "") << hosted;

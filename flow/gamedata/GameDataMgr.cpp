@@ -617,17 +617,20 @@ int32_t GameDataMgr::AppliedArmour(int32_t player, int32_t soldier) const {
     return std::clamp(m_equipment.loadouts[player].durability[soldier], 0, items);
 }
 
-const GameDataLink::Equipment* GameDataMgr::GetLocalEquipment(int32_t player) const {
-    if (player < 0 || player >= kLoadoutSets) return nullptr;
-    Equipment& view = m_equipmentViews[player];
+template <class Armour>
+void GameDataMgr::FillEquipment(Equipment& view, int32_t selectedSoldier, const LoadoutSet& set, Armour armour) const {
     view = Equipment();
-    view.soldierClass = GetSoldierClass(player);
-    const LoadoutSet& set = m_equipment.loadouts[player];
-    for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s) {
+    const int32_t selectedClass = SoldierClassOf(selectedSoldier);
+    view.soldierClass = selectedClass >= 0 ? selectedClass : 0;
+    const int32_t weapons = m_table.GetWeaponCount();
+    for (int32_t s = 0; s < m_table.GetSoldierCount() && s < ProgressBlock::kSoldiers; ++s) {
         const int32_t c = SoldierClassOf(s);
         if (c < 0 || c >= kSoldierClasses) continue;
-        for (int32_t k = 0; k < kWeaponSlots; ++k) view.weapons[c][k] = ReadLoadoutWeapon(player, s, k);
-        view.armour[c] = static_cast<float>(AppliedArmour(player, s));
+        for (int32_t k = 0; k < kWeaponSlots && k < LoadoutSet::kSlots; ++k) {
+            const int32_t weapon = set.weapons[s][k];
+            view.weapons[c][k] = weapon >= 0 && weapon < weapons ? weapon : -1;
+        }
+        view.armour[c] = static_cast<float>(armour(s));
         for (int32_t i = 0; i < kColourSlots; ++i) {
             const ColorRecord& record = set.colours[s][i];
             for (int32_t e = 0; e < kColourEntries; ++e)
@@ -637,6 +640,24 @@ const GameDataLink::Equipment* GameDataMgr::GetLocalEquipment(int32_t player) co
             view.colours[c][i].selected = selected >= 0 && selected < kColourEntries ? selected : 0;
         }
     }
+}
+
+const GameDataLink::Equipment* GameDataMgr::GetLocalEquipment(int32_t player) const {
+    if (player < 0 || player >= kLoadoutSets) return nullptr;
+    Equipment& view = m_equipmentViews[player];
+    FillEquipment(view, GetSelectedSoldier(player), m_equipment.loadouts[player],
+                  [&](int32_t s) { return AppliedArmour(player, s); });
+    return &view;
+}
+
+const GameDataLink::Equipment* GameDataMgr::GetOnlineEquipment(int32_t slot) const {
+    if (slot < 0 || slot >= 4) return nullptr;
+    const LoadoutSet& set = m_onlineState.members[slot];
+    // A record from a peer: its soldier index is checked like a local one.
+    const int32_t selected =
+        set.selectedSoldier >= 0 && set.selectedSoldier < m_table.GetSoldierCount() ? set.selectedSoldier : 0;
+    Equipment& view = m_onlineViews[slot];
+    FillEquipment(view, selected, set, [&](int32_t s) { return std::max(set.durability[s], 0); });
     return &view;
 }
 

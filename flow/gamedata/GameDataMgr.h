@@ -202,6 +202,10 @@ public:
     int32_t GetLocalPlayerCount() const override;
     int32_t GetSoldierClass(int32_t localPlayer) const override;
     const Equipment* GetLocalEquipment(int32_t player) const override;
+    // A member's record of the online mission start (slot 0 to 3, the
+    // member number): the selected soldier's class, its weapons, armour and
+    // colours as the start agreed them.
+    const Equipment* GetOnlineEquipment(int32_t slot) const override;
     const SoldierRow* GetSoldierRow(int32_t soldierClass) const override;
     int32_t GetWeaponTableSize() const override;
     const char16_t* GetWeaponFile(int32_t weaponId) const override;
@@ -269,6 +273,11 @@ private:
     SoldierRow m_rows[kSoldierClasses];
     bool m_hasRow[kSoldierClasses] = {};
     mutable Equipment m_equipmentViews[2];
+    mutable Equipment m_onlineViews[4];
+    // Fills a view from a loadout: weapons outside the table read -1;
+    // `armour` gives each soldier's armour.
+    template <class Armour>
+    void FillEquipment(Equipment& view, int32_t selectedSoldier, const LoadoutSet& set, Armour armour) const;
 };
 
 // The Application rows "GenericJobQueue" and "GameDataMgr" (creation,

@@ -158,6 +158,14 @@ const UiInput::DeviceSet& UiInput::GetPadBindings(int32_t group) const {
     return mergedSet;
 }
 
+bool UiInput::SetPlayerGameInput(int32_t player, bool enabled) {
+    if (player != 0 && player != 1) return false;
+    const int32_t set = playerSets[player];
+    if (set < 0 || set >= kSetCount) return false;
+    setEnabled[set] = enabled ? 1 : 0;
+    return true;
+}
+
 uint8_t UiInput::MenuButtons(int32_t player) const {
     return static_cast<uint8_t>(PlayerSet(player).words[kPressed] & 0xF0u);
 }

@@ -96,6 +96,11 @@ public:
     // of the player's pad; a player without a pad, or any other index, gets
     // the empty set's word (no bits).
     const uint32_t* GetPressedWord(int32_t player) const;
+    // The player's game input: while off, the set the player listens to
+    // gives no commands but aux (its bindings still read); the chat wheel
+    // turns it off while it is open. A player without a set changes
+    // nothing. Returns whether a set was changed.
+    bool SetPlayerGameInput(int32_t player, bool enabled);
 
     DeviceSet sets[kSetCount];
     // The four sets together, rebuilt by every Update: each binding's bytes

@@ -212,6 +212,11 @@ bool HumanBase::IsChatShortcutHeld() const {
     return xgs::ControllerManager::IsHeld(playerInput->buttons[action]);
 }
 
+bool HumanBase::IsChatFreeTextHeld() const {
+    // Button 13: key T in the pad scheme, the configured key in the keyboard's.
+    return playerInput && xgs::ControllerManager::IsHeld(playerInput->buttons[13]);
+}
+
 void HumanBase::OpenPauseMenu(int32_t padIndex) {
     if (g_pauseMenuOpener && g_pauseMenuOpener(padIndex)) return;
     tpk::DebugPrint("HumanBase::OpenPauseMenu( no screen UiPause_Main : pad %d )\n", padIndex);

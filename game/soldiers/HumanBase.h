@@ -289,6 +289,13 @@ public:
     void SetBaseAnimation(const char16_t* prefix);
     void PlayVoice(int32_t index);
     bool IsChatShortcutHeld() const;
+    // The free-text chat key of the player's key configuration is held.
+    bool IsChatFreeTextHeld() const;
+    // The chat wheel the player opened hands its lock here: while the wheel
+    // lives (and keeps the lock), the stick or the mouse that points at it
+    // does not also walk or aim the soldier.
+    void OpenChatWheel(const tpk::ut::WeakPtr<int32_t>& lock) { chatInputLock = lock; }
+    bool IsChatWheelOpen() const { return !chatInputLock.Expired(); }
     void OpenPauseMenu(int32_t padIndex);
     void ClearInput() { input.Clear(); }
     // The ragdoll takes over from the walking capsule, and gives it back.
@@ -458,7 +465,7 @@ public:
     std::unique_ptr<game::util::AnimationController> appealDriver;
     // Steps in Appeal after which aim and body facing are held.
     static constexpr int32_t kAppealSettleSteps = 60;
-    tpk::ut::SmartPtr<int32_t> chatInputLock;  // held by the chat screen while open
+    tpk::ut::WeakPtr<int32_t> chatInputLock;  // the open chat wheel's lock
     tpk::mt::Vector aimRemainder{0.0f, 0.0f, 0.0f, 1.0f};
     int32_t serializeCalls = 0;
     float viewScale = 1.0f;

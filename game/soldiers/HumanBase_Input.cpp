@@ -73,7 +73,7 @@ Vector HumanBase::GetAimInput(bool carry) {
 void HumanBase::ReadPlayerInput(const Record& record, float aimSpeed) {
     Vector m = GetMoveInput();
     Vector a = GetAimInput(false);
-    if (chatInputLock) {
+    if (IsChatWheelOpen()) {
         if (PadMode(record)) m = {0.0f, 0.0f, 0.0f, 1.0f};
         else a = {0.0f, 0.0f, 0.0f, 1.0f};
     }

@@ -244,7 +244,7 @@ void HumanBase::WriteRiderInput(const Record& record) {
     Vector m = GetMoveInput();
     Vector a = GetAimInput(true);
     const bool pad = record.device != 0 || xgs::controller::UsePadScheme != 0;
-    if (chatInputLock) {
+    if (IsChatWheelOpen()) {
         if (pad) m = {0.0f, 0.0f, 0.0f, 1.0f};
         else a = {0.0f, 0.0f, 0.0f, 1.0f};
     }

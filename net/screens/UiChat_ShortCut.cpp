@@ -96,9 +96,22 @@ UiChat_ShortCut::UiChat_ShortCut(InitParamBase& param) : ui::Base(param) {
     const ui::ScreenSize size = ui::GetScreenSize();
     m_scaleX = static_cast<float>(size.width) / 1920.0f;
     m_scaleY = static_cast<float>(size.height) / 1080.0f;
+    m_inputLock = tpk::ut::MakeShared<int32_t>(1);
 }
 
-UiChat_ShortCut::~UiChat_ShortCut() = default;
+UiChat_ShortCut::~UiChat_ShortCut() { GiveBackGameInput(); }
+
+void UiChat_ShortCut::GiveBackGameInput() {
+    m_inputLock.Reset();
+    if (m_gameInput) m_gameInput->SetPlayerGameInput(m_record.player, true);
+    m_gameInput = nullptr;
+}
+
+void UiChat_ShortCut::OnCloseRequest() {
+    // Closed from outside (the watchdog) or by itself: the player plays on.
+    GiveBackGameInput();
+    ui::Base::OnCloseRequest();
+}
 
 bool UiChat_ShortCut::IsKeyboardPlayer() const {
     return m_record.player == 0 && xgs::controller::UsePadScheme == 0;
@@ -162,6 +175,8 @@ void UiChat_ShortCut::Update(const UpdateParam& param) {
         Finish();
         return;
     }
+    // While it is open the player's buttons point at the wheel, not play.
+    if (!m_gameInput && param.input->SetPlayerGameInput(m_record.player, false)) m_gameInput = param.input;
     bool shortcut = (held & kShortcutBit) != 0;
     const tpk::ut::SmartPtr<xgs::game::SceneObject> soldier = m_record.soldier.Lock();
     if (const auto* human = dynamic_cast<const HumanBase*>(soldier.Get())) shortcut = human->IsChatShortcutHeld();

@@ -84,9 +84,17 @@ public:
     float GetScaleY() const { return m_scaleY; }
     // Sends direction d now (as a release on it does).
     void Send(int32_t direction);
+    // The lock the player's soldier keeps while the wheel is open: it
+    // expires when the wheel closes.
+    tpk::ut::WeakPtr<int32_t> GetInputLock() const { return tpk::ut::WeakPtr<int32_t>(m_inputLock); }
+    // The player's game input is off (the wheel turned it off and has not
+    // given it back).
+    bool HoldsGameInput() const { return m_gameInput != nullptr; }
+    void OnCloseRequest() override;
 
 private:
     void Finish();
+    void GiveBackGameInput();
 
     InitParam m_record;
     ChatPhraseTablePtr m_table;
@@ -102,6 +110,9 @@ private:
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_closed = false;
+    tpk::ut::SmartPtr<int32_t> m_inputLock;
+    // The input whose player's game input the wheel turned off.
+    xgs::UiInput* m_gameInput = nullptr;
 };
 
 class UiChat_TypeSelect final : public UiChat_Base {

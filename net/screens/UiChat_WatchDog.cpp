@@ -75,10 +75,15 @@ void UiChat_WatchDog::Update(const UpdateParam& param) {
         const uint32_t pressed = set.words[xgs::UiInput::kPressed];
         const uint32_t held = set.words[xgs::UiInput::kHeld];
         const bool menu = (pressed & kMenuBits) != 0;
-        const bool freeText = (held & kFreeTextBit) != 0;
+        bool freeText = (held & kFreeTextBit) != 0;
         bool shortcut = (held & kShortcutBit) != 0;
         const tpk::ut::SmartPtr<xgs::game::SceneObject> soldier = speaker.soldier.Lock();
-        if (const auto* human = dynamic_cast<const HumanBase*>(soldier.Get())) shortcut = human->IsChatShortcutHeld();
+        if (const auto* human = dynamic_cast<const HumanBase*>(soldier.Get())) {
+            shortcut = human->IsChatShortcutHeld();
+            // The keyboard player's free-text key is the one of its key
+            // configuration, which its soldier reads.
+            if (i == 0 && xgs::controller::UsePadScheme == 0) freeText = human->IsChatFreeTextHeld();
+        }
         const bool rising = shortcut && !m_lastShortcut;
         m_lastShortcut = shortcut;
         const xgs::controller::InputBinding* left = xgs::UiInput::FindBinding(set, u"MouseL");
@@ -124,6 +129,12 @@ void UiChat_WatchDog::OpenWheel(int32_t player, const net::ChatSpeaker& speaker)
     wheel.user = speaker.user;
     wheel.soldier = speaker.soldier;
     m_screens[player] = core->Create<UiChat_ShortCut>(wheel);
+    // The soldier keeps the open wheel's lock: its stick or mouse points at
+    // the wheel instead of walking or aiming.
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> soldier = speaker.soldier.Lock();
+    if (auto* human = dynamic_cast<HumanBase*>(soldier.Get())) {
+        if (auto opened = xgs::ui::LockAs<UiChat_ShortCut>(m_screens[player])) human->OpenChatWheel(opened->GetInputLock());
+    }
     // The click that sends must not fire the weapon: the left button stays
     // blocked until it has been released once.
     xgs::controller::SuppressedKeys[kLeftButtonKey] = 1;

@@ -67,7 +67,9 @@ public:
             system->SendMessage(static_cast<uint32_t>(message), const_cast<void*>(payload));
     }
     tpk::ut::WeakPtr<xgs::game::SceneObject> FindSoldierOfUser(const Users::UserPtr& user) override {
-        SoldierBase* soldier = user ? FindSoldierByUserNumber(user->GetSlot()) : nullptr;
+        // The member number is the game's player index, the same on every
+        // peer; the member's slot is this machine's own numbering.
+        SoldierBase* soldier = user ? FindSoldierByUserNumber(user->GetGameSlot()) : nullptr;
         return soldier ? tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf())
                        : tpk::ut::WeakPtr<xgs::game::SceneObject>();
     }
@@ -241,7 +243,7 @@ void SetNoticePlayer(NoticeArgs& args, int32_t index, GameObjectBase* object) {
         Users::UserList members;
         room->GetUsers(members);
         for (const Users::UserPtr& member : members)
-            if (member && member->GetSlot() == record->slot) args.playerUsers[index] = member;
+            if (member && member->GetGameSlot() == record->slot) args.playerUsers[index] = member;
     }
     args.flags |= index == 0 ? NoticeArgs::kPlayer1 : NoticeArgs::kPlayer2;
 }

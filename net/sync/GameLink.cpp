@@ -190,7 +190,7 @@ GameObjectBase* GameLink::FindSoldierBySender(int32_t sender) const {
     Users::UserList members;
     game->GetUsers(members);
     for (const Users::UserPtr& member : members) {
-        if (member && static_cast<int32_t>(member->GetAddress().id) == sender) return net::FindSoldierByUserNumber(member->GetSlot());
+        if (member && static_cast<int32_t>(member->GetAddress().id) == sender) return net::FindSoldierByUserNumber(member->GetGameSlot());
     }
     return nullptr;
 }

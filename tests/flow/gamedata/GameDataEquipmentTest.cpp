@@ -286,6 +286,32 @@ TEST_F(GameDataEquipmentTest, LoadedValuesAreCheckedWhereTheyIndex) {
     EXPECT_EQ(data.GetLocalEquipment(2), nullptr);
 }
 
+TEST_F(GameDataEquipmentTest, AMembersOnlineRecordIsViewedByItsMemberNumber) {
+    Write({{0, 100.0f, {u"Start", u"Drop"}}, {2, 50.0f, {u"Drop"}}, {2, 70.0f, {u"Start", u"Drop", u"Start"}}},
+          kWeapons, 1);
+    GameDataMgr data(u"app:/base.tpo");
+    // Another member's record as the mission start stored it in slot 2.
+    LoadoutSet& member = data.OnlineState().members[2];
+    member.SetDefaults();
+    member.selectedSoldier = 2;
+    member.weapons[2][0] = 3;
+    member.weapons[2][1] = 6;  // past the table
+    member.durability[2] = 7;
+    member.durability[0] = -4;
+    const GameDataLink::Equipment* view = data.GetOnlineEquipment(2);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->soldierClass, 2);
+    EXPECT_EQ(view->weapons[2][0], 3);
+    EXPECT_EQ(view->weapons[2][1], -1);
+    EXPECT_FLOAT_EQ(view->armour[2], 7.0f);
+    EXPECT_FLOAT_EQ(view->armour[0], 0.0f) << "a negative armour reads 0";
+    // A selection outside the table reads the first soldier; no fifth slot.
+    member.selectedSoldier = 99;
+    EXPECT_EQ(data.GetOnlineEquipment(2)->soldierClass, 0);
+    EXPECT_EQ(data.GetOnlineEquipment(4), nullptr);
+    EXPECT_EQ(data.GetOnlineEquipment(-1), nullptr);
+}
+
 TEST_F(GameDataEquipmentTest, TheGameObjectsViewOfTheRecords) {
     Write({{0, 100.0f, {u"Start", u"Drop"}}, {2, 50.0f, {u"Drop"}}, {2, 70.0f, {u"Start", u"Drop", u"Start"}}},
           kWeapons, 1);

@@ -297,4 +297,34 @@ TEST_F(UiInputTest, KeyboardSchemeIgnoresPadOnSetZeroAndDisabledSetKeepsAux) {
     EXPECT_FLOAT_EQ(manager->GetUiInput().sets[0].pointerX, 0.0f);  // pad scheme: no pointer
 }
 
+TEST_F(UiInputTest, APlayersGameInputSwitchesTheSetThePlayerListensTo) {
+    UiInput& ui = manager->GetUiInput();
+    struct Case {
+        const char* name;
+        int32_t playerSets[2];
+        int32_t player;
+        bool changed;
+        uint8_t set0, set1;
+    };
+    const Case kCases[] = {
+        {"player 0 on set 0", {0, 1}, 0, true, 0, 1},
+        {"player 1 on set 1", {0, 1}, 1, true, 1, 0},
+        {"player 0 on set 1", {1, -1}, 0, true, 1, 0},
+        {"a player without a set", {-1, -1}, 0, false, 1, 1},
+        {"no such player", {0, 1}, 2, false, 1, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ui.setEnabled[0] = ui.setEnabled[1] = 1;
+        ui.playerSets[0] = c.playerSets[0];
+        ui.playerSets[1] = c.playerSets[1];
+        EXPECT_EQ(ui.SetPlayerGameInput(c.player, false), c.changed);
+        EXPECT_EQ(ui.setEnabled[0], c.set0);
+        EXPECT_EQ(ui.setEnabled[1], c.set1);
+        ui.SetPlayerGameInput(c.player, true);
+        EXPECT_EQ(ui.setEnabled[0], 1);
+        EXPECT_EQ(ui.setEnabled[1], 1);
+    }
+}
+
 }  // namespace

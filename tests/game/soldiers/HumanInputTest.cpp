@@ -301,4 +301,66 @@ TEST_F(HumanInputTest, ThePauseKeyAsksForThePauseScreen) {
     EXPECT_FALSE(trace.Contains("OpenPauseMenu"));
 }
 
+TEST_F(HumanInputTest, AnOpenChatWheelTakesThePadsWalkOrTheMousesAimUntilItCloses) {
+    TestHuman* human = MakeWalker();
+    ASSERT_NE(human, nullptr);
+    auto wheel = tpk::ut::MakeShared<int32_t>(1);
+    human->OpenChatWheel(tpk::ut::WeakPtr<int32_t>(wheel));
+    EXPECT_TRUE(human->IsChatWheelOpen());
+    // Pad: the left stick walks no more (the right stick points at the wheel
+    // and still turns the view).
+    xgs::controller::UsePadScheme = 1;
+    m_pad.device = 1;
+    Stick(1.0f, 0.0f);
+    human->ClearInput();
+    human->ReadPlayerInput(m_pad, 0.05f);
+    EXPECT_EQ(human->input.move.x, 0.0f);
+    // Keyboard and mouse: the mouse points at the wheel, the keys still walk.
+    xgs::controller::UsePadScheme = 0;
+    m_pad.device = 0;
+    for (auto& b : m_pad.buttons) b.Clear();
+    m_pad.buttons[12].held = 1;
+    m_pad.buttons[6].value = 600.0f;
+    human->ClearInput();
+    human->ReadPlayerInput(m_pad, 0.05f);
+    EXPECT_EQ(human->input.aim.y, 0.0f);
+    EXPECT_EQ(human->input.move.x, -1.0f);
+    // The wheel closed: the mouse aims again.
+    wheel.Reset();
+    EXPECT_FALSE(human->IsChatWheelOpen());
+    human->ClearInput();
+    human->ReadPlayerInput(m_pad, 0.05f);
+    EXPECT_NE(human->input.aim.y, 0.0f);
+    m_pad.buttons[6].value = 0.0f;
+}
+
+TEST_F(HumanInputTest, TheChatKeysAreTheShortcutAndFreeTextButtonsOfThePlayersLayout) {
+    TestHuman* human = MakeWalker();
+    ASSERT_NE(human, nullptr);
+    struct Case {
+        const char* name;
+        int32_t humanType;
+        int32_t button;
+        bool shortcut;
+        bool freeText;
+    };
+    const Case kCases[] = {
+        {"free text, button 13", 0, 13, false, true},
+        {"shortcut, button 25", 0, 25, true, false},
+        {"heavy layout: shortcut 36", 1, 36, true, false},
+        {"heavy layout: 25 is not the shortcut", 1, 25, false, false},
+        {"heavy layout: free text is 13 too", 1, 13, false, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (auto& b : m_pad.buttons) b.Clear();
+        human->humanType = c.humanType;
+        m_pad.buttons[c.button].held = 1;
+        EXPECT_EQ(human->IsChatShortcutHeld(), c.shortcut);
+        EXPECT_EQ(human->IsChatFreeTextHeld(), c.freeText);
+    }
+    for (auto& b : m_pad.buttons) b.Clear();
+    human->humanType = 0;
+}
+
 }  // namespace human_input_test

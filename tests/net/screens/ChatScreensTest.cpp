@@ -524,6 +524,42 @@ TEST_F(ChatScreensTest, TheCustomisationStoresAPickedPhraseAndKeepsTheWatchdogFr
 
 // ---- the watchdog
 
+TEST_F(ChatScreensTest, AnOpenWheelTurnsItsPlayersGameInputOffAndGivesItBackHoweverItCloses) {
+    input.playerSets[0] = 0;
+    input.playerSets[1] = 1;
+    input.setEnabled[0] = input.setEnabled[1] = 1;
+    enum class Close { kRelease, kBack, kFromOutside };
+    for (Close how : {Close::kRelease, Close::kBack, Close::kFromOutside}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]})
+            set->words[xgs::UiInput::kHeld] = UiChat_ShortCut::kShortcutBit;
+        UiChat_ShortCut::InitParam param;
+        const xgs::ui::ObjectWeak opened = system->Create<UiChat_ShortCut>(param);
+        Frames(2);
+        UiChat_ShortCut* wheel = Newest<UiChat_ShortCut>();
+        ASSERT_NE(wheel, nullptr);
+        const tpk::ut::WeakPtr<int32_t> lock = wheel->GetInputLock();
+        EXPECT_FALSE(lock.Expired()) << "the soldier's lock lives with the wheel";
+        EXPECT_EQ(input.setEnabled[0], 0) << "player 0's game input is off";
+        EXPECT_EQ(input.setEnabled[1], 1) << "player 1 plays on";
+        if (how == Close::kFromOutside) {
+            xgs::ui::ObjectWeak handle = opened;
+            ui::CloseAndRelease(handle);
+        } else {
+            for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]})
+                set->words[xgs::UiInput::kHeld] = how == Close::kBack ? (UiChat_ShortCut::kShortcutBit | UiChat_ShortCut::kCloseBit) : 0;
+        }
+        Frames(3);
+        EXPECT_EQ(CountOpen<UiChat_ShortCut>(), 0);
+        EXPECT_EQ(input.setEnabled[0], 1) << "given back on close";
+        EXPECT_TRUE(lock.Expired());
+        EXPECT_TRUE(links.phrases.empty());
+        system->Clear();
+    }
+    for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) set->words[xgs::UiInput::kHeld] = 0;
+    input.playerSets[0] = input.playerSets[1] = -1;
+}
+
 TEST_F(ChatScreensTest, TheWatchdogOpensAMenuPerPlayerAndNoneWhileACustomisationIsOpen) {
     links.players = 2;
     links.state = 1;

@@ -38,23 +38,23 @@ TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate)
 
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
-    // 40 countable sample weapons: 6 of level 2.5 or less, then 12 more of
-    // level 1 or more in table order make 18, short of half.
+    // 40 countable sample weapons: 6 of level 2.5 or less, then 13 more of
+    // level 1 or more in table order make 19, one short of half.
     const int32_t* flags = data->EquipmentRecord().weaponFlags;
     int32_t unlocked = 0;
     for (int32_t w = 0; w < EquipmentBlock::kWeapons; ++w) {
         EXPECT_EQ(flags[w] & ~1, 0) << w;
         unlocked += flags[w] & 1;
     }
-    EXPECT_EQ(unlocked, 18);
+    EXPECT_EQ(unlocked, 19);
     struct Row {
         const char16_t* name;
         bool unlocked;
     };
     const Row kRows[] = {{u"Weapon_BasicShoot02", true},   {u"Weapon_BasicShoot03", false},
                          {u"Weapon_PlasmaShoot01", true},  {u"Weapon_VaverLaser01", true},
-                         {u"Weapon_HomingShoot01", false}, {u"Weapon_LaserMarkerCallFire01", false},
-                         {u"Weapon_SmokeCandle02", false},   {u"Weapon_SmokeCandle03", false}};
+                         {u"Weapon_HomingShoot01", true},  {u"Weapon_LaserMarkerCallFire01", false},
+                         {u"Weapon_SmokeCandle02", false},  {u"Weapon_SmokeCandle03", false}};
     for (const Row& row : kRows) {
         const int32_t w = data->FindWeapon(row.name);
         ASSERT_GE(w, 0);
@@ -62,7 +62,7 @@ TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate)
     }
     EXPECT_TRUE(trace.Contains("unlock_weapon: 6 of 41 weapons up to level 2.50 unlocked"));
     EXPECT_TRUE(trace.Contains("No Unlock :Weapon_BasicShoot03\n"));
-    EXPECT_TRUE(trace.Contains("No Unlock :Weapon_HomingShoot01\n"));
+    EXPECT_FALSE(trace.Contains("No Unlock :Weapon_HomingShoot01\n"));
     EXPECT_FALSE(trace.Contains("No Unlock :Weapon_PlasmaShoot01\n"));
 
     EXPECT_EQ(std::u16string(data->Options().nickname), u"Sample");

@@ -85,7 +85,7 @@ TpoNode WaveAction(float perUnit, float seconds, float speed) {
 constexpr int32_t kPlain = 0;
 constexpr int32_t kCore = 1;
 constexpr int32_t kGenerator = 2;
-constexpr int32_t kFinal = 3;
+constexpr int32_t kFinal = 7;
 
 // A model's occlusion object that keeps whether it is shown.
 struct ShownOcclusion : xgl::anm::ModelOcclusion {

@@ -78,11 +78,6 @@ TEST_F(AirStrikeProgramTest, ThePlaneFliesInAndItsBombsKillTheAnts) {
 class BomberProgramTest : public AirStrikeProgramTest {
 protected:
     const char* Batch() const override { return "bomber.bat"; }
-    void Fire(bool fire) {
-        pal::pad::State state{};
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
 };
 
 TEST_F(BomberProgramTest, AThrownCandleCallsTwoPlanesOverIt) {
@@ -92,16 +87,16 @@ TEST_F(BomberProgramTest, AThrownCandleCallsTwoPlanesOverIt) {
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    Fire(false);
+    HoldTrigger(false);
     Frames(app, 10, 3);
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     bool thrown = false;
     for (int frame = 0; frame < 120 && !thrown; ++frame) {
-        Fire(frame < 30);
+        HoldTrigger(frame < 30);
         Frames(app, 1, 3);
         thrown = !LiveOf<SmokeCandleBullet01>(*scene).empty();
     }
-    Fire(false);
+    HoldTrigger(false);
     ASSERT_TRUE(thrown) << "the candle was thrown";
     size_t most = 0;
     bool bombed = false;

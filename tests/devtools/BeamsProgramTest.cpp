@@ -26,11 +26,6 @@ class BeamsProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "beams.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Trigger(bool fire) {
-        pal::pad::State state{};
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
 };
 
 TEST_F(BeamsProgramTest, TheVuduvisLaserFiresShotsThatFadeOverTheirLife) {
@@ -40,7 +35,7 @@ TEST_F(BeamsProgramTest, TheVuduvisLaserFiresShotsThatFadeOverTheirLife) {
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    Trigger(false);
+    HoldTrigger(false);
     Frames(app, 10, 3);
     const auto soldiers = LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
@@ -48,11 +43,11 @@ TEST_F(BeamsProgramTest, TheVuduvisLaserFiresShotsThatFadeOverTheirLife) {
 
     std::vector<LaserBullet01*> shots;
     for (int frame = 0; frame < 60 && shots.empty(); ++frame) {
-        Trigger(true);
+        HoldTrigger(true);
         Frames(app, 1, 3);
         shots = LiveOf<LaserBullet01>(*scene);
     }
-    Trigger(false);
+    HoldTrigger(false);
     ASSERT_FALSE(shots.empty()) << "the laser fired";
     LaserBullet01* shot = shots[0];
     const tpk::ut::WeakPtr<xgs::game::SceneObject> handle(shot->LockSelf());

@@ -270,6 +270,13 @@ protected:
         ui::CloseScreensWithResult(0);
         return true;
     }
+    // The scripted pad's right trigger (fire) held, or let go; nothing else
+    // held.
+    void HoldTrigger(bool fire) {
+        pal::pad::State state{};
+        state.rightTrigger = fire ? 255 : 0;
+        m_pads.Set(0, state);
+    }
     // The scripted pad (kPad; another connected one by its number) pressed
     // for one frame, then `after` frames with nothing held.
     void TapPad(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12, int32_t pad = 0) {

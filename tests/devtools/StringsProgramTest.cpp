@@ -23,11 +23,6 @@ class StringsProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "strings.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Trigger(bool fire) {
-        pal::pad::State state{};
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
 };
 
 float Distance(const tpk::mt::Vector& a, const tpk::mt::Vector& b) {
@@ -41,14 +36,14 @@ TEST_F(StringsProgramTest, TheThreadsHangFromTheMuzzleAndStickToTheAntsTheyReach
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    Trigger(false);
+    HoldTrigger(false);
     Frames(app, 10, 3);
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     ASSERT_FALSE(LiveOf<GiantAnt>(*scene).empty());
 
     bool sagged = false, stuck = false, followed = false;
     for (int frame = 0; frame < 600 && !followed; ++frame) {
-        Trigger(frame % 40 < 20);
+        HoldTrigger(frame % 40 < 20);
         Frames(app, 1, 3);
         for (SpiderStringBullet02* thread : LiveOf<SpiderStringBullet02>(*scene)) {
             const tpk::mt::Vector from = thread->GetPoint(0).m_position;
@@ -73,7 +68,7 @@ TEST_F(StringsProgramTest, TheThreadsHangFromTheMuzzleAndStickToTheAntsTheyReach
             if (followed) break;
         }
     }
-    Trigger(false);
+    HoldTrigger(false);
     EXPECT_TRUE(sagged) << "a flying thread sags below its line";
     EXPECT_TRUE(stuck) << "a thread stuck to an ant";
     EXPECT_TRUE(followed) << "the fastened point went with the ant";

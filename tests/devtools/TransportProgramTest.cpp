@@ -26,11 +26,6 @@ class TransportProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "transport.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Fire(bool fire) {
-        pal::pad::State state{};
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
 };
 
 TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeavesATank) {
@@ -40,19 +35,19 @@ TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeave
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    Fire(false);
+    HoldTrigger(false);
     Frames(app, 10, 3);
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
 
     Vector spot{};
     bool thrown = false;
     for (int frame = 0; frame < 120 && !thrown; ++frame) {
-        Fire(frame < 30);
+        HoldTrigger(frame < 30);
         Frames(app, 1, 3);
         const auto candles = LiveOf<SmokeCandleBullet01>(*scene);
         thrown = !candles.empty();
     }
-    Fire(false);
+    HoldTrigger(false);
     ASSERT_TRUE(thrown) << "the candle was thrown";
 
     // The ship comes once the candle has smoked for three seconds.

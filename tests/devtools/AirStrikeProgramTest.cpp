@@ -90,14 +90,8 @@ TEST_F(BomberProgramTest, AThrownCandleCallsTwoPlanesOverIt) {
     HoldTrigger(false);
     Frames(app, 10, 3);
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    bool thrown = false;
-    for (int frame = 0; frame < 120 && !thrown; ++frame) {
-        HoldTrigger(frame < 30);
-        Frames(app, 1, 3);
-        thrown = !LiveOf<SmokeCandleBullet01>(*scene).empty();
-    }
-    HoldTrigger(false);
-    ASSERT_TRUE(thrown) << "the candle was thrown";
+    ASSERT_TRUE(FireUntil(app, [&] { return !LiveOf<SmokeCandleBullet01>(*scene).empty(); }))
+        << "the candle was thrown";
     size_t most = 0;
     bool bombed = false;
     for (int frame = 0; frame < 600 && !(most == 2 && bombed); ++frame) {

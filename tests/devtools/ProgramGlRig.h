@@ -277,6 +277,20 @@ protected:
         state.rightTrigger = fire ? 255 : 0;
         m_pads.Set(0, state);
     }
+    // A throw or a shot as a player makes it: the trigger held for `hold`
+    // frames, then let go, a frame (3 steps) at a time until `done` answers
+    // true or `limit` frames have passed; the trigger let go at the end.
+    template <class Done>
+    bool FireUntil(testsupport::ProbedApplication& app, Done done, int hold = 30, int limit = 120) {
+        bool reached = false;
+        for (int frame = 0; frame < limit && !reached; ++frame) {
+            HoldTrigger(frame < hold);
+            Frames(app, 1, 3);
+            reached = done();
+        }
+        HoldTrigger(false);
+        return reached;
+    }
     // The scripted pad (kPad; another connected one by its number) pressed
     // for one frame, then `after` frames with nothing held.
     void TapPad(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12, int32_t pad = 0) {

@@ -40,15 +40,8 @@ TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeave
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
 
     Vector spot{};
-    bool thrown = false;
-    for (int frame = 0; frame < 120 && !thrown; ++frame) {
-        HoldTrigger(frame < 30);
-        Frames(app, 1, 3);
-        const auto candles = LiveOf<SmokeCandleBullet01>(*scene);
-        thrown = !candles.empty();
-    }
-    HoldTrigger(false);
-    ASSERT_TRUE(thrown) << "the candle was thrown";
+    ASSERT_TRUE(FireUntil(app, [&] { return !LiveOf<SmokeCandleBullet01>(*scene).empty(); }))
+        << "the candle was thrown";
 
     // The ship comes once the candle has smoked for three seconds.
     tpk::ut::WeakPtr<xgs::game::SceneObject> ship;

@@ -26,6 +26,10 @@ void WriteMessage(tpk::SerialStream& out, uint64_t id, int32_t kind, bool hostBy
         tpk::DebugPrint("Syncronize : payload of %d bytes not sent\n", static_cast<int32_t>(payload->Size()));
 }
 
+const char* KindName(int32_t kind) {
+    return kind == Syncronize::kKindOpen ? "open" : kind == Syncronize::kKindAnswer ? "answer" : "result";
+}
+
 bool NextIsBlockOrEnd(const tpk::SerialStream& stream) {
     return stream.Cursor() >= stream.Size() || (stream.Data()[stream.Cursor()] >> 5) == tpk::kSerialTagBlock;
 }
@@ -76,7 +80,9 @@ Syncronize::ObjectPtr Syncronize::Post(uint64_t id, bool host, const tpk::Serial
     if (host) {
         tpk::SerialStream message;
         WriteMessage(message, id, kKindOpen, true, point->m_payload.Get());
-        if (GameEventPtr opened = Open(message)) point->m_opened.push_back(opened);
+        GameEventPtr opened = Open(message);
+        tpk::DebugPrint("Syncronize : point %llu open %s\n", static_cast<unsigned long long>(id), opened ? "sent" : "not sent");
+        if (opened) point->m_opened.push_back(opened);
     }
     return point;
 }
@@ -121,6 +127,8 @@ void Syncronize::Receive(const UserAddress& sender, const GameEventPtr& event, t
     }
     if (kind < kKindOpen || kind > kKindResult) return;
     const uint64_t id = static_cast<uint64_t>(high) << 32 | low;
+    tpk::DebugPrint("Syncronize : point %llu %s from member %u\n", static_cast<unsigned long long>(id), KindName(kind),
+                    sender.id);
     ObjectPtr point = Find(id);
     const bool madeNow = !point;
     if (madeNow) point = Post(id, !senderHost, nullptr, {});
@@ -176,7 +184,9 @@ void Syncronize::Object::Send(const GameEventPtr& on, int32_t kind, bool hostByt
     if (!on) return;
     tpk::SerialStream message;
     WriteMessage(message, m_id, kind, hostByte, payload);
-    on->Reply(message);
+    const bool sent = on->Reply(message);
+    tpk::DebugPrint("Syncronize : point %llu %s %s\n", static_cast<unsigned long long>(m_id), KindName(kind),
+                    sent ? "sent" : "not sent");
 }
 
 void Syncronize::Object::RecordAnswer(const UserAddress& address, const StreamPtr& payload) {
@@ -199,8 +209,9 @@ bool Syncronize::Object::Update(const Users::UserList& members) {
     const Users::UserPtr host = room ? room->GetHost() : Users::UserPtr();
     const Users::UserPtr remembered = m_hostMember.Lock();
     if (host.Get() != remembered.Get() || (!m_finished && m_timer.IsExpired())) {
-        tpk::DebugPrint("Syncronize : point %llu ends the room (%s)\n", static_cast<unsigned long long>(m_id),
-                        host.Get() != remembered.Get() ? "host changed" : "timed out");
+        tpk::DebugPrint("Syncronize : point %llu ends the room (%s; %s, %zu answers, %s)\n",
+                        static_cast<unsigned long long>(m_id), host.Get() != remembered.Get() ? "host changed" : "timed out",
+                        m_host ? "host" : "member", m_answers.size(), m_origin.Lock() ? "opened" : "never opened here");
         if (room) room->BeginRequest();
         return true;
     }

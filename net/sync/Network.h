@@ -175,6 +175,9 @@ public:
     bool RequestJoinRoom(const tpk::ut::SmartPtr<AsyncObject<IRoom::Join>>& job, const PropertyMap* properties);
     bool RequestStartGame(const tpk::ut::SmartPtr<AsyncObject<IRoom::Game>>& job);
     void RequestEndGame();
+    // A game start was asked for and its completion not applied yet (the
+    // frame update applies it once the start has finished).
+    bool IsGameStarting() const { return !m_gameStarts.empty(); }
     const tpk::ut::SmartPtr<Game_Holder>& GetGameHolder() const { return m_gameHolder; }
     // The join of an invitation's lobby (looked up at once, blocking up to
     // a second): FlowOnlineLink's kInviteJoined, kInviteRunning,

@@ -219,8 +219,22 @@ void ScriptSessionLookUp(asIScriptGeneric*) { (void)CurrentTask(); }
 void ScriptSessionDestroy(asIScriptGeneric*) {}
 void ScriptSessionIsActive(asIScriptGeneric* call) { call->SetReturnByte(0); }
 
+// The Begin of a point of the game's players, once no game start is in
+// flight; until then it is called again each frame and posts nothing.
+template <class Begin>
+void BeginGamePoint(asIScriptGeneric* call, Begin begin) {
+    const SyncSessions s = CurrentSyncSessions();
+    const int32_t id = ArgInt(call, 0);
+    if (s.AwaitsGame()) {
+        Repeat();
+        ReturnInt(call, id);
+        return;
+    }
+    ReturnInt(call, begin(s, id));
+}
+
 void ScriptUserSyncBegin(asIScriptGeneric* call) {
-    ReturnInt(call, UserSyncBegin(CurrentSyncSessions(), ArgInt(call, 0)));
+    BeginGamePoint(call, [](const SyncSessions& s, int32_t id) { return UserSyncBegin(s, id); });
 }
 void ScriptUserSyncUpdate(asIScriptGeneric* call) {
     bool wait = false;
@@ -232,8 +246,7 @@ void ScriptUserSyncFinally(asIScriptGeneric* call) {
 }
 
 void ScriptMissionSyncBegin(asIScriptGeneric* call) {
-    const int32_t id = ArgInt(call, 0);
-    ReturnInt(call, Data() ? MissionSyncBegin(CurrentSyncSessions(), id, *Data()) : id);
+    BeginGamePoint(call, [](const SyncSessions& s, int32_t id) { return Data() ? MissionSyncBegin(s, id, *Data()) : id; });
 }
 void ScriptMissionSyncUpdate(asIScriptGeneric* call) {
     const int32_t id = ArgInt(call, 0);
@@ -245,8 +258,7 @@ void ScriptMissionSyncUpdate(asIScriptGeneric* call) {
 void ScriptSyncFinally(asIScriptGeneric* call) { ReturnInt(call, SyncFinally(CurrentSyncSessions(), ArgInt(call, 0))); }
 
 void ScriptResultSyncBegin(asIScriptGeneric* call) {
-    const int32_t id = ArgInt(call, 0);
-    ReturnInt(call, Data() ? ResultSyncBegin(CurrentSyncSessions(), id, *Data()) : id);
+    BeginGamePoint(call, [](const SyncSessions& s, int32_t id) { return Data() ? ResultSyncBegin(s, id, *Data()) : id; });
 }
 void ScriptResultSyncUpdate(asIScriptGeneric* call) {
     const int32_t id = ArgInt(call, 0);

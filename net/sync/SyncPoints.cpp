@@ -121,6 +121,7 @@ SyncSessions CurrentSyncSessions() {
     const Network::GameSession game = network->AcquireGameSession();
     s.room = room.GetShared();
     s.game = game.GetShared();
+    s.gameStarting = network->IsGameStarting();
     return s;
 }
 

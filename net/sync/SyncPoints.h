@@ -42,10 +42,17 @@ class IGame;
 struct SyncSessions {
     tpk::ut::SmartPtr<IRoom> room;
     tpk::ut::SmartPtr<IGame> game;
+    // A game start was asked for and not applied yet: the game session the
+    // points are for is not here.
+    bool gameStarting = false;
     bool Any() const { return room || game; }
     // The game session's answer, else the room's; true without either.
     bool IsHost() const;
     bool IsConnectionLost() const;
+    // A point of the game's players must not begin yet: a game start is in
+    // flight and the room is not lost. Begun without its game session, the
+    // point would pass on this machine alone while the others wait for it.
+    bool AwaitsGame() const { return gameStarting && !IsConnectionLost(); }
 };
 // The facade's sessions now.
 SyncSessions CurrentSyncSessions();

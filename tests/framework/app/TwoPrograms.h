@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,6 +72,12 @@ inline std::string After(const std::string& text, const std::string& fragment) {
 class TwoProgramTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        // A failed test shows every program's whole log: the line one side
+        // never printed often follows from what the other side did.
+        if (HasFailure()) {
+            for (const std::string& log : m_logs)
+                std::cout << "---- " << log << " ----\n" << ReadText(log) << "---- end of " << log << " ----\n";
+        }
         for (pid_t& pid : m_programs) {
             if (pid <= 0) continue;
             ::kill(pid, SIGKILL);

@@ -179,6 +179,49 @@ TEST_F(NetworkScriptTest, AnAbortedTaskIsAFailedTask) {
     EXPECT_EQ(task->ExitValue(), net::NetworkScript::kFailed);
 }
 
+// The room's vote closes the room screen when it asks for the game start;
+// the start is applied by a later frame update. A mission-start sync begun
+// in between had no game session: it passed here alone, opened nothing (or
+// never answered), and the other machine waited for it until the point's
+// time-out ended the room. The point now begins once the game is here.
+TEST_F(NetworkScriptTest, AUserSyncBegunWhileTheGameStartsWaitsForTheGameThenPostsItsPoint) {
+    ASSERT_TRUE(Build("class S : ModuleBase { int Run() { UserSync_Begin(10); UserSync_Update(10); "
+                      "UserSync_Finally(10); print(\"agreed\"); return 0; } }\n"));
+    for (const bool hosting : {true, false}) {
+        SCOPED_TRACE(hosting ? "host" : "guest");
+        testsupport::TraceCapture trace;
+        Initialize();
+        const tpk::ut::SmartPtr<networktest::FakeRoom> room = JoinRoom(hosting);
+        net::IGame::InitParam record;
+        record.manager = Manager();
+        const auto game = net::ISession::Make<networktest::FakeGameSession>(record);
+        game->host = hosting;
+        game->members.Append(local);
+        game->members.Append(remote);
+        auto start = net::IRoom::Game::MakeInstance<networktest::FakeGameStart>(
+            net::ISessionManager::Session<net::IGame>(tpk::ut::SmartPtr<net::IGame>(game), Manager()));
+        ASSERT_TRUE(network->RequestStartGame(
+            tpk::ut::SmartPtr<net::AsyncObject<net::IRoom::Game>>(
+                new net::AsyncObject<net::IRoom::Game>(tpk::ut::SmartPtr<net::IRoom::Game>(start)))));
+        const auto task = host->StartSync(u"S");
+        for (int32_t frame = 0; frame < 3; ++frame) host->Update();
+        EXPECT_FALSE(task->IsFinished()) << "the sync waits for the game start";
+        EXPECT_FALSE(room->GetSyncTable().Find(net::SyncKey(10))) << "no point without the game";
+        start->Succeed();
+        WorkerPass();
+        network->Update();
+        ASSERT_TRUE(network->AcquireGameSession().IsValid());
+        for (int32_t frame = 0; frame < 3; ++frame) host->Update();
+        const net::Syncronize::ObjectPtr point = room->GetSyncTable().Find(net::SyncKey(10));
+        ASSERT_TRUE(point) << "the point begins with the game";
+        EXPECT_EQ(point->IsHost(), hosting);
+        EXPECT_FALSE(task->IsFinished()) << "the remote member has not answered";
+        EXPECT_FALSE(trace.Contains("agreed"));
+        host->AbortAll();
+        network->Finalize();
+    }
+}
+
 // ---- sync points ----
 
 LoadoutSet Fresh() {

@@ -118,6 +118,7 @@ void MissionStartVote::Update(bool cancelRequest) {
                     m_cancellable = 0;
                     // The start waits its full delay from the moment the list is taken.
                     RestartStartTimer();
+                    room->ClearSyncPoints();
                 }
             }
         }
@@ -130,7 +131,6 @@ void MissionStartVote::Update(bool cancelRequest) {
         } else if (!m_startTimer.IsStopped() && m_startTimer.IsExpired() && network &&
                    network->GetStateQueue().GetLastState() != SessionStateQueue::kRoomLost) {
             SetLocalUserValue(-1, RoomPropertyKey::kListedCount, std::to_string(listed.Count()));
-            room->ClearSyncPoints();
             const auto job = room->StartGame(listed);
             network->RequestStartGame(job);
             network->GetStateQueue().SetLocation(SessionStateQueue::kMissionAgreed);
@@ -172,6 +172,7 @@ void MissionStartVote::Update(bool cancelRequest) {
                     SetLocalUserValue(-1, RoomPropertyKey::kList2, list);
                     m_cancellable = 0;
                     RestartStartTimer();
+                    room->ClearSyncPoints();
                     tpk::DebugPrint("net::MissionStartVote : members listed: %s\n", list.c_str());
                 }
             } else if (m_cancellable) {

@@ -2,9 +2,12 @@
 // vote over the facade's fake room, game and lobby (a manual clock).
 #include <gtest/gtest.h>
 
+#include "base/data/SerialStream.h"
+#include "net/session/Syncronize.h"
 #include "net/sync/MissionStartVote.h"
 #include "net/sync/RoomMemberData.h"
 #include "net/sync/RoomRecords.h"
+#include "net/sync/SyncPoints.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 
 namespace networktest {
@@ -464,6 +467,35 @@ TEST_F(MissionStartVoteTest, AListedMemberStartsAndCommitsInOneStep) {
     vote.Update(false);
     ASSERT_EQ(room->startedWith.size(), 1u);
     EXPECT_EQ(room->startedWith[0].Count(), 2u);
+}
+
+// A member starts a second after it took the host's list; the host starts
+// a second after it published it and may open the mission start's first
+// point before a member that saw the list late has started. The points left
+// from before go when the list is taken; the host's new point stays.
+TEST_F(MissionStartVoteTest, APointTheHostOpensBeforeAMembersStartOutlivesThatStart) {
+    Initialize();
+    SmartPtr<FakeRoom> room = JoinRoom(false);
+    net::Syncronize& table = room->GetSyncTable();
+    table.Post(net::SyncKey(30), false, nullptr, {});
+    net::MissionStartVote vote;
+    SetParameter(remote, "l2", (remote->GetKey() + "," + local->GetKey() + ",").c_str());
+    vote.Update(false);
+    EXPECT_FALSE(table.Find(net::SyncKey(30))) << "a point of the last game";
+    // The host's open of point 10: id (low, high), kind 0, the host byte.
+    tpk::SerialStream open;
+    open.WriteInt(10);
+    open.WriteInt(0);
+    open.WriteInt(net::Syncronize::kKindOpen);
+    open.WriteInt(1);
+    tpk::SerialStream arrived(open.Data(), open.Size());
+    table.Receive(remote->GetAddress(), {}, arrived);
+    ASSERT_TRUE(table.Find(net::SyncKey(10)));
+    vote.Update(false);
+    clock.AdvanceMs(1000);
+    vote.Update(false);
+    ASSERT_EQ(room->startedWith.size(), 1u);
+    EXPECT_TRUE(table.Find(net::SyncKey(10))) << "the start keeps the host's open point";
 }
 
 TEST_F(MissionStartVoteTest, TheOwnersRequestAndALeavingHostCancel) {

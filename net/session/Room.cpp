@@ -135,6 +135,10 @@ void IRoom::ClearSyncPoints() {
     if (m_syncTable) m_syncTable->Clear();
 }
 
+void IRoom::ClearSyncPointsBeforeGame() {
+    if (m_syncTable) m_syncTable->ClearBeforeGame();
+}
+
 bool IRoom::IsElectedHost() {
     const RoomServices& services = GetRoomServices();
     return services.isLocalUserNextRoomOwner ? services.isLocalUserNextRoomOwner() : IsHost();

@@ -222,6 +222,9 @@ public:
     // The room's synchronisation points (Syncronize.h), made on first use (main thread).
     Syncronize& GetSyncTable();
     void ClearSyncPoints() override;
+    // Before a game starts: every point but those the host opened that this
+    // machine has not reached yet (Syncronize::ClearBeforeGame).
+    void ClearSyncPointsBeforeGame();
     // The local player's name as the room published it.
     std::u16string GetLocalName();
 

@@ -48,6 +48,19 @@ void Syncronize::Clear() {
     for (auto& [id, point] : points) point->m_table = nullptr;
 }
 
+void Syncronize::ClearBeforeGame() {
+    const tpk::ut::SmartPtr<IRoom> room = LockRoom();
+    const Users::UserPtr host = room ? room->GetHost() : Users::UserPtr();
+    std::map<uint64_t, ObjectPtr> points;
+    points.swap(m_points);
+    for (auto& [id, point] : points) {
+        const bool hostsOpen = !point->m_reached && !point->m_host && !point->m_finished && host &&
+                               point->m_hostMember.Lock().Get() == host.Get();
+        if (hostsOpen) m_points[id] = point;
+        else point->m_table = nullptr;
+    }
+}
+
 Syncronize::ObjectPtr Syncronize::Find(uint64_t id) const {
     const auto found = m_points.find(id);
     return found != m_points.end() ? found->second : ObjectPtr();
@@ -66,6 +79,7 @@ void Syncronize::Remove(const Object& point) {
 Syncronize::ObjectPtr Syncronize::Post(uint64_t id, bool host, const tpk::SerialStream* payload,
                                        tpk::ut::SmartPtr<Response> response) {
     if (ObjectPtr point = Find(id)) {
+        point->m_reached = true;
         point->m_payload = CopyOf(payload);
         point->m_host = host;
         point->m_response = std::move(response);
@@ -131,7 +145,10 @@ void Syncronize::Receive(const UserAddress& sender, const GameEventPtr& event, t
                     sender.id);
     ObjectPtr point = Find(id);
     const bool madeNow = !point;
-    if (madeNow) point = Post(id, !senderHost, nullptr, {});
+    if (madeNow) {
+        point = Post(id, !senderHost, nullptr, {});
+        point->m_reached = false;
+    }
 
     switch (kind) {
         case kKindOpen:

@@ -76,6 +76,11 @@ public:
     void Receive(const UserAddress& sender, const GameEventPtr& event, tpk::SerialStream& message);
     // Lets go of every point.
     void Clear();
+    // Lets go of every point but the opens of the room's current host that
+    // this machine has not reached (posted) yet and that have not finished:
+    // before a game starts they can only be that game's, opened by a host
+    // that started first.
+    void ClearBeforeGame();
     size_t Count() const { return m_points.size(); }
 
     // The packing of a tag-7 vector item: {magnitude, direction word}.
@@ -139,6 +144,9 @@ private:
     StreamPtr m_result;
     tpk::ut::SmartPtr<Response> m_response;
     bool m_host;
+    // This machine posted the point (its script reached it); false for a
+    // point an open from the host made.
+    bool m_reached = true;
     tpk::ut::WeakPtr<Users::User> m_hostMember;
     TimeoutTimer m_timer{Syncronize::kTimeoutMs};
     // The events this point opened, marked done when it leaves its table.

@@ -118,7 +118,6 @@ void MissionStartVote::Update(bool cancelRequest) {
                     m_cancellable = 0;
                     // The start waits its full delay from the moment the list is taken.
                     RestartStartTimer();
-                    room->ClearSyncPoints();
                 }
             }
         }
@@ -131,6 +130,9 @@ void MissionStartVote::Update(bool cancelRequest) {
         } else if (!m_startTimer.IsStopped() && m_startTimer.IsExpired() && network &&
                    network->GetStateQueue().GetLastState() != SessionStateQueue::kRoomLost) {
             SetLocalUserValue(-1, RoomPropertyKey::kListedCount, std::to_string(listed.Count()));
+            // A member that took the list late may hold the host's first
+            // point of this game already: only what came before goes.
+            room->ClearSyncPointsBeforeGame();
             const auto job = room->StartGame(listed);
             network->RequestStartGame(job);
             network->GetStateQueue().SetLocation(SessionStateQueue::kMissionAgreed);
@@ -172,7 +174,6 @@ void MissionStartVote::Update(bool cancelRequest) {
                     SetLocalUserValue(-1, RoomPropertyKey::kList2, list);
                     m_cancellable = 0;
                     RestartStartTimer();
-                    room->ClearSyncPoints();
                     tpk::DebugPrint("net::MissionStartVote : members listed: %s\n", list.c_str());
                 }
             } else if (m_cancellable) {

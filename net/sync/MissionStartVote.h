@@ -6,10 +6,9 @@
 // texts, each followed by ","), and every machine that finds itself in the
 // list starts the game session with exactly those members once its start
 // timer (1000 ms) has run out. All traffic goes through the member values;
-// there is no message of its own. The room's sync points left from before
-// are dropped when this machine takes the list, not at its start: a member
-// that saw the list late may already hold the host's first point of the new
-// game by then.
+// there is no message of its own. The start drops the room's sync points
+// but the host's opens this machine has not reached yet: a member that took
+// the list late may hold the host's first point of the new game by then.
 //
 // States: 0 idle, 1 ready requested, 2 ready published, 4 game started.
 // Cancel returns a cancellable vote to 0 with a reason: 1 the host changed

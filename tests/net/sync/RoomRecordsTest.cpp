@@ -471,8 +471,8 @@ TEST_F(MissionStartVoteTest, AListedMemberStartsAndCommitsInOneStep) {
 
 // A member starts a second after it took the host's list; the host starts
 // a second after it published it and may open the mission start's first
-// point before a member that saw the list late has started. The points left
-// from before go when the list is taken; the host's new point stays.
+// point before a member that took the list late has started. That member's
+// start drops the points it reached before, not the host's new open.
 TEST_F(MissionStartVoteTest, APointTheHostOpensBeforeAMembersStartOutlivesThatStart) {
     Initialize();
     SmartPtr<FakeRoom> room = JoinRoom(false);
@@ -481,21 +481,27 @@ TEST_F(MissionStartVoteTest, APointTheHostOpensBeforeAMembersStartOutlivesThatSt
     net::MissionStartVote vote;
     SetParameter(remote, "l2", (remote->GetKey() + "," + local->GetKey() + ",").c_str());
     vote.Update(false);
-    EXPECT_FALSE(table.Find(net::SyncKey(30))) << "a point of the last game";
-    // The host's open of point 10: id (low, high), kind 0, the host byte.
-    tpk::SerialStream open;
-    open.WriteInt(10);
-    open.WriteInt(0);
-    open.WriteInt(net::Syncronize::kKindOpen);
-    open.WriteInt(1);
-    tpk::SerialStream arrived(open.Data(), open.Size());
-    table.Receive(remote->GetAddress(), {}, arrived);
+    // The host's opens of points 10 and 30: id (low, high), kind 0, the host byte.
+    for (const int32_t id : {10, 30}) {
+        tpk::SerialStream open;
+        open.WriteInt(id);
+        open.WriteInt(0);
+        open.WriteInt(net::Syncronize::kKindOpen);
+        open.WriteInt(1);
+        tpk::SerialStream arrived(open.Data(), open.Size());
+        table.Receive(remote->GetAddress(), {}, arrived);
+    }
     ASSERT_TRUE(table.Find(net::SyncKey(10)));
     vote.Update(false);
     clock.AdvanceMs(1000);
     vote.Update(false);
     ASSERT_EQ(room->startedWith.size(), 1u);
     EXPECT_TRUE(table.Find(net::SyncKey(10))) << "the start keeps the host's open point";
+    EXPECT_FALSE(table.Find(net::SyncKey(30))) << "a point this machine reached before the game";
+    // Reached here, the kept point answers the host and waits for its result.
+    const net::Syncronize::ObjectPtr point = table.Post(net::SyncKey(10), false, nullptr, {});
+    EXPECT_FALSE(point->IsHost());
+    EXPECT_FALSE(point->IsFinished());
 }
 
 TEST_F(MissionStartVoteTest, TheOwnersRequestAndALeavingHostCancel) {

@@ -358,7 +358,7 @@ struct WorldNative {
 // How far a box phantom's leaf reaches past its box, so that a walking
 // creature's hit box leaves it every few steps instead of every step.
 // Queries test the box itself.
-constexpr btScalar kBoxPhantomMargin = 0.5f;
+constexpr btScalar kBoxPhantomMargin = 0.05f;
 
 // The tree learns a box phantom's new box (in a world; World.cpp).
 void MoveBoxPhantom(AabbPhantom& phantom);

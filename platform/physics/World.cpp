@@ -523,7 +523,7 @@ AabbPhantom& BoxPhantomOf(const btDbvtNode* leaf) {
     return *static_cast<AabbPhantom*>(static_cast<WorldObject*>(leaf->data));
 }
 
-struct BoxPhantomsInBox : btDbvt::ICollide {
+struct BoxPhantomsInBox final : btDbvt::ICollide {
     BoxPhantomsInBox(const btDbvtVolume& box, BroadPhaseCollector& collector) : box(box), collector(collector) {}
     void Process(const btDbvtNode* leaf) override {
         AabbPhantom& phantom = BoxPhantomOf(leaf);
@@ -535,7 +535,7 @@ struct BoxPhantomsInBox : btDbvt::ICollide {
 
 // A box of half extents h swept along the ray meets a phantom's box as the
 // broad phase's walk tests its nodes.
-struct BoxPhantomsOnRay : btDbvt::ICollide {
+struct BoxPhantomsOnRay final : btDbvt::ICollide {
     BoxPhantomsOnRay(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& h,
                      BroadPhaseCollector& collector)
         : ray(ray), from(from), h(h), collector(collector) {}
@@ -681,6 +681,9 @@ void World::Step(float dt) {
     if (!(dt > 0.0f)) return;
     std::lock_guard guard(m_native->lock);
     m_native->world.StepOnce(dt, m_keyframed);
+    // The box phantoms' tree is only ever reinserted into: a pass a step
+    // keeps its shape as the broad phase keeps its own trees'.
+    if (m_native->phantomBoxes.m_root) m_native->phantomBoxes.optimizeIncremental(8);
     ++m_steps;
 }
 
@@ -986,7 +989,7 @@ struct BroadRay : btBroadphaseRayCallback {
 
 // The leaves a tree's ray walk reaches, handed on as the broad phase's own
 // walk hands them (a leaf's data is its proxy).
-struct BroadRayLeaves : btDbvt::ICollide {
+struct BroadRayLeaves final : btDbvt::ICollide {
     explicit BroadRayLeaves(btBroadphaseRayCallback& ray) : ray(ray) {}
     void Process(const btDbvtNode* leaf) override { ray.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
     btBroadphaseRayCallback& ray;

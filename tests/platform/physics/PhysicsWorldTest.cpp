@@ -872,8 +872,9 @@ TEST(PhysicsWorldTest, BoxPhantomsAreFoundByTheirOwnBoxes) {
     // What each query finds of the phantom, with the box's centre at x.
     auto check = [&](float x) {
         SCOPED_TRACE(x);
-        const float gap = 0.3f;  // well inside the leaf's margin
-        ASSERT_LT(gap, kBoxPhantomMargin);
+        // Queries that stop `gap` short of the box, inside the leaf.
+        const float gap = 0.5f * kBoxPhantomMargin;
+        const float h = 0.2f * kBoxPhantomMargin;
         struct Query {
             const char* name;
             Vector4 from, to, half;
@@ -883,8 +884,8 @@ TEST(PhysicsWorldTest, BoxPhantomsAreFoundByTheirOwnBoxes) {
             {"a box touching it", {x + 1.5f, 0.0f, 0.0f, 1.0f}, {x + 1.5f, 0.0f, 0.0f, 1.0f}, {0.6f, 0.1f, 0.1f, 0}, true},
             {"a box beside it", {x + 1.5f + gap, 0.0f, 0.0f, 1.0f}, {x + 1.5f + gap, 0.0f, 0.0f, 1.0f}, {0.5f, 0.1f, 0.1f, 0}, false},
             {"a sweep through it", {x - 5.0f, 0.5f, 0.0f, 1.0f}, {x + 5.0f, 0.5f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, true},
-            {"a sweep passing over it", {x - 5.0f, 1.0f + gap, 0.0f, 1.0f}, {x + 5.0f, 1.0f + gap, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, false},
-            {"a wide sweep grazing it", {x - 5.0f, 1.0f + gap, 0.0f, 1.0f}, {x + 5.0f, 1.0f + gap, 0.0f, 1.0f}, {0.4f, 0.4f, 0.4f, 0}, true},
+            {"a sweep passing over it", {x - 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {x + 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {h, h, h, 0}, false},
+            {"a wide sweep grazing it", {x - 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {x + 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {0.4f, 0.4f, 0.4f, 0}, true},
             {"a sweep stopping short", {x - 5.0f, 0.0f, 0.0f, 1.0f}, {x - 1.0f - gap, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0}, false},
         };
         for (const Query& q : kQueries) {
@@ -900,7 +901,7 @@ TEST(PhysicsWorldTest, BoxPhantomsAreFoundByTheirOwnBoxes) {
     check(0.0f);
     for (int i = 1; i <= 8; ++i) {
         // Small steps, most within the leaf, then a jump.
-        const float x = 0.1f * static_cast<float>(i);
+        const float x = 0.3f * kBoxPhantomMargin * static_cast<float>(i);
         box->SetAabb({{x - 1.0f, -1.0f, -1.0f, 0}, {x + 1.0f, 1.0f, 1.0f, 0}});
         check(x);
     }

@@ -824,18 +824,20 @@ TEST(PhysicsWorldTest, PhantomsSenseWithoutTouching) {
     EXPECT_NEAR(sensor->GetTransform().translation.x, 0.6f, 1e-6f);
 }
 
+// Every object a broad-phase query hands over, in order.
+struct Gather : BroadPhaseCollector {
+    float AddBroadPhaseHit(WorldObject* o) override {
+        hits.push_back(o);
+        return 1.0f;
+    }
+    std::vector<WorldObject*> hits;
+};
+
 TEST(PhysicsWorldTest, CastAabbFindsWhatTheSweptBoxMeets) {
     Ref<World> world = MakeWorld(0.0f);
     Ref<RigidBody> onPath = AddBall(*world, {5.0f, 1.0f, 0.0f, 1.0f});
     Ref<RigidBody> offPath = AddBall(*world, {5.0f, 4.0f, 0.0f, 1.0f});
     Ref<RigidBody> behind = AddBall(*world, {-5.0f, 0.0f, 0.0f, 1.0f});
-    struct Gather : BroadPhaseCollector {
-        float AddBroadPhaseHit(WorldObject* o) override {
-            hits.push_back(o);
-            return 1.0f;
-        }
-        std::vector<WorldObject*> hits;
-    };
     Gather narrow;
     world->CastAabb({0.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0.0f}, narrow);
     EXPECT_TRUE(narrow.hits.empty());
@@ -861,13 +863,6 @@ TEST(PhysicsWorldTest, BoxPhantomsAreFoundByTheirOwnBoxes) {
     world->AddPhantom(box.Get());
     EXPECT_EQ(world->Native()->world.getNumCollisionObjects(), libraryObjects);
     EXPECT_EQ(box->Native()->object->getBroadphaseHandle(), nullptr);
-    struct Gather : BroadPhaseCollector {
-        float AddBroadPhaseHit(WorldObject* o) override {
-            hits.push_back(o);
-            return 1.0f;
-        }
-        std::vector<WorldObject*> hits;
-    };
     QueryScratch scratch;
     // What each query finds of the phantom, with the box's centre at x.
     auto check = [&](float x) {

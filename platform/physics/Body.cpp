@@ -61,15 +61,7 @@ int32_t QualityFor(MotionType type) {
 // refreshes moving bodies by itself).
 void RefreshBounds(WorldObject& object) {
     if (btDiscreteDynamicsWorld* world = NativeWorldOf(object)) {
-        btCollisionObject* native = object.Native()->object.get();
-        if (object.GetKind() == ObjectKind::AabbPhantom) {
-            const Aabb& box = static_cast<AabbPhantom&>(object).GetPhantomAabb();
-            if (native->getBroadphaseHandle())
-                world->getBroadphase()->setAabb(native->getBroadphaseHandle(), ToBt(box.min), ToBt(box.max),
-                                                world->getDispatcher());
-        } else {
-            world->updateSingleAabb(native);
-        }
+        world->updateSingleAabb(object.Native()->object.get());
     }
 }
 
@@ -595,7 +587,7 @@ void AabbPhantom::SetAabb(const Aabb& box) {
     if (same(box.min, m_box.min) && same(box.max, m_box.max)) return;
     m_box = box;
     m_native->object->getWorldTransform().setOrigin((ToBt(box.min) + ToBt(box.max)) * 0.5f);
-    RefreshBounds(*this);
+    MoveBoxPhantom(*this);
 }
 
 void AabbPhantom::CastRay(const RayInput& input, RayHitCollector& collector) const {

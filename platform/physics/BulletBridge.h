@@ -132,6 +132,9 @@ public:
 // The library's object behind a body or phantom.
 struct ObjectNative {
     std::unique_ptr<btCollisionObject> object;
+    // A box phantom's leaf in its world's tree of box phantoms (WorldNative),
+    // while it is in a world; the library's world never holds one.
+    btDbvtNode* boxLeaf = nullptr;
     btRigidBody* body() const { return static_cast<btRigidBody*>(object.get()); }
     // Velocities of a keyframed body, which the world integrates itself.
     btVector3 keyLinear{0, 0, 0};
@@ -344,8 +347,21 @@ struct WorldNative {
     PrefetchingSolver solver;
     OverlapFilter filter;
     HookedWorld world;
+    // Box phantoms never touch anything, and in the broad phase every move
+    // of one would search the bodies' trees for pairs that are all refused:
+    // they have a tree of their own (a leaf's data is the phantom) that the
+    // box and ray queries walk after the broad phase.
+    btDbvt phantomBoxes;
     std::recursive_mutex lock;
 };
+
+// How far a box phantom's leaf reaches past its box, so that a walking
+// creature's hit box leaves it every few steps instead of every step.
+// Queries test the box itself.
+constexpr btScalar kBoxPhantomMargin = 0.05f;
+
+// The tree learns a box phantom's new box (in a world; World.cpp).
+void MoveBoxPhantom(AabbPhantom& phantom);
 
 // The library world of an object's world, null when it is in none.
 inline btDiscreteDynamicsWorld* NativeWorldOf(const WorldObject& object) {

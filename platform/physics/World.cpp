@@ -513,6 +513,56 @@ void World::RemoveNative(RigidBody* body) {
     }
 }
 
+namespace {
+
+btDbvtVolume BoxVolume(const Aabb& box) { return btDbvtVolume::FromMM(ToBt(box.min), ToBt(box.max)); }
+
+// The box phantoms' tree: its leaves are wider than the boxes, so a leaf
+// reached is handed on only when the phantom's own box meets the query.
+AabbPhantom& BoxPhantomOf(const btDbvtNode* leaf) {
+    return *static_cast<AabbPhantom*>(static_cast<WorldObject*>(leaf->data));
+}
+
+struct BoxPhantomsInBox final : btDbvt::ICollide {
+    BoxPhantomsInBox(const btDbvtVolume& box, BroadPhaseCollector& collector) : box(box), collector(collector) {}
+    void Process(const btDbvtNode* leaf) override {
+        AabbPhantom& phantom = BoxPhantomOf(leaf);
+        if (Intersect(BoxVolume(phantom.GetPhantomAabb()), box)) collector.AddBroadPhaseHit(&phantom);
+    }
+    const btDbvtVolume& box;
+    BroadPhaseCollector& collector;
+};
+
+// A box of half extents h swept along the ray meets a phantom's box as the
+// broad phase's walk tests its nodes.
+struct BoxPhantomsOnRay final : btDbvt::ICollide {
+    BoxPhantomsOnRay(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& h,
+                     BroadPhaseCollector& collector)
+        : ray(ray), from(from), h(h), collector(collector) {}
+    void Process(const btDbvtNode* leaf) override {
+        AabbPhantom& phantom = BoxPhantomOf(leaf);
+        const Aabb& b = phantom.GetPhantomAabb();
+        const btVector3 bounds[2] = {ToBt(b.min) - h, ToBt(b.max) + h};
+        btScalar nearest = 1.0f;
+        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, nearest, 0.0f, ray.m_lambda_max))
+            collector.AddBroadPhaseHit(&phantom);
+    }
+    const btBroadphaseRayCallback& ray;
+    btVector3 from;
+    btVector3 h;
+    BroadPhaseCollector& collector;
+};
+
+}  // namespace
+
+void MoveBoxPhantom(AabbPhantom& phantom) {
+    btDbvtNode* leaf = phantom.Native()->boxLeaf;
+    World* world = phantom.GetWorld();
+    if (!leaf || !world) return;
+    btDbvtVolume volume = BoxVolume(phantom.GetPhantomAabb());
+    world->Native()->phantomBoxes.update(leaf, volume, btVector3(0, 0, 0), kBoxPhantomMargin);
+}
+
 bool World::AddEntity(RigidBody* body, bool activate) {
     if (!body) return false;
     if (body->m_world) {
@@ -557,12 +607,13 @@ bool World::AddPhantom(Phantom* phantom) {
     phantom->AddReference();
     m_phantoms.push_back(phantom);
     phantom->m_world = this;
-    btCollisionObject* object = phantom->Native()->object.get();
-    m_native->world.addCollisionObject(object, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
     if (phantom->GetKind() == ObjectKind::AabbPhantom) {
-        const Aabb& box = static_cast<AabbPhantom*>(phantom)->GetPhantomAabb();
-        m_native->broadphase.setAabb(object->getBroadphaseHandle(), ToBt(box.min), ToBt(box.max),
-                                     &m_native->dispatcher);
+        btDbvtVolume volume = BoxVolume(static_cast<AabbPhantom*>(phantom)->GetPhantomAabb());
+        volume.Expand(btVector3(kBoxPhantomMargin, kBoxPhantomMargin, kBoxPhantomMargin));
+        phantom->Native()->boxLeaf = m_native->phantomBoxes.insert(volume, static_cast<WorldObject*>(phantom));
+    } else {
+        m_native->world.addCollisionObject(phantom->Native()->object.get(), btBroadphaseProxy::SensorTrigger,
+                                           btBroadphaseProxy::AllFilter);
     }
     for (WorldListener* listener : std::vector<WorldListener*>(m_listeners)) listener->OnPhantomAdded(*phantom);
     return true;
@@ -571,7 +622,12 @@ bool World::AddPhantom(Phantom* phantom) {
 bool World::RemovePhantom(Phantom* phantom) {
     if (!phantom || phantom->m_world != this) return false;
     for (WorldListener* listener : std::vector<WorldListener*>(m_listeners)) listener->OnPhantomRemoved(*phantom);
-    m_native->world.removeCollisionObject(phantom->Native()->object.get());
+    if (btDbvtNode*& leaf = phantom->Native()->boxLeaf) {
+        m_native->phantomBoxes.remove(leaf);
+        leaf = nullptr;
+    } else {
+        m_native->world.removeCollisionObject(phantom->Native()->object.get());
+    }
     m_phantoms.erase(std::find(m_phantoms.begin(), m_phantoms.end(), phantom));
     phantom->m_world = nullptr;
     phantom->RemoveReference();
@@ -625,6 +681,9 @@ void World::Step(float dt) {
     if (!(dt > 0.0f)) return;
     std::lock_guard guard(m_native->lock);
     m_native->world.StepOnce(dt, m_keyframed);
+    // The box phantoms' tree is only ever reinserted into: a pass a step
+    // keeps its shape as the broad phase keeps its own trees'.
+    if (m_native->phantomBoxes.m_root) m_native->phantomBoxes.optimizeIncremental(8);
     ++m_steps;
 }
 
@@ -659,6 +718,11 @@ void World::QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const {
     } callback;
     callback.collector = &collector;
     m_native->broadphase.aabbTest(ToBt(box.min), ToBt(box.max), callback);
+    const btDbvt& boxes = m_native->phantomBoxes;
+    if (!boxes.m_root) return;
+    const btDbvtVolume volume = BoxVolume(box);
+    BoxPhantomsInBox walk(volume, collector);
+    boxes.collideTV(boxes.m_root, volume, walk);
 }
 
 void World::ActivateRegion(const Aabb& box) {
@@ -925,7 +989,7 @@ struct BroadRay : btBroadphaseRayCallback {
 
 // The leaves a tree's ray walk reaches, handed on as the broad phase's own
 // walk hands them (a leaf's data is its proxy).
-struct BroadRayLeaves : btDbvt::ICollide {
+struct BroadRayLeaves final : btDbvt::ICollide {
     explicit BroadRayLeaves(btBroadphaseRayCallback& ray) : ray(ray) {}
     void Process(const btDbvtNode* leaf) override { ray.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
     btBroadphaseRayCallback& ray;
@@ -1240,17 +1304,23 @@ void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& half
     BroadRay callback;
     callback.collector = &collector;
     SetRayCallback(callback, f, t);
+    btAlignedObjectArray<const btDbvtNode*> ownStack;
     if (!scratch) {
         m_native->broadphase.rayTest(f, t, callback, -h, h);
-        return;
+    } else {
+        // The broad phase's own ray walk keeps one stack for every caller;
+        // this is the same walk over both of its trees, with the caller's stack.
+        BroadRayLeaves leaves(callback);
+        btAlignedObjectArray<const btDbvtNode*>& stack = scratch->GetNative().stack;
+        for (const btDbvt& tree : m_native->broadphase.m_sets)
+            tree.rayTestInternal(tree.m_root, f, t, callback.m_rayDirectionInverse, callback.m_signs,
+                                 callback.m_lambda_max, -h, h, stack, leaves);
     }
-    // The broad phase's own ray walk keeps one stack for every caller; this
-    // is the same walk over both of its trees, with the caller's stack.
-    BroadRayLeaves leaves(callback);
-    btAlignedObjectArray<const btDbvtNode*>& stack = scratch->GetNative().stack;
-    for (const btDbvt& tree : m_native->broadphase.m_sets)
-        tree.rayTestInternal(tree.m_root, f, t, callback.m_rayDirectionInverse, callback.m_signs,
-                             callback.m_lambda_max, -h, h, stack, leaves);
+    const btDbvt& boxes = m_native->phantomBoxes;
+    if (!boxes.m_root) return;
+    BoxPhantomsOnRay walk(callback, f, h, collector);
+    boxes.rayTestInternal(boxes.m_root, f, t, callback.m_rayDirectionInverse, callback.m_signs, callback.m_lambda_max,
+                          -h, h, scratch ? scratch->GetNative().stack : ownStack, walk);
 }
 
 void World::CastRay(const RayInput& input, RayHitCollector& collector) const {

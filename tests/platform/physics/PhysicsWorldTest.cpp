@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/BulletBridge.h"
 #include "platform/physics/Character.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
 
@@ -823,18 +824,20 @@ TEST(PhysicsWorldTest, PhantomsSenseWithoutTouching) {
     EXPECT_NEAR(sensor->GetTransform().translation.x, 0.6f, 1e-6f);
 }
 
+// Every object a broad-phase query hands over, in order.
+struct Gather : BroadPhaseCollector {
+    float AddBroadPhaseHit(WorldObject* o) override {
+        hits.push_back(o);
+        return 1.0f;
+    }
+    std::vector<WorldObject*> hits;
+};
+
 TEST(PhysicsWorldTest, CastAabbFindsWhatTheSweptBoxMeets) {
     Ref<World> world = MakeWorld(0.0f);
     Ref<RigidBody> onPath = AddBall(*world, {5.0f, 1.0f, 0.0f, 1.0f});
     Ref<RigidBody> offPath = AddBall(*world, {5.0f, 4.0f, 0.0f, 1.0f});
     Ref<RigidBody> behind = AddBall(*world, {-5.0f, 0.0f, 0.0f, 1.0f});
-    struct Gather : BroadPhaseCollector {
-        float AddBroadPhaseHit(WorldObject* o) override {
-            hits.push_back(o);
-            return 1.0f;
-        }
-        std::vector<WorldObject*> hits;
-    };
     Gather narrow;
     world->CastAabb({0.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0.0f}, narrow);
     EXPECT_TRUE(narrow.hits.empty());
@@ -846,6 +849,72 @@ TEST(PhysicsWorldTest, CastAabbFindsWhatTheSweptBoxMeets) {
     world->CastAabb({-5.0f, 0.5f, 0.0f, 1.0f}, {-5.0f, 0.5f, 0.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 0.0f}, still);
     ASSERT_EQ(still.hits.size(), 1u);
     EXPECT_EQ(still.hits[0], behind.Get());
+}
+
+// Box phantoms live outside the library's world, in a tree whose leaves
+// reach kBoxPhantomMargin past their boxes: the box and ray queries answer
+// by the phantom's own box wherever its leaf is, after small moves (inside
+// the leaf) and long ones, and not after it was taken out.
+TEST(PhysicsWorldTest, BoxPhantomsAreFoundByTheirOwnBoxes) {
+    Ref<World> world = MakeWorld(0.0f);
+    Ref<RigidBody> ball = AddBall(*world, {20.0f, 0.0f, 0.0f, 1.0f});
+    const int libraryObjects = world->Native()->world.getNumCollisionObjects();
+    Ref<AabbPhantom> box = AabbPhantom::Create({{-1.0f, -1.0f, -1.0f, 0}, {1.0f, 1.0f, 1.0f, 0}}, 0);
+    world->AddPhantom(box.Get());
+    EXPECT_EQ(world->Native()->world.getNumCollisionObjects(), libraryObjects);
+    EXPECT_EQ(box->Native()->object->getBroadphaseHandle(), nullptr);
+    QueryScratch scratch;
+    // What each query finds of the phantom, with the box's centre at x.
+    auto check = [&](float x) {
+        SCOPED_TRACE(x);
+        // Queries that stop `gap` short of the box, inside the leaf.
+        const float gap = 0.5f * kBoxPhantomMargin;
+        const float h = 0.2f * kBoxPhantomMargin;
+        struct Query {
+            const char* name;
+            Vector4 from, to, half;
+            bool found;
+        };
+        const Query kQueries[] = {
+            {"a box touching it", {x + 1.5f, 0.0f, 0.0f, 1.0f}, {x + 1.5f, 0.0f, 0.0f, 1.0f}, {0.6f, 0.1f, 0.1f, 0}, true},
+            {"a box beside it", {x + 1.5f + gap, 0.0f, 0.0f, 1.0f}, {x + 1.5f + gap, 0.0f, 0.0f, 1.0f}, {0.5f, 0.1f, 0.1f, 0}, false},
+            {"a sweep through it", {x - 5.0f, 0.5f, 0.0f, 1.0f}, {x + 5.0f, 0.5f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, true},
+            {"a sweep passing over it", {x - 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {x + 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {h, h, h, 0}, false},
+            {"a wide sweep grazing it", {x - 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {x + 5.0f, 1.0f + gap + h, 0.0f, 1.0f}, {0.4f, 0.4f, 0.4f, 0}, true},
+            {"a sweep stopping short", {x - 5.0f, 0.0f, 0.0f, 1.0f}, {x - 1.0f - gap, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0}, false},
+        };
+        for (const Query& q : kQueries) {
+            SCOPED_TRACE(q.name);
+            for (QueryScratch* with : {static_cast<QueryScratch*>(nullptr), &scratch}) {
+                Gather gather;
+                world->CastAabb(q.from, q.to, q.half, gather, with);
+                const bool found = std::count(gather.hits.begin(), gather.hits.end(), box.Get()) == 1;
+                EXPECT_EQ(found, q.found) << (with ? "with a scratch" : "without a scratch");
+            }
+        }
+    };
+    check(0.0f);
+    for (int i = 1; i <= 8; ++i) {
+        // Small steps, most within the leaf, then a jump.
+        const float x = 0.3f * kBoxPhantomMargin * static_cast<float>(i);
+        box->SetAabb({{x - 1.0f, -1.0f, -1.0f, 0}, {x + 1.0f, 1.0f, 1.0f, 0}});
+        check(x);
+    }
+    box->SetAabb({{19.0f, -1.0f, -1.0f, 0}, {21.0f, 1.0f, 1.0f, 0}});
+    check(20.0f);
+    std::vector<WorldObject*> overlaps;
+    box->GetOverlappingObjects(overlaps);
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0], ball.Get());
+    world->RemovePhantom(box.Get());
+    Gather after;
+    world->QueryAabb({{15.0f, -5.0f, -5.0f, 0}, {25.0f, 5.0f, 5.0f, 0}}, after);
+    ASSERT_EQ(after.hits.size(), 1u);
+    EXPECT_EQ(after.hits[0], ball.Get());
+    world->AddPhantom(box.Get());
+    Gather again;
+    world->QueryAabb({{15.0f, -5.0f, -5.0f, 0}, {25.0f, 5.0f, 5.0f, 0}}, again);
+    EXPECT_EQ(again.hits.size(), 2u);
 }
 
 TEST(PhysicsWorldTest, CharacterSupportFollowsTheGroundUnderIt) {

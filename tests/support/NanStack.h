@@ -1,15 +1,18 @@
 #pragma once
-// Runs work on a thread whose stack lies where the low 32 bits of every
-// address, read as a float, are not a number (0xFF800000 and up). A stack
-// address left in a slot that a later call reads uninitialised then reads as
-// NaN, as it does in about one run in 256 under address-space randomisation:
-// a test that runs a step here shows at once what the program shows rarely.
-// False when no such place could be mapped (the caller skips).
+// Runs work on a thread whose stack starts filled with NaN (every byte 0xFF)
+// and lies where the low 32 bits of every address, read as a float, are not
+// a number (0xFF800000 and up). A slot that a call reads uninitialised then
+// holds NaN whether it was never written or holds a stack address left
+// behind, as it does in about one run in 256 under address-space
+// randomisation: a test that runs a step here shows at once what the
+// program shows rarely. False when no such place could be mapped (the
+// caller skips).
 #include <pthread.h>
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace testsupport {
@@ -26,6 +29,7 @@ inline bool RunOnNanStack(const std::function<void()>& work) {
         else if (got != MAP_FAILED) ::munmap(got, kSize);
     }
     if (!stack) return false;
+    std::memset(stack, 0xFF, kSize);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstack(&attr, stack, kSize);

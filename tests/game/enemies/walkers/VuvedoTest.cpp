@@ -11,6 +11,8 @@
 #include <set>
 
 #include "base/data/SerialStream.h"
+#include "base/math/Random.h"
+#include "framework/app/GlobalRandom.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/walkers/vuvedo/Vuvedo.h"
 #include "game/enemies/walkers/vuvedo/VuvedoFoot.h"
@@ -34,6 +36,9 @@ protected:
     void SetUp() override {
         VuvedoScene::SetUp();
         if (HasFatalFailure()) return;
+        // The dead walker's tumble draws from the process-wide generator:
+        // each test starts it afresh, whatever ran before it.
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
         BulletMtSystem::CreateInstance(0);
     }
     void TearDown() override {
@@ -737,10 +742,14 @@ TEST_F(VuvedoTest, TheWrecksLandingSoundsThenWaitsOutItsInterval) {
         ++frames;
     }
     ASSERT_EQ(record.cooldown, sampledata::kVuvedoContactInterval) << "the wreck landed";
-    for (int32_t i = 1; i <= sampledata::kVuvedoContactInterval; ++i) {
+    for (int32_t i = 1; i < sampledata::kVuvedoContactInterval; ++i) {
         Frames(1);
         EXPECT_EQ(record.cooldown, sampledata::kVuvedoContactInterval - i) << "quiet while it runs";
     }
+    // The interval's last step runs the cooldown out before the physics
+    // step; a tumbling wreck that strikes again in that step sounds at once.
+    Frames(1);
+    EXPECT_TRUE(record.cooldown == 0 || record.cooldown == sampledata::kVuvedoContactInterval) << record.cooldown;
 }
 
 }  // namespace vuvedo_test

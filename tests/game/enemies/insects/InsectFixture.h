@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/fs/FileBufferCache.h"
+#include "base/math/Random.h"
 #include "base/text/Utf.h"
+#include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/enemies/insects/InsectBase.h"
 #include "game/objects/AttackTargetManager.h"
@@ -101,6 +103,10 @@ protected:
     void SetUp() override {
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
+        // Deaths, tumbles, sparks and spawns draw from the process-wide
+        // generator: each test starts it afresh, so what it sees does not
+        // hang on which tests ran before it in the binary.
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
         Write("INSECT.CAS", datakit::WriteCas(InsectController()));
         m_system = System::CreateInstance();
         TeamManager::CreateInstance();

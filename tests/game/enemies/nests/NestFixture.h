@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/fs/FileBufferCache.h"
+#include "base/math/Random.h"
 #include "base/text/Utf.h"
+#include "framework/app/GlobalRandom.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "game/effects/ParticleObject.h"
@@ -67,6 +69,10 @@ protected:
     void SetUp() override {
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
+        // Deaths, tumbles, sparks and spawns draw from the process-wide
+        // generator: each test starts it afresh, so what it sees does not
+        // hang on which tests ran before it in the binary.
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
         datakit::CasSpec cas = ragdolltest::IdleController();
         // "dead" plays a clip of its own, the one that carries the collapse events.
         datakit::CanmClipSpec fall = cas.clips.clips[0];

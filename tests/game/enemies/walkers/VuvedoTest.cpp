@@ -11,8 +11,6 @@
 #include <set>
 
 #include "base/data/SerialStream.h"
-#include "base/math/Random.h"
-#include "framework/app/GlobalRandom.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/walkers/vuvedo/Vuvedo.h"
 #include "game/enemies/walkers/vuvedo/VuvedoFoot.h"
@@ -36,9 +34,6 @@ protected:
     void SetUp() override {
         VuvedoScene::SetUp();
         if (HasFatalFailure()) return;
-        // The dead walker's tumble draws from the process-wide generator:
-        // each test starts it afresh, whatever ran before it.
-        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
         BulletMtSystem::CreateInstance(0);
     }
     void TearDown() override {

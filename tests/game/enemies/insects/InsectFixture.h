@@ -104,9 +104,11 @@ protected:
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
         // Deaths, tumbles, sparks and spawns draw from the process-wide
-        // generator: each test starts it afresh, so what it sees does not
-        // hang on which tests ran before it in the binary.
+        // generator, and a character's pose phase is the running number it
+        // takes when made: each test starts both afresh, as a program's start
+        // does, so what it sees does not hang on the tests before it.
         xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
+        characters::CharacterCounter() = 0;
         Write("INSECT.CAS", datakit::WriteCas(InsectController()));
         m_system = System::CreateInstance();
         TeamManager::CreateInstance();

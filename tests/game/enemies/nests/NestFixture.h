@@ -19,6 +19,7 @@
 #include "game/effects/ParticleObject.h"
 #include "graphics/device/Device.h"
 #include "game/objects/AttackTargetManager.h"
+#include "game/objects/CharacterCounter.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -70,9 +71,11 @@ protected:
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
         // Deaths, tumbles, sparks and spawns draw from the process-wide
-        // generator: each test starts it afresh, so what it sees does not
-        // hang on which tests ran before it in the binary.
+        // generator, and a character's pose phase is the running number it
+        // takes when made: each test starts both afresh, as a program's start
+        // does, so what it sees does not hang on the tests before it.
         xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
+        characters::CharacterCounter() = 0;
         datakit::CasSpec cas = ragdolltest::IdleController();
         // "dead" plays a clip of its own, the one that carries the collapse events.
         datakit::CanmClipSpec fall = cas.clips.clips[0];

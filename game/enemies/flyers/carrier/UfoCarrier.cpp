@@ -286,7 +286,10 @@ void UfoCarrier::StepSway() {
         m_sway.SetPull(fallTilt);
     }
     m_sway.Step();
-    Matrix turn;
+    // The quaternion fills only the axes: the translation row starts as the
+    // identity's, or the rows turned below (w 0) would pick up whatever the
+    // stack held there times 0, a NaN when that was an infinity or a NaN.
+    Matrix turn = tpk::mt::kIdentityMatrix;
     Matrix::FromQuaternion(turn, m_sway.Sway());
     const Matrix& world = GetWorld();
     for (int32_t axis = 0; axis < 3; ++axis) {

@@ -374,7 +374,8 @@ void Vuvedo::UpdateHips() {
     const tpk::mt::Quaternion turn = AxisAngle({0.0f, 1.0f, 0.0f, 0.0f}, kYawShare * f);
     tpk::mt::Quaternion q;
     tpk::mt::Quaternion::Multiply(q, tilt, turn);
-    Matrix r;
+    // The quaternion fills only the axes; the translation row is read (times 0) by the turn below.
+    Matrix r = tpk::mt::kIdentityMatrix;
     Matrix::FromQuaternion(r, q);
     Vector centre{0.0f, 0.0f, 0.0f, 1.0f};
     for (const FootEntry& entry : feet) centre = tpk::mt::Vec3Add(centre, entry.hip->position);

@@ -45,7 +45,8 @@ float LocatorRadius(AnimationModel& model, const char16_t* name) {
 }
 
 Vector RotateByQuaternion(const Vector& v, const tpk::mt::Quaternion& q) {
-    Matrix r;
+    // The quaternion fills only the axes; the translation row is read (times 0) below.
+    Matrix r = tpk::mt::kIdentityMatrix;
     Matrix::FromQuaternion(r, q);
     return Vector::Transform({v.x, v.y, v.z, 0.0f}, r);
 }

@@ -17,6 +17,7 @@
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
+#include "tests/support/NanStack.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/UfoCarrierData.h"
@@ -408,6 +409,30 @@ TEST_F(UfoCarrierTest, Carrier401WarpsInUnseenForFourSecondsThenGrowsSpinning) {
     EXPECT_FLOAT_EQ(carrier->warpScale, 1.0f);
     for (size_t i = 0; i < carrier->Ragdoll().GetBodyCount(); ++i)
         EXPECT_EQ(carrier->Ragdoll().GetBody(i).mode, RagdollController::kModeKeyframed);
+}
+
+// Steps run where a stack address left behind reads as NaN: the drawn
+// frame (the sway's turn of the world's axes, then the warp's scale) is made
+// only of what the step computes, flying and at the warp's scale 0.
+TEST_F(UfoCarrierTest, TheDrawnFrameStaysFiniteWhateverTheStackHeld) {
+    for (const bool warp : {false, true}) {
+        UfoCarrier401* carrier = MakeCarrier<UfoCarrier401>();
+        ASSERT_NE(carrier, nullptr);
+        if (warp) ASSERT_TRUE(Command(carrier, UfoCarrier401::kCommandWarpIn));
+        bool finite = true;
+        if (!testsupport::RunOnNanStack([&] {
+                for (int32_t step = 0; step < 10; ++step) {
+                    Frames(1);
+                    for (int32_t r = 0; r < 4; ++r)
+                        for (int32_t c = 0; c < 4; ++c) finite = finite && std::isfinite(carrier->drawMatrix.m[r][c]);
+                }
+            }))
+            GTEST_SKIP() << "no stack could be placed";
+        EXPECT_TRUE(finite) << (warp ? "warping in" : "flying");
+        EXPECT_NEAR(tpk::mt::Vec3Length(carrier->drawMatrix.GetRow(0)), warp ? 0.0f : 1.0f, 1e-5f);
+        carrier->Remove();
+        Frames(1);
+    }
 }
 
 TEST_F(UfoCarrierTest, Carrier401WarpScaleTable) {

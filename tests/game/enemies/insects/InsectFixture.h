@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/fs/FileBufferCache.h"
+#include "base/math/Random.h"
 #include "base/text/Utf.h"
+#include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/enemies/insects/InsectBase.h"
 #include "game/objects/AttackTargetManager.h"
@@ -101,6 +103,12 @@ protected:
     void SetUp() override {
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
+        // Deaths, tumbles, sparks and spawns draw from the process-wide
+        // generator, and a character's pose phase is the running number it
+        // takes when made: each test starts both afresh, as a program's start
+        // does, so what it sees does not hang on the tests before it.
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
+        characters::CharacterCounter() = 0;
         Write("INSECT.CAS", datakit::WriteCas(InsectController()));
         m_system = System::CreateInstance();
         TeamManager::CreateInstance();

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "base/fs/FileBufferCache.h"
+#include "base/math/Random.h"
 #include "base/text/Utf.h"
+#include "framework/app/GlobalRandom.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "game/effects/ParticleObject.h"
 #include "graphics/device/Device.h"
 #include "game/objects/AttackTargetManager.h"
+#include "game/objects/CharacterCounter.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -67,6 +70,12 @@ protected:
     void SetUp() override {
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
+        // Deaths, tumbles, sparks and spawns draw from the process-wide
+        // generator, and a character's pose phase is the running number it
+        // takes when made: each test starts both afresh, as a program's start
+        // does, so what it sees does not hang on the tests before it.
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
+        characters::CharacterCounter() = 0;
         datakit::CasSpec cas = ragdolltest::IdleController();
         // "dead" plays a clip of its own, the one that carries the collapse events.
         datakit::CanmClipSpec fall = cas.clips.clips[0];

@@ -20,6 +20,7 @@
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/walkers/VuvedoFixture.h"
+#include "tests/support/NanStack.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
 
@@ -160,6 +161,43 @@ TEST_F(VuvedoTest, LevelHipsTakeNoYawStepAndWaitingHipsArePinned) {
     walker->ChangeAction(&V::State_Wait);
     walker->UpdateHips();
     for (const V::FootEntry& f : walker->Feet()) EXPECT_TRUE(walker->Points().IsPinned(f.hip->point));
+}
+
+// Run where a stack address left behind reads as NaN: the hips' tilt and
+// yaw correction and the legs' part axes are made only of what the step
+// computes, so a tilted walker that walks keeps finite hips and takes steps.
+TEST_F(VuvedoTest, ATiltedWalkerKeepsFiniteHipsAndPartsWhateverTheStackHeld) {
+    V* walker = Make(0.0f, 30.0f, 0.0f);
+    ASSERT_NE(walker, nullptr);
+    walker->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+    Frames(1);
+    walker->ChangeAction(&V::State_Stand);
+    TiltHips(*walker, 0.3f);
+    bool finite = true;
+    const auto check = [&] {
+        for (const V::FootEntry& f : walker->Feet()) {
+            const Vector hip = f.hip->position;
+            finite = finite && std::isfinite(hip.x) && std::isfinite(hip.y) && std::isfinite(hip.z);
+            for (const auto& holder : f.foot->Parts())
+                if (const VuvedoFootParts_Base* part = holder->Part()) {
+                    const Vector a = part->Axis();
+                    finite = finite && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+                }
+        }
+    };
+    if (!testsupport::RunOnNanStack([&] {
+            walker->UpdateHips();
+            check();
+            for (int32_t i = 0; i < 240; ++i) {
+                walker->input.move = {0.0f, 0.0f, 1.0f, 1.0f};
+                Frames(1);
+                check();
+            }
+        }))
+        GTEST_SKIP() << "no stack could be placed";
+    EXPECT_TRUE(finite);
+    EXPECT_GE(walker->stepsTaken, 1);
+    EXPECT_TRUE(std::isfinite(walker->GetPosition().y));
 }
 
 TEST_F(VuvedoTest, LevelTenGivesTheCannonAndTheDurabilityTheirNumbers) {
@@ -699,10 +737,14 @@ TEST_F(VuvedoTest, TheWrecksLandingSoundsThenWaitsOutItsInterval) {
         ++frames;
     }
     ASSERT_EQ(record.cooldown, sampledata::kVuvedoContactInterval) << "the wreck landed";
-    for (int32_t i = 1; i <= sampledata::kVuvedoContactInterval; ++i) {
+    for (int32_t i = 1; i < sampledata::kVuvedoContactInterval; ++i) {
         Frames(1);
         EXPECT_EQ(record.cooldown, sampledata::kVuvedoContactInterval - i) << "quiet while it runs";
     }
+    // The interval's last step runs the cooldown out before the physics
+    // step; a tumbling wreck that strikes again in that step sounds at once.
+    Frames(1);
+    EXPECT_TRUE(record.cooldown == 0 || record.cooldown == sampledata::kVuvedoContactInterval) << record.cooldown;
 }
 
 }  // namespace vuvedo_test

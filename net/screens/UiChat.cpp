@@ -7,6 +7,7 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/TeamManager.h"
+#include "game/objects/sync/SoldierLookup.h"
 #include "game/soldiers/SoldierBase.h"
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/render/Context.h"
@@ -45,7 +46,9 @@ public:
     explicit FindPlayerSoldier(int32_t player) : m_player(player) {}
     void Invoke(GameObjectBase* object) override {
         auto* soldier = dynamic_cast<SoldierBase*>(object);
-        if (!found && soldier && soldier->GetPlayerIndex() == m_player) found = soldier;
+        // A member's soldier online carries its member number, which is not
+        // this machine's player: it is found by that number instead.
+        if (!found && soldier && !soldier->GetOnlinePlayer() && soldier->GetPlayerIndex() == m_player) found = soldier;
     }
     SoldierBase* found = nullptr;
 
@@ -85,18 +88,26 @@ int32_t ChatScreenLinks::LocalPlayerCount() {
 
 net::ChatSpeaker ChatScreenLinks::FindPlayer(int32_t player) {
     net::ChatSpeaker found;
-    if (TeamManager* teams = TeamManager::GetInstance()) {
-        FindPlayerSoldier visitor(player);
-        teams->EnumerateAll(visitor);
-        if (visitor.found) found.soldier = tpk::ut::WeakPtr<xgs::game::SceneObject>(visitor.found->LockSelf());
-    }
+    net::Users::UserPtr member;
     const net::Network::RoomSession room = Room();
     if (room.IsValid()) {
         net::Users::UserList local;
         room->GetLocalUsers(local);
         for (const net::Users::UserPtr& user : local)
-            if (user && user->GetLocalIndex() == player) found.user = tpk::ut::WeakPtr<net::Users::User>(user);
+            if (user && user->GetLocalIndex() == player) member = user;
+        found.user = tpk::ut::WeakPtr<net::Users::User>(member);
     }
+    // In an online mission the local member's soldier, by its member number;
+    // else the soldier made for this player.
+    SoldierBase* soldier = member ? net::FindSoldierByUserNumber(member->GetGameSlot()) : nullptr;
+    if (!soldier) {
+        if (TeamManager* teams = TeamManager::GetInstance()) {
+            FindPlayerSoldier visitor(player);
+            teams->EnumerateAll(visitor);
+            soldier = visitor.found;
+        }
+    }
+    if (soldier) found.soldier = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
     return found;
 }
 

@@ -59,8 +59,8 @@ xgs::game::SceneObject* CreateMissionMember(const Users::UserList& users, int32_
         return nullptr;
     }
     xgs::game::SceneObject* object = CreateOnlinePlayerObject(MakeMemberRecord(*member), world);
-    // Ends the creation's own trace line.
-    tpk::DebugPrint(" %s member %d%s\n", member->IsRemote() ? "remote" : "local", number, object ? "" : ", no soldier");
+    tpk::DebugPrint("CreateMissionMember : %s member %d%s\n", member->IsRemote() ? "remote" : "local", number,
+                    object ? "" : ", no soldier");
     return object;
 }
 

@@ -41,21 +41,6 @@ constexpr int32_t kRowPadding = 18;
 // While two players share the screen a row counts at most this wide.
 constexpr int32_t kSharedRowLimit = 600;
 
-class FindPlayerSoldier final : public TeamManager::EnumCallback {
-public:
-    explicit FindPlayerSoldier(int32_t player) : m_player(player) {}
-    void Invoke(GameObjectBase* object) override {
-        auto* soldier = dynamic_cast<SoldierBase*>(object);
-        // A member's soldier online carries its member number, which is not
-        // this machine's player: it is found by that number instead.
-        if (!found && soldier && !soldier->GetOnlinePlayer() && soldier->GetPlayerIndex() == m_player) found = soldier;
-    }
-    SoldierBase* found = nullptr;
-
-private:
-    int32_t m_player;
-};
-
 net::Network::RoomSession Room() {
     const net::Network* network = net::Network::GetInstance();
     return network ? network->GetRoomSession() : net::Network::RoomSession();
@@ -97,16 +82,7 @@ net::ChatSpeaker ChatScreenLinks::FindPlayer(int32_t player) {
             if (user && user->GetLocalIndex() == player) member = user;
         found.user = tpk::ut::WeakPtr<net::Users::User>(member);
     }
-    // In an online mission the local member's soldier, by its member number;
-    // else the soldier made for this player.
-    SoldierBase* soldier = member ? net::FindSoldierByUserNumber(member->GetGameSlot()) : nullptr;
-    if (!soldier) {
-        if (TeamManager* teams = TeamManager::GetInstance()) {
-            FindPlayerSoldier visitor(player);
-            teams->EnumerateAll(visitor);
-            soldier = visitor.found;
-        }
-    }
+    SoldierBase* soldier = net::FindLocalPlayerSoldier(player, member ? member->GetGameSlot() : -1);
     if (soldier) found.soldier = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
     return found;
 }

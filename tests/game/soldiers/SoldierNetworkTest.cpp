@@ -261,12 +261,14 @@ TEST_F(SoldierNetworkTest, TheSoldierOfAUserIsFoundByItsRecordOrItsMemberNumber)
 // number, though another member's copy was made with the player's index;
 // offline the soldier made for the player, never an online member's.
 TEST_F(SoldierNetworkTest, ALocalPlayersSoldierIsItsMembersOnlineAndTheOneMadeForItOffline) {
-    TestSoldier* copy = MakeArmed();
-    TestSoldier* own = MakeArmed();
-    TestSoldier* offline = MakeArmed();
-    ASSERT_NE(copy, nullptr);
-    ASSERT_NE(own, nullptr);
-    ASSERT_NE(offline, nullptr);
+    TestSoldier* made[3] = {};
+    for (TestSoldier*& soldier : made) {
+        soldier = MakeArmed();
+        ASSERT_NE(soldier, nullptr);
+    }
+    TestSoldier* copy = made[0];
+    TestSoldier* own = made[1];
+    TestSoldier* offline = made[2];
     // The other member's copy carries member number 0 as its own index, as
     // this machine's first player would.
     ASSERT_EQ(copy->GetPlayerIndex(), own->GetPlayerIndex());
@@ -277,7 +279,7 @@ TEST_F(SoldierNetworkTest, ALocalPlayersSoldierIsItsMembersOnlineAndTheOneMadeFo
     one->slot = index + 1;
     copy->SetOnlinePlayer(zero);
     own->SetOnlinePlayer(one);
-    for (TestSoldier* s : {copy, own, offline}) ASSERT_TRUE(s->SetTeam(0, true));
+    for (TestSoldier* soldier : made) ASSERT_TRUE(soldier->SetTeam(0, true));
     Steps(1);
     EXPECT_EQ(net::FindLocalPlayerSoldier(index, index + 1), own) << "online: by the member number";
     EXPECT_EQ(net::FindLocalPlayerSoldier(index, -1), offline) << "not the member's copy made with that index";

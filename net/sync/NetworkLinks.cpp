@@ -107,6 +107,10 @@ public:
                         int32_t index, float value) override {
         RegisterMissionObject(GetFacadeGame(), object, remote, offset, index, value);
     }
+    void SetSyncPeriod(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, int32_t period) override {
+        const tpk::ut::SmartPtr<xgs::game::SceneObject> live = object.Lock();
+        if (NetworkObject* network = live ? AsNetworkObject(live.Get()) : nullptr) net::SetSyncPeriod(*network, period);
+    }
     void BeginRoomRequest() override {
         const Network::RoomSession room = Facade() ? Facade()->GetRoomSession() : Network::RoomSession();
         if (room.IsValid()) room->BeginRequest();

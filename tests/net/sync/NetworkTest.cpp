@@ -12,6 +12,7 @@
 #include "net/sync/NetworkLinks.h"
 #include "script/mission/MissionCast.h"
 #include "script/mission/MissionNetLink.h"
+#include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -538,6 +539,13 @@ TEST_F(NetworkTest, AnOnlineMissionsPlayersAreTheGamesMembersByNumber) {
     const OnlinePlayerHandle record = net::MakeMemberRecord(*fourth);
     EXPECT_EQ(record->slot, 3) << "the soldier is found by the member number";
     EXPECT_EQ(record->name, fourth->GetDisplayName());
+    // A member's soldier sends at the period the cast asks for.
+    auto thing = synctest::MakeThing(net::UniqueKey{}, 0);
+    ASSERT_TRUE(synctest::AsThing(thing)->info);
+    synctest::AsThing(thing)->info->level = 40;
+    GetMissionNetLink().SetSyncPeriod(tpk::ut::WeakPtr<xgs::game::SceneObject>(thing), 6);
+    EXPECT_EQ(synctest::AsThing(thing)->info->resetLevel, 6);
+    EXPECT_EQ(synctest::AsThing(thing)->info->level, 6);
     // Offline the pads are the game data's players again.
     game.online = false;
     ASSERT_TRUE(mission_cast::CollectPlayers(players));

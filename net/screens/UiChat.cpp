@@ -7,6 +7,7 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/TeamManager.h"
+#include "game/objects/sync/SoldierLookup.h"
 #include "game/soldiers/SoldierBase.h"
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/render/Context.h"
@@ -40,19 +41,6 @@ constexpr int32_t kRowPadding = 18;
 // While two players share the screen a row counts at most this wide.
 constexpr int32_t kSharedRowLimit = 600;
 
-class FindPlayerSoldier final : public TeamManager::EnumCallback {
-public:
-    explicit FindPlayerSoldier(int32_t player) : m_player(player) {}
-    void Invoke(GameObjectBase* object) override {
-        auto* soldier = dynamic_cast<SoldierBase*>(object);
-        if (!found && soldier && soldier->GetPlayerIndex() == m_player) found = soldier;
-    }
-    SoldierBase* found = nullptr;
-
-private:
-    int32_t m_player;
-};
-
 net::Network::RoomSession Room() {
     const net::Network* network = net::Network::GetInstance();
     return network ? network->GetRoomSession() : net::Network::RoomSession();
@@ -85,18 +73,17 @@ int32_t ChatScreenLinks::LocalPlayerCount() {
 
 net::ChatSpeaker ChatScreenLinks::FindPlayer(int32_t player) {
     net::ChatSpeaker found;
-    if (TeamManager* teams = TeamManager::GetInstance()) {
-        FindPlayerSoldier visitor(player);
-        teams->EnumerateAll(visitor);
-        if (visitor.found) found.soldier = tpk::ut::WeakPtr<xgs::game::SceneObject>(visitor.found->LockSelf());
-    }
+    net::Users::UserPtr member;
     const net::Network::RoomSession room = Room();
     if (room.IsValid()) {
         net::Users::UserList local;
         room->GetLocalUsers(local);
         for (const net::Users::UserPtr& user : local)
-            if (user && user->GetLocalIndex() == player) found.user = tpk::ut::WeakPtr<net::Users::User>(user);
+            if (user && user->GetLocalIndex() == player) member = user;
+        found.user = tpk::ut::WeakPtr<net::Users::User>(member);
     }
+    SoldierBase* soldier = net::FindLocalPlayerSoldier(player, member ? member->GetGameSlot() : -1);
+    if (soldier) found.soldier = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
     return found;
 }
 

@@ -3,9 +3,11 @@
 #include "flow/host/FlowOnlineLink.h"
 #include "net/session/StoreLobbies.h"
 #include "net/sync/GameEvents.h"
+#include "net/sync/MissionMembers.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
 #include "net/sync/NextRoomOwner.h"
+#include "net/sync/ObjectRegistration.h"
 #include "net/sync/SyncPoints.h"
 #include "script/mission/MissionNetLink.h"
 
@@ -89,6 +91,26 @@ public:
         SendEvent(kEventMission, payload.Data(), payload.Size(), false);
     }
     bool IsOnlineMode() const override { return Network::GetGameServices().IsOnlineMode(); }
+    bool CollectMembers(int32_t pads[4], int32_t* localCount, int32_t* count) const override {
+        Users::UserList users;
+        return GameUsers(users) && CollectMissionMembers(users, pads, localCount, count);
+    }
+    xgs::game::SceneObject* CreateMemberPlayer(int32_t member, const tpk::mt::Matrix& world, int32_t* slot) override {
+        *slot = -1;
+        Users::UserList users;
+        if (!GameUsers(users)) return nullptr;
+        xgs::game::SceneObject* object = CreateMissionMember(users, member, world);
+        if (object) *slot = member;
+        return object;
+    }
+    void RegisterObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, bool remote, uint32_t offset,
+                        int32_t index, float value) override {
+        RegisterMissionObject(GetFacadeGame(), object, remote, offset, index, value);
+    }
+    void SetSyncPeriod(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, int32_t period) override {
+        const tpk::ut::SmartPtr<xgs::game::SceneObject> live = object.Lock();
+        if (NetworkObject* network = live ? AsNetworkObject(live.Get()) : nullptr) net::SetSyncPeriod(*network, period);
+    }
     void BeginRoomRequest() override {
         const Network::RoomSession room = Facade() ? Facade()->GetRoomSession() : Network::RoomSession();
         if (room.IsValid()) room->BeginRequest();
@@ -99,6 +121,15 @@ public:
     // The mission's barrier: the calling instruction's position is the id.
     bool PassGate(int64_t key, int32_t retry) override {
         return !SyncMissionPoint(false, retry != 0, static_cast<int32_t>(key));
+    }
+
+private:
+    // The running game's members; false without a game.
+    static bool GameUsers(Users::UserList& out) {
+        const Network::GameSession game = Facade() ? Facade()->AcquireGameSession() : Network::GameSession();
+        if (!game.IsValid()) return false;
+        game->GetUsers(out);
+        return true;
     }
 };
 

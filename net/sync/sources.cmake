@@ -28,6 +28,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyHolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectRegistration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissionMembers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DamageInfoBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AttackTargetList.cpp

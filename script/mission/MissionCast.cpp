@@ -108,7 +108,10 @@ xgs::game::SceneObject* CreatePlayerObject(const tpk::mt::Matrix& world, int32_t
         CutPlayerView(pad, localCount);
         game.FollowWithCamera(*object, pad);
     }
-    if (online && slot >= 0) net.RegisterObject(WeakOf(*object), pad == -1, offset, slot, 1.0f);
+    if (online && slot >= 0) {
+        net.RegisterObject(WeakOf(*object), pad == -1, offset, slot, 1.0f);
+        net.SetSyncPeriod(WeakOf(*object), kPlayerSyncPeriod);
+    }
     return object;
 }
 

@@ -29,6 +29,8 @@ constexpr float kGroundBottom = -1000.0f;
 // above the ground (and below a roof).
 constexpr float kRoofStart = 1.0f;
 constexpr float kGroundLift = 0.01f;
+// A member's soldier online sends its state every this many frames.
+constexpr int32_t kPlayerSyncPeriod = 6;
 // Players are dropped from this far above their spot.
 constexpr float kPlayerDropHeight = 20.0f;
 // Message to an air-strike class placed as a neutral: its strength.

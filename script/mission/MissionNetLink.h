@@ -63,6 +63,12 @@ public:
         (void)index;
         (void)value;
     }
+    // Sets the registered object's state-sending period (frames): the reload
+    // value, the running countdown lowered to it.
+    virtual void SetSyncPeriod(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, int32_t period) {
+        (void)object;
+        (void)period;
+    }
     // Starts the room's request of the current room session, when one exists.
     virtual void BeginRoomRequest() {}
     // The synchronisation gate under a key: false while peers are missing.

@@ -42,6 +42,27 @@ SoldierBase* FindSoldierOfUser(OnlinePlayerHandle user) {
     return FirstListed(visitor);
 }
 
+SoldierBase* FindLocalPlayerSoldier(int32_t player, int32_t memberNumber) {
+    if (SoldierBase* soldier = FindSoldierByUserNumber(memberNumber)) return soldier;
+    class MadeFor : public TeamManager::EnumCallback {
+    public:
+        explicit MadeFor(int32_t player) : m_player(player) {}
+        void Invoke(GameObjectBase* object) override {
+            auto* soldier = dynamic_cast<SoldierBase*>(object);
+            if (!found && soldier && !soldier->GetOnlinePlayer() && soldier->GetPlayerIndex() == m_player) found = soldier;
+        }
+        SoldierBase* found = nullptr;
+
+    private:
+        int32_t m_player;
+    };
+    TeamManager* teams = TeamManager::GetInstance();
+    if (!teams) return nullptr;
+    MadeFor visitor(player);
+    teams->EnumerateAll(visitor);
+    return visitor.found;
+}
+
 SoldierBase* FindSoldierByUserNumber(int32_t number) {
     // A record not yet given its number carries -1: that is nobody's number.
     if (number < 0) return nullptr;

@@ -17,5 +17,10 @@ SoldierBase* FindSoldierOfUser(OnlinePlayerHandle user);
 // The first soldier whose online player record carries that member number
 // (none for a negative number).
 SoldierBase* FindSoldierByUserNumber(int32_t number);
+// A local player's soldier: with a member number (online, in a game) the
+// soldier of that number; else the first soldier made for that player that
+// is no online member's (an online soldier's own player index is its member
+// number, not this machine's player).
+SoldierBase* FindLocalPlayerSoldier(int32_t player, int32_t memberNumber);
 
 }  // namespace net

@@ -2,9 +2,11 @@
 // online play (online_mission_host.bat, online_mission_join.bat): the guest
 // finds and joins the host's room, both vote ready, OnlineMain agrees the
 // mission start through the online-flow script's Sync_MissionStart, both play
-// S01 with both soldiers, the guest says "hello" once its ants are in and
-// sends the chat wheel's "Roger!" by its pad (held left stick button, right
-// stick right), which the host's chat watchdog receives; the host kills
+// S01 with both soldiers on each (its own driven there, the other member's a
+// copy), the guest says "hello" once its ants are in and sends the chat
+// wheel's "Roger!" by its pad (held left stick button, right stick right),
+// which the host's chat watchdog receives and the guest's soldier there
+// speaks; the host kills
 // every enemy once its own ants are in and both lines arrived, the
 // mission clears on both, the result is agreed through Sync_MissionResult and
 // both print "MainScript: online result 1". Run clean and with a fifth of
@@ -33,12 +35,16 @@ protected:
         // Each step in its order, on both sides.
         for (const char* step : {"room_find_join : joining \"Sample\"", "net::Network : game started",
                                  "MainScript: room 0", "NETWORK: mission start agreed, host false",
-                                 "mission_batch : the mission runs", "chat_say : \"hello\" sent"}) {
+                                 "mission_batch : the mission runs", "CreateMissionMember : local member ",
+                                 "CreateMissionMember : remote member ",
+                                 "chat_say : \"hello\" sent"}) {
             ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined;
         }
         for (const char* step : {"net::Network : game started", "MainScript: room 0",
                                  "NETWORK: mission start agreed, host true", "mission_batch : the mission runs",
+                                 "CreateMissionMember : local member ", "CreateMissionMember : remote member ",
                                  "UiChat_WatchDog :: Receive :: Roger!",
+                                 "UiChat_WatchDog :: the sender's soldier speaks Roger!",
                                  "enemy_kill_all : every enemy dies each frame"}) {
             ASSERT_TRUE(WaitForText(m_logs[0], step, host, &hosted)) << step << "\n" << hosted;
         }

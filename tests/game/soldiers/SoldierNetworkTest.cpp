@@ -257,6 +257,38 @@ TEST_F(SoldierNetworkTest, TheSoldierOfAUserIsFoundByItsRecordOrItsMemberNumber)
     EXPECT_EQ(two.Get()->slot, 3) << "the caller's handle is untouched";
 }
 
+// A local player's soldier: online (a member number) the soldier of that
+// number, though another member's copy was made with the player's index;
+// offline the soldier made for the player, never an online member's.
+TEST_F(SoldierNetworkTest, ALocalPlayersSoldierIsItsMembersOnlineAndTheOneMadeForItOffline) {
+    TestSoldier* made[3] = {};
+    for (TestSoldier*& soldier : made) {
+        soldier = MakeArmed();
+        ASSERT_NE(soldier, nullptr);
+    }
+    TestSoldier* copy = made[0];
+    TestSoldier* own = made[1];
+    TestSoldier* offline = made[2];
+    // The other member's copy carries member number 0 as its own index, as
+    // this machine's first player would.
+    ASSERT_EQ(copy->GetPlayerIndex(), own->GetPlayerIndex());
+    const int32_t index = copy->GetPlayerIndex();
+    OnlinePlayerHandle zero = tpk::ut::MakeShared<OnlinePlayerRecord>();
+    OnlinePlayerHandle one = tpk::ut::MakeShared<OnlinePlayerRecord>();
+    zero->slot = index;
+    one->slot = index + 1;
+    copy->SetOnlinePlayer(zero);
+    own->SetOnlinePlayer(one);
+    for (TestSoldier* soldier : made) ASSERT_TRUE(soldier->SetTeam(0, true));
+    Steps(1);
+    EXPECT_EQ(net::FindLocalPlayerSoldier(index, index + 1), own) << "online: by the member number";
+    EXPECT_EQ(net::FindLocalPlayerSoldier(index, -1), offline) << "not the member's copy made with that index";
+    offline->Remove();
+    Steps(1);
+    EXPECT_EQ(net::FindLocalPlayerSoldier(index, -1), nullptr);
+    EXPECT_EQ(net::FindLocalPlayerSoldier(index, 3), nullptr) << "nobody's number";
+}
+
 TEST_F(SoldierNetworkTest, ARecordWrittenIsReadBackWholeInTheSameOrder) {
     TestSoldier *local, *copy;
     MakePair(&local, &copy);

@@ -7,8 +7,12 @@
 #include <algorithm>
 
 #include "flow/host/FlowOnlineLink.h"
+#include "net/session/GameSession.h"
+#include "net/sync/MissionMembers.h"
 #include "net/sync/NetworkLinks.h"
+#include "script/mission/MissionCast.h"
 #include "script/mission/MissionNetLink.h"
+#include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -498,6 +502,55 @@ TEST_F(NetworkTest, TheMemberCountIsPublishedFromTheSecondCountRead) {
     ASSERT_EQ(published.count(Network::kMemberCountKey), 1u);
     EXPECT_EQ(published.at(Network::kMemberCountKey).AsInteger(), 3);
     EXPECT_EQ(published.at(Network::kMemberCountKey).scope, 2);
+}
+
+// The mission's players online are the running game's members by member
+// number (the same on every peer): this machine's member on its pad, the
+// others on none, a number nobody holds empty, members not yet numbered
+// left out; without a game there are none.
+TEST_F(NetworkTest, AnOnlineMissionsPlayersAreTheGamesMembersByNumber) {
+    Initialize();
+    const SmartPtr<FakeRoom> room = JoinRoom(false);
+    net::RegisterNetworkLinks();
+    mission_cast::PlayerList players;
+    EXPECT_FALSE(mission_cast::CollectPlayers(players)) << "no game yet";
+    const SmartPtr<FakeGameSession> session = MakeGame();
+    const Users::UserPtr unnumbered = room->Add(3, true, false);
+    const Users::UserPtr fourth = room->Add(4, true, false);
+    for (const Users::UserPtr& member : {local, remote, unnumbered, fourth}) session->members.Append(member);
+    local->SetGameSlot(1);
+    remote->SetGameSlot(0);
+    unnumbered->SetGameSlot(net::GameSession::kPlayingSlot);
+    fourth->SetGameSlot(3);
+    StartGame(session, true);
+    WorkerPass();
+    network->Update();
+    ASSERT_TRUE(network->AcquireGameSession().IsValid());
+    ASSERT_TRUE(mission_cast::CollectPlayers(players));
+    EXPECT_EQ(players.count, 4);
+    EXPECT_EQ(players.localCount, 1);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(players.pads), std::end(players.pads)),
+              (std::vector<int32_t>{-1, 0, -1, -1}));
+    Users::UserList members;
+    session->GetUsers(members);
+    EXPECT_EQ(net::FindMissionMember(members, 1).Get(), local.Get());
+    EXPECT_EQ(net::FindMissionMember(members, 0).Get(), remote.Get());
+    EXPECT_FALSE(net::FindMissionMember(members, 2));
+    const OnlinePlayerHandle record = net::MakeMemberRecord(*fourth);
+    EXPECT_EQ(record->slot, 3) << "the soldier is found by the member number";
+    EXPECT_EQ(record->name, fourth->GetDisplayName());
+    // A member's soldier sends at the period the cast asks for.
+    auto thing = synctest::MakeThing(net::UniqueKey{}, 0);
+    ASSERT_TRUE(synctest::AsThing(thing)->info);
+    synctest::AsThing(thing)->info->level = 40;
+    GetMissionNetLink().SetSyncPeriod(tpk::ut::WeakPtr<xgs::game::SceneObject>(thing), 6);
+    EXPECT_EQ(synctest::AsThing(thing)->info->resetLevel, 6);
+    EXPECT_EQ(synctest::AsThing(thing)->info->level, 6);
+    // Offline the pads are the game data's players again.
+    game.online = false;
+    ASSERT_TRUE(mission_cast::CollectPlayers(players));
+    EXPECT_EQ(players.pads[0], 0);
+    net::UnregisterNetworkLinks();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation_physics/physics/DamageInfo.h"
+#include "flow/host/GameMissionLink.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/NetworkObject.h"
@@ -18,6 +19,7 @@
 #include "net/sync/EventController.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/GameLink.h"
+#include "net/sync/MissionMembers.h"
 #include "net/sync/ObjectRegistration.h"
 #include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/GameMachine.h"
@@ -311,6 +313,38 @@ TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
     b.Frame();
     EXPECT_EQ(guest.events, std::vector<int32_t>{42});
     EXPECT_TRUE(host.events.empty());
+}
+
+// A mission's object (a member's soldier) is registered under the creating
+// instruction's offset, its index (the member number) and its value on every
+// peer: where it is driven it sends and the mission counts it as its own;
+// on the other peer it is a copy that does not, and the two are paired.
+TEST_F(ObjectRegistrationTest, AMissionObjectSendsWhereItIsDrivenAndIsACopyElsewhere) {
+    auto hostMade = MakeTarget(false);
+    auto guestMade = MakeTarget(false);
+    Target& host = AsTarget(hostMade);
+    Target& guest = AsTarget(guestMade);
+    using Weak = tpk::ut::WeakPtr<xgs::game::SceneObject>;
+    net::RegisterMissionObject(a.game.Get(), Weak(hostMade), false, 0x68, 1, 1.0f);
+    net::RegisterMissionObject(b.game.Get(), Weak(guestMade), true, 0x68, 1, 1.0f);
+    ASSERT_TRUE(host.info);
+    ASSERT_TRUE(guest.info);
+    EXPECT_EQ(host.info->key, (UniqueKey{net::kKeyScript, 0x68, 1, 0x3F800000u, 0}));
+    EXPECT_EQ(guest.info->key, host.info->key);
+    const GameMissionLink mission;
+    EXPECT_TRUE(mission.HasLocalAuthority(host));
+    EXPECT_FALSE(mission.HasLocalAuthority(guest));
+    EXPECT_EQ(guest.networkFlags, NetworkObject::kReceive);
+    a.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    EXPECT_NE(host.info->objectKey, -1);
+    EXPECT_EQ(guest.info->objectKey, host.info->objectKey);
+    // Another member number is another object.
+    EXPECT_NE(net::MissionObjectKey(0x68, 0, 1.0f), host.info->key);
+    // A gone object registers nothing.
+    net::RegisterMissionObject(a.game.Get(), Weak(), false, 0x68, 2, 1.0f);
 }
 
 TEST_F(ObjectRegistrationTest, ReadingAnEventsKeyTellsFoundGoneAndNotYet) {

@@ -84,6 +84,43 @@ public:
     bool HasSession() const override { return true; }
 };
 
+// An online session's members by number (their pads), each made by the
+// game link, and what the cast asks of the session; a remote member's
+// object is marked a copy when it is registered, as the session does.
+class MemberLink : public MissionNetLink {
+public:
+    bool HasSession() const override { return true; }
+    bool IsOnlineMode() const override { return true; }
+    bool CollectMembers(int32_t out[4], int32_t* localCount, int32_t* count) const override {
+        std::copy(std::begin(pads), std::end(pads), out);
+        *localCount = local;
+        *count = members;
+        return true;
+    }
+    xgs::game::SceneObject* CreateMemberPlayer(int32_t member, const tpk::mt::Matrix& world, int32_t* slot) override {
+        *slot = member;
+        return GetMissionGameLink().CreateObject(world, u"app:/soldier.tpo");
+    }
+    void RegisterObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, bool remote, uint32_t, int32_t index,
+                        float value) override {
+        registered.push_back({index, remote ? 1 : 0, static_cast<int32_t>(value)});
+        const tpk::ut::SmartPtr<xgs::game::SceneObject> live = object.Lock();
+        if (auto* made = dynamic_cast<GameObjectBase*>(live.Get()); made && remote)
+            made->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    }
+    void SetSyncPeriod(const tpk::ut::WeakPtr<xgs::game::SceneObject>&, int32_t period) override {
+        periods.push_back(period);
+    }
+    void BeginRoomRequest() override { ++roomRequests; }
+
+    int32_t pads[4] = {-1, -1, -1, -1};
+    int32_t local = 0;
+    int32_t members = 0;
+    std::vector<std::vector<int32_t>> registered;  // member, remote, value
+    std::vector<int32_t> periods;
+    int32_t roomRequests = 0;
+};
+
 struct PointSpec {
     const char16_t* name;
     Vector position;
@@ -404,6 +441,49 @@ TEST_F(MissionCastTest, TheFirstStrikeObjectLiesAtTheSameOffsetWhateverThePoint)
     ASSERT_GE(first0, 0) << "no object lies at the same offset in both runs";
     EXPECT_LE(std::hypot(offsets[0][first0].x, offsets[0][first0].z), 8.0f + 1e-4f);
     EXPECT_GT(apart(offsets[0][1 - first0], offsets[1][1 - first1]), 1e-3f);
+}
+
+// Online each member gets its object by member number: this machine's on
+// its pad, another machine's without one and registered as a copy; each
+// sends every 6 frames. Only with every player here does the room's request
+// start.
+TEST_F(MissionCastTest, OnlineEachMemberIsCastByNumberAndAnotherMachinesAsACopy) {
+    struct Case {
+        const char* name;
+        int32_t pads[2];
+        int32_t local;
+        std::vector<std::vector<int32_t>> registered;
+        int32_t roomRequests;
+    };
+    const Case kCases[] = {
+        {"member 0 remote, member 1 here", {-1, 0}, 1, {{0, 1, 1}, {1, 0, 1}}, 0},
+        {"both here", {0, 1}, 2, {{0, 0, 1}, {1, 0, 1}}, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MemberLink net;
+        net.pads[0] = c.pads[0];
+        net.pads[1] = c.pads[1];
+        net.local = c.local;
+        net.members = 2;
+        SetMissionNetLink(&net);
+        MissionScript mission{&m_maps};
+        StartMissionOn(mission, "    PUSHS \"P1\"\n    NATIVE0 104\n",
+                       {{u"P1", {0.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}}});
+        AddBox({-50.0f, -2.0f, -50.0f, 1.0f}, {50.0f, 0.0f, 50.0f, 1.0f});
+        mission.Update();
+        SetMissionNetLink(nullptr);
+        EXPECT_TRUE(m_link.soldiers.empty()) << "no offline soldier";
+        EXPECT_EQ(net.registered, c.registered);
+        EXPECT_EQ(net.periods, (std::vector<int32_t>{mission_cast::kPlayerSyncPeriod, mission_cast::kPlayerSyncPeriod}));
+        EXPECT_EQ(net.roomRequests, c.roomRequests);
+        for (int32_t i = 0; i < 2; ++i) {
+            const auto object = mission.GetPlayers()[i].Lock();
+            auto* player = dynamic_cast<GameObjectBase*>(object.Get());
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(player->playerIndex, c.pads[i]) << "member " << i;
+        }
+    }
 }
 
 TEST_F(MissionCastTest, ASecondPlayerCameraSplitsTheCurrentBackBufferInHalves) {

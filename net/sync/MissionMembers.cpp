@@ -1,0 +1,78 @@
+#include "net/sync/MissionMembers.h"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+
+#include "base/text/DebugPrint.h"
+#include "game/soldiers/SoldierBase.h"
+#include "net/sync/ObjectRegistration.h"
+
+namespace net {
+
+namespace {
+
+bool HasMissionNumber(const Users::UserPtr& member) {
+    if (!member) return false;
+    const int32_t number = member->GetGameSlot();
+    return number >= 0 && number < kMaxMissionMembers;
+}
+
+}  // namespace
+
+bool CollectMissionMembers(const Users::UserList& users, int32_t pads[kMaxMissionMembers], int32_t* localCount,
+                           int32_t* count) {
+    for (int32_t i = 0; i < kMaxMissionMembers; ++i) pads[i] = -1;
+    *localCount = 0;
+    *count = 0;
+    for (const Users::UserPtr& member : users) {
+        if (!HasMissionNumber(member)) continue;
+        const int32_t number = member->GetGameSlot();
+        *count = std::max(*count, number + 1);
+        if (member->IsRemote()) continue;
+        pads[number] = member->GetLocalIndex() != 0 ? 1 : 0;
+        ++*localCount;
+    }
+    return *count > 0;
+}
+
+Users::UserPtr FindMissionMember(const Users::UserList& users, int32_t number) {
+    for (const Users::UserPtr& member : users)
+        if (HasMissionNumber(member) && member->GetGameSlot() == number) return member;
+    return {};
+}
+
+OnlinePlayerHandle MakeMemberRecord(const Users::User& member) {
+    auto record = tpk::ut::MakeShared<OnlinePlayerRecord>();
+    std::lock_guard<std::recursive_mutex> guard(record->lock);
+    record->slot = member.GetGameSlot();
+    record->name = member.GetDisplayName();
+    record->initialised = true;
+    record->present = true;
+    return record;
+}
+
+xgs::game::SceneObject* CreateMissionMember(const Users::UserList& users, int32_t number, const tpk::mt::Matrix& world) {
+    const Users::UserPtr member = FindMissionMember(users, number);
+    if (!member) {
+        tpk::DebugPrint("CreateMissionMember : no member %d\n", number);
+        return nullptr;
+    }
+    xgs::game::SceneObject* object = CreateOnlinePlayerObject(MakeMemberRecord(*member), world);
+    tpk::DebugPrint("CreateMissionMember : %s member %d%s\n", member->IsRemote() ? "remote" : "local", number,
+                    object ? "" : ", no soldier");
+    return object;
+}
+
+UniqueKey MissionObjectKey(uint32_t offset, int32_t index, float value) {
+    return UniqueKey{kKeyScript, offset, static_cast<uint32_t>(index), std::bit_cast<uint32_t>(value), 0};
+}
+
+void RegisterMissionObject(GameSession* game, const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, bool remote,
+                           uint32_t offset, int32_t index, float value) {
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> live = object.Lock();
+    if (!live) return;
+    RegisterObject(game, *live, MissionObjectKey(offset, index, value), remote);
+}
+
+}  // namespace net

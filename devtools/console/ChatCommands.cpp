@@ -5,19 +5,52 @@
 
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
 #include "framework/app/GlobalRandom.h"
 #include "net/sync/ChatRoom.h"
 #include "net/sync/Network.h"
+#include "platform/window/Window.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
 
 namespace db {
 
 namespace {
 
 struct ChatAction {
-    enum Kind { kSay, kPhrase, kWait, kLog } kind = kSay;
+    enum Kind { kSay, kPhrase, kWait, kLog, kType } kind = kSay;
     std::u16string text;
     int32_t values[3] = {0, 0, 0};
+    // kType: its step and the frames spent in it.
+    int32_t step = 0;
+    int32_t frames = 0;
 };
+
+// Virtual-key codes the typing presses.
+constexpr uint32_t kVkReturn = 0x0D;
+constexpr uint32_t kVkT = 0x54;
+// Frames the typing waits for each step (the soft keyboard, its focus, the
+// text shown), holds Return, and how often it presses Return.
+constexpr int32_t kTypeWaitFrames = 1800;
+constexpr int32_t kTypeHoldFrames = 6;
+constexpr int32_t kTypeReturnPresses = 20;
+
+void InjectKey(pal::window::EventType type, uint32_t key) {
+    pal::window::Event event;
+    event.type = type;
+    event.virtualKey = key;
+    pal::window::InjectEvent(event);
+}
+
+UiCommon_SoftkeyboardGUI* OpenSoftkeyboard() {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
+        if (auto* keyboard = dynamic_cast<UiCommon_SoftkeyboardGUI*>(object.Get());
+            keyboard && !object->IsClosed() && !object->closing)
+            return keyboard;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -46,7 +79,9 @@ public:
     void Queue(ChatAction action) { m_actions.push_back(std::move(action)); }
 
     void Update(const xgs::game::UpdateContext&) override {
-        while (!m_actions.empty() && Run(m_actions.front())) m_actions.pop_front();
+        while (!m_actions.empty() && (m_actions.front().kind == ChatAction::kType ? Type(m_actions.front())
+                                                                                  : Run(m_actions.front())))
+            m_actions.pop_front();
     }
 
 private:
@@ -94,8 +129,88 @@ private:
             }
             return true;
         }
+        case ChatAction::kType:
+            return true;  // Type runs it
         }
         return true;
+    }
+
+    // Types the text as a person would, by what the screen shows rather
+    // than by frame counts (a slow frame is followed by quick ones, and the
+    // window takes its events in rounds of its own): holds the chat key (T)
+    // until the chat menu's soft keyboard is open, lets go, types each
+    // character once its box has the focus, and once the box shows the
+    // whole text presses Return until the keyboard takes it (it ignores a
+    // Return right after it opened). True once done or given up.
+    static bool Type(ChatAction& action) {
+        ++action.frames;
+        UiCommon_SoftkeyboardGUI* keyboard = OpenSoftkeyboard();
+        switch (action.step) {
+        case 0:
+            InjectKey(pal::window::EventType::kKeyDown, kVkT);
+            return Next(action, 1);
+        case 1:
+            if (!keyboard) return GiveUpAfter(action, kVkT, "no soft keyboard opened");
+            InjectKey(pal::window::EventType::kKeyUp, kVkT);
+            return Next(action, 2);
+        case 2:
+            if (!keyboard || !keyboard->GetField().GetDisplay().focused)
+                return GiveUpAfter(action, 0, "the soft keyboard took no typing");
+            TypeText(action.text);
+            return Next(action, 3);
+        case 3:
+            if (!keyboard || keyboard->GetField().GetDisplay().text != action.text)
+                return GiveUpAfter(action, 0, "the soft keyboard did not show the text");
+            InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
+            return Next(action, 4);
+        case 4:
+            // Held until the keyboard takes it; else let go and pressed again.
+            if (keyboard && !keyboard->GetCursor().IsDeciding()) {
+                if (action.frames < kTypeHoldFrames) return false;
+                InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+                if (++action.values[0] > kTypeReturnPresses) {
+                    tpk::DebugPrint("chat_type : the soft keyboard took no Return\n");
+                    return true;
+                }
+                return Next(action, 5);
+            }
+            InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+            tpk::DebugPrint(u"chat_type : \"%ls\" typed\n", action.text.c_str());
+            return true;
+        default:
+            if (action.frames < kTypeHoldFrames) return false;
+            InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
+            return Next(action, 4);
+        }
+    }
+    static bool Next(ChatAction& action, int32_t step) {
+        action.step = step;
+        action.frames = 0;
+        return false;
+    }
+    // False while the wait goes on; then lets the key go (0: none) and
+    // traces why the typing gave up.
+    static bool GiveUpAfter(const ChatAction& action, uint32_t key, const char* why) {
+        if (action.frames < kTypeWaitFrames) return false;
+        if (key) InjectKey(pal::window::EventType::kKeyUp, key);
+        tpk::DebugPrint("chat_type : %s\n", why);
+        return true;
+    }
+    // One key a character as the window reports a hand's typing: the key
+    // down, the text it commits, the key up (a letter's or digit's own key,
+    // no key code for the rest).
+    static void TypeText(const std::u16string& text) {
+        for (const char16_t c : text) {
+            const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+            const uint32_t key = (upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9') ? upper : 0;
+            if (key) InjectKey(pal::window::EventType::kKeyDown, key);
+            pal::window::Event event;
+            event.type = pal::window::EventType::kTextInput;
+            const std::string utf8 = tpk::ut::ch::Utf16ToUtf8(std::u16string(1, c));
+            std::copy(utf8.begin(), utf8.end(), event.text);
+            pal::window::InjectEvent(event);
+            if (key) InjectKey(pal::window::EventType::kKeyUp, key);
+        }
     }
 
     static inline ChatConsole* s_instance = nullptr;
@@ -134,6 +249,18 @@ bool ChatWait(const xgs::debug::CommandArgs& args) {
     action.values[0] = args.Count() > 0 ? args[0].i : 1;
     action.values[1] = args.Count() > 1 ? args[1].i : 0;
     return Queue("chat_wait", std::move(action));
+}
+
+bool ChatType(const xgs::debug::CommandArgs& args) {
+    ChatAction action;
+    action.kind = ChatAction::kType;
+    action.text = args.Count() > 0 && args[0].text ? args[0].text : u"";
+    // The chat menu's soft keyboard takes at most 32 characters.
+    if (action.text.empty() || action.text.size() > 32) {
+        tpk::DebugPrint("chat_type : a text of 1 to 32 characters\n");
+        return false;
+    }
+    return Queue("chat_type", std::move(action));
 }
 
 bool ChatLog(const xgs::debug::CommandArgs& args) {

@@ -26,6 +26,7 @@ bool ChatSay(const xgs::debug::CommandArgs& args);
 bool ChatPhrase(const xgs::debug::CommandArgs& args);
 bool ChatWait(const xgs::debug::CommandArgs& args);
 bool ChatLog(const xgs::debug::CommandArgs& args);
+bool ChatType(const xgs::debug::CommandArgs& args);
 
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeChatConsoleModule();
 

@@ -391,6 +391,15 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         "REM names the host).\r\n"
         "set_mode 2\r\n"
         "room_find_join Sample\r\n");
+    // The two-program chat room with typed text: the host logs the room's
+    // chat once the guest's line is in; the guest types a free text into its
+    // chat menu as a person does (T, the soft keyboard, Return).
+    const std::string chatTypeHost =
+        chatHost + "REM Lists the room chat once the guest's typed line is in.\r\nchat_log 1\r\n";
+    const std::string chatTypeJoin = chatJoin +
+                                     "REM Once both are in, types a free text into the chat menu (T opens it on\r\n"
+                                     "REM the soft keyboard, Return sends) and lists the room chat.\r\n"
+                                     "chat_wait 2\r\nchat_type Over-here\r\nchat_log 1\r\n";
     const std::string chatTest = "REM The chat list test: five rows of kana of different lengths.\r\n"
                                  "ui_create ui_chattest\r\n";
     const std::string hostRetry = OnlineRetryBatch(onlineHost);
@@ -452,6 +461,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_mission_kill.bat", std::vector<uint8_t>(missionKill.begin(), missionKill.end())),
         ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
         ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
+        ArchiveEntry("bat", "chat_type_host.bat", std::vector<uint8_t>(chatTypeHost.begin(), chatTypeHost.end())),
+        ArchiveEntry("bat", "chat_type_join.bat", std::vector<uint8_t>(chatTypeJoin.begin(), chatTypeJoin.end())),
     };
 }
 

@@ -11,6 +11,8 @@
 #include "net/sync/Network.h"
 #include "platform/window/Window.h"
 #include "ui/framework/SystemCore.h"
+#include "net/screens/UiChat.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
 
 namespace db {
@@ -21,14 +23,18 @@ struct ChatAction {
     enum Kind { kSay, kPhrase, kWait, kLog, kType } kind = kSay;
     std::u16string text;
     int32_t values[3] = {0, 0, 0};
-    // kType: its step and the frames spent in it.
+    // kType: its step, the frames spent in it and the answer to a
+    // banned-word question (0: none expected).
     int32_t step = 0;
     int32_t frames = 0;
+    int32_t answer = 0;
 };
 
 // Virtual-key codes the typing presses.
 constexpr uint32_t kVkReturn = 0x0D;
 constexpr uint32_t kVkT = 0x54;
+constexpr uint32_t kVkLeft = 0x25;
+constexpr uint32_t kVkRight = 0x27;
 // Frames the typing waits for each step (the soft keyboard, its focus, the
 // text shown), holds Return, and how often it presses Return.
 constexpr int32_t kTypeWaitFrames = 1800;
@@ -42,14 +48,16 @@ void InjectKey(pal::window::EventType type, uint32_t key) {
     pal::window::InjectEvent(event);
 }
 
-UiCommon_SoftkeyboardGUI* OpenSoftkeyboard() {
+// The newest open screen of the class, null without one.
+template <class Screen>
+Screen* OpenScreen() {
     xgs::ui::System* system = xgs::ui::System::GetInstance();
     if (!system) return nullptr;
+    Screen* found = nullptr;
     for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
-        if (auto* keyboard = dynamic_cast<UiCommon_SoftkeyboardGUI*>(object.Get());
-            keyboard && !object->IsClosed() && !object->closing)
-            return keyboard;
-    return nullptr;
+        if (auto* screen = dynamic_cast<Screen*>(object.Get()); screen && !object->IsClosed() && !object->closing)
+            found = screen;
+    return found;
 }
 
 }  // namespace
@@ -144,14 +152,32 @@ private:
     // Return right after it opened). True once done or given up.
     static bool Type(ChatAction& action) {
         ++action.frames;
-        UiCommon_SoftkeyboardGUI* keyboard = OpenSoftkeyboard();
+        UiCommon_SoftkeyboardGUI* keyboard = OpenScreen<UiCommon_SoftkeyboardGUI>();
         switch (action.step) {
-        case 0:
-            InjectKey(pal::window::EventType::kKeyDown, kVkT);
+        case 0: {
+            // A chat menu that came back (a banned word answered "no") is on
+            // its "Type a message" row: Right (the menu's decide) opens the
+            // keyboard again.
+            const netscreens::UiChat* menu = OpenScreen<netscreens::UiChat>();
+            action.values[2] = menu ? kVkRight : kVkT;
+            InjectKey(pal::window::EventType::kKeyDown, static_cast<uint32_t>(action.values[2]));
             return Next(action, 1);
+        }
         case 1:
-            if (!keyboard) return GiveUpAfter(action, kVkT, "no soft keyboard opened");
-            InjectKey(pal::window::EventType::kKeyUp, kVkT);
+            // The menu's Right is let go and pressed again until the
+            // keyboard opens (the menu takes the input back after the
+            // question has gone); T is held.
+            if (!keyboard && action.values[2] == static_cast<int32_t>(kVkRight) && action.frames >= kTypeHoldFrames) {
+                InjectKey(pal::window::EventType::kKeyUp, kVkRight);
+                if (++action.values[0] > kTypeReturnPresses) {
+                    tpk::DebugPrint("chat_type : no soft keyboard opened\n");
+                    return true;
+                }
+                return Next(action, 10);
+            }
+            if (!keyboard) return GiveUpAfter(action, static_cast<uint32_t>(action.values[2]), "no soft keyboard opened");
+            action.values[0] = 0;
+            InjectKey(pal::window::EventType::kKeyUp, static_cast<uint32_t>(action.values[2]));
             return Next(action, 2);
         case 2:
             if (!keyboard || !keyboard->GetField().GetDisplay().focused)
@@ -175,12 +201,50 @@ private:
                 return Next(action, 5);
             }
             InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+            return Next(action, 9);
+        case 9:
+            // The press plays before the keyboard closes with the text.
+            if (keyboard) return GiveUpAfter(action, 0, "the soft keyboard did not close");
             tpk::DebugPrint(u"chat_type : \"%ls\" typed\n", action.text.c_str());
-            return true;
-        default:
+            return action.answer == 0 || Next(action, 6);
+        case 5:
             if (action.frames < kTypeHoldFrames) return false;
             InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
             return Next(action, 4);
+        case 6: {
+            // The banned-word question: Left goes to Yes, Right to No, Return
+            // answers.
+            const UiCommonDialog_Message* question = OpenScreen<UiCommonDialog_Message>();
+            if (!question) return GiveUpAfter(action, 0, "no banned-word question");
+            const int32_t wanted = action.answer == UiCommonDialog_Message::kAnswerYes ? 0 : 1;
+            if (question->GetCursor().GetIndex() == wanted) {
+                InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
+                return Next(action, 8);
+            }
+            if (++action.values[1] > kTypeReturnPresses) {
+                tpk::DebugPrint("chat_type : the question's cursor did not move\n");
+                return true;
+            }
+            action.values[2] = wanted == 0 ? kVkLeft : kVkRight;
+            InjectKey(pal::window::EventType::kKeyDown, static_cast<uint32_t>(action.values[2]));
+            return Next(action, 7);
+        }
+        case 7:
+            if (action.frames < kTypeHoldFrames) return false;
+            InjectKey(pal::window::EventType::kKeyUp, static_cast<uint32_t>(action.values[2]));
+            return Next(action, 6);
+        case 8: {
+            const UiCommonDialog_Message* question = OpenScreen<UiCommonDialog_Message>();
+            if (question && !question->IsAnswered()) return GiveUpAfter(action, kVkReturn, "the question took no Return");
+            InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+            tpk::DebugPrint("chat_type : answered %s\n", action.answer == UiCommonDialog_Message::kAnswerYes ? "yes" : "no");
+            return true;
+        }
+        case 10:
+            if (action.frames < kTypeHoldFrames) return false;
+            return Next(action, 0);
+        default:
+            return true;
         }
     }
     static bool Next(ChatAction& action, int32_t step) {
@@ -259,6 +323,16 @@ bool ChatType(const xgs::debug::CommandArgs& args) {
     if (action.text.empty() || action.text.size() > 32) {
         tpk::DebugPrint("chat_type : a text of 1 to 32 characters\n");
         return false;
+    }
+    if (args.Count() > 1 && args[1].text) {
+        const std::u16string answer = args[1].text;
+        action.answer = answer == u"yes" ? UiCommonDialog_Message::kAnswerYes
+                        : answer == u"no" ? UiCommonDialog_Message::kAnswerNo
+                                          : 0;
+        if (action.answer == 0) {
+            tpk::DebugPrint("chat_type : the answer to a banned-word question is yes or no\n");
+            return false;
+        }
     }
     return Queue("chat_type", std::move(action));
 }

@@ -318,6 +318,7 @@ const CommandRow kCommands[] = {
     {u"lobby_script_call", &db::IgnoreCommand, {T, E}},
     // Our own: free text typed into the chat menu as a person would.
     {u"chat_type", &db::ChatType, {T, E}},
+    {u"chat_type", &db::ChatType, {T, T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -42,8 +42,15 @@ TEST_F(ChatTypingProgramTest, TypedFreeTextReachesBothRoomLogsUnderTheSendersNam
     EXPECT_EQ(joined.find("chat_type : the "), std::string::npos) << joined;
     EXPECT_EQ(joined.find("chat_type : no "), std::string::npos) << joined;
 
-    const std::vector<std::string> hostLines = LinesStarting(hosted, "chat_log : ");
-    const std::vector<std::string> guestLines = LinesStarting(joined, "chat_log : ");
+    // The members' lines (a system line may come and go with timing).
+    auto memberLines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesStarting(text, "chat_log : "))
+            if (line.rfind("chat_log : (system) : ", 0) != 0) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> hostLines = memberLines(hosted);
+    const std::vector<std::string> guestLines = memberLines(joined);
     ASSERT_EQ(hostLines.size(), 3u) << hosted;
     ASSERT_EQ(guestLines.size(), 3u) << joined;
     EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),

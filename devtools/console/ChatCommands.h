@@ -13,6 +13,16 @@
 //   chat_log ([lines]): once the chat log holds that many member lines (0
 //     by default: at once), one trace line per entry,
 //     "chat_log : <sender> : <text>" ("(system)" for a system line).
+//   chat_type (text of 1 to 32 characters, [yes|no]): types the text into
+//     the chat watchdog's menu as a person does with the keyboard, by what
+//     the screen shows: T held until the menu's soft keyboard opens (Right
+//     when a chat menu is open already, on its free-text row after a
+//     banned-word "no"), the characters once the box has the focus, Return
+//     once the box shows them, pressed again until the keyboard takes it;
+//     traces "chat_type : "TEXT" typed" once the keyboard has closed. With
+//     an answer, then answers the banned-word question (Left or Right,
+//     Return): "chat_type : answered yes|no". Each wait is bounded
+//     (1800 frames; Return at most 20 presses) and traces why it gave up.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +36,7 @@ bool ChatSay(const xgs::debug::CommandArgs& args);
 bool ChatPhrase(const xgs::debug::CommandArgs& args);
 bool ChatWait(const xgs::debug::CommandArgs& args);
 bool ChatLog(const xgs::debug::CommandArgs& args);
+bool ChatType(const xgs::debug::CommandArgs& args);
 
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeChatConsoleModule();
 

@@ -316,6 +316,9 @@ const CommandRow kCommands[] = {
     // The lobby script's update and call (no lobby script is run here).
     {u"lobby_script_update", &db::IgnoreCommand, {E}},
     {u"lobby_script_call", &db::IgnoreCommand, {T, E}},
+    // Our own: free text typed into the chat menu as a person would.
+    {u"chat_type", &db::ChatType, {T, E}},
+    {u"chat_type", &db::ChatType, {T, T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

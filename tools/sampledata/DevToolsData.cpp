@@ -391,6 +391,22 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         "REM names the host).\r\n"
         "set_mode 2\r\n"
         "room_find_join Sample\r\n");
+    // The two-program chat room with typed text: the host greets the room
+    // once the guest is in; the guest types free texts into its chat menu as
+    // a person does (T, the soft keyboard, Return), a banned word answered
+    // "no" (back to the menu) and then "yes" (sent masked); both list the
+    // room's chat once the three lines are in.
+    const std::string chatTypeHost = chatHost +
+                                     "REM Greets the room once the guest is in; lists the chat when the\r\n"
+                                     "REM guest's two typed lines are in too.\r\n"
+                                     "chat_wait 2\r\nchat_phrase 1 0 0\r\nchat_log 3\r\n";
+    const std::string chatTypeJoin = chatJoin +
+                                     "REM Once the host's greeting is in, types a free text into the chat menu\r\n"
+                                     "REM (T opens it on the soft keyboard, Return sends), then a banned word\r\n"
+                                     "REM twice: \"no\" to the question returns to the menu, \"yes\" sends it\r\n"
+                                     "REM masked; lists the room chat.\r\n"
+                                     "chat_wait 2 1\r\nchat_type Over-here\r\nchat_type cheater no\r\n"
+                                     "chat_type cheater yes\r\nchat_log 3\r\n";
     const std::string chatTest = "REM The chat list test: five rows of kana of different lengths.\r\n"
                                  "ui_create ui_chattest\r\n";
     const std::string hostRetry = OnlineRetryBatch(onlineHost);
@@ -452,6 +468,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_mission_kill.bat", std::vector<uint8_t>(missionKill.begin(), missionKill.end())),
         ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
         ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
+        ArchiveEntry("bat", "chat_type_host.bat", std::vector<uint8_t>(chatTypeHost.begin(), chatTypeHost.end())),
+        ArchiveEntry("bat", "chat_type_join.bat", std::vector<uint8_t>(chatTypeJoin.begin(), chatTypeJoin.end())),
     };
 }
 

@@ -1,0 +1,82 @@
+// Free text typed into the chat menu reaches both programs' room chat logs
+// (chat_type_host.bat, chat_type_join.bat): the host makes the room and
+// greets it once the guest is in; the guest, its chat watchdog running, types
+// as a person does with the keyboard (chat_type: T held until the menu's soft
+// keyboard opens, the characters, Return): "Over-here" goes as typed; the
+// banned word "cheater" asks first, "no" brings the menu back and sends
+// nothing, and typed again from that menu (Right on its free-text row) "yes"
+// sends it masked. Both logs list the three lines under the same names, and
+// the banned word never reaches the host. Both programs headless.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/framework/app/TwoPrograms.h"
+#include "tests/support/SampleDataCache.h"
+
+using namespace programtest;
+
+class ChatTypingProgramTest : public TwoProgramTest {};
+
+TEST_F(ChatTypingProgramTest, TypedFreeTextReachesBothRoomLogsUnderTheSendersNameAndABannedWordAsksFirst) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "chat_type_host.bat", "");
+    std::string hosted;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+    const pid_t guest = Start(2, "chat_type_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    // Each step of the guest's typing in its order.
+    for (const char* step : {"chat_type : \"Over-here\" typed", "chat_type : \"cheater\" typed", "chat_type : answered no",
+                             "chat_type : answered yes"}) {
+        ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined;
+    }
+    ASSERT_TRUE(WaitForLines(m_logs[1], "chat_log : ", 3, guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForLines(m_logs[0], "chat_log : ", 3, host, &hosted)) << hosted;
+    // The keyboard confirmed each time: once for the clean text, twice for
+    // the banned word (the "no" and the "yes").
+    EXPECT_EQ(LinesStarting(joined, "UiCommon_Softkeyboard : confirmed").size(), 3u) << joined;
+    EXPECT_EQ(joined.find("chat_type : the "), std::string::npos) << joined;
+    EXPECT_EQ(joined.find("chat_type : no "), std::string::npos) << joined;
+
+    // The members' lines (a system line may come and go with timing).
+    auto memberLines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesStarting(text, "chat_log : "))
+            if (line.rfind("chat_log : (system) : ", 0) != 0) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> hostLines = memberLines(hosted);
+    const std::vector<std::string> guestLines = memberLines(joined);
+    ASSERT_EQ(hostLines.size(), 3u) << hosted;
+    ASSERT_EQ(guestLines.size(), 3u) << joined;
+    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),
+              std::multiset<std::string>(guestLines.begin(), guestLines.end()));
+    std::string hostName;
+    for (const std::string& line : hostLines) {
+        const std::string rest = line.substr(std::string("chat_log : ").size());
+        if (rest.size() > 19 && rest.compare(rest.size() - 19, 19, " : Hello, everyone!") == 0)
+            hostName = rest.substr(0, rest.size() - 19);
+    }
+    ASSERT_FALSE(hostName.empty()) << hosted;
+    // The guest's name: the other member of the room (the host's notice of
+    // its join names it).
+    const std::string joinedRoom = " joined the room.";
+    std::string guestName;
+    for (const std::string& line : LinesStarting(hosted, "message = "))
+        if (line.size() > joinedRoom.size() + 10 &&
+            line.compare(line.size() - joinedRoom.size(), joinedRoom.size(), joinedRoom) == 0)
+            guestName = line.substr(10, line.size() - 10 - joinedRoom.size());
+    ASSERT_FALSE(guestName.empty()) << hosted;
+    EXPECT_NE(hostName, guestName);
+    const std::multiset<std::string> expected = {"chat_log : " + hostName + " : Hello, everyone!",
+                                                 "chat_log : " + guestName + " : Over-here",
+                                                 "chat_log : " + guestName + " : *"};
+    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()), expected) << hosted;
+    EXPECT_EQ(hosted.find("cheater"), std::string::npos) << hosted;
+
+    EndAll();
+}

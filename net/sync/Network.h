@@ -178,6 +178,9 @@ public:
     // A game start was asked for and its completion not applied yet (the
     // frame update applies it once the start has finished).
     bool IsGameStarting() const { return !m_gameStarts.empty(); }
+    // A room join asked for and not installed yet (its room session comes
+    // with the frame update after the job finished).
+    bool IsJoiningRoom() const { return !m_joins.empty(); }
     const tpk::ut::SmartPtr<Game_Holder>& GetGameHolder() const { return m_gameHolder; }
     // The join of an invitation's lobby (looked up at once, blocking up to
     // a second): FlowOnlineLink's kInviteJoined, kInviteRunning,

@@ -325,8 +325,13 @@ bool RoomRequest::Update() {
     if (!m_job) return false;
     const bool done = !m_job->IsValid() || m_job->IsComplete();
     if (done && !m_reported) {
-        m_reported = 1;
         const int32_t code = m_cancelled ? kFailed : GetResultCode();
+        // The network installs a joined room in its next frame update: a
+        // success reported before that would send the caller on into a room
+        // that is not there yet.
+        const Network* network = Network::GetInstance();
+        if (code == kDone && network && network->IsJoiningRoom()) return false;
+        m_reported = 1;
         const int32_t error = m_job->IsFailed() ? 1 : 0;
         if (m_callback) m_callback(m_user, Result{m_packIndex, code, error});
     }

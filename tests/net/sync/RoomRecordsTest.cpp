@@ -255,13 +255,18 @@ TEST_F(RoomRecordsTest, ARequestReportsOnceWithItsOutcome) {
         join->rejected = c.rejected;
         if (c.refuse) join->Refuse(u"Join::Refused");
         else join->Succeed();
+        // A success waits until the network has installed the room, so
+        // nobody goes on into a room that is not there; a failure is told
+        // at once.
+        EXPECT_EQ(request.Update(), c.code != net::RoomRequest::kDone);
+        EXPECT_EQ(report.calls, c.code == net::RoomRequest::kDone ? 0 : 1);
+        WorkerPass();
+        network->Update();
         EXPECT_TRUE(request.Update());
         EXPECT_TRUE(request.Update()) << "done stays done";
         EXPECT_EQ(report.calls, 1) << "reported once";
         EXPECT_EQ(report.result.code, c.code);
         EXPECT_EQ(report.result.packIndex, 5);
-        WorkerPass();
-        network->Update();
     }
 }
 

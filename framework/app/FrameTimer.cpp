@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/os/Os.h"
 
@@ -87,6 +88,72 @@ uint32_t TickCounter::CountTicks(FrameClock& clock) {
     }
     m_consumed += n * tick;
     return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
+}
+
+uint32_t FrameRateReport::ParseInterval(const char* text, bool* refused) {
+    if (refused) *refused = false;
+    if (!text || !*text) return 0;
+    uint32_t value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || value > 3600) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + static_cast<uint32_t>(*c - '0');
+    }
+    if (value < 1 || value > 3600) {
+        if (refused) *refused = true;
+        return 0;
+    }
+    return value;
+}
+
+void FrameRateReport::Start(uint64_t now, uint64_t frequency, uint32_t intervalSeconds) {
+    m_frequency = frequency > 0 ? frequency : 1;
+    m_interval = static_cast<uint64_t>(intervalSeconds) * m_frequency;
+    m_first = m_windowStart = now;
+    m_frames = m_windowFrames = 0;
+    m_started = false;
+}
+
+double FrameRateReport::Seconds(uint64_t from, uint64_t to) const {
+    return to > from ? static_cast<double>(to - from) / static_cast<double>(m_frequency) : 0.0;
+}
+
+bool FrameRateReport::Frame(uint64_t now, std::string& line) {
+    if (m_interval == 0) return false;
+    // The run is timed from its first frame, which only starts the clock:
+    // the time before it is start-up, and the frames counted are the ones
+    // presented after it.
+    if (!m_started) {
+        m_started = true;
+        m_first = m_windowStart = now;
+        return false;
+    }
+    ++m_frames;
+    ++m_windowFrames;
+    if (now < m_windowStart || now - m_windowStart < m_interval) return false;
+    const double window = Seconds(m_windowStart, now);
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "frame_stats : %llu frames in %.3f s (%.2f fps), %llu frames in %.3f s since the first\n",
+                  static_cast<unsigned long long>(m_windowFrames), window,
+                  window > 0.0 ? static_cast<double>(m_windowFrames) / window : 0.0,
+                  static_cast<unsigned long long>(m_frames), Seconds(m_first, now));
+    line = text;
+    m_windowStart = now;
+    m_windowFrames = 0;
+    return true;
+}
+
+std::string FrameRateReport::Total(uint64_t now) const {
+    if (m_interval == 0) return {};
+    const double run = Seconds(m_first, now);
+    char text[160];
+    std::snprintf(text, sizeof(text), "frame_stats : ended after %llu frames in %.3f s (%.2f fps)\n",
+                  static_cast<unsigned long long>(m_frames), run,
+                  run > 0.0 ? static_cast<double>(m_frames) / run : 0.0);
+    return text;
 }
 
 }  // namespace xgs

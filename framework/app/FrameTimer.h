@@ -10,6 +10,7 @@
 // main thread only. Times are in seconds (float) unless a name says counter
 // units.
 #include <cstdint>
+#include <string>
 
 namespace xgs {
 
@@ -94,6 +95,38 @@ public:
 private:
     uint64_t m_base;
     uint64_t m_consumed = 0;  // counter units already turned into ticks
+};
+
+// Counts the frames the loop presents and, every `interval` seconds, says
+// how many fell in that window and in the run so far, so that the frame rate
+// of a running program can be read off its stderr (VEXARA_FRAME_STATS).
+class FrameRateReport {
+public:
+    // The seconds between lines a setting asks for: a whole number from 1 to
+    // 3600. Null or empty is 0 (off); anything else is 0 with `refused` set.
+    static uint32_t ParseInterval(const char* text, bool* refused = nullptr);
+
+    // Counting starts at the next frame; an interval of 0 turns it off.
+    void Start(uint64_t now, uint64_t frequency, uint32_t intervalSeconds);
+    bool IsOn() const { return m_interval != 0; }
+    // One presented frame at `now`: true when a window closed with it, its
+    // line in `line`. The first frame starts the clock and is not counted.
+    bool Frame(uint64_t now, std::string& line);
+    // The whole run: the frames after the first one and the seconds from
+    // the first one to `now`. Empty when off.
+    std::string Total(uint64_t now) const;
+    uint64_t GetFrames() const { return m_frames; }
+
+private:
+    double Seconds(uint64_t from, uint64_t to) const;
+
+    uint64_t m_frequency = 1;
+    uint64_t m_interval = 0;      // counter units; 0 off
+    uint64_t m_first = 0;         // the first frame's time
+    uint64_t m_windowStart = 0;   // the time the current window opened
+    uint64_t m_frames = 0;        // frames in all
+    uint64_t m_windowFrames = 0;  // frames in the current window
+    bool m_started = false;       // the first frame was seen
 };
 
 }  // namespace xgs

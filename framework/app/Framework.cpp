@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "base/text/DebugPrint.h"
@@ -174,13 +176,25 @@ void Framework::RemovePreFrameCallback(PreFrameCallback callback, void* user) {
 int32_t Framework::Run() {
     m_frameStart = m_clock->Now();
     m_exitRequest = false;
+    StartFrameRateReport();
     while (!IsQuitRequested()) {
         RunFrame();
         if (m_exitRequest) break;
     }
     EndLoop();
     tpk::DebugPrint("Framework::Run : ended after %llu frames\n", static_cast<unsigned long long>(m_frameCount));
+    if (m_frameRate.IsOn()) std::fputs(m_frameRate.Total(m_clock->Now()).c_str(), stderr);
     return 0;
+}
+
+void Framework::StartFrameRateReport() {
+    const char* setting = std::getenv("VEXARA_FRAME_STATS");
+    bool refused = false;
+    const uint32_t interval = FrameRateReport::ParseInterval(setting, &refused);
+    if (refused)
+        std::fprintf(stderr, "vexara: VEXARA_FRAME_STATS=%s is no whole number of seconds from 1 to 3600; no frame rates\n",
+                     setting);
+    m_frameRate.Start(m_clock->Now(), m_clock->Frequency(), interval);
 }
 
 void Framework::WaitForFrame() {
@@ -237,6 +251,8 @@ void Framework::RunFrame() {
         xgl::ren::DeferredRenderSystem::Resize(width, height);
     }
     ++m_frameCount;
+    std::string rateLine;
+    if (m_frameRate.Frame(m_clock->Now(), rateLine)) std::fputs(rateLine.c_str(), stderr);
 }
 
 void Framework::EndLoop() {

@@ -133,6 +133,9 @@ protected:
 private:
     void WaitForFrame();
     void EndLoop();
+    // VEXARA_FRAME_STATS=SECONDS: the loop's frame rate on stderr every that
+    // many seconds and at its end.
+    void StartFrameRateReport();
     void CreateRenderer();
     void ReleaseRenderer();
 
@@ -149,6 +152,7 @@ private:
     uint64_t m_frameStart = 0;
     uint32_t m_lastSyncInterval = 1;
     uint64_t m_frameCount = 0;
+    FrameRateReport m_frameRate;
     struct PreFrame {
         PreFrameCallback callback;
         void* user;

@@ -212,6 +212,17 @@ bool DeferredRenderSystem::Utility::Create() {
     const char* quality = std::getenv("VEXARA_QUALITY");
     const RenderPath path = ChoosePath(quality, renderer);
     SetPath(path);
+    // VEXARA_VIEW_SCALE trades sharpness for speed (or back) on either path;
+    // a value it cannot take leaves the path's own.
+    if (const char* scale = std::getenv("VEXARA_VIEW_SCALE"); scale && *scale) {
+        char* end = nullptr;
+        const float value = std::strtof(scale, &end);
+        if (end && *end == '\0' && value >= kMinViewScale && value <= 1.0f)
+            SetViewScale(value);
+        else
+            tpk::DebugPrint("DeferredRenderSystem: VEXARA_VIEW_SCALE=%s is no number from %g to 1; views keep %g\n",
+                            scale, kMinViewScale, ViewScale());
+    }
     if (path == RenderPath::Software) {
         const std::string why = quality && std::string(quality) == "low" ? std::string("VEXARA_QUALITY=low")
                                                                          : "the renderer \"" + std::string(renderer) + "\"";

@@ -154,7 +154,8 @@ public:
     // dispatch (such renderers run fragments several times faster), one
     // shadow cascade spanning both cascades' range at half the size,
     // textures filtered trilinearly instead of anisotropically and views
-    // drawn at half their size and scaled up. The lights and the picture
+    // drawn at about a third of their size a side (the view-size fragment
+    // work is most of such a renderer's frame) and scaled up. The lights and the picture
     // stay the same, its shadows and edges softer.
     enum class RenderPath : uint8_t { Full = 0, Software = 1 };
     // The path asked for: `quality` (VEXARA_QUALITY) "low" the software
@@ -175,7 +176,7 @@ public:
     // software path kSoftwareViewScale (set by SetPath; a caller may set
     // another from kMinViewScale to 1, anything else keeps 1 with a trace).
     // Views take it when their targets are next made.
-    static constexpr float kSoftwareViewScale = 0.5f;
+    static constexpr float kSoftwareViewScale = 0.35f;
     static constexpr float kMinViewScale = 0.25f;
     static float ViewScale();
     static void SetViewScale(float scale);

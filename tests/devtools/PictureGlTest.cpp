@@ -144,7 +144,7 @@ TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinAToler
                   software ? DeferredRenderSystem::RenderPath::Software : DeferredRenderSystem::RenderPath::Full);
         ASSERT_TRUE(Picture(7, software ? "software_path_half" : "full_path_first"));
         if (software) {
-            // Drawn at half the size a side, the picture still fills the
+            // Drawn at the path's smaller size, the picture still fills the
             // window, as lit as the full path's.
             ExpectLitCityOverItsFloor(app);
             // The next frame at the whole size, as the full path draws it.

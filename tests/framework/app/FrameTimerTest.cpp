@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/framework/app/FakeFrameClock.h"
@@ -98,6 +99,61 @@ TEST(FrameTimerTest, ALateFrameDoesNotBringABurst) {
     ASSERT_FALSE(fired.empty());
     EXPECT_NEAR(fired.front(), 0.5001, 0.00005);
     ExpectIntervals(fired, 1.0 / 60, 0.00015);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameRateReportTest, ParsesWholeSecondsFromOneToAnHour) {
+    struct Case {
+        const char* text;
+        uint32_t seconds;
+        bool refused;
+    };
+    const Case kCases[] = {
+        {nullptr, 0, false}, {"", 0, false},     {"1", 1, false},     {"3600", 3600, false}, {"0", 0, true},
+        {"3601", 0, true},   {"-1", 0, true},    {"2.5", 0, true},    {"5s", 0, true},       {" 5", 0, true},
+        {"99999999999999999999", 0, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        bool refused = !c.refused;
+        EXPECT_EQ(xgs::FrameRateReport::ParseInterval(c.text, &refused), c.seconds);
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
+// Frames every 0.1 s: the first starts the clock, each window closes with
+// the first frame a whole interval after it opened, and the total counts
+// the frames after the first over the time since it.
+TEST(FrameRateReportTest, CountsFramesAfterTheFirstPerWindowAndInAll) {
+    using testsupport::FakeFrameClock;
+    xgs::FrameRateReport report;
+    report.Start(0, FakeFrameClock::kFrequency, 1);
+    ASSERT_TRUE(report.IsOn());
+    const uint64_t step = FakeFrameClock::kFrequency / 10;
+    const uint64_t first = 5 * FakeFrameClock::kFrequency;  // start-up took 5 s
+    std::vector<std::string> lines;
+    for (uint64_t i = 0; i <= 25; ++i) {
+        std::string line;
+        if (report.Frame(first + i * step, line)) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "frame_stats : 10 frames in 1.000 s (10.00 fps), 10 frames in 1.000 s since the first\n");
+    EXPECT_EQ(lines[1], "frame_stats : 10 frames in 1.000 s (10.00 fps), 20 frames in 2.000 s since the first\n");
+    EXPECT_EQ(report.GetFrames(), 25u);
+    EXPECT_EQ(report.Total(first + 25 * step), "frame_stats : ended after 25 frames in 2.500 s (10.00 fps)\n");
+}
+
+TEST(FrameRateReportTest, SaysNothingWhenOff) {
+    xgs::FrameRateReport report;
+    report.Start(0, 1000, 0);
+    EXPECT_FALSE(report.IsOn());
+    std::string line;
+    for (uint64_t t = 0; t < 5000; t += 100) EXPECT_FALSE(report.Frame(t, line));
+    EXPECT_TRUE(line.empty());
+    EXPECT_EQ(report.Total(5000), "");
 }
 
 }  // namespace

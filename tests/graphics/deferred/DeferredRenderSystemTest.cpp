@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/deferred/DeferredRenderSystem.h"
@@ -93,7 +94,7 @@ TEST_F(DeferredRenderSystemTest, TheSoftwarePathDrawsOneHalfSizeCascadeHalfSizeV
         float viewScale;
         uint32_t anisotropy;
     };
-    const Case kCases[] = {{Path::Software, 1, 1024, 0.5f, 1}, {Path::Full, 2, 2048, 1.0f, 16}};
+    const Case kCases[] = {{Path::Software, 1, 1024, DeferredRenderSystem::kSoftwareViewScale, 1}, {Path::Full, 2, 2048, 1.0f, 16}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.path));
         DeferredRenderSystem::SetPath(c.path);
@@ -115,6 +116,29 @@ TEST_F(DeferredRenderSystemTest, TheSoftwarePathDrawsOneHalfSizeCascadeHalfSizeV
     EXPECT_EQ(DeferredRenderSystem::ViewScale(), 1.0f);
     EXPECT_TRUE(trace.Contains("SetViewScale: 0.1 is outside 0.25 to 1"));
     DeferredRenderSystem::SetViewScale(1.0f);
+}
+
+// VEXARA_VIEW_SCALE sets the view scale at start-up; a value outside a
+// quarter to one, or no number, is traced and the path's own scale stays.
+TEST_F(DeferredRenderSystemTest, TheViewScaleSettingTakesAQuarterToOne) {
+    struct Case {
+        const char* value;
+        float scale;
+        bool traced;
+    };
+    const Case kCases[] = {{"0.3", 0.3f, false}, {"0.25", 0.25f, false}, {"0.1", 1.0f, true},
+                           {"1.5", 1.0f, true},  {"half", 1.0f, true},   {"0.5x", 1.0f, true},
+                           {"1", 1.0f, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value);
+        testsupport::ScopedEnv scale("VEXARA_VIEW_SCALE", c.value);
+        testsupport::TraceCapture trace;
+        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
+        Dev().WaitIdle();
+        EXPECT_EQ(DeferredRenderSystem::Path(), DeferredRenderSystem::RenderPath::Full);
+        EXPECT_FLOAT_EQ(DeferredRenderSystem::ViewScale(), c.scale);
+        EXPECT_EQ(trace.Contains("VEXARA_VIEW_SCALE=" + std::string(c.value) + " is no number from 0.25 to 1"), c.traced);
+    }
 }
 
 TEST_F(DeferredRenderSystemTest, FogFollowsItsRangeAndTheFogBit) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,36 +125,47 @@ TEST_F(TestScenePictureGlTest, TheCityStandsLitOverAFloorThatIsNotBurntOut) {
 }
 
 // The software path (VEXARA_QUALITY=low: the lighting as a fragment pass,
-// one shadow cascade of half the size) against the full one, both with views
-// at their whole size: the same lights give the same picture but for the
-// shadows' edges.
+// one shadow cascade of half the size) against the full one. At its own view
+// size the picture still fills the window, as lit as the full path's; with
+// its views at the whole size from the first frame (the view-scale setting),
+// the same lights give the same picture but for the shadows' edges. Each
+// program draws at one size throughout: what the exposure learnt from
+// smaller frames would otherwise still show in the compared one.
 TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinATolerance) {
     using xgl::ren::DeferredRenderSystem;
+    struct Run {
+        const char* quality;
+        const char* viewScale;
+        const char* name;
+    };
+    const Run kRuns[3] = {{"low", nullptr, "software_path_small"},
+                          {"high", nullptr, "full_path"},
+                          {"low", "1", "software_path"}};
     std::vector<uint8_t> pictures[2];
-    const char* const kQualities[2] = {"high", "low"};
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(kQualities[k]);
-        testsupport::ScopedEnv quality("VEXARA_QUALITY", kQualities[k]);
+    for (int k = 0; k < 3; ++k) {
+        const Run& run = kRuns[k];
+        SCOPED_TRACE(run.name);
+        testsupport::ScopedEnv quality("VEXARA_QUALITY", run.quality);
+        std::optional<testsupport::ScopedEnv> viewScale;
+        if (run.viewScale) viewScale.emplace("VEXARA_VIEW_SCALE", run.viewScale);
         xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
         m_clock.now = 0;
         StartProgram("gl-offscreen");
         ASSERT_TRUE(m_app && m_app->IsStarted());
         ProbedApplication& app = *m_app;
-        const bool software = k == 1;
+        const bool software = std::string(run.quality) == "low";
         EXPECT_EQ(DeferredRenderSystem::Path(),
                   software ? DeferredRenderSystem::RenderPath::Software : DeferredRenderSystem::RenderPath::Full);
-        ASSERT_TRUE(Picture(7, software ? "software_path_half" : "full_path_first"));
-        if (software) {
-            // Drawn at the path's smaller size, the picture still fills the
-            // window, as lit as the full path's.
+        ASSERT_TRUE(Picture(7, run.name));
+        if (k == 0) {
+            EXPECT_LT(DeferredRenderSystem::ViewScale(), 1.0f);
             ExpectLitCityOverItsFloor(app);
-            // The next frame at the whole size, as the full path draws it.
-            DeferredRenderSystem::SetViewScale(1.0f);
-            xgs::game::System::GetInstance()->GetView(0).UpdateRenderTargets();
+        } else {
+            EXPECT_EQ(DeferredRenderSystem::ViewScale(), 1.0f);
+            Frames(app, 1);
+            KeepPicture(app, run.name);
+            pictures[k - 1] = app.back;
         }
-        Frames(app, 1);
-        KeepPicture(app, software ? "software_path" : "full_path");
-        pictures[k] = app.back;
         m_app.reset();
     }
     ASSERT_EQ(pictures[0].size(), pictures[1].size());

@@ -34,23 +34,16 @@ TEST_F(ChatTypingProgramTest, TypedFreeTextReachesBothRoomLogsUnderTheSendersNam
                              "chat_type : answered yes"}) {
         ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined;
     }
-    ASSERT_TRUE(WaitForLines(m_logs[1], "chat_log : ", 3, guest, &joined)) << joined;
-    ASSERT_TRUE(WaitForLines(m_logs[0], "chat_log : ", 3, host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForChatMemberLines(m_logs[1], 3, guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForChatMemberLines(m_logs[0], 3, host, &hosted)) << hosted;
     // The keyboard confirmed each time: once for the clean text, twice for
     // the banned word (the "no" and the "yes").
     EXPECT_EQ(LinesStarting(joined, "UiCommon_Softkeyboard : confirmed").size(), 3u) << joined;
     EXPECT_EQ(joined.find("chat_type : the "), std::string::npos) << joined;
     EXPECT_EQ(joined.find("chat_type : no "), std::string::npos) << joined;
 
-    // The members' lines (a system line may come and go with timing).
-    auto memberLines = [](const std::string& text) {
-        std::vector<std::string> lines;
-        for (const std::string& line : LinesStarting(text, "chat_log : "))
-            if (line.rfind("chat_log : (system) : ", 0) != 0) lines.push_back(line);
-        return lines;
-    };
-    const std::vector<std::string> hostLines = memberLines(hosted);
-    const std::vector<std::string> guestLines = memberLines(joined);
+    const std::vector<std::string> hostLines = ChatMemberLines(hosted);
+    const std::vector<std::string> guestLines = ChatMemberLines(joined);
     ASSERT_EQ(hostLines.size(), 3u) << hosted;
     ASSERT_EQ(guestLines.size(), 3u) << joined;
     EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),

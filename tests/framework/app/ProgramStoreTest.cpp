@@ -153,11 +153,11 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
     ASSERT_FALSE(port.empty()) << hosted;
     const pid_t guest = Start(2, "online_chat_join.bat", "127.0.0.1:" + port);
     std::string joined;
-    ASSERT_TRUE(WaitForLines(m_logs[1], "chat_log : ", 3, guest, &joined)) << joined;
-    ASSERT_TRUE(WaitForLines(m_logs[0], "chat_log : ", 3, host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForChatMemberLines(m_logs[1], 3, guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForChatMemberLines(m_logs[0], 3, host, &hosted)) << hosted;
 
-    const std::vector<std::string> hostLines = LinesStarting(hosted, "chat_log : ");
-    const std::vector<std::string> guestLines = LinesStarting(joined, "chat_log : ");
+    const std::vector<std::string> hostLines = ChatMemberLines(hosted);
+    const std::vector<std::string> guestLines = ChatMemberLines(joined);
     ASSERT_EQ(hostLines.size(), 3u) << hosted;
     ASSERT_EQ(guestLines.size(), 3u) << joined;
     // Each program logs its own line as it sends it and the other's as it

@@ -155,4 +155,18 @@ inline bool WaitForLines(const std::string& log, const std::string& fragment, si
                       [&](const std::string& t) { return LinesStarting(t, fragment).size() >= count; });
 }
 
+// The members' lines of a room chat log ("chat_log : NAME : TEXT"); a
+// system line ("chat_log : (system) : ...") may be listed or not, with timing.
+inline std::vector<std::string> ChatMemberLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesStarting(text, "chat_log : "))
+        if (line.rfind("chat_log : (system) : ", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
+// Waits until the program's log lists `count` members' chat lines.
+inline bool WaitForChatMemberLines(const std::string& log, size_t count, pid_t pid, std::string* text) {
+    return WaitForLog(log, pid, text, true, [&](const std::string& t) { return ChatMemberLines(t).size() >= count; });
+}
+
 }  // namespace programtest

@@ -9,7 +9,6 @@
 // the banned word never reaches the host. Both programs headless.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,34 +41,7 @@ TEST_F(ChatTypingProgramTest, TypedFreeTextReachesBothRoomLogsUnderTheSendersNam
     EXPECT_EQ(joined.find("chat_type : the "), std::string::npos) << joined;
     EXPECT_EQ(joined.find("chat_type : no "), std::string::npos) << joined;
 
-    const std::vector<std::string> hostLines = ChatMemberLines(hosted);
-    const std::vector<std::string> guestLines = ChatMemberLines(joined);
-    ASSERT_EQ(hostLines.size(), 3u) << hosted;
-    ASSERT_EQ(guestLines.size(), 3u) << joined;
-    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),
-              std::multiset<std::string>(guestLines.begin(), guestLines.end()));
-    std::string hostName;
-    for (const std::string& line : hostLines) {
-        const std::string rest = line.substr(std::string("chat_log : ").size());
-        if (rest.size() > 19 && rest.compare(rest.size() - 19, 19, " : Hello, everyone!") == 0)
-            hostName = rest.substr(0, rest.size() - 19);
-    }
-    ASSERT_FALSE(hostName.empty()) << hosted;
-    // The guest's name: the other member of the room (the host's notice of
-    // its join names it).
-    const std::string joinedRoom = " joined the room.";
-    std::string guestName;
-    for (const std::string& line : LinesStarting(hosted, "message = "))
-        if (line.size() > joinedRoom.size() + 10 &&
-            line.compare(line.size() - joinedRoom.size(), joinedRoom.size(), joinedRoom) == 0)
-            guestName = line.substr(10, line.size() - 10 - joinedRoom.size());
-    ASSERT_FALSE(guestName.empty()) << hosted;
-    EXPECT_NE(hostName, guestName);
-    const std::multiset<std::string> expected = {"chat_log : " + hostName + " : Hello, everyone!",
-                                                 "chat_log : " + guestName + " : Over-here",
-                                                 "chat_log : " + guestName + " : *"};
-    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()), expected) << hosted;
-    EXPECT_EQ(hosted.find("cheater"), std::string::npos) << hosted;
+    ExpectRoomChatOfHostAndGuest(hosted, joined, {"Over-here", "*"});
 
     EndAll();
 }

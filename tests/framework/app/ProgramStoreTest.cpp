@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <cmath>
 #include <sstream>
@@ -156,35 +155,7 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
     ASSERT_TRUE(WaitForChatMemberLines(m_logs[1], 3, guest, &joined)) << joined;
     ASSERT_TRUE(WaitForChatMemberLines(m_logs[0], 3, host, &hosted)) << hosted;
 
-    const std::vector<std::string> hostLines = ChatMemberLines(hosted);
-    const std::vector<std::string> guestLines = ChatMemberLines(joined);
-    ASSERT_EQ(hostLines.size(), 3u) << hosted;
-    ASSERT_EQ(guestLines.size(), 3u) << joined;
-    // Each program logs its own line as it sends it and the other's as it
-    // arrives: the same lines, the order aside.
-    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),
-              std::multiset<std::string>(guestLines.begin(), guestLines.end()));
-    std::string hostName;
-    std::string guestName;
-    for (const std::string& line : hostLines) {
-        const std::string rest = line.substr(std::string("chat_log : ").size());
-        const size_t colon = rest.find(" : ");
-        ASSERT_NE(colon, std::string::npos) << line;
-        const std::string name = rest.substr(0, colon);
-        const std::string text = rest.substr(colon + 3);
-        if (text == "Hello, everyone!") hostName = name;
-        else guestName = name;
-    }
-    EXPECT_FALSE(hostName.empty()) << hosted;
-    EXPECT_FALSE(guestName.empty()) << hosted;
-    EXPECT_NE(hostName, guestName);
-    const std::multiset<std::string> expected = {"chat_log : " + hostName + " : Hello, everyone!",
-                                                 "chat_log : " + guestName + " : hello",
-                                                 "chat_log : " + guestName + " : *"};
-    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()), expected) << hosted;
-    EXPECT_EQ(hosted.find("cheater"), std::string::npos) << hosted;
-    // The guest's join, as the host's notice line.
-    EXPECT_NE(hosted.find("message = " + guestName + " joined the room."), std::string::npos) << hosted;
+    ExpectRoomChatOfHostAndGuest(hosted, joined, {"hello", "*"});
 
     EndAll();
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -167,6 +168,39 @@ inline std::vector<std::string> ChatMemberLines(const std::string& text) {
 // Waits until the program's log lists `count` members' chat lines.
 inline bool WaitForChatMemberLines(const std::string& log, size_t count, pid_t pid, std::string* text) {
     return WaitForLog(log, pid, text, true, [&](const std::string& t) { return ChatMemberLines(t).size() >= count; });
+}
+
+// Both programs list the same members' chat lines, the order aside (each
+// logs its own line as it sends it and the other's as it arrives): the
+// host's greeting under the host's name and the guest's texts under the
+// name the host's notice of its join gives; the banned word reaches neither.
+inline void ExpectRoomChatOfHostAndGuest(const std::string& hosted, const std::string& joined,
+                                         const std::vector<std::string>& guestTexts) {
+    const std::vector<std::string> hostLines = ChatMemberLines(hosted);
+    const std::vector<std::string> guestLines = ChatMemberLines(joined);
+    ASSERT_EQ(hostLines.size(), guestTexts.size() + 1) << hosted;
+    ASSERT_EQ(guestLines.size(), guestTexts.size() + 1) << joined;
+    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),
+              std::multiset<std::string>(guestLines.begin(), guestLines.end()));
+    const std::string greeting = " : Hello, everyone!";
+    std::string hostName;
+    for (const std::string& line : hostLines)
+        if (line.size() > greeting.size() + 11 &&
+            line.compare(line.size() - greeting.size(), greeting.size(), greeting) == 0)
+            hostName = line.substr(11, line.size() - 11 - greeting.size());
+    ASSERT_FALSE(hostName.empty()) << hosted;
+    const std::string joinedRoom = " joined the room.";
+    std::string guestName;
+    for (const std::string& line : LinesStarting(hosted, "message = "))
+        if (line.size() > joinedRoom.size() + 10 &&
+            line.compare(line.size() - joinedRoom.size(), joinedRoom.size(), joinedRoom) == 0)
+            guestName = line.substr(10, line.size() - 10 - joinedRoom.size());
+    ASSERT_FALSE(guestName.empty()) << hosted;
+    EXPECT_NE(hostName, guestName);
+    std::multiset<std::string> expected = {"chat_log : " + hostName + greeting};
+    for (const std::string& text : guestTexts) expected.insert("chat_log : " + guestName + " : " + text);
+    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()), expected) << hosted;
+    EXPECT_EQ(hosted.find("cheater"), std::string::npos) << hosted;
 }
 
 }  // namespace programtest

@@ -84,13 +84,44 @@ TEST_F(Mother401ProgramTest, PlatesComeDownIntoATurningGridTheHatchesDropAntsAnd
     EXPECT_TRUE(programgl::LiveOf<UfoMother401_Core>(*scene).empty());
 }
 
-TEST_F(Mother401ProgramTest, TheArmedGridsCannonsFireDownAndItsWeakPanelBurstsTheCoreAndItsNeighbours) {
+// The corner plates carry turrets; once the mothership is armed they turn
+// to the Vuduvi below and fire at it. The same program then arms the big
+// and final cannons and kills the weak panel.
+TEST_F(Mother401ProgramTest, ArmedTurretsFireAtTheVuduviTheCannonsFireDownAndTheWeakPanelBurstsTheCoreAndItsNeighbours) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     Frames(*m_app, 5, 2);
     Mother* mother = TheOne<Mother>(*scene);
-    ASSERT_NE(mother, nullptr);
+    AssultSoldier* vuduvi = TheOne<AssultSoldier>(*scene);
+    ASSERT_TRUE(mother && vuduvi);
     EXPECT_EQ(mother->armedFlag, 1) << "the batch's object_action 2";
+    ASSERT_TRUE(RunUntil([&] {
+        for (size_t i = 0; i < mother->Slots().size(); ++i)
+            if (!mother->Panel(i) || !mother->Panel(i)->docked) return false;
+        return true;
+    }, 600));
+    const auto batteries = programgl::LiveOf<UfoMother401_GunBatteryBase>(*scene);
+    ASSERT_GE(batteries.size(), 4u) << "four battery plates of three mounts";
+    for (UfoMother401_GunBatteryBase* battery : batteries) {
+        auto* plate = dynamic_cast<UfoMother401_Panel01*>(battery->GetCarrier());
+        ASSERT_NE(plate, nullptr) << "each turret rides its plate";
+        EXPECT_TRUE(battery->HasModel()) << "drawn, with its muzzle";
+        EXPECT_NEAR(battery->GetPosition().y, 300.0f - 11.0f, 1.0f) << "under the plate's rim";
+        EXPECT_EQ(plate->GetTeam(), kNoTeam);
+        EXPECT_NE(battery->GetTeam(), kNoTeam) << "the turrets are the enemies";
+    }
+
+    ASSERT_TRUE(Type(u"object_action 2"));
+    EXPECT_EQ(mother->armedFlag, 1);
+    UfoMother401_GunBatteryBase* shooter = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        for (UfoMother401_GunBatteryBase* battery : programgl::LiveOf<UfoMother401_GunBatteryBase>(*scene))
+            if (battery->bulletsFired > 0 && battery->GetLiveTarget() == vuduvi) shooter = battery;
+        return shooter != nullptr;
+    }, 900)) << "an armed turret fired at the Vuduvi";
+    EXPECT_EQ(shooter->BulletRecord().m_team, shooter->GetTeam());
+    EXPECT_NE(shooter->BulletFactory(), nullptr) << "with a bullet class the program has";
+
     UfoMother401_BigCannon01* big = nullptr;
     UfoMother401_FinalCannon01* final = nullptr;
     UfoMother401_WeakPanel* weak = nullptr;
@@ -120,7 +151,7 @@ TEST_F(Mother401ProgramTest, TheArmedGridsCannonsFireDownAndItsWeakPanelBurstsTh
         EXPECT_LT(beam->GetWorld().GetRow(3).y, big->GetPosition().y);
         EXPECT_NEAR(beam->GetWorld().GetRow(3).x, big->GetPosition().x, 5.0f) << "straight down";
     }
-    EXPECT_EQ(final->GetLiveTarget(), TheOne<AssultSoldier>(*scene)) << "its lightning's target: the Vuduvi";
+    EXPECT_EQ(final->GetLiveTarget(), vuduvi) << "its lightning's target: the Vuduvi";
     ASSERT_TRUE(RunUntil([&] { return final->genocideShots + final->bolts > 0; }, 200)) << "the final cannon fires";
     EXPECT_EQ(final->bulletsMade, final->genocideShots + final->bolts);
 
@@ -133,43 +164,6 @@ TEST_F(Mother401ProgramTest, TheArmedGridsCannonsFireDownAndItsWeakPanelBurstsTh
     EXPECT_TRUE(core->releasedOrDestroyed) << "beside it";
     EXPECT_FALSE(big->releasedOrDestroyed) << "far off in the corner";
     ASSERT_TRUE(RunUntil([&] { return mother->IsState(&Mother::StateDying); }, 5));
-}
-
-// The corner plates carry turrets; once the mothership is armed they turn
-// to the Vuduvi below and fire at it.
-TEST_F(Mother401ProgramTest, ArmedTurretsOnTheBatteryPlatesFireAtTheVuduvi) {
-    xgs::game::System* scene = StartProgram("null");
-    ASSERT_NE(scene, nullptr);
-    Frames(*m_app, 5, 2);
-    Mother* mother = TheOne<Mother>(*scene);
-    AssultSoldier* vuduvi = TheOne<AssultSoldier>(*scene);
-    ASSERT_TRUE(mother && vuduvi);
-    ASSERT_TRUE(RunUntil([&] {
-        for (size_t i = 0; i < mother->Slots().size(); ++i)
-            if (!mother->Panel(i) || !mother->Panel(i)->docked) return false;
-        return true;
-    }, 600));
-    const auto batteries = programgl::LiveOf<UfoMother401_GunBatteryBase>(*scene);
-    ASSERT_GE(batteries.size(), 4u) << "four battery plates of three mounts";
-    for (UfoMother401_GunBatteryBase* battery : batteries) {
-        auto* plate = dynamic_cast<UfoMother401_Panel01*>(battery->GetCarrier());
-        ASSERT_NE(plate, nullptr) << "each turret rides its plate";
-        EXPECT_TRUE(battery->HasModel()) << "drawn, with its muzzle";
-        EXPECT_NEAR(battery->GetPosition().y, 300.0f - 11.0f, 1.0f) << "under the plate's rim";
-        EXPECT_EQ(plate->GetTeam(), kNoTeam);
-        EXPECT_NE(battery->GetTeam(), kNoTeam) << "the turrets are the enemies";
-    }
-
-    ASSERT_TRUE(Type(u"object_action 2"));
-    EXPECT_EQ(mother->armedFlag, 1);
-    UfoMother401_GunBatteryBase* shooter = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        for (UfoMother401_GunBatteryBase* battery : programgl::LiveOf<UfoMother401_GunBatteryBase>(*scene))
-            if (battery->bulletsFired > 0 && battery->GetLiveTarget() == vuduvi) shooter = battery;
-        return shooter != nullptr;
-    }, 900)) << "an armed turret fired at the Vuduvi";
-    EXPECT_EQ(shooter->BulletRecord().m_team, shooter->GetTeam());
-    EXPECT_NE(shooter->BulletFactory(), nullptr) << "with a bullet class the program has";
 }
 
 }  // namespace mother401_program_test

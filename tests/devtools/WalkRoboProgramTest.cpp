@@ -148,12 +148,14 @@ TEST_F(WalkRoboProgramTest, TheGunnerWakesItAimsAndFiresThePilotWalksRunsJumpsAn
     Sticks(0, 0.0f, 0.0f, 0.0f, 0.0f, pal::pad::kA);
     EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->CurrentAction() == Robo::kActJump; }, 10)) << "jumps";
     EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->CurrentAction() == Robo::kActHovering; }, 90)) << "hovers";
+    // Sampled each frame until both are seen (a wait that never answered
+    // true ran on for the rig's whole 30 s of wall time).
     float highest = 0.0f;
     bool lit = false;
     FramesUntil(*m_app, [&] {
         highest = std::max(highest, robo->GetPosition().y - ground);
         lit = lit || (robo->GetBoostState() == 2 && robo->GetBooster(0) && robo->GetBooster(0)->m_level > 0.5f);
-        return false;
+        return lit && highest > 2.0f;
     }, 40);
     EXPECT_TRUE(lit) << "the boosters light while boosting";
     EXPECT_GT(highest, 2.0f) << "in the air";

@@ -187,11 +187,19 @@ void UniqueKeyHolder::AttachListeners() {
 }
 
 void UniqueKeyHolder::Clear() {
+    // The entries hold their owners: the last reference to an owner may be
+    // the entry's, and an owner that takes its bodies out of the world as it
+    // ends (an insect's ragdoll) calls RemoveBody from within the clear. So
+    // the maps are emptied first and the entries let go of afterwards,
+    // outside the lock: RemoveBody then finds empty maps, not ones being
+    // torn down.
+    std::map<WorldObjectKey, Entry> entries;
     {
         tpk::th::ScopedLeave guard(m_lock);
-        m_byKey.clear();
+        entries.swap(m_byKey);
         m_byBody.clear();
     }
+    entries.clear();
     if (m_world) {
         m_world->RemoveWorldListener(&m_listener);
         m_world = nullptr;

@@ -192,9 +192,11 @@ constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
 // stands less than 2 units from where the host's soldier stood then, except
 // at a snap, and it never jumps between snaps.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThroughARunAndATurn) {
-    // The walk takes 226 frames from the pad script's start; a second more.
+    // The walk takes 226 frames from the pad script's start (the trace's
+    // third frame); the copy stands with the soldier a few frames after it.
+    // 300 frames: the walk and over two seconds of standing.
     Follow f;
-    if (!Play("network_walk_traced", kSoldier, 400, "soldier", &f)) return;
+    if (!Play("network_walk_traced", kSoldier, 300, "soldier", &f)) return;
     if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 10.0f) << "the soldier ran";
     EXPECT_GT(f.steps, 200);

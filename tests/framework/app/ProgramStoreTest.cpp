@@ -106,18 +106,24 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
 }
 
 // Two programs through the online facade: the first creates room "Sample"
-// (online_host.bat), the second finds and joins it by keyword
-// (online_join.bat); both vote ready once two are in, both start the game
-// session with the same two members and print the same room data.
-TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedAndBothGamesStart) {
+// (online_host_retry.bat), the second finds and joins it by keyword
+// (online_join_retry.bat); both vote ready once two are in, both start the
+// game session with the same two members and print the same room data.
+// Once both games run, each program asks every peer to retry the mission
+// (net_retry_request, which first passes a synchronisation point of the
+// room): the guest obeys the host's request, its session-state queue
+// holding state 2, and the host refuses the guest's, each tracing the
+// "system_event" job. One pair of programs for both: the retry batch files
+// are the plain room's with the request added once the games run.
+TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedBothGamesStartAndOnlyTheHostsRetryRequestIsObeyed) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
-    const pid_t host = Start(1, "online_host.bat", "");
+    const pid_t host = Start(1, "online_host_retry.bat", "");
     std::string hosted;
     ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
     const std::string port = After(hosted, "store: bound 127.0.0.1:");
     ASSERT_FALSE(port.empty()) << hosted;
 
-    const pid_t guest = Start(2, "online_join.bat", "127.0.0.1:" + port);
+    const pid_t guest = Start(2, "online_join_retry.bat", "127.0.0.1:" + port);
     std::string joined;
     // Both facades finish the room's game start with a game session.
     ASSERT_TRUE(WaitForText(m_logs[1], "net::Network : game started", guest, &joined)) << joined;
@@ -132,6 +138,21 @@ TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedAndBothGamesStart) {
     EXPECT_EQ(After(joined, "RoomName = "), "Sample");
     const std::vector<std::string> names = LinesStarting(hosted, " name = ");
     EXPECT_EQ(names.size(), 2u) << hosted;
+    EXPECT_EQ(LinesStarting(joined, " name = "), names) << joined;
+
+    ASSERT_TRUE(WaitForText(m_logs[1], "Event_System_Handler : system_event {0, 2} queued", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[1], "net_retry_request : session states waiting: 2\n", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "system_event {0, 2} refused, not from the room's host", host, &hosted))
+        << hosted;
+    // Both asked only once both games ran.
+    ASSERT_NE(joined.find("net::SendSystemRequest : {0, 2} sent"), std::string::npos) << joined;
+    ASSERT_NE(hosted.find("net::SendSystemRequest : {0, 2} sent"), std::string::npos) << hosted;
+    EXPECT_LT(joined.find("net::Network : game started"), joined.find("net::SendSystemRequest : {0, 2} sent"));
+    EXPECT_LT(hosted.find("net::Network : game started"), hosted.find("net::SendSystemRequest : {0, 2} sent"));
+    EXPECT_EQ(hosted.find("system_event {0, 2} queued"), std::string::npos) << hosted;
+    EXPECT_EQ(joined.find("refused"), std::string::npos) << joined;
+    // Still the two members of the game start, the request aside.
+    EXPECT_EQ(LinesStarting(hosted, " name = "), names) << hosted;
     EXPECT_EQ(LinesStarting(joined, " name = "), names) << joined;
 
     EndAll();
@@ -160,90 +181,20 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
     EndAll();
 }
 
-// Once both games run, each program asks every peer to retry the mission
-// (online_host_retry.bat, online_join_retry.bat: net_retry_request, which
-// first passes a synchronisation point of the room): the guest obeys the
-// host's request, its session-state queue holding state 2, and the host
-// refuses the guest's, each tracing the "system_event" job.
-TEST_F(ProgramStoreTest, TheHostsRetryRequestIsObeyedAndTheGuestsIsRefused) {
-    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
-    const pid_t host = Start(1, "online_host_retry.bat", "");
-    std::string hosted;
-    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
-    const std::string port = After(hosted, "store: bound 127.0.0.1:");
-    ASSERT_FALSE(port.empty()) << hosted;
-
-    const pid_t guest = Start(2, "online_join_retry.bat", "127.0.0.1:" + port);
-    std::string joined;
-    ASSERT_TRUE(WaitForText(m_logs[1], "Event_System_Handler : system_event {0, 2} queued", guest, &joined)) << joined;
-    ASSERT_TRUE(WaitForText(m_logs[1], "net_retry_request : session states waiting: 2\n", guest, &joined)) << joined;
-    ASSERT_TRUE(WaitForText(m_logs[0], "system_event {0, 2} refused, not from the room's host", host, &hosted))
-        << hosted;
-    // Both asked only once both games ran.
-    ASSERT_NE(joined.find("net::SendSystemRequest : {0, 2} sent"), std::string::npos) << joined;
-    ASSERT_NE(hosted.find("net::SendSystemRequest : {0, 2} sent"), std::string::npos) << hosted;
-    EXPECT_LT(joined.find("net::Network : game started"), joined.find("net::SendSystemRequest : {0, 2} sent"));
-    EXPECT_LT(hosted.find("net::Network : game started"), hosted.find("net::SendSystemRequest : {0, 2} sent"));
-    EXPECT_EQ(hosted.find("system_event {0, 2} queued"), std::string::npos) << hosted;
-    EXPECT_EQ(joined.find("refused"), std::string::npos) << joined;
-
-    EndAll();
-}
-
-// Two programs in one online game (network_walk_host.bat and
-// network_walk_join.bat): once the game runs each makes the Vuduvi under the
-// console key {8, 21, 0} and an ant under {8, 21, 1}; the host's Vuduvi
-// walks by the timed pad states of walk.pad, the guest's copy follows the
-// host's records. Both trace their objects' positions; two seconds after
-// the walk ends the last traced positions of the soldier lie within 0.5
-// units of each other, away from where it stood.
-TEST_F(ProgramStoreTest, AWalkOfTheHostsSoldierIsFollowedByTheGuestsCopy) {
-    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
-    const pid_t host = Start(1, "network_walk_host.bat", "");
-    std::string hosted;
-    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
-    const std::string port = After(hosted, "store: bound 127.0.0.1:");
-    ASSERT_FALSE(port.empty()) << hosted;
-    const pid_t guest = Start(2, "network_walk_join.bat", "127.0.0.1:" + port);
-    std::string joined;
-    ASSERT_TRUE(WaitForText(m_logs[0], "pad_script : app:/bat/walk.pad", host, &hosted)) << hosted;
-    ASSERT_TRUE(WaitForText(m_logs[1], "network_enemy : 0x8,0x15,0x1,0x0(0) follows", guest, &joined)) << joined;
-    EXPECT_NE(joined.find("network_ctrl_obj : 0x8,0x15,0x0,0x0(0) follows"), std::string::npos) << joined;
-    EXPECT_NE(hosted.find("network_ctrl_obj : 0x8,0x15,0x0,0x0(0) sends"), std::string::npos) << hosted;
-
-    // The walk takes 226 frames; the positions are traced every 30 frames.
-    const std::string soldier = "network_obj : 0x8,0x15,0x0,0x0(0) at ";
-    auto last = [&](const std::string& log, std::vector<float>& at) {
-        const std::vector<std::string> lines = LinesStarting(ReadText(log), soldier);
-        if (lines.empty()) return size_t{0};
-        std::istringstream in(lines.back().substr(soldier.size()));
-        at.assign(3, 0.0f);
-        in >> at[0] >> at[1] >> at[2];
-        return lines.size();
-    };
-    std::vector<float> atHost(3, 0.0f), atGuest(3, 0.0f);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
-    bool close = false;
-    while (std::chrono::steady_clock::now() < end && !close) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        // Past the walk (226 frames) and two seconds more.
-        if (last(m_logs[0], atHost) < 12 || last(m_logs[1], atGuest) < 2) continue;
-        const float dx = atHost[0] - atGuest[0], dz = atHost[2] - atGuest[2];
-        close = std::sqrt(dx * dx + dz * dz) < 0.5f;
-    }
-    ASSERT_TRUE(close) << "host " << atHost[0] << " " << atHost[2] << ", guest " << atGuest[0] << " " << atGuest[2]
-                       << "\n" << ReadText(m_logs[1]);
-    EXPECT_GT(std::fabs(atHost[2] - 10.0f) + std::fabs(atHost[0]), 1.0f) << "the soldier walked";
-    EndAll();
-}
-
-// The online test game of network_kill_host.bat (whose host walks and fires
-// by walk.pad, then from frame 300 kills every enemy each frame through the
-// hit path) and network_kill_join.bat, both soldiers armed: the host's shots are made on both
-// programs under the soldier's key, and the ant dies on both, the guest's
-// copy by the host's damage information. Both trace each networked object's
-// death once; the two traces count the same dead ants.
-TEST_F(ProgramStoreTest, TheHostsShotsShowOnBothAndItsKillsDieOnBoth) {
+// The online test game of network_kill_host.bat and network_kill_join.bat:
+// once the game runs each makes the Vuduvi under the console key {8, 21, 0}
+// and an ant under {8, 21, 1}, both soldiers armed; the host's Vuduvi walks
+// and fires by the timed pad states of walk.pad, then from frame 300 the
+// host kills every enemy each frame through the hit path. The guest's copy
+// follows the host's records: both trace their objects' positions every 30
+// frames, and two seconds after the walk ends the last traced positions of
+// the soldier lie within 0.5 units of each other, away from where it stood.
+// The host's shots are made on both programs under the soldier's key, and
+// the ant dies on both, the guest's copy by the host's damage information.
+// Both trace each networked object's death once; the two traces count the
+// same dead ants. (The kill game is the walk game of network_walk_host.bat
+// with the arms and the kills added: one pair of programs for both.)
+TEST_F(ProgramStoreTest, TheHostsWalkIsFollowedByTheGuestsCopyItsShotsShowOnBothAndItsKillsDieOnBoth) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
     const pid_t host = Start(1, "network_kill_host.bat", "");
     std::string hosted;
@@ -252,6 +203,40 @@ TEST_F(ProgramStoreTest, TheHostsShotsShowOnBothAndItsKillsDieOnBoth) {
     ASSERT_FALSE(port.empty()) << hosted;
     const pid_t guest = Start(2, "network_kill_join.bat", "127.0.0.1:" + port);
     std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "pad_script : app:/bat/walk.pad", host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForText(m_logs[1], "network_enemy : 0x8,0x15,0x1,0x0(0) follows", guest, &joined)) << joined;
+    EXPECT_NE(joined.find("network_ctrl_obj : 0x8,0x15,0x0,0x0(0) follows"), std::string::npos) << joined;
+    EXPECT_NE(hosted.find("network_ctrl_obj : 0x8,0x15,0x0,0x0(0) sends"), std::string::npos) << hosted;
+
+    // The walk takes 226 frames; the positions are traced every 30 frames.
+    // Past the walk and two seconds more (12 of the host's traces), the
+    // last traces of both programs meet; each trace the guest adds is a
+    // look at both.
+    const std::string soldier = "network_obj : 0x8,0x15,0x0,0x0(0) at ";
+    LineCounter hostTraces([&soldier](std::string_view line) { return line.substr(0, soldier.size()) == soldier; });
+    LineCounter guestTraces([&soldier](std::string_view line) { return line.substr(0, soldier.size()) == soldier; });
+    auto last = [&soldier](const std::string& text) {
+        std::vector<float> at(3, 0.0f);
+        const size_t line = text.rfind("\n" + soldier);
+        if (line == std::string::npos) return at;
+        std::istringstream in(text.substr(line + 1 + soldier.size(), text.find('\n', line + 1) - line - 1 - soldier.size()));
+        in >> at[0] >> at[1] >> at[2];
+        return at;
+    };
+    std::vector<float> atHost(3, 0.0f), atGuest(3, 0.0f);
+    const bool close = WaitForLog(m_logs[1], guest, &joined, true, [&](const std::string& guestText) {
+        const std::string& all = ReadLog(m_logs[0]);
+        const std::string hostText = all.substr(0, all.rfind('\n') + 1);
+        if (hostTraces(hostText) < 12 || guestTraces(guestText) < 2) return false;
+        atHost = last(hostText);
+        atGuest = last(guestText);
+        const float dx = atHost[0] - atGuest[0], dz = atHost[2] - atGuest[2];
+        return std::sqrt(dx * dx + dz * dz) < 0.5f;
+    });
+    ASSERT_TRUE(close) << "host " << atHost[0] << " " << atHost[2] << ", guest " << atGuest[0] << " " << atGuest[2]
+                       << "\n" << ReadText(m_logs[1]);
+    EXPECT_GT(std::fabs(atHost[2] - 10.0f) + std::fabs(atHost[0]), 1.0f) << "the soldier walked";
+
     const std::string ant = "net_dead : 0x8,0x15,0x1,0x0(0) ";
     ASSERT_TRUE(WaitForText(m_logs[0], ant, host, &hosted)) << hosted;
     ASSERT_TRUE(WaitForText(m_logs[1], ant, guest, &joined)) << joined;

@@ -5,8 +5,10 @@
 // (killed at the end of a failed test), the helpers wait for lines of their
 // logs with a generous bound and no fixed sleeps. Loopback only: the first
 // program binds a port the system picks, the second is told it.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +16,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,29 +42,95 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// What each log held at the last look. A program only adds to its log, so a
+// look reads the bytes added since the one before: the test's waits poll
+// every 20 ms, and a program tracing its objects every frame writes a log
+// of megabytes, read whole at each look before.
+inline std::map<std::string, std::string>& LogsRead() {
+    static std::map<std::string, std::string> logs;
+    return logs;
+}
+
+// The whole log as it is now (what was read before and what was added since).
+inline const std::string& ReadLog(const std::string& path) {
+    std::string& text = LogsRead()[path];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat info {};
+    // A log shorter than what was read is another file: read it from the start.
+    if (::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) < text.size()) text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof(buffer), static_cast<off_t>(text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// Counts the lines of a growing text that `counts` accepts, looking at each
+// line once however often it is called (a text that is not the one seen
+// before, being shorter, is counted from its start). A last line without its
+// end is counted each time, as a line of its own.
+class LineCounter {
+public:
+    explicit LineCounter(std::function<bool(std::string_view)> counts) : m_counts(std::move(counts)) {}
+
+    size_t operator()(const std::string& text) {
+        if (text.size() < m_scanned) m_scanned = m_count = 0;
+        for (size_t end = text.find('\n', m_scanned); end != std::string::npos; end = text.find('\n', m_scanned)) {
+            if (m_counts(std::string_view(text).substr(m_scanned, end - m_scanned))) ++m_count;
+            m_scanned = end + 1;
+        }
+        const bool tail = m_scanned < text.size() && m_counts(std::string_view(text).substr(m_scanned));
+        return m_count + (tail ? 1 : 0);
+    }
+
+private:
+    std::function<bool(std::string_view)> m_counts;
+    size_t m_scanned = 0;
+    size_t m_count = 0;
+};
+
 // Reads the program's log into `text` until `done(text)` holds, the program
 // ends or the bound runs out; `whole` keeps only whole lines (a program
-// writes its trace while the test reads it).
+// writes its trace while the test reads it). `done` is asked again only
+// when the text has grown.
 template <class Done>
 bool WaitForLog(const std::string& log, pid_t pid, std::string* text, bool whole, Done done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
-    while (std::chrono::steady_clock::now() < end) {
-        *text = ReadText(log);
-        if (whole) text->resize(text->rfind('\n') == std::string::npos ? 0 : text->rfind('\n') + 1);
-        if (done(*text)) return true;
+    size_t asked = std::string::npos;
+    for (;;) {
+        const std::string& all = ReadLog(log);
+        const size_t lineEnd = all.rfind('\n');
+        const size_t size = !whole ? all.size() : lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        if (size != asked) {
+            text->assign(all, 0, size);
+            asked = size;
+            if (done(*text)) return true;
+        }
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            *text = ReadText(log);
+            *text = ReadLog(log);
             return whole && done(*text);
         }
+        if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
 }
 
 // Waits until the program's log holds the fragment; the log's text then.
 inline bool WaitForText(const std::string& log, const std::string& fragment, pid_t pid, std::string* text) {
-    return WaitForLog(log, pid, text, false,
-                      [&fragment](const std::string& t) { return t.find(fragment) != std::string::npos; });
+    // Each look searches only what was added, with the fragment's length
+    // less one before it (a fragment cut by the end of the last look).
+    size_t from = 0;
+    return WaitForLog(log, pid, text, false, [&fragment, &from](const std::string& t) {
+        if (t.size() < from) from = 0;
+        if (t.find(fragment, from) != std::string::npos) return true;
+        from = t.size() >= fragment.size() ? t.size() - fragment.size() + 1 : 0;
+        return false;
+    });
 }
 
 // The rest of the line after the fragment's first appearance.
@@ -85,6 +156,7 @@ protected:
             ::waitpid(pid, nullptr, 0);
             pid = 0;
         }
+        for (const std::string& log : m_logs) LogsRead().erase(log);
     }
 
     // Starts the program in the data folder with a batch file and a store
@@ -152,8 +224,13 @@ inline std::vector<std::string> LinesStarting(const std::string& text, const std
 // Waits until the log holds `count` whole lines that start with the
 // fragment: the first such line says nothing of the later ones.
 inline bool WaitForLines(const std::string& log, const std::string& fragment, size_t count, pid_t pid, std::string* text) {
-    return WaitForLog(log, pid, text, true,
-                      [&](const std::string& t) { return LinesStarting(t, fragment).size() >= count; });
+    LineCounter lines([&fragment](std::string_view line) { return line.substr(0, fragment.size()) == fragment; });
+    return WaitForLog(log, pid, text, true, [&](const std::string& t) { return lines(t) >= count; });
+}
+
+// Whether the line is a members' line of a room chat log.
+inline bool IsChatMemberLine(std::string_view line) {
+    return line.substr(0, 11) == "chat_log : " && line.substr(0, 22) != "chat_log : (system) : ";
 }
 
 // The members' lines of a room chat log ("chat_log : NAME : TEXT"); a
@@ -161,13 +238,14 @@ inline bool WaitForLines(const std::string& log, const std::string& fragment, si
 inline std::vector<std::string> ChatMemberLines(const std::string& text) {
     std::vector<std::string> lines;
     for (const std::string& line : LinesStarting(text, "chat_log : "))
-        if (line.rfind("chat_log : (system) : ", 0) != 0) lines.push_back(line);
+        if (IsChatMemberLine(line)) lines.push_back(line);
     return lines;
 }
 
 // Waits until the program's log lists `count` members' chat lines.
 inline bool WaitForChatMemberLines(const std::string& log, size_t count, pid_t pid, std::string* text) {
-    return WaitForLog(log, pid, text, true, [&](const std::string& t) { return ChatMemberLines(t).size() >= count; });
+    LineCounter lines(IsChatMemberLine);
+    return WaitForLog(log, pid, text, true, [&](const std::string& t) { return lines(t) >= count; });
 }
 
 // Both programs list the same members' chat lines, the order aside (each

@@ -3,7 +3,8 @@
 // registration once the owner has a sync entry (state 0 on the host, 1 on a
 // guest before its key is bound), a body reported twice registered once,
 // removal and the 60 s memory of removed bodies and keys with its exact
-// boundary, and a body that comes back at a removed body's address.
+// boundary, a body that comes back at a removed body's address, and an
+// owner whose end, in the holder's clear, takes its body out of the world.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -250,6 +251,55 @@ TEST_F(UniqueKeyHolderTest, ABodyAddedAgainAfterItsRemovalIsNoLongerRemoved) {
     EXPECT_EQ(holder.RemovedBodyCount(), 0u);
     a.Frame();
     EXPECT_EQ(holder.GetWorldObjectKey(body.Get()).state, WorldObjectKey::kPosted);
+    world->RemovePhantom(body.Get());
+}
+
+// A networked thing that takes its body out of the world as it ends, as an
+// insect's ragdoll does.
+class BodyOwner final : public xgs::game::SceneObject, public net::NetworkObject {
+public:
+    struct InitParam : SceneObject::InitParamBase {};
+    explicit BodyOwner(InitParam& param) : SceneObject(param) {}
+    ~BodyOwner() override {
+        if (world && body) world->RemovePhantom(body.Get());
+    }
+
+    Ref<pal::physics::World> world;
+    Ref<AabbPhantom> body;
+};
+
+// The holder's entry may hold the last reference to an owner (a dead
+// insect's, at the scene's end): clearing the holder ends the owner, whose
+// body leaving the world is reported to the holder in the middle of the
+// clear; the holder comes out of it empty and still detached afterwards.
+TEST_F(UniqueKeyHolderTest, AnOwnerEndedByTheClearMayTakeItsBodyOutOfTheWorld) {
+    UniqueKeyHolder& holder = Holder(a);
+    holder.AttachTo(*world);
+    tpk::ut::SmartPtr<xgs::game::SceneObject> thing =
+        synctest::MakeNetworked<BodyOwner>(UniqueKey{4, 11, 1, 0, 0}, net::NetworkObject::kSend);
+    a.Post(thing);
+    a.Frame();
+    Ref<AabbPhantom> body = Body(thing, 0);
+    ASSERT_TRUE(world->AddPhantom(body.Get()));
+    a.Frame();
+    ASSERT_EQ(holder.GetWorldObjectKey(body.Get()).state, WorldObjectKey::kPosted);
+    auto* owner = dynamic_cast<BodyOwner*>(thing.Get());
+    ASSERT_NE(owner, nullptr);
+    owner->world = world;
+    owner->body = body;
+    bool ended = false;
+    {
+        tpk::ut::WeakPtr<xgs::game::SceneObject> watch(thing);
+        thing.Reset();
+        ASSERT_FALSE(watch.Expired()) << "the holder's entry holds the owner";
+        holder.Clear();
+        ended = watch.Expired();
+    }
+    EXPECT_TRUE(ended) << "the clear let go of the owner";
+    EXPECT_EQ(holder.KeyCount(), 0u);
+    EXPECT_FALSE(world->RemovePhantom(body.Get())) << "the owner took its body out";
+    ASSERT_TRUE(world->AddPhantom(body.Get()));
+    EXPECT_EQ(holder.PendingCount(), 0u) << "still detached";
     world->RemovePhantom(body.Get());
 }
 

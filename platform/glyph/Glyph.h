@@ -48,6 +48,9 @@ class Font {
 public:
     // The face that empty and default face names select.
     static constexpr const char* kDefaultFamily = "IPAGothic";
+    // The largest font file FromFile reads (the largest collections shipped
+    // with systems are tens of megabytes).
+    static constexpr long long kMaxFontFileBytes = 256ll << 20;
 
     ~Font();
     Font(const Font&) = delete;

@@ -14,7 +14,7 @@ stamp_name=.builder-stamp
 
 stamp_of() {  # the stamp of the set in $1, written by $builder
   echo "builder $(stat -c '%s %.9Y' "$builder") $builder"
-  (cd "$1" && find . -type f ! -name "$stamp_name" -printf 'f %s %p\n' | LC_ALL=C sort)
+  (cd "$1" && find . -type f ! -name "$stamp_name*" -printf 'f %s %p\n' | LC_ALL=C sort)
 }
 
 if [ -f "$folder/$stamp_name" ] && [ "$(cat "$folder/$stamp_name")" = "$(stamp_of "$folder")" ]; then

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/glyph/FamilyNames.h"
 #include "platform/os/TraceLine.h"
@@ -165,13 +164,23 @@ std::unique_ptr<Font> Font::FromMemory(const void* bytes, size_t size, const cha
 }
 
 std::unique_ptr<Font> Font::FromFile(const std::string& path, const char16_t* face, int32_t height) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         Trace("glyph::Font::FromFile : cannot open %s\n", path.c_str());
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Read whole at its size: a byte at a time through the stream took half
+    // a second of every program start under the address sanitizer (the
+    // default face is 6 MB).
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxFontFileBytes) {
+        Trace("glyph::Font::FromFile : cannot read %s (%lld bytes; at most %lld)\n", path.c_str(),
+              static_cast<long long>(size), static_cast<long long>(kMaxFontFileBytes));
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size) || in.gcount() != size) {
         Trace("glyph::Font::FromFile : cannot read %s\n", path.c_str());
         return nullptr;
     }

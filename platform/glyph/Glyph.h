@@ -48,6 +48,9 @@ class Font {
 public:
     // The face that empty and default face names select.
     static constexpr const char* kDefaultFamily = "IPAGothic";
+    // The largest font file FromFile reads (the largest collections shipped
+    // with systems are tens of megabytes).
+    static constexpr long long kMaxFontFileBytes = 256ll << 20;
 
     ~Font();
     Font(const Font&) = delete;
@@ -58,7 +61,8 @@ public:
     // with a trace line, when the bytes are no font or the height is not
     // positive.
     static std::unique_ptr<Font> FromMemory(const void* bytes, size_t size, const char16_t* face, int32_t height);
-    // A font from a file on disk.
+    // A font from a file on disk, read whole; null, with a trace line, when it
+    // cannot be opened or read or is larger than kMaxFontFileBytes.
     static std::unique_ptr<Font> FromFile(const std::string& path, const char16_t* face, int32_t height);
     // A font installed on the system, by family name; empty and the
     // program's default face name select the default gothic face.

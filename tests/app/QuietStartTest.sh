@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The program started on a machine without a sound device, as a player would:
-#   QuietStartTest.sh PROGRAM SAMPLEDATA_BUILDER no-data|no-sound|wrong-input
+#   QuietStartTest.sh PROGRAM SAMPLEDATA no-data|no-sound|wrong-input
+# SAMPLEDATA is the program's sample data set as ProgramSampleData.sh writes
+# it (CTest's fixture, once per test run); each test runs on its own copy.
 # no-data:  started in an empty folder, it names the missing archives and
 #           exits with code 5.
 # no-sound: started in the sample data, it says in one line that sound is
@@ -14,7 +16,7 @@
 # check holds on machines with sound cards too.
 set -u
 program=$1
-builder=$2
+sampledata=$2
 mode=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,6 +29,13 @@ fail() {
   echo "--- stderr:"
   cat "$work/stderr"
   exit 1
+}
+
+# The fixture's set, copied whole (its stamp left out): the program runs on
+# files of its own.
+copy_data() {
+  [ -f "$sampledata/.builder-stamp" ] || fail "no sample data set in $sampledata (written by ProgramSampleData.sh)"
+  cp -R "$sampledata" "$work/data" && rm -f "$work/data/.builder-stamp" || fail "the sample data could not be copied"
 }
 
 only_our_lines() {
@@ -46,23 +55,24 @@ case "$mode" in
     only_our_lines
     ;;
   no-sound)
-    "$builder" "$work/data" >/dev/null || fail "the sample data could not be built"
+    copy_data
     cd "$work/data"
     "$program" >"$work/stdout" 2>"$work/stderr" &
     pid=$!
     # Start-up is over once the sound rows have run; the frame loop then
-    # takes SIGTERM as a close request.
-    for _ in $(seq 1 1200); do
+    # takes SIGTERM as a close request. Looked for every tenth of a second
+    # (the same 600 s at most): the program runs on between two looks.
+    for _ in $(seq 1 6000); do
       grep -q '^vexara: sound is off: ' "$work/stderr" && break
       kill -0 "$pid" 2>/dev/null || break
-      sleep 0.5
+      sleep 0.1
     done
     # The game flow plays the logo movie first: FFmpeg is loaded for it.
     loaded_ffmpeg=0
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 3000); do
       grep -q 'libav\(codec\|format\)' "/proc/$pid/maps" 2>/dev/null && { loaded_ffmpeg=1; break; }
       kill -0 "$pid" 2>/dev/null || break
-      sleep 0.5
+      sleep 0.1
     done
     # While the two-second movie decodes, FFmpeg prints nothing of its own.
     for _ in $(seq 1 6); do
@@ -79,7 +89,7 @@ case "$mode" in
     only_our_lines
     ;;
   wrong-input)
-    "$builder" "$work/data" >/dev/null || fail "the sample data could not be built"
+    copy_data
     # The data with one archive left out.
     mkdir "$work/partial"
     for f in "$work/data"/*; do
@@ -102,10 +112,10 @@ case "$mode" in
       pid=$!
       if [ "$code" = 0 ]; then
         # It runs on: once the line is out it is asked to close.
-        for _ in $(seq 1 1200); do
+        for _ in $(seq 1 6000); do
           grep -qF -- "$line" "$work/stderr" && break
           kill -0 "$pid" 2>/dev/null || break
-          sleep 0.5
+          sleep 0.1
         done
         kill -TERM "$pid" 2>/dev/null
       fi

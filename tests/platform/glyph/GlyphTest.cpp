@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "tests/support/TestSupport.h"
 
@@ -15,8 +15,11 @@ namespace glyph = pal::glyph;
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 class GlyphTest : public ::testing::Test {
@@ -132,6 +135,40 @@ TEST_F(GlyphTest, BadFontBytesAreRefusedWithATrace) {
         testsupport::TraceCapture trace;
         EXPECT_FALSE(glyph::Font::FromMemory(c.bytes, c.size, u"", c.height));
         EXPECT_TRUE(trace.Contains("glyph::Font::FromMemory")) << c.name;
+    }
+}
+
+TEST_F(GlyphTest, FontFilesAreReadWholeAndBadOnesRefusedWithATrace) {
+    auto fromFile = Load(32);
+    ASSERT_TRUE(fromFile);
+    const std::vector<uint8_t> whole = ReadAll(m_path);
+    auto fromMemory = glyph::Font::FromMemory(whole.data(), whole.size(), u"", 32);
+    ASSERT_TRUE(fromMemory);
+    glyph::GlyphMetrics a, b;
+    std::vector<uint8_t> imageA, imageB;
+    ASSERT_TRUE(fromFile->GetGlyph(u'g', 2, {}, &a, &imageA));
+    ASSERT_TRUE(fromMemory->GetGlyph(u'g', 2, {}, &b, &imageB));
+    EXPECT_EQ(imageA, imageB) << "the file read whole, to its last byte";
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.Write("empty.ttf", std::string()));
+    ASSERT_TRUE(dir.Write("huge.ttf", std::string()));
+    // Past the bound without writing it: only its size is looked at.
+    std::filesystem::resize_file(dir.File("huge.ttf"), glyph::Font::kMaxFontFileBytes + 1);
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"missing.ttf", "glyph::Font::FromFile : cannot open"},
+        {"empty.ttf", "glyph::Font::FromMemory : no font bytes"},
+        {"huge.ttf", "glyph::Font::FromFile : cannot read"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(glyph::Font::FromFile(dir.File(c.file), u"", 32));
+        EXPECT_TRUE(trace.Contains(c.line));
     }
 }
 

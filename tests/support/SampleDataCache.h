@@ -25,8 +25,10 @@
 // The logo movie's encoder is the one thing that changes the set within a
 // build: the shared set is written without it, so WriteSampleDataFromCache is
 // only for binaries that never install it. A binary that installs it before
-// every set it writes (the movie tests) calls WriteSampleDataBesideBinary,
-// its own copy then holding the movie.
+// every set it writes (the movie tests) calls WriteMovieSampleDataFromCache:
+// the same three places, the first being the build's shared set with the
+// movie (VEXARA_TEST_SAMPLEDATA_MOVIE, written by the fixture
+// vexara_test_sampledata_movie), its own copy then holding the movie.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,8 @@ namespace testsupport {
 
 // The environment variable that names the build's shared set.
 inline constexpr const char* kSharedSampleDataVariable = "VEXARA_TEST_SAMPLEDATA";
+// The one that names the shared set with the logo movie.
+inline constexpr const char* kSharedMovieSampleDataVariable = "VEXARA_TEST_SAMPLEDATA_MOVIE";
 // The shared set's stamp, inside its folder; never copied into a test's folder.
 inline constexpr const char* kSampleDataStampName = ".sampledata-stamp";
 
@@ -322,14 +326,24 @@ inline bool WriteSampleDataBesideBinary(const std::string& folder) {
 // CTest gives the variable empty to the suites it did not find taking the set
 // (tests/support/SuiteTests.cmake): such a suite still gets it, and says on
 // stderr that it did not wait for the shared one.
-inline bool WriteSampleDataFromCache(const std::string& folder) {
-    const char* shared = std::getenv(kSharedSampleDataVariable);
+// `variable` names the shared set, `caller` the function the sources call.
+inline bool WriteSampleDataFromSharedSet(const char* variable, const char* caller, const std::string& folder) {
+    const char* shared = std::getenv(variable);
     if (shared && *shared && CopySharedSampleData(shared, folder)) return true;
     if (shared && !*shared)
         std::fprintf(stderr,
                      "SampleDataCache: this suite takes the sample data set, but CTest found no call of "
-                     "WriteSampleDataFromCache in its sources (tests/support/SuiteTests.cmake): written here\n");
+                     "%s in its sources (tests/support/SuiteTests.cmake): written here\n",
+                     caller);
     return WriteSampleDataBesideBinary(folder);
+}
+inline bool WriteSampleDataFromCache(const std::string& folder) {
+    return WriteSampleDataFromSharedSet(kSharedSampleDataVariable, "WriteSampleDataFromCache", folder);
+}
+// The set with the logo movie, for a binary that installed its encoder
+// (sampledata::UseLogoMovieEncoder) before it writes any set.
+inline bool WriteMovieSampleDataFromCache(const std::string& folder) {
+    return WriteSampleDataFromSharedSet(kSharedMovieSampleDataVariable, "WriteMovieSampleDataFromCache", folder);
 }
 
 }  // namespace testsupport

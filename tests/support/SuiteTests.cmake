@@ -14,7 +14,10 @@
 #
 # The suites that use the build's shared sample data set (SAMPLE_DATA_DIR,
 # written by the fixture test SAMPLE_DATA_FIXTURE first) require that fixture
-# and get its folder in VEXARA_TEST_SAMPLEDATA: those of the binary's sources
+# and get its folder in VEXARA_TEST_SAMPLEDATA, and those that use the set
+# with the logo movie (MOVIE_SAMPLE_DATA_DIR, MOVIE_SAMPLE_DATA_FIXTURE;
+# WriteMovieSampleDataFromCache) likewise in VEXARA_TEST_SAMPLEDATA_MOVIE:
+# those of the binary's sources
 # (SOURCES, relative ones below SOURCE_DIR) that take it
 # (tests/support/SampleDataCache.h), themselves or through the tests' headers. Found from
 # the sources each time the binary is rebuilt; a suite missed here still runs,
@@ -36,27 +39,29 @@ function(_vexara_bracket out value)
 endfunction()
 
 # Sets out to TRUE when file takes the shared set (calls
-# WriteSampleDataFromCache or reads its variable), itself or through the
+# WriteSampleDataFromCache or reads its variable; with `kind` "Movie" the set
+# with the movie: WriteMovieSampleDataFromCache), itself or through the
 # tests' headers it includes ("tests/..." from the root, or a name beside the
 # file). SampleDataCache.h, which only defines them, does not count: a binary
 # that uses only its own copy (WriteSampleDataBesideBinary) does not wait.
 # Each file is read once per CTest run.
-function(_vexara_reaches_sample_data out file root)
-  get_property(known GLOBAL PROPERTY "_vexara_sample_data:${file}" SET)
+function(_vexara_reaches_sample_data out file root kind)
+  get_property(known GLOBAL PROPERTY "_vexara_sample_data${kind}:${file}" SET)
   if(known)
-    get_property(result GLOBAL PROPERTY "_vexara_sample_data:${file}")
+    get_property(result GLOBAL PROPERTY "_vexara_sample_data${kind}:${file}")
     set(${out} ${result} PARENT_SCOPE)
     return()
   endif()
   # Marked first, so that headers including each other end.
-  set_property(GLOBAL PROPERTY "_vexara_sample_data:${file}" FALSE)
+  set_property(GLOBAL PROPERTY "_vexara_sample_data${kind}:${file}" FALSE)
+  set(takes "Write${kind}SampleDataFromCache|kShared${kind}SampleDataVariable")
   set(result FALSE)
   if(EXISTS "${file}" AND NOT file STREQUAL "${root}/tests/support/SampleDataCache.h")
     get_filename_component(folder "${file}" DIRECTORY)
     file(STRINGS "${file}" lines
-         REGEX "WriteSampleDataFromCache|kSharedSampleDataVariable|^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+         REGEX "${takes}|^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
     foreach(line IN LISTS lines)
-      if(line MATCHES "WriteSampleDataFromCache|kSharedSampleDataVariable")
+      if(line MATCHES "${takes}")
         set(result TRUE)
         break()
       endif()
@@ -68,20 +73,20 @@ function(_vexara_reaches_sample_data out file root)
       else()
         continue()
       endif()
-      _vexara_reaches_sample_data(reaches "${path}" "${root}")
+      _vexara_reaches_sample_data(reaches "${path}" "${root}" "${kind}")
       if(reaches)
         set(result TRUE)
         break()
       endif()
     endforeach()
   endif()
-  set_property(GLOBAL PROPERTY "_vexara_sample_data:${file}" ${result})
+  set_property(GLOBAL PROPERTY "_vexara_sample_data${kind}:${file}" ${result})
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # The GoogleTest suite names (TEST, TEST_F, TEST_P, TYPED_TEST...) of those
-# sources that reach the sample data set.
-function(_vexara_sample_data_suites out sources source_dir root)
+# sources that reach the sample data set (of `kind`, as above).
+function(_vexara_sample_data_suites out sources source_dir root kind)
   set(suites "")
   foreach(source IN LISTS sources)
     if(NOT IS_ABSOLUTE "${source}")
@@ -90,7 +95,7 @@ function(_vexara_sample_data_suites out sources source_dir root)
     if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
       continue()
     endif()
-    _vexara_reaches_sample_data(reaches "${source}" "${root}")
+    _vexara_reaches_sample_data(reaches "${source}" "${root}" "${kind}")
     if(reaches)
       file(STRINGS "${source}" lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z0-9_]+")
       foreach(line IN LISTS lines)
@@ -106,11 +111,12 @@ endfunction()
 # vexara_suite_tests_impl(EXECUTABLE exe PREFIX p CTEST_FILE f TIMEOUT s
 #                         WORKING_DIRECTORY d [COST_FILE f] [DEFAULT_COST s]
 #                         [ENVIRONMENT var=value ...]
-#                         [SAMPLE_DATA_DIR d SAMPLE_DATA_FIXTURE name SOURCE_ROOT r
+#                         [SAMPLE_DATA_DIR d SAMPLE_DATA_FIXTURE name
+#                          MOVIE_SAMPLE_DATA_DIR d MOVIE_SAMPLE_DATA_FIXTURE name SOURCE_ROOT r
 #                          SOURCE_DIR d SOURCES source ...] PROPERTIES name value ...)
 function(vexara_suite_tests_impl)
   cmake_parse_arguments(ARG ""
-    "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY;COST_FILE;DEFAULT_COST;SAMPLE_DATA_DIR;SAMPLE_DATA_FIXTURE;SOURCE_ROOT;SOURCE_DIR"
+    "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY;COST_FILE;DEFAULT_COST;SAMPLE_DATA_DIR;SAMPLE_DATA_FIXTURE;MOVIE_SAMPLE_DATA_DIR;MOVIE_SAMPLE_DATA_FIXTURE;SOURCE_ROOT;SOURCE_DIR"
     "ENVIRONMENT;PROPERTIES;SOURCES" ${ARGN})
   if(NOT ARG_DEFAULT_COST)
     set(ARG_DEFAULT_COST 0)
@@ -140,22 +146,17 @@ function(vexara_suite_tests_impl)
     _vexara_bracket(quoted "${item}")
     string(APPEND properties " ${quoted}")
   endforeach()
-  set(sample_data_properties "${properties}")
   set(sample_data_suites "")
-  set(environment ${ARG_ENVIRONMENT})
+  set(movie_sample_data_suites "")
+  set(sample_data_variable "")
   if(ARG_SAMPLE_DATA_DIR AND ARG_SAMPLE_DATA_FIXTURE)
-    _vexara_sample_data_suites(sample_data_suites "${ARG_SOURCES}" "${ARG_SOURCE_DIR}" "${ARG_SOURCE_ROOT}")
-    set(sample_data_environment ${ARG_ENVIRONMENT} "VEXARA_TEST_SAMPLEDATA=${ARG_SAMPLE_DATA_DIR}")
-    _vexara_bracket(quoted "${sample_data_environment}")
-    _vexara_bracket(fixture "${ARG_SAMPLE_DATA_FIXTURE}")
-    string(APPEND sample_data_properties " ENVIRONMENT ${quoted} FIXTURES_REQUIRED ${fixture}")
+    _vexara_sample_data_suites(sample_data_suites "${ARG_SOURCES}" "${ARG_SOURCE_DIR}" "${ARG_SOURCE_ROOT}" "")
     # Set but empty for the others: a suite that takes the set after all
     # says so (SampleDataCache.h) and writes it itself.
-    list(APPEND environment "VEXARA_TEST_SAMPLEDATA=")
+    set(sample_data_variable "VEXARA_TEST_SAMPLEDATA=")
   endif()
-  if(environment)
-    _vexara_bracket(quoted "${environment}")
-    string(APPEND properties " ENVIRONMENT ${quoted}")
+  if(ARG_MOVIE_SAMPLE_DATA_DIR AND ARG_MOVIE_SAMPLE_DATA_FIXTURE)
+    _vexara_sample_data_suites(movie_sample_data_suites "${ARG_SOURCES}" "${ARG_SOURCE_DIR}" "${ARG_SOURCE_ROOT}" Movie)
   endif()
   _vexara_bracket(exe "${ARG_EXECUTABLE}")
   _vexara_bracket(dir "${ARG_WORKING_DIRECTORY}")
@@ -179,14 +180,35 @@ function(vexara_suite_tests_impl)
         endif()
         # "Instance/Suite" (TEST_P) and "Suite/0" (TYPED_TEST) are named by
         # their fixture's suite in the sources.
-        set(suite_properties "${properties}")
+        set(environment ${ARG_ENVIRONMENT})
+        set(sample_data "${sample_data_variable}")
+        set(fixtures "")
         string(REPLACE "/" ";" suite_parts "${suite}")
+        # (list(FIND): CTest reads this file without the policies of IN_LIST.)
         foreach(part IN LISTS suite_parts)
           list(FIND sample_data_suites "${part}" found)
           if(found GREATER -1)
-            set(suite_properties "${sample_data_properties}")
+            set(sample_data "VEXARA_TEST_SAMPLEDATA=${ARG_SAMPLE_DATA_DIR}")
+            list(APPEND fixtures "${ARG_SAMPLE_DATA_FIXTURE}")
+          endif()
+          list(FIND movie_sample_data_suites "${part}" found)
+          if(found GREATER -1)
+            list(APPEND environment "VEXARA_TEST_SAMPLEDATA_MOVIE=${ARG_MOVIE_SAMPLE_DATA_DIR}")
+            list(APPEND fixtures "${ARG_MOVIE_SAMPLE_DATA_FIXTURE}")
           endif()
         endforeach()
+        list(APPEND environment ${sample_data})
+        list(REMOVE_DUPLICATES environment)
+        list(REMOVE_DUPLICATES fixtures)
+        set(suite_properties "${properties}")
+        if(environment)
+          _vexara_bracket(quoted "${environment}")
+          string(APPEND suite_properties " ENVIRONMENT ${quoted}")
+        endif()
+        if(fixtures)
+          _vexara_bracket(quoted "${fixtures}")
+          string(APPEND suite_properties " FIXTURES_REQUIRED ${quoted}")
+        endif()
         string(APPEND script "add_test(${name} ${exe} ${filter})\n")
         string(APPEND script "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir} COST ${cost}${suite_properties})\n")
         list(APPEND suites "${ARG_PREFIX}.${suite}")

@@ -124,10 +124,10 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        // The set with the logo movie, which only this binary writes: its own
-        // copy, written once (the build's shared set has no movie).
+        // The set with the logo movie: the build's shared one with the movie
+        // (the other shared set has none), or this binary's own copy.
         sampledata::UseLogoMovieEncoder(&sampledata::LogoMovie);
-        ASSERT_TRUE(testsupport::WriteSampleDataBesideBinary(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteMovieSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
         ASSERT_TRUE(tpk::fs::StartGameFileSystem());

@@ -37,7 +37,7 @@ protected:
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
         sampledata::UseLogoMovieEncoder(&sampledata::LogoMovie);
-        ASSERT_TRUE(testsupport::WriteSampleDataBesideBinary(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteMovieSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
         ASSERT_TRUE(tpk::fs::StartGameFileSystem());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program started on a machine without a sound device, as a player would:
 #   QuietStartTest.sh PROGRAM SAMPLEDATA no-data|no-sound|wrong-input
-# SAMPLEDATA is the program's sample data set as ProgramSampleData.sh writes
-# it (CTest's fixture, once per test run); each test runs on its own copy.
+# SAMPLEDATA is the shared sample data set with the logo movie (CTest's
+# fixture support.MovieSampleDataFixture writes it once per test run); each
+# test runs on its own copy.
 # no-data:  started in an empty folder, it names the missing archives and
 #           exits with code 5.
 # no-sound: started in the sample data, it says in one line that sound is
@@ -34,8 +35,8 @@ fail() {
 # The fixture's set, copied whole (its stamp left out): the program runs on
 # files of its own.
 copy_data() {
-  [ -f "$sampledata/.builder-stamp" ] || fail "no sample data set in $sampledata (written by ProgramSampleData.sh)"
-  cp -R "$sampledata" "$work/data" && rm -f "$work/data/.builder-stamp" || fail "the sample data could not be copied"
+  [ -f "$sampledata/.sampledata-stamp" ] || fail "no sample data set in $sampledata (written by the movie fixture)"
+  cp -R "$sampledata" "$work/data" && rm -f "$work/data/.sampledata-stamp" || fail "the sample data could not be copied"
 }
 
 only_our_lines() {

@@ -589,8 +589,14 @@ void Application::DeleteControllerManagerStep() {
     NoteManager(false, "ControllerManager");
 }
 
+void Application::ForgetUndrawnFrame() {
+    if (m_undrawnFrame) m_droppedDrawsAtStart += pal::gpu::DroppedDraws() - m_droppedBeforeFrame;
+    m_undrawnFrame = false;
+}
+
 void Application::StopRenderingStep() {
     if (AppDevice().IsCreated()) AppDevice().WaitIdle();
+    ForgetUndrawnFrame();
     if (const uint64_t dropped = pal::gpu::DroppedDraws() - m_droppedDrawsAtStart)
         tpk::DebugPrint("Application : %llu draws and dispatches left out once the close was asked for\n",
                         static_cast<unsigned long long>(dropped));
@@ -656,7 +662,10 @@ bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart
 
 void Application::Update(const FrameInfo& frame) {
     // Drawing stays given up while a close is asked for or under way.
-    pal::gpu::AbandonDrawing(IsProgramCloseRequested());
+    ForgetUndrawnFrame();
+    m_undrawnFrame = !DrawsFrame();
+    m_droppedBeforeFrame = pal::gpu::DroppedDraws();
+    pal::gpu::AbandonDrawing(IsProgramCloseRequested() || m_undrawnFrame);
     const bool drawing = AppDevice().IsCreated();
     game::System* scene = game::System::GetInstance();
     // 1.

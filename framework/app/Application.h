@@ -151,6 +151,11 @@ public:
 protected:
     void Update(const FrameInfo& frame) override;
     void OnLoopEnd() override;
+    // Whether the frame's draws and dispatches reach the GPU (asked at the
+    // start of each frame's update). An embedder that reads the picture of
+    // some frames only, drawn in software, leaves the others' out; all else
+    // the frame does is the same.
+    virtual bool DrawsFrame() const { return true; }
 
 private:
     struct StartupStep;
@@ -217,6 +222,11 @@ private:
     xgl::gs::Texture m_depthTarget;
     uint32_t m_lastSampleCount = 0;  // 0: not checked yet
     uint64_t m_droppedDrawsAtStart = 0;
+    // Set while a frame is not drawn (DrawsFrame), with the count of draws
+    // left out before it: those are no close's.
+    bool m_undrawnFrame = false;
+    uint64_t m_droppedBeforeFrame = 0;
+    void ForgetUndrawnFrame();
     TextLanguage m_textLanguage;
 };
 

@@ -311,8 +311,10 @@ class EquipmentGlTest : public EquipmentProgramTest {};
 TEST_F(EquipmentGlTest, TheLitVuduviStandsInTheRightHalfBesideTheMenu) {
     ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
     testsupport::ProbedApplication& app = *m_app;
+    // Only the frames before the reads are drawn.
+    app.draw = false;
     ASSERT_TRUE(ToTheHeadquartersMenu(app));
-    Frames(app, 18, 1);
+    FramesBeforeRead(app, 18, 1);
     ASSERT_NE(LiveScreen<UiHQ_3DModelView>(), nullptr);
     int32_t hide = 2;
     xgs::ui::System::GetInstance()->SendMessage(6, &hide);

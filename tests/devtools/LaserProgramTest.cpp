@@ -178,6 +178,8 @@ TEST_F(LaserGlTest, TheMarkedBlockShowsTheRedBeamWithItsDotAndRings) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
+    // Only the frames before each read are drawn.
+    app.draw = false;
     AssultSoldier* soldier = SettledSoldier(app, 2);
     ASSERT_NE(soldier, nullptr);
     auto* marker = dynamic_cast<Weapon_LaserMarker*>(soldier->GetWeapons()[0]);
@@ -191,13 +193,15 @@ TEST_F(LaserGlTest, TheMarkedBlockShowsTheRedBeamWithItsDotAndRings) {
     Frames(app, 2, 1);
     ASSERT_TRUE(TurnTo(app, *marker, block, false));
     Pad(0.0f, false);
+    FramesBeforeRead(app, kDrawnBeforeRead - 2, 1);
     app.probe = true;
     Frames(app, 2, 1);
     const int before = LaserRedPixels(app.back);
     Pad(0.0f, true);
     app.probe = false;
+    app.draw = false;
     ASSERT_TRUE(FramesUntil(app, [&] { return marker->Beam().IsHit(); }, 30, 1));
-    Frames(app, 10, 1);  // the rings spread
+    FramesBeforeRead(app, 10, 1);  // the rings spread
     app.probe = true;
     Frames(app, 2, 1);
     programgl::WritePicture("VEXARA_TEST_LASER_PPM", app);

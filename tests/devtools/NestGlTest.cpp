@@ -43,6 +43,8 @@ TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
+    // Only the frames before the picture is read are drawn.
+    app.draw = false;
     app.RunFrame();
     const auto hills = LiveOf<AntHill>(*scene);
     ASSERT_EQ(hills.size(), 1u);
@@ -67,7 +69,7 @@ TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
     EXPECT_NEAR(spawn.z, 5.0f, 1.5f);
     EXPECT_NEAR(spawn.x, 0.0f, 1.5f);
 
-    Frames(app, 40);
+    FramesBeforeRead(app, 40);
     ASSERT_TRUE(antHandle.Lock());
     EXPECT_NEAR(ant->GetPosition().y, 0.0f, 1.0f) << "it stands on the grid";
     EXPECT_GE(LiveOf<GiantAnt>(*scene).size(), 2u) << "the hill goes on releasing";

@@ -116,14 +116,9 @@ void ExpectLitCityOverItsFloor(const ProbedApplication& app) {
     EXPECT_LT(floor, 215.0f) << "the floor is not burnt out to white";
 }
 
-TEST_F(TestScenePictureGlTest, TheCityStandsLitOverAFloorThatIsNotBurntOut) {
-    StartProgram("gl-offscreen");
-    ASSERT_TRUE(m_app && m_app->IsStarted());
-    ProbedApplication& app = *m_app;
-    ASSERT_TRUE(Picture(7, "test_scene"));
-    ExpectLitCityOverItsFloor(app);
-}
-
+// The city lit over its floor on each path: the program's own choice of
+// path (VEXARA_QUALITY unset: the software path on a software renderer, the
+// full one elsewhere) is one of the runs below, each a program of its own.
 // The software path (VEXARA_QUALITY=low: the lighting as a fragment pass,
 // one shadow cascade of half the size) against the full one. At its own view
 // size the picture still fills the window, as lit as the full path's; with
@@ -131,7 +126,7 @@ TEST_F(TestScenePictureGlTest, TheCityStandsLitOverAFloorThatIsNotBurntOut) {
 // the same lights give the same picture but for the shadows' edges. Each
 // program draws at one size throughout: what the exposure learnt from
 // smaller frames would otherwise still show in the compared one.
-TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinATolerance) {
+TEST_F(TestScenePictureGlTest, TheCityStandsLitOnEachPathAndTheSoftwarePathsPictureIsTheFullPathsWithinATolerance) {
     using xgl::ren::DeferredRenderSystem;
     struct Run {
         const char* quality;
@@ -157,9 +152,9 @@ TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinAToler
         EXPECT_EQ(DeferredRenderSystem::Path(),
                   software ? DeferredRenderSystem::RenderPath::Software : DeferredRenderSystem::RenderPath::Full);
         ASSERT_TRUE(Picture(7, run.name));
+        ExpectLitCityOverItsFloor(app);
         if (k == 0) {
             EXPECT_LT(DeferredRenderSystem::ViewScale(), 1.0f);
-            ExpectLitCityOverItsFloor(app);
         } else {
             EXPECT_EQ(DeferredRenderSystem::ViewScale(), 1.0f);
             Frames(app, 1);

@@ -54,7 +54,7 @@ TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20);
+    FramesBeforeRead(app, 20);
     AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
     ASSERT_NE(soldier, nullptr);
     ASSERT_FALSE(soldier->GetWeapons().empty());
@@ -70,7 +70,9 @@ TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
     trigger.rightTrigger = 255;
     m_pads.Set(0, trigger);
     app.probe = false;
-    Frames(app, 12);
+    // The shots' frames before the read are drawn: the fault is in what
+    // their drawing leaves to the next frame.
+    FramesBeforeRead(app, 12);
     EXPECT_LT(rifle->ammo, loaded) << "the pad's trigger fires the rifle";
     const tpk::mt::Vector at = soldier->GetPosition();
     for (float v : {at.x, at.y, at.z}) EXPECT_TRUE(std::isfinite(v));

@@ -63,7 +63,7 @@ TEST_F(ShotEffectsGlTest, EachShotFlashesAtTheMuzzleAndEjectsACaseThatLandsAndCl
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20);
+    FramesBeforeRead(app, 20);
     AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
     ASSERT_NE(soldier, nullptr);
     ASSERT_FALSE(soldier->GetWeapons().empty());
@@ -75,7 +75,9 @@ TEST_F(ShotEffectsGlTest, EachShotFlashesAtTheMuzzleAndEjectsACaseThatLandsAndCl
     const std::vector<uint8_t> before = app.back;
     app.probe = false;
 
-    // One step a frame from here, so that frames count steps.
+    // One step a frame from here, so that frames count steps. Drawn from
+    // here on: only the frame read (the flash's).
+    app.draw = false;
     Trigger(true);
     MuzzleFlash01* flash = nullptr;
     for (int frame = 0; frame < 30 && !flash; ++frame) {

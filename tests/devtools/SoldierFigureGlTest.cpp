@@ -92,9 +92,14 @@ TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) 
     soldier->playerInput = &keys;
 
     // Three steps a frame (the most a frame simulates) keep the test short;
-    // only the frames measured are read back.
+    // only the frames measured are read back. Those between measures are not
+    // drawn (the same figure in the same light: the exposure stays as the
+    // last measure left it); the first measure's are.
+    bool first = true;
     auto run = [&](int frames) {
         app.probe = false;
+        app.draw = first;
+        first = false;
         Frames(app, frames, 3);
     };
     auto measured = [&] {

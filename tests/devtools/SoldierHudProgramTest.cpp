@@ -255,7 +255,9 @@ TEST_F(SoldierHudGlTest, TheArmourBarShowsTopLeftAndTheReloadBarAboveTheMiddleWh
     EXPECT_EQ(PixelsIn(app, ArmourBlue, 0.0f, 0.35f, 1.0f, 1.0f), 0) << "and nowhere below it";
     EXPECT_EQ(PixelsIn(app, ReloadAmber, 0.3f, 0.25f, 0.7f, 0.45f), 0) << "no reload bar while the rifle is ready";
 
+    // Until the second read only the frames before it are drawn.
     app.probe = false;
+    app.draw = false;
     Pad(0, 255);
     Frames(app, 8);
     Pad(pal::pad::kX, 0);
@@ -271,7 +273,7 @@ TEST_F(SoldierHudGlTest, TheArmourBarShowsTopLeftAndTheReloadBarAboveTheMiddleWh
                             30))
         << "the reload button reloads";
     // Well into the reload, so that the bar has filled some of its length.
-    Frames(app, 20);
+    FramesBeforeRead(app, 20);
     app.probe = true;
     Frames(app, 1);
     programgl::WritePicture("VEXARA_TEST_HUD_PPM", app);

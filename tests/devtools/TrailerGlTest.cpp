@@ -37,6 +37,8 @@ TEST_F(TrailerGlTest, TheLargeDomeTintsTheViewVioletWhileItIsUp) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
+    // Only the frames before each read are drawn.
+    app.draw = false;
     Frames(app, 10);
     T* trailer = TheOne<T>(*scene);
     AssultSoldier* vuduvi = TheOne<AssultSoldier>(*scene);
@@ -47,16 +49,18 @@ TEST_F(TrailerGlTest, TheLargeDomeTintsTheViewVioletWhileItIsUp) {
     const tpk::mt::Vector at = trailer->GetPosition();
     vuduvi->walk.body.GetRigidBody()->SetPosition({at.x, vuduvi->GetPosition().y + 5.0f, at.z - 70.0f, 1.0f});
     ASSERT_TRUE(RunUntil([&] { return unit.Get(B::kLarge).IsState(&B::Barrier::State_Open); }, 200));
-    Frames(app, 10, 1);
+    FramesBeforeRead(app, 10, 1);
     app.probe = true;
     app.RunFrame();
     programgl::WritePicture("VEXARA_TEST_TRAILER_PPM", app);
     const std::vector<uint8_t> up = app.back;
     app.probe = false;
-    // Lowered by hand rather than after its ten seconds: each frame drawn
-    // here is drawn in software.
+    // Lowered by hand rather than after its ten seconds.
     unit.SetHighPower(0);
+    app.draw = false;
     ASSERT_TRUE(RunUntil([&] { return unit.Get(B::kLarge).IsState(&B::Barrier::State_Closed); }, 60));
+    FramesBeforeRead(app, kDrawnBeforeRead, 1);
+    ASSERT_TRUE(unit.Get(B::kLarge).IsState(&B::Barrier::State_Closed)) << "still down when read";
     app.probe = true;
     app.RunFrame();
     programgl::WritePicture("VEXARA_TEST_TRAILER_DOWN_PPM", app);

@@ -1065,7 +1065,7 @@ protected:
 TEST_F(CarsPictureProgramTest, TheArmouredCarShowsOliveAndTheBikeRed) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
-    Frames(*m_app, 40, 2);
+    FramesBeforeRead(*m_app, 40, 2);
     auto* striker = programgl::OnlyOne<VehicleStriker>(*scene);
     auto* bike = programgl::OnlyOne<VehicleBike>(*scene);
     ASSERT_TRUE(striker && bike);
@@ -1282,7 +1282,7 @@ protected:
 TEST_F(HeliPictureProgramTest, The302ShowsOliveUnderItsDarkRotor) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
-    Frames(*m_app, 40, 2);
+    FramesBeforeRead(*m_app, 40, 2);
     auto* heli = programgl::OnlyOne<VehicleHelicopter302>(*scene);
     ASSERT_NE(heli, nullptr);
     m_app->probe = true;

@@ -1,7 +1,9 @@
 #pragma once
 // The application with a look at the back buffer before the present: with
 // `probe` set, every frame's back buffer is read back (RGBA8, rows top down)
-// on the render thread. For headless tests on the offscreen OpenGL backend.
+// on the render thread. With `draw` cleared, a frame that is not read back
+// leaves its draws and dispatches out: drawn in software, they are most of a
+// frame's cost. For headless tests on the offscreen OpenGL backend.
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +19,10 @@ public:
     std::vector<uint8_t> back;
     uint32_t width = 0, height = 0;
     bool probe = false;
+    bool draw = true;
 
 protected:
+    bool DrawsFrame() const override { return draw || probe; }
     void Update(const xgs::FrameInfo& frame) override {
         Application::Update(frame);
         if (probe) Read();

@@ -2,14 +2,17 @@
 // SIGTERM, the layers above the framework plugged into its set-up and
 // start-up order (and the first scene in place of the game flow), then the
 // framework's program shell.
+#include <algorithm>
 #include <chrono>
 
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/physics/PhysicsServicesImpl.h"
+#include "animation_physics/physics/PhysicsWorld.h"
 #include "animation_physics/visibility/SceneViewRenderer.h"
 #include "animation_physics/visibility/StartScene.h"
 #include "audio_media/sound/AudioStartup.h"
+#include "base/threads/SimpleJobQueue.h"
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/DevToolsStartup.h"
 #include "flow/gamedata/GameDataMgr.h"
@@ -34,6 +37,11 @@ int main(int argc, char** argv) {
     pal::os::InstallCrashHandler(pal::os::GetConfigFolder() + "/vexara-crash.log");
     xgl::anm::InstallAnimationWorkers();
     xgs::havok::InstallPhysicsServices();
+    // The world's narrow phase is shared with the processors the animation
+    // and bullet workers leave idle while the main thread steps it (past
+    // three, a narrow phase is too short to gain from more).
+    xgs::game::PhysicsWorld::SetNarrowPhaseHelpers(
+        std::min(static_cast<int32_t>(tpk::th::SimpleJobQueue::GetProcessorCount()) - 1, 3));
     audio::InstallApplicationHooks();
     xgs::umbra::Install();
     xgs::umbra::InstallStartScene();

@@ -9,6 +9,8 @@
 // close in and spit). The CPU time column is the main thread's time per
 // frame; pin the run to two processors:
 //   taskset -c 4,5 bench_crowd --benchmark_repetitions=5
+// The world's narrow phase has one helper too (CROWD_NARROW_HELPERS=N sets
+// another count; 0 runs it on the main thread alone).
 // Counters: the ants still alive and hunting, the bullets ended a frame.
 // CrowdFixedFrames runs 64 frames for counting under the cache simulator,
 // which sees only those frames (`valgrind --tool=callgrind
@@ -18,6 +20,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +102,12 @@ public:
             ants.push_back(ant);
         }
         AddBoxes();
+        // The world's narrow phase shares the main thread's wait with a
+        // helper, as the application gives it.
+        // CROWD_NARROW_HELPERS=0 keeps it on the main thread alone, for
+        // comparison.
+        const char* helpers = std::getenv("CROWD_NARROW_HELPERS");
+        World().SetNarrowPhaseHelpers(helpers ? std::atoi(helpers) : kWorkers);
         LaunchBullets();
         for (int i = 0; i < 300; ++i) Frame();
         return true;

@@ -10,11 +10,14 @@ namespace xgs::game {
 namespace {
 
 PhysicsWorld* g_scene = nullptr;
+int32_t g_narrowPhaseHelpers = 0;
 
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::GetScene() { return g_scene; }
 void PhysicsWorld::SetScene(PhysicsWorld* holder) { g_scene = holder; }
+void PhysicsWorld::SetNarrowPhaseHelpers(int32_t count) { g_narrowPhaseHelpers = std::max(count, 0); }
+int32_t PhysicsWorld::GetNarrowPhaseHelpers() { return g_narrowPhaseHelpers; }
 
 tpk::mt::Vector PhysicsWorld::SceneGravity() {
     if (g_scene) {
@@ -42,6 +45,7 @@ bool PhysicsWorld::Create(havok::System* system) {
                              {kWorldExtent, kWorldExtent, kWorldExtent, 0.0f}};
     info.deactivation = true;
     m_world = pal::physics::World::Create(info);
+    m_world->SetNarrowPhaseHelpers(g_narrowPhaseHelpers);
     if (m_filter) m_world->SetCollisionFilter(m_filter, true);
     return true;
 }

@@ -84,6 +84,11 @@ public:
     // The holder of the running scene, null when none is registered.
     static PhysicsWorld* GetScene();
     static void SetScene(PhysicsWorld* holder);
+    // Helper threads each world made from now on shares its narrow phase
+    // with (0, the default: none); the game program gives it the
+    // processors its main thread leaves idle while it steps the world.
+    static void SetNarrowPhaseHelpers(int32_t count);
+    static int32_t GetNarrowPhaseHelpers();
     // The running scene's world gravity in units per second squared (w 0);
     // (0, kGravity, 0) while no scene world runs.
     static tpk::mt::Vector SceneGravity();

@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -285,13 +286,36 @@ private:
 // take bodies out and the library then releases their manifolds: the walk
 // goes over a copy of the manifold list, from which a released manifold is
 // struck out at once.
+//
+// With helper threads, the narrow phase of a pair array of convex bodies
+// (and convex bodies against fixed meshes) is shared between the stepping
+// thread and the helpers, with every result the one-thread walk's: the
+// algorithms missing are made first, on the stepping thread in the pairs'
+// order; the pairs are then processed in chunks by whichever thread takes
+// the chunk (a pair with a mesh always on the stepping thread, whose
+// algorithms make and free per-triangle ones from the dispatcher's pools);
+// the manifolds made meanwhile are put back in the order the one-thread
+// walk would have made them (by pair, then the order within the pair). A
+// pair array with any other shape (compounds: their algorithms release
+// manifolds while they run) takes the one-thread walk.
 class ContactDispatcher : public btCollisionDispatcher {
 public:
-    explicit ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {}
+    explicit ContactDispatcher(btCollisionConfiguration* config);
+    ~ContactDispatcher() override;
+    ContactDispatcher(const ContactDispatcher&) = delete;
+    ContactDispatcher& operator=(const ContactDispatcher&) = delete;
     void releaseManifold(btPersistentManifold* manifold) override;
+    btPersistentManifold* getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) override;
     // The narrow phase: the library's, over the pairs in their array's order.
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override;
+    // Starts or ends helper threads to the count (0: the stepping thread
+    // alone); they sleep between narrow phases.
+    void SetHelpers(int32_t count);
+    int32_t GetHelperCount() const;
+    // Narrow phases shared with the helpers so far (the rest walked on the
+    // stepping thread alone).
+    uint64_t GetSharedDispatches() const { return m_sharedDispatches; }
     // The library's narrow phase for one pair, with the objects of the
     // pairs after it in the array fetched ahead.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
@@ -299,9 +323,38 @@ public:
     std::vector<btPersistentManifold*> walk;
 
 private:
+    struct Helpers;
+    // What a pair needs of the shared narrow phase.
+    enum class PairWork : uint8_t { None, Anywhere, SteppingThread };
+    // Whether the array can be shared, and the work of each pair; false
+    // when some pair needs the one-thread walk.
+    bool ClassifyPairs(const btDispatcherInfo& info);
+    // The shared narrow phase over the classified array.
+    void DispatchShared(const btDispatcherInfo& info);
+    // The pairs of chunks taken from the shared counter until none is left.
+    void RunChunks(const btDispatcherInfo& info);
+    void ProcessPair(int index, const btDispatcherInfo& info);
+    void HelperLoop();
+
     // The pair array the narrow phase walks; empty outside it.
-    const btBroadphasePair* m_firstPair = nullptr;
+    btBroadphasePair* m_firstPair = nullptr;
     int m_pairCount = 0;
+    std::unique_ptr<Helpers> m_helpers;
+    std::vector<PairWork> m_work;
+    std::vector<int> m_needAlgorithm;
+    // The manifolds made during a shared narrow phase, with their place in
+    // the one-thread order: (pair, 0 for the algorithm's making, 1 for its
+    // processing, the count within).
+    struct MadeManifold {
+        int pair;
+        int stage;
+        int order;
+        btPersistentManifold* manifold;
+    };
+    std::vector<MadeManifold> m_made;
+    bool m_sharing = false;
+    std::atomic<int> m_releasedWhileSharing{0};
+    uint64_t m_sharedDispatches = 0;
 };
 
 // The broad phase's pair cache, which also keeps each proxy's partners.

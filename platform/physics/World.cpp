@@ -399,17 +399,6 @@ void PrefetchingSolver::convertContacts(btPersistentManifold** manifolds, int co
     m_resolveSplitPenetrationImpulse = scaled ? &SolveSplitPenetration : m_librarySplit;
 }
 
-void ContactDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                                  btDispatcher* dispatcher) {
-    // The narrow phase adds and removes no pair: the array stands still
-    // while it is walked.
-    m_pairCount = pairs->getNumOverlappingPairs();
-    m_firstPair = m_pairCount ? pairs->getOverlappingPairArrayPtr() : nullptr;
-    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-    m_firstPair = nullptr;
-    m_pairCount = 0;
-}
-
 void ContactDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                      const btDispatcherInfo& info) {
     // Two pairs ahead the proxies are fetched, one pair ahead what they lead
@@ -689,6 +678,13 @@ void World::Step(float dt) {
 
 bool World::WalksBodiesItself() const { return m_native->world.WalksBodiesItself(); }
 
+void World::SetNarrowPhaseHelpers(int32_t count) {
+    std::lock_guard guard(m_native->lock);
+    m_native->dispatcher.SetHelpers(count);
+}
+
+int32_t World::GetNarrowPhaseHelpers() const { return m_native->dispatcher.GetHelperCount(); }
+
 void World::SetGravity(const Vector4& gravity) {
     m_info.gravity = gravity;
     m_native->world.setGravity(ToBt(gravity));
@@ -809,6 +805,7 @@ float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b,
 }  // namespace
 
 void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
+    if (m_sharing) ++m_releasedWhileSharing;
     for (btPersistentManifold*& m : walk)
         if (m == manifold) m = nullptr;
     btCollisionDispatcher::releaseManifold(manifold);

@@ -11,6 +11,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Shape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NarrowPhase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContactScales.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Character.cpp

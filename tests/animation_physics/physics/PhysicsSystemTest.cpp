@@ -92,6 +92,21 @@ TEST(PhysicsWorldHolderTest, NewWorldsHaveTheGamesGravityAndBounds) {
     EXPECT_FALSE(holder.HasWorld());
 }
 
+TEST(PhysicsWorldHolderTest, NewWorldsTakeTheNarrowPhaseHelpersSetBefore) {
+    EXPECT_EQ(PhysicsWorld::GetNarrowPhaseHelpers(), 0);
+    PhysicsWorld holder;
+    holder.Create(nullptr);
+    EXPECT_EQ(holder.GetWorld()->GetNarrowPhaseHelpers(), 0);
+    PhysicsWorld::SetNarrowPhaseHelpers(2);
+    EXPECT_EQ(holder.GetWorld()->GetNarrowPhaseHelpers(), 0);  // made before
+    holder.Create(nullptr);
+    EXPECT_EQ(holder.GetWorld()->GetNarrowPhaseHelpers(), 2);
+    PhysicsWorld::SetNarrowPhaseHelpers(-3);
+    EXPECT_EQ(PhysicsWorld::GetNarrowPhaseHelpers(), 0);
+    holder.Create(nullptr);
+    EXPECT_EQ(holder.GetWorld()->GetNarrowPhaseHelpers(), 0);
+}
+
 TEST(RigidBodyHolderTest, SimpleBodiesHaveTheirFixedSettings) {
     PhysicsWorld holder;
     holder.Create(nullptr);

@@ -1,0 +1,180 @@
+// A world whose narrow phase is shared with helper threads must step to the
+// bit as the same world stepped on one thread: twin worlds run one scene
+// (a heap of boxes, balls, capsules and convex hulls falling onto a mesh
+// ground and onto each other, bodies taken out on the way) and after every
+// step every body's state and every manifold, in the list's order, match.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/BulletBridge.h"
+#include "tests/platform/physics/PhysicsFixtures.h"
+
+namespace sharednarrowphasetest {
+
+using namespace physicstest;
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kSteps = 240;
+constexpr int kBodies = 180;
+
+struct Scene {
+    Ref<World> world;
+    std::vector<Ref<Shape>> shapes;
+    std::vector<Ref<RigidBody>> bodies;
+};
+
+// `compound`: one body of the heap is a compound, whose pairs keep the narrow
+// phase on one thread.
+void Build(Scene& s, int helpers, bool compound) {
+    s.world = MakeWorld();
+    s.world->SetNarrowPhaseHelpers(helpers);
+    GroundMesh ground(10, 24.0f, 0.0f);
+    Ref<Shape> mesh = ground.Build();
+    const Vector4 hull[] = {{-0.4f, -0.3f, -0.3f, 0.0f}, {0.4f, -0.3f, -0.2f, 0.0f}, {0.0f, 0.4f, 0.0f, 0.0f},
+                            {0.1f, -0.2f, 0.45f, 0.0f},  {-0.2f, 0.1f, -0.4f, 0.0f}};
+    Ref<Shape> kinds[] = {CreateBoxShape({0.4f, 0.3f, 0.35f, 0.0f}), CreateSphereShape(0.35f),
+                          CreateCapsuleShape({0.0f, -0.3f, 0.0f, 1.0f}, {0.0f, 0.3f, 0.0f, 1.0f}, 0.25f),
+                          CreateConvexVerticesShape(hull, 5)};
+    Ref<Shape> wall = CreateBoxShape({0.3f, 1.5f, 6.0f, 0.0f});
+    s.shapes.insert(s.shapes.end(), {mesh, wall});
+    for (const Ref<Shape>& k : kinds) s.shapes.push_back(k);
+    s.bodies.push_back(MakeBody(mesh.Get(), MotionType::Fixed, {0.0f, 0.0f, 0.0f, 1.0f}));
+    s.bodies.push_back(MakeBody(wall.Get(), MotionType::Fixed, {3.2f, 1.5f, 0.0f, 1.0f}));
+    if (compound) {
+        const Shape* parts[] = {kinds[0].Get(), kinds[1].Get()};
+        const Transform places[] = {Transform{{0.0f, 0.0f, 0.0f, 1.0f}, {-0.5f, 0.0f, 0.0f, 1.0f}},
+                                    Transform{{0.0f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 0.0f, 1.0f}}};
+        s.shapes.push_back(CreateCompoundShape(parts, places, 2));
+    }
+    // A dense heap over a 6 x 6 patch: every body meets the ground and its
+    // neighbours, new contacts every step as layers land.
+    for (int i = 0; i < kBodies; ++i) {
+        const Shape* shape = compound && i == kBodies / 2 ? s.shapes.back().Get() : kinds[i % 4].Get();
+        const MotionType motion = i % 4 == 1 ? MotionType::SphereInertia : MotionType::BoxInertia;
+        Ref<RigidBody> b = MakeBody(shape, motion,
+                                    {-2.5f + 0.9f * static_cast<float>(i % 6), 0.5f + 0.75f * static_cast<float>(i / 36),
+                                     -2.5f + 0.9f * static_cast<float>((i / 6) % 6), 1.0f});
+        b->SetAngularVelocity({0.2f * static_cast<float>(i % 5), 0.1f, 0.3f * static_cast<float>(i % 3), 0.0f});
+        s.bodies.push_back(b);
+    }
+    for (const Ref<RigidBody>& b : s.bodies) s.world->AddEntity(b.Get());
+}
+
+void Mix(uint64_t& h, uint32_t word) {
+    h ^= word;
+    h *= 1099511628211ull;
+}
+
+void MixVector(uint64_t& h, const btVector3& v) {
+    for (int i = 0; i < 3; ++i) Mix(h, std::bit_cast<uint32_t>(v[i]));
+}
+
+// Every bit of every body's placement and motion, then every manifold in
+// the dispatcher's order: its bodies (by their place in the world's list),
+// its points and what the solver left in them.
+uint64_t StateOf(const World& world) {
+    uint64_t h = 1469598103934665603ull;
+    std::unordered_map<const btCollisionObject*, uint32_t> place;
+    for (RigidBody* body : world.GetEntities()) {
+        const btRigidBody* native = body->Native()->body();
+        place[native] = static_cast<uint32_t>(place.size());
+        const btTransform& t = native->getWorldTransform();
+        for (int r = 0; r < 3; ++r) MixVector(h, t.getBasis()[r]);
+        MixVector(h, t.getOrigin());
+        MixVector(h, native->getLinearVelocity());
+        MixVector(h, native->getAngularVelocity());
+        Mix(h, static_cast<uint32_t>(native->getActivationState()));
+    }
+    btDispatcher& dispatcher = world.Native()->dispatcher;
+    Mix(h, static_cast<uint32_t>(dispatcher.getNumManifolds()));
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const auto a = place.find(manifold->getBody0());
+        const auto b = place.find(manifold->getBody1());
+        Mix(h, a == place.end() ? 0xFFFFFFFFu : a->second);
+        Mix(h, b == place.end() ? 0xFFFFFFFFu : b->second);
+        Mix(h, static_cast<uint32_t>(manifold->getNumContacts()));
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            MixVector(h, point.m_localPointA);
+            MixVector(h, point.m_localPointB);
+            MixVector(h, point.m_normalWorldOnB);
+            Mix(h, std::bit_cast<uint32_t>(point.m_distance1));
+            Mix(h, std::bit_cast<uint32_t>(point.m_appliedImpulse));
+            Mix(h, static_cast<uint32_t>(point.m_lifeTime));
+        }
+    }
+    return h;
+}
+
+struct SceneRun {
+    std::vector<uint64_t> states;
+    uint64_t shared = 0;
+    int mostManifolds = 0;
+    int mostPairs = 0;
+};
+
+SceneRun RunScene(int helpers, bool compound) {
+    Scene s;
+    Build(s, helpers, compound);
+    SceneRun run;
+    for (int step = 0; step < kSteps; ++step) {
+        if (step == 90 || step == 150) {
+            // Out of the heap's middle: its manifolds go, those above fall.
+            s.world->RemoveEntity(s.bodies[40 + step / 30].Get());
+        }
+        s.world->Step(kStep);
+        run.states.push_back(StateOf(*s.world));
+        run.mostManifolds = std::max(run.mostManifolds, s.world->GetContactManifoldCount());
+        run.mostPairs = std::max(run.mostPairs, s.world->GetOverlappingPairCount());
+    }
+    run.shared = s.world->Native()->dispatcher.GetSharedDispatches();
+    return run;
+}
+
+void ExpectSameSteps(const SceneRun& one, const SceneRun& shared) {
+    ASSERT_EQ(one.states.size(), shared.states.size());
+    for (size_t i = 0; i < one.states.size(); ++i)
+        ASSERT_EQ(one.states[i], shared.states[i]) << "the worlds part at step " << i;
+}
+
+TEST(SharedNarrowPhaseTest, HelpersStepTheWorldToTheBitAsOneThread) {
+    const SceneRun one = RunScene(0, false);
+    for (int helpers : {1, 3}) {
+        SCOPED_TRACE(helpers);
+        const SceneRun shared = RunScene(helpers, false);
+        // Every step shared (the heap keeps more pairs than the least worth
+        // sharing), with manifolds made and dropped on the way.
+        EXPECT_EQ(shared.shared, static_cast<uint64_t>(kSteps));
+        EXPECT_GT(shared.mostPairs, 300);
+        EXPECT_GT(shared.mostManifolds, 200);
+        ExpectSameSteps(one, shared);
+    }
+    EXPECT_EQ(one.shared, 0u);
+}
+
+TEST(SharedNarrowPhaseTest, ACompoundKeepsTheNarrowPhaseOnOneThread) {
+    const SceneRun one = RunScene(0, true);
+    const SceneRun shared = RunScene(1, true);
+    // The compound lands among the others from the first step on.
+    EXPECT_LT(shared.shared, static_cast<uint64_t>(kSteps));
+    ExpectSameSteps(one, shared);
+}
+
+TEST(SharedNarrowPhaseTest, HelpersComeAndGo) {
+    Ref<World> world = MakeWorld();
+    EXPECT_EQ(world->GetNarrowPhaseHelpers(), 0);
+    world->SetNarrowPhaseHelpers(2);
+    EXPECT_EQ(world->GetNarrowPhaseHelpers(), 2);
+    world->SetNarrowPhaseHelpers(-1);
+    EXPECT_EQ(world->GetNarrowPhaseHelpers(), 0);
+    world->SetNarrowPhaseHelpers(1);
+    EXPECT_EQ(world->GetNarrowPhaseHelpers(), 1);
+    // A world that goes with its helpers awake ends them.
+}
+
+}  // namespace sharednarrowphasetest

@@ -30,6 +30,7 @@
 #include "net/sync/RoomRecords.h"
 #include "net/sync/RoomText.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/screens/UiLoading.h"
 
 namespace db {
 
@@ -74,6 +75,17 @@ int32_t MemberAwaitingState(net::Network& network) {
         if (!soldier || soldier->lastSyncTime == 0) return number;
     }
     return -1;
+}
+
+// Whether the loading screen is still up: the mission already runs under
+// it, but the player takes it over only once it has gone (a chat wheel
+// opened beneath it was seen closing with it).
+bool LoadingScreenOpen() {
+    const xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return false;
+    for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
+        if (dynamic_cast<const UiLoading_Main*>(object.Get()) && !object->IsClosed()) return true;
+    return false;
 }
 
 // The console's search, request and vote, stepped once a frame.
@@ -204,9 +216,13 @@ private:
             // Counted in frames, not time: a loaded machine makes them slow
             // on both peers alike.
             const int32_t awaiting = MemberAwaitingState(network);
-            if (awaiting >= 0 && ++m_missionMemberWaited <= m_missionMemberFrames) return;
+            const bool loading = LoadingScreenOpen();
+            if ((awaiting >= 0 || loading) && ++m_missionMemberWaited <= m_missionMemberFrames) return;
             if (awaiting >= 0)
                 tpk::DebugPrint("mission_batch : no state from member %d's soldier in %d frames\n", awaiting,
+                                m_missionMemberFrames);
+            else if (loading)
+                tpk::DebugPrint("mission_batch : the loading screen still up after %d frames\n",
                                 m_missionMemberFrames);
             else
                 tpk::DebugPrint("mission_batch : every other member's soldier has its peer's state\n");

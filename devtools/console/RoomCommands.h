@@ -52,8 +52,8 @@ bool OnlinePlay(const xgs::debug::CommandArgs& args);
 // the room's chat log holds LINES member lines (0 by default); traced. With
 // FRAMES (1 to 36000) it also waits, at most that many frames, until every
 // other member's soldier here has had a state from its peer (which that peer
-// sends once its mission has made its members), tracing which one it gave
-// up on.
+// sends once its mission has made its members) and the loading screen has
+// gone, tracing what it gave up on.
 bool MissionBatch(const xgs::debug::CommandArgs& args);
 // mission_guard: from now on every online mission member's soldier on this
 // machine takes only forced damage from the frame it exists (each traced

@@ -365,11 +365,15 @@ std::string OnlineMissionBatch(bool host) {
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button
 // held opens the chat wheel, the right stick points right (direction 2, 400
 // of the wheel's 500 per full stick), letting go sends that direction's
-// phrase.
+// phrase. The pads are read once a frame from the script's start, but the
+// player's soldier may take them some frames later (a slow machine was seen
+// opening the wheel only after a 20-frame pointing had passed, so it closed
+// with nothing chosen): the stick points for 120 frames, which any wheel
+// that opens at all sees.
 std::string ChatWheelPadScript() {
     return "# chat_wheel.pad: frames lx ly rx ry lt rt buttons\r\n"
            "10 0 0 0 0 0 0 40\r\n"
-           "20 0 0 26214 0 0 0 40\r\n"
+           "120 0 0 26214 0 0 0 40\r\n"
            "10 0 0 0 0 0 0 0\r\n";
 }
 

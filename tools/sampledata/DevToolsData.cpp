@@ -358,20 +358,23 @@ std::string OnlineMissionBatch(bool host) {
            "REM The soldiers outlast the ants however slowly the machine runs.\r\n"
            "mission_guard\r\n" +
            (host ? "mission_batch online_mission_kill.bat 2\r\n"
-                 : "REM Speaks once the host's soldier has sent its state: the host has made its members.\r\n"
+                 : "REM Speaks once the host's soldier has sent its state (the host has made its members)\r\n"
+                   "REM and the loading screen has gone.\r\n"
                    "mission_batch online_mission_chat.bat 0 3600\r\n");
 }
 
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button
 // held opens the chat wheel, the right stick points right (direction 2, 400
 // of the wheel's 500 per full stick), letting go sends that direction's
-// phrase. The pads are read once a frame from the script's start, but the
-// player's soldier may take them some frames later (a slow machine was seen
-// opening the wheel only after a 20-frame pointing had passed, so it closed
-// with nothing chosen): the stick points for 120 frames, which any wheel
-// that opens at all sees.
+// phrase. The script first leaves the pad untouched for 30 frames, as a
+// hand picking it up does: the program switches player 0 to the pad once it
+// sees one connected, and a wheel opened by a press in the frames of that
+// switch was seen closing at once on a loaded machine, nothing chosen. The
+// stick then points for 120 frames, which a wheel that opens late still
+// sees.
 std::string ChatWheelPadScript() {
     return "# chat_wheel.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "30 0 0 0 0 0 0 0\r\n"
            "10 0 0 0 0 0 0 40\r\n"
            "120 0 0 26214 0 0 0 40\r\n"
            "10 0 0 0 0 0 0 0\r\n";

@@ -352,12 +352,7 @@ std::string NetworkKillBatch(bool host, bool objects) {
 std::string OnlineMissionBatch(bool host) {
     return std::string(host ? "REM The host of the online mission (online_mission_join.bat joins it).\r\n"
                             : "REM The guest of the online mission of online_mission_host.bat.\r\n") +
-           "set_mode 2\r\n" +
-           (host ? "lobby_create_room Sample Host\r\n"
-                 : "REM The pad is in the player's hand from the start (pad_rest.pad: untouched), so the\r\n"
-                   "REM program has switched player 0 to it long before the wheel is pressed.\r\n"
-                   "pad_script pad_rest.pad\r\n"
-                   "room_find_join Sample\r\n") +
+           "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
            "room_ready 2\r\n"
            "online_play\r\n"
            "REM The soldiers outlast the ants however slowly the machine runs.\r\n"
@@ -371,13 +366,9 @@ std::string OnlineMissionBatch(bool host) {
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button
 // held opens the chat wheel, the right stick points right (direction 2, 400
 // of the wheel's 500 per full stick), letting go sends that direction's
-// phrase. The script first leaves the pad untouched for 30 frames, as a
-// hand picking it up does: the program switches player 0 to the pad once it
-// sees one connected, and a wheel opened by a press in the frames of that
-// switch was seen closing at once on a loaded machine, nothing chosen.
+// phrase.
 std::string ChatWheelPadScript() {
     return "# chat_wheel.pad: frames lx ly rx ry lt rt buttons\r\n"
-           "30 0 0 0 0 0 0 0\r\n"
            "10 0 0 0 0 0 0 40\r\n"
            "20 0 0 26214 0 0 0 40\r\n"
            "10 0 0 0 0 0 0 0\r\n";
@@ -445,7 +436,6 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         "REM Says hello to the room, lists the room chat, then the pad's chat wheel\r\n"
         "REM sends direction 2 (chat_wheel.pad).\r\nchat_say hello\r\nchat_log 1\r\npad_script chat_wheel.pad\r\n";
     const std::string chatWheelPad = ChatWheelPadScript();
-    const std::string padRest = "# pad_rest.pad: a connected pad nobody touches\r\n1 0 0 0 0 0 0 0\r\n";
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("lod", "Sample.rab", LodSampleArchive()),
@@ -485,7 +475,6 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_mission_kill.bat", std::vector<uint8_t>(missionKill.begin(), missionKill.end())),
         ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
         ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
-        ArchiveEntry("bat", "pad_rest.pad", std::vector<uint8_t>(padRest.begin(), padRest.end())),
         ArchiveEntry("bat", "chat_type_host.bat", std::vector<uint8_t>(chatTypeHost.begin(), chatTypeHost.end())),
         ArchiveEntry("bat", "chat_type_join.bat", std::vector<uint8_t>(chatTypeJoin.begin(), chatTypeJoin.end())),
     };

@@ -313,6 +313,8 @@ const CommandRow kCommands[] = {
     {u"online_play", &db::OnlinePlay, {E}},
     {u"mission_batch", &db::MissionBatch, {T, E}},
     {u"mission_batch", &db::MissionBatch, {T, I, E}},
+    {u"mission_batch", &db::MissionBatch, {T, I, I, E}},
+    {u"mission_guard", &db::MissionGuard, {E}},
     // The lobby script's update and call (no lobby script is run here).
     {u"lobby_script_update", &db::IgnoreCommand, {E}},
     {u"lobby_script_call", &db::IgnoreCommand, {T, E}},

@@ -14,12 +14,15 @@
 #include "devtools/console/FlowCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "game/objects/TeamManager.h"
+#include "game/objects/sync/SoldierLookup.h"
+#include "game/soldiers/SoldierBase.h"
 #include "script/mission/MissionMgr.h"
 #include "script/mission/MissionScript.h"
 #include "net/screens/UiOnlineRoom_Main.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/sync/GameEvents.h"
+#include "net/sync/MissionMembers.h"
 #include "net/sync/MissionStartVote.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
@@ -27,6 +30,7 @@
 #include "net/sync/RoomRecords.h"
 #include "net/sync/RoomText.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/screens/UiLoading.h"
 
 namespace db {
 
@@ -39,6 +43,8 @@ constexpr int32_t kFindEveryMs = 2000;
 constexpr size_t kPlayerNameLength = 16;
 // The member value with which net_retry_request says the game runs here.
 constexpr const char* kGameRunningKey = "gr";
+// The longest wait mission_batch takes for the other members' soldiers.
+constexpr int32_t kMaxMissionMemberFrames = 36000;
 
 const char16_t* TextArg(const xgs::debug::CommandArgs& args, size_t i) {
     return args.Count() > i && args[i].text ? args[i].text : u"";
@@ -49,6 +55,37 @@ net::Network& ReadyNetwork() {
     net::Network& network = net::Network::Get();
     if (!network.GetSessionManager()) network.Initialize();
     return network;
+}
+
+// The number of the first other member of the running game whose soldier
+// here has had no state from its peer yet, -1 when every one has. A peer
+// sends its soldier's state only once its mission has made its members, so
+// a state here proves that peer is ready for what this one says and does.
+int32_t MemberAwaitingState(net::Network& network) {
+    const net::Network::GameSession game = network.AcquireGameSession();
+    if (!game.IsValid()) return 0;
+    net::Users::UserList users;
+    game->GetUsers(users);
+    int32_t pads[net::kMaxMissionMembers];
+    int32_t localCount = 0, count = 0;
+    if (!net::CollectMissionMembers(users, pads, &localCount, &count)) return 0;
+    for (int32_t number = 0; number < count; ++number) {
+        if (pads[number] >= 0 || !net::FindMissionMember(users, number)) continue;
+        const SoldierBase* soldier = net::FindSoldierByUserNumber(number);
+        if (!soldier || soldier->lastSyncTime == 0) return number;
+    }
+    return -1;
+}
+
+// Whether the loading screen is still up: the mission already runs under
+// it, but the player takes it over only once it has gone (a chat wheel
+// opened beneath it was seen closing with it).
+bool LoadingScreenOpen() {
+    const xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return false;
+    for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
+        if (dynamic_cast<const UiLoading_Main*>(object.Get()) && !object->IsClosed()) return true;
+    return false;
 }
 
 // The console's search, request and vote, stepped once a frame.
@@ -97,6 +134,7 @@ public:
         WatchStates(*network);
         StepGameBatch(*network);
         StepMissionBatch(*network);
+        StepMissionGuard();
         StepOnlinePlay(*network);
     }
 
@@ -105,10 +143,14 @@ public:
         m_voteViaScreen = true;
     }
 
-    void RunOnMission(std::u16string batch, int32_t chatLines) {
+    void RunOnMission(std::u16string batch, int32_t chatLines, int32_t memberFrames) {
         m_missionBatch = std::move(batch);
         m_missionChatLines = chatLines;
+        m_missionMemberFrames = memberFrames;
+        m_missionMemberWaited = 0;
     }
+
+    void GuardMembers() { m_guardMembers = true; }
 
     void RunOnGameStart(std::u16string batch) {
         m_gameBatch = std::move(batch);
@@ -170,10 +212,37 @@ private:
             if (teams->GetObjectCount(kEnemyTeam) == 0) return;
         }
         if (RoomChatMemberLines() < m_missionChatLines) return;
+        if (m_missionMemberFrames > 0) {
+            // Counted in frames, not time: a loaded machine makes them slow
+            // on both peers alike.
+            const int32_t awaiting = MemberAwaitingState(network);
+            const bool loading = LoadingScreenOpen();
+            if ((awaiting >= 0 || loading) && ++m_missionMemberWaited <= m_missionMemberFrames) return;
+            if (awaiting >= 0)
+                tpk::DebugPrint("mission_batch : no state from member %d's soldier in %d frames\n", awaiting,
+                                m_missionMemberFrames);
+            else if (loading)
+                tpk::DebugPrint("mission_batch : the loading screen still up after %d frames\n",
+                                m_missionMemberFrames);
+            else
+                tpk::DebugPrint("mission_batch : every other member's soldier has its peer's state\n");
+        }
         const std::u16string batch = std::move(m_missionBatch);
         m_missionBatch.clear();
         tpk::DebugPrint(u"mission_batch : the mission runs, %ls\n", batch.c_str());
         if (xgs::debug::System* console = xgs::debug::System::GetInstance()) console->ExecuteLine(batch);
+    }
+
+    // Every mission member's soldier on this machine takes only forced
+    // damage from the frame it exists (each traced once when guarded).
+    void StepMissionGuard() {
+        if (!m_guardMembers) return;
+        for (int32_t number = 0; number < net::kMaxMissionMembers; ++number) {
+            SoldierBase* soldier = net::FindSoldierByUserNumber(number);
+            if (!soldier || (soldier->flags & GameObjectFlags::Invulnerable)) continue;
+            soldier->flags |= GameObjectFlags::Invulnerable;
+            tpk::DebugPrint("mission_guard : member %d's soldier takes only forced damage\n", number);
+        }
     }
 
     // The facade's waiting session states, traced when they change.
@@ -277,6 +346,9 @@ private:
     bool m_gameBatchRan = false;
     std::u16string m_missionBatch;
     int32_t m_missionChatLines = 0;
+    int32_t m_missionMemberFrames = 0;
+    int32_t m_missionMemberWaited = 0;
+    bool m_guardMembers = false;
     bool m_onlinePlay = false;
     bool m_voteViaScreen = false;
 };
@@ -446,9 +518,25 @@ bool MissionBatch(const xgs::debug::CommandArgs& args) {
     RoomConsole* console = Console("mission_batch");
     if (!console || args.Empty() || !args[0].text || !*args[0].text) return false;
     const int32_t lines = args.Count() > 1 ? args[1].i : 0;
-    console->RunOnMission(args[0].text, lines);
+    const int32_t frames = args.Count() > 2 ? args[2].i : 0;
+    if (lines < 0 || frames < 0 || frames > kMaxMissionMemberFrames) {
+        tpk::DebugPrint("mission_batch : LINES 0 or more, FRAMES 0 to %d\n", kMaxMissionMemberFrames);
+        return false;
+    }
+    console->RunOnMission(args[0].text, lines, frames);
     tpk::DebugPrint(u"mission_batch : %ls runs once the online mission's enemies are in and %d chat lines\n",
                     args[0].text, lines);
+    if (frames > 0)
+        tpk::DebugPrint("mission_batch : and every other member's soldier has its peer's state (at most %d frames)\n",
+                        frames);
+    return true;
+}
+
+bool MissionGuard(const xgs::debug::CommandArgs&) {
+    RoomConsole* console = Console("mission_guard");
+    if (!console) return false;
+    console->GuardMembers();
+    tpk::DebugPrint("mission_guard : the mission members' soldiers here take only forced damage\n");
     return true;
 }
 

@@ -47,10 +47,18 @@ bool GameBatch(const xgs::debug::CommandArgs& args);
 // online_play: the game flow's "int OnlineMain()" starts, once this peer is
 // in the room when the console's lobby is asking for one; true.
 bool OnlinePlay(const xgs::debug::CommandArgs& args);
-// mission_batch FILE [LINES]: runs the batch file once a mission runs in
-// this peer's online game with its enemies in (team 1 not empty) and the
-// room's chat log holds LINES member lines (0 by default); traced.
+// mission_batch FILE [LINES [FRAMES]]: runs the batch file once a mission
+// runs in this peer's online game with its enemies in (team 1 not empty) and
+// the room's chat log holds LINES member lines (0 by default); traced. With
+// FRAMES (1 to 36000) it also waits, at most that many frames, until every
+// other member's soldier here has had a state from its peer (which that peer
+// sends once its mission has made its members) and the loading screen has
+// gone, tracing what it gave up on.
 bool MissionBatch(const xgs::debug::CommandArgs& args);
+// mission_guard: from now on every online mission member's soldier on this
+// machine takes only forced damage from the frame it exists (each traced
+// once); for program tests whose soldiers must outlast a slow machine.
+bool MissionGuard(const xgs::debug::CommandArgs& args);
 // room_query_watch ([keyword]): searches every 2000 ms and prints each
 // search's rooms as lobby_query_room_result does; true.
 bool RoomQueryWatch(const xgs::debug::CommandArgs& args);

@@ -155,6 +155,8 @@ void UiChat_ShortCut::Step(bool held, float x, float y, bool click) {
     if (!m_finished) {
         m_finished = true;
         if (m_selected >= 0) Send(m_selected);
+        // Why a wheel sent nothing: let go (or clicked) before pointing.
+        else tpk::DebugPrint("UiChat_ShortCut : closed with nothing chosen (%s)\n", held ? "clicked" : "let go");
     }
     if (m_selected < 0) {
         Finish();
@@ -166,12 +168,14 @@ void UiChat_ShortCut::Step(bool held, float x, float y, bool click) {
 void UiChat_ShortCut::Update(const UpdateParam& param) {
     if (m_closed) return;
     if (!param.input) {
+        tpk::DebugPrint("UiChat_ShortCut : closed without input\n");
         Finish();
         return;
     }
     const xgs::UiInput::DeviceSet& set = param.input->GetPadBindings(m_record.player);
     const uint32_t held = set.words[xgs::UiInput::kHeld];
     if (held & kCloseBit) {
+        tpk::DebugPrint("UiChat_ShortCut : closed by the close button\n");
         Finish();
         return;
     }

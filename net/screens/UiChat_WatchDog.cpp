@@ -201,7 +201,10 @@ void UiChat_WatchDog::Receive(const net::ChatNotices::ChatUiMessage& chat) {
         }
         return;
     }
-    if (hasAction || !record->sender) return;
+    // Without a soldier here yet (its mission has not made it, or it fell)
+    // the line still shows, a gesture's too: only the voice and the gesture
+    // need the soldier.
+    if (!record->sender) return;
     const int32_t state = links.SessionState();
     if (state == 1) {
         const int32_t location = links.LocalRoomLocation();

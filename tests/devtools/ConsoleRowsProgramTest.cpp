@@ -218,6 +218,8 @@ TEST_F(ConsoleRowsProgramTest, EveryRowRunsAndActsOnTheProgramsManagers) {
         {u"set_object_path nowhere", "ObjectPath( パスグループが見つからない。 nowhere )"},
         {u"before NoSuchMission", "before: no app:/Mission/NoSuchMission/before.bvm"},
         {u"voice NoSuchLine", "voice: NoSuchLine did not play"},
+        {u"mission_batch online_mission_chat.bat 0 36001", "mission_batch : LINES 0 or more, FRAMES 0 to 36000"},
+        {u"mission_batch online_mission_chat.bat -1", "mission_batch : LINES 0 or more, FRAMES 0 to 36000"},
     };
     const Snapshot before = snapshot();
     for (const Refused& r : kRefused) {

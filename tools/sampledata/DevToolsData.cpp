@@ -344,16 +344,23 @@ std::string NetworkKillBatch(bool host, bool objects) {
 // online play: the host makes room "Sample", the guest finds and joins it,
 // both vote ready and start OnlineMain, which agrees the mission start with
 // the online-flow script, plays the mission and agrees its result. Once the
-// guest's mission has its enemies it says "hello" and sends the chat wheel's
-// phrase by its pad; once the host's has them and both lines arrived, the
-// host kills every enemy, which clears the mission on both.
+// guest's mission has its enemies and the host's soldier has sent its state
+// there (so the host has made the members whose soldier speaks), it says
+// "hello" and sends the chat wheel's phrase by its pad; once the host's has
+// them and both lines arrived, the host kills every enemy, which clears the
+// mission on both. The members' soldiers take no bites meanwhile.
 std::string OnlineMissionBatch(bool host) {
     return std::string(host ? "REM The host of the online mission (online_mission_join.bat joins it).\r\n"
                             : "REM The guest of the online mission of online_mission_host.bat.\r\n") +
            "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
            "room_ready 2\r\n"
-           "online_play\r\n" +
-           (host ? "mission_batch online_mission_kill.bat 2\r\n" : "mission_batch online_mission_chat.bat\r\n");
+           "online_play\r\n"
+           "REM The soldiers outlast the ants however slowly the machine runs.\r\n"
+           "mission_guard\r\n" +
+           (host ? "mission_batch online_mission_kill.bat 2\r\n"
+                 : "REM Speaks once the host's soldier has sent its state (the host has made its members)\r\n"
+                   "REM and the loading screen has gone.\r\n"
+                   "mission_batch online_mission_chat.bat 0 3600\r\n");
 }
 
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button

@@ -3,7 +3,9 @@
 // finds and joins the host's room, both vote ready, OnlineMain agrees the
 // mission start through the online-flow script's Sync_MissionStart, both play
 // S01 with both soldiers on each (its own driven there, the other member's a
-// copy), the guest says "hello" once its ants are in and sends the chat
+// copy, both kept from harm by mission_guard), the guest says "hello" once
+// its ants are in and the host's soldier has sent its state (the host has
+// made its members) and sends the chat
 // wheel's "Roger!" by its pad (held left stick button, right stick right),
 // which the host's chat watchdog receives and the guest's soldier there
 // speaks; the host kills
@@ -37,17 +39,28 @@ protected:
                                  "MainScript: room 0", "NETWORK: mission start agreed, host false",
                                  "mission_batch : the mission runs", "CreateMissionMember : local member ",
                                  "CreateMissionMember : remote member ",
+                                 "mission_guard : member 1's soldier takes only forced damage",
+                                 "mission_batch : every other member's soldier has its peer's state",
                                  "chat_say : \"hello\" sent"}) {
             ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << joined;
         }
         for (const char* step : {"net::Network : game started", "MainScript: room 0",
                                  "NETWORK: mission start agreed, host true", "mission_batch : the mission runs",
                                  "CreateMissionMember : local member ", "CreateMissionMember : remote member ",
+                                 "mission_guard : member 0's soldier takes only forced damage",
                                  "UiChat_WatchDog :: Receive :: Roger!",
                                  "UiChat_WatchDog :: the sender's soldier speaks Roger!",
                                  "enemy_kill_all : every enemy dies each frame"}) {
             ASSERT_TRUE(WaitForText(m_logs[0], step, host, &hosted)) << step << "\n" << hosted;
         }
+        // The guest spoke only once the host's soldier had sent its state,
+        // so the host had made the soldier that speaks its lines.
+        EXPECT_LT(joined.find("mission_batch : every other member's soldier has its peer's state"),
+                  joined.find("chat_say : \"hello\" sent"))
+            << joined;
+        EXPECT_LT(hosted.find("CreateMissionMember : remote member "),
+                  hosted.find("UiChat_WatchDog :: Receive :: Roger!"))
+            << hosted;
         ASSERT_TRUE(WaitForText(m_logs[0], "MainScript: online result ", host, &hosted)) << hosted;
         ASSERT_TRUE(WaitForText(m_logs[1], "MainScript: online result ", guest, &joined)) << joined;
         EXPECT_EQ(After(hosted, "MainScript: online result "), "1") << hosted;

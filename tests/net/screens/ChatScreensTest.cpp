@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -655,6 +656,13 @@ TEST_F(ChatScreensTest, AReceivedChatPostsANoticeLineOnlyAwayFromTheRoomScreenAn
     links.location = 0;
     watchdog->Receive(chat);
     EXPECT_EQ(links.lines.size(), 2u);
+    // A phrase with a gesture whose speaker has no soldier here (not made
+    // yet) still shows its line.
+    record.text = u"Roger!";
+    record.message.action = std::make_shared<const std::u16string>(u"appeal_ok");
+    watchdog->Receive(chat);
+    EXPECT_EQ(links.lines.size(), 3u);
+    EXPECT_EQ(links.lines.back(), u"Vuduvi:Roger!");
 }
 
 TEST_F(ChatScreensTest, TheSampleDataHoldsEveryTextureTheChatScreensAskFor) {

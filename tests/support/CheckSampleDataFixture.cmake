@@ -9,8 +9,9 @@
 # time; scripts/build-times reads it) in the folder whose tests it lists, and
 # a listing there would overwrite the log of the run this check belongs to:
 # the listing runs in a copy of the build's test files, which name the same
-# tests.
-set(LISTING "${BUILD}/Testing/fixture-listing")
+# tests. One copy per fixture: the checks of the two fixtures run at once, and
+# one must not remove the copy the other is listing.
+set(LISTING "${BUILD}/Testing/fixture-listing-${FIXTURE}")
 file(REMOVE_RECURSE "${LISTING}")
 file(GLOB_RECURSE test_files RELATIVE "${BUILD}" "${BUILD}/CTestTestfile.cmake" "${BUILD}/*/CTestTestfile.cmake")
 foreach(test_file IN LISTS test_files)

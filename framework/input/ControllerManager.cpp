@@ -210,6 +210,10 @@ void ControllerManager::FollowConnectedPads() {
     }
     if (PadConnected() == m_padConnected) return;
     ChooseSchemeByConnectedPad();
+    // This step's poll wrote the pads into the old scheme's channels; the
+    // bindings just made read the new one's, which get the pads as polled,
+    // or every button held across the switch would read let go for a step.
+    if (controller::System* system = controller::System::GetInstance()) system->RefreshPadChannels();
     tpk::DebugPrint("ControllerManager : game pad %s; player 0 reads %s\n", m_padConnected ? "connected" : "removed",
                     m_padConnected ? "the pad" : "the keyboard and mouse");
 }

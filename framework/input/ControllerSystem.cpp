@@ -289,11 +289,11 @@ void System::Poll() {
                    static_cast<float>(xgs::platform::ClockFrequency()) * 60.0f;
     m_lastPollTime = now;
 
+    for (pad::State& polled : m_polledPads) polled = pad::State{};
     for (int32_t j = 0; j < kDeviceCount; ++j) {
         InputDevice& device = m_devices[j];
         if (!device.channels[0]) continue;  // channels not created yet
-        int32_t user = UsePadScheme == 1 ? j : j - 1;
-        if (SwapPads == 1 && (user == 0 || user == 1)) user ^= 1;
+        const int32_t user = PadUserOf(j);
         bool present = false;
         pad::State state;
         if (user >= 0) {
@@ -302,6 +302,7 @@ void System::Poll() {
                       pad::GetState(static_cast<uint32_t>(user), &state) == pad::Result::kOk;
         }
         if (!present) state = pad::State{};
+        if (user >= 0 && user < static_cast<int32_t>(pad::kUserCount)) m_polledPads[user] = state;
 
         bool keyboardRan = false;
         if (j == 0) {
@@ -339,27 +340,47 @@ void System::Poll() {
             continue;
         }
 
-        float lx, ly, rx, ry;
-        ApplyStickDeadZone(state.thumbLX, state.thumbLY, kLeftDeadZone, &lx, &ly);
-        ApplyStickDeadZone(state.thumbRX, state.thumbRY, kRightDeadZone, &rx, &ry);
-        const float sticks[4] = {lx, ly, rx, ry};
-        for (int32_t i = 0; i < 4; ++i) {
-            Write(device.channels[kLeftStickX + i], sticks[i], sticks[i] >= 0.5f);
-            Write(device.channels[kReverseLeftStickX + i], -sticks[i], -sticks[i] >= 0.5f);
-        }
-        float lt = static_cast<float>(state.leftTrigger) / 255.0f;
-        float rt = static_cast<float>(state.rightTrigger) / 255.0f;
-        Write(device.channels[kLeftTrigger], lt, lt >= 0.3f);
-        Write(device.channels[kRightTrigger], rt, rt >= 0.3f);
-        for (int32_t i = 0; i <= kPadRightThumb - kPadUp; ++i) {
-            bool down = (state.buttons & kPadButtonBits[i]) != 0;
-            Write(device.channels[kPadUp + i], down ? 1.0f : 0.0f, down);
-        }
+        WritePadChannels(device, state);
         if (user >= 0) {
             auto speed = [](const Channel* c) { return static_cast<uint16_t>(Clamp01(c->value) * 65535.0f); };
             pad::SetVibration(static_cast<uint32_t>(user), speed(device.channels[kLowFreqVibration]),
                               speed(device.channels[kHighFreqVibration]));
         }
+    }
+}
+
+int32_t System::PadUserOf(int32_t j) {
+    int32_t user = UsePadScheme == 1 ? j : j - 1;
+    if (SwapPads == 1 && (user == 0 || user == 1)) user ^= 1;
+    return user;
+}
+
+void System::WritePadChannels(InputDevice& device, const pal::pad::State& state) {
+    float lx, ly, rx, ry;
+    ApplyStickDeadZone(state.thumbLX, state.thumbLY, kLeftDeadZone, &lx, &ly);
+    ApplyStickDeadZone(state.thumbRX, state.thumbRY, kRightDeadZone, &rx, &ry);
+    const float sticks[4] = {lx, ly, rx, ry};
+    for (int32_t i = 0; i < 4; ++i) {
+        Write(device.channels[kLeftStickX + i], sticks[i], sticks[i] >= 0.5f);
+        Write(device.channels[kReverseLeftStickX + i], -sticks[i], -sticks[i] >= 0.5f);
+    }
+    float lt = static_cast<float>(state.leftTrigger) / 255.0f;
+    float rt = static_cast<float>(state.rightTrigger) / 255.0f;
+    Write(device.channels[kLeftTrigger], lt, lt >= 0.3f);
+    Write(device.channels[kRightTrigger], rt, rt >= 0.3f);
+    for (int32_t i = 0; i <= kPadRightThumb - kPadUp; ++i) {
+        bool down = (state.buttons & kPadButtonBits[i]) != 0;
+        Write(device.channels[kPadUp + i], down ? 1.0f : 0.0f, down);
+    }
+}
+
+void System::RefreshPadChannels() {
+    for (int32_t j = 0; j < kDeviceCount; ++j) {
+        InputDevice& device = m_devices[j];
+        if (!device.channels[0]) continue;
+        const int32_t user = PadUserOf(j);
+        const bool polled = user >= 0 && user < static_cast<int32_t>(pal::pad::kUserCount);
+        WritePadChannels(device, polled ? m_polledPads[user] : pal::pad::State{});
     }
 }
 

@@ -13,6 +13,7 @@
 #include "base/handles/Buffer.h"
 #include "base/handles/Singleton.h"
 #include "platform/os/Os.h"
+#include "platform/pad/Pad.h"
 
 namespace xgs::controller {
 
@@ -137,6 +138,13 @@ public:
 
     static void PollDevices();
     void ResetDevice(int32_t device);
+    // Writes the pads' states read by the last poll into every device's pad
+    // channels as the scheme now set (UsePadScheme, SwapPads) maps them,
+    // leaving the keyboard, mouse and vibration alone: for a scheme switched
+    // between a poll and the bindings' update, whose channels still hold the
+    // old scheme's pads. A pad the last poll did not read reads released
+    // until the next poll. No pad is read again (a scripted pad would step).
+    void RefreshPadChannels();
     // Dead zone z on 16-bit stick values: 0 inside, then scaled to [-1, 1];
     // y comes out negated (up negative).
     static void ApplyStickDeadZone(int16_t x, int16_t y, int32_t deadZone, float* outX, float* outY);
@@ -150,6 +158,9 @@ private:
     // First channel of that kind on that device with exactly that name.
     Channel* FindChannel(int32_t kind, int32_t device, const char16_t* name);
     void Poll();
+    // The pad user device j reads under the current scheme (-1: none).
+    static int32_t PadUserOf(int32_t j);
+    static void WritePadChannels(InputDevice& device, const pal::pad::State& state);
     void PollKeyboardAndMouse(InputDevice& device, const uint8_t* keys, float moveX, float moveY,
                               int32_t wheel, float frames);
 
@@ -160,6 +171,9 @@ private:
     pal::os::CriticalSection m_lock;
     InputDevice m_devices[kDeviceCount];
     uint64_t m_lastPollTime = 0;
+    // Each pad user's state as the last poll read it (empty when it was not
+    // read or not there).
+    pal::pad::State m_polledPads[pal::pad::kUserCount];
 };
 
 }  // namespace xgs::controller

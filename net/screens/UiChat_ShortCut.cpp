@@ -137,10 +137,6 @@ void UiChat_ShortCut::Send(int32_t direction) {
 
 void UiChat_ShortCut::Step(bool held, float x, float y, bool click) {
     if (m_closed) return;
-    if (m_steps < kLetGoGraceSteps) {
-        ++m_steps;
-        if (!held && !m_finished) return;
-    }
     const bool keyboard = IsKeyboardPlayer();
     bool let = !held;
     if (keyboard) {

@@ -39,12 +39,6 @@ public:
     static constexpr float kOuter = 750.0f;
     static constexpr float kStickScale = 500.0f;
     static constexpr int32_t kHoldFrames = 30;
-    // A let-go seen in the wheel's first frames is not taken: the frame that
-    // opens it may be the one in which the player's bindings change (a pad
-    // plugged in switches player 0 to the pad scheme), so the soldier's
-    // button reads let go once while the player still holds it. A real tap
-    // closes the wheel on the frame after.
-    static constexpr int32_t kLetGoGraceSteps = 2;
     static constexpr uint32_t kCloseBit = 0x10;
     static constexpr uint32_t kShortcutBit = 0x1000;
     static constexpr const char16_t* kSectorTexture = u"app:/Menu/ChatShortCut_Default.dds";
@@ -113,7 +107,6 @@ private:
     bool m_finished = false;
     bool m_lastLeft = true;
     int32_t m_hold = kHoldFrames;
-    int32_t m_steps = 0;  // frames stepped since it opened
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_closed = false;

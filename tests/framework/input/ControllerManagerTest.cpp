@@ -155,6 +155,54 @@ TEST_F(ControllerManagerTest, APadConnectedOrRemovedChoosesAgainUntilAScreenDeci
     }
 }
 
+TEST_F(ControllerManagerTest, AButtonHeldAsItsPadIsPluggedInReadsHeldInTheStepOfTheSwitch) {
+    // No pad: player 0 reads the keyboard and mouse, and device 1 reads pad 0.
+    pads.Connect(0, false);
+    manager->ChooseSchemeByConnectedPad();
+    ASSERT_EQ(UsePadScheme, 0);
+    Frame();
+    manager->Update();
+    // The pad comes in with A and the right trigger held. This step's poll
+    // still runs under the keyboard scheme; the switch happens in Update.
+    // Scripted, one state a read: the switch must not read the pad again.
+    pads.Connect(0, true);
+    pad::State s;
+    s.buttons = pad::kA;
+    s.rightTrigger = 255;
+    pads.Script(0, s);
+    pad::State second = s;
+    second.buttons = pad::kA | pad::kB;
+    pads.Script(0, second);
+    pad::State third = second;
+    third.buttons = pad::kA | pad::kB | pad::kX;
+    pads.Script(0, third);
+    Frame();
+    manager->Update();
+    ASSERT_EQ(UsePadScheme, 1);
+    auto* p0 = manager->GetPlayerInput(0);
+    auto* p1 = manager->GetPlayerInput(1);
+    EXPECT_EQ(p0->axes[6].held, 1) << "A, in the step of the switch";
+    EXPECT_EQ(p0->buttons[18].held, 1) << "fire on the right trigger";
+    EXPECT_EQ(p1->axes[6].held, 0) << "player 1 has no pad: pad 0's buttons are not his";
+    // Held on: no let-go, no second press; the script's second state.
+    Frame();
+    manager->Update();
+    EXPECT_EQ(p0->buttons[18].held, 1);
+    EXPECT_EQ(p0->buttons[18].released, 0);
+    EXPECT_EQ(p0->buttons[18].pressed, 0);
+    EXPECT_EQ(p0->axes[7].pressed, 1) << "B, the second scripted state";
+    EXPECT_EQ(p0->axes[8].held, 0) << "X belongs to the third";
+    // Pulled out while held: player 0 reads the keyboard and mouse again at
+    // once, and nothing of the pad stays held on either player.
+    pads.Connect(0, false);
+    Frame();
+    manager->Update();
+    ASSERT_EQ(UsePadScheme, 0);
+    EXPECT_EQ(p0->buttons[18].source->name, u"MouseL");
+    EXPECT_EQ(p0->buttons[18].held, 0);
+    EXPECT_EQ(p1->axes[6].held, 0);
+}
+
 TEST_F(ControllerManagerTest, WheelRuleFollowsSlot43) {
     UsePadScheme = 0;
     options.overrideSlot = 43;

@@ -459,44 +459,6 @@ TEST_F(ChatScreensTest, APadWheelFollowsTheRightStickAndSendsTheLastDirectionOnR
     for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) set->bindings[stickX].value = 0.0f;
 }
 
-TEST_F(ChatScreensTest, AWheelKeepsOpenOverALetGoInItsFirstFramesButATapStillClosesIt) {
-    const int32_t stickX = xgs::UiInput::BindingIndex(u"RightStickX");
-    ASSERT_GE(stickX, 0);
-    auto hold = [&](bool held, float stick) {
-        for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) {
-            set->words[xgs::UiInput::kHeld] = held ? UiChat_ShortCut::kShortcutBit : 0;
-            set->bindings[stickX].value = stick;
-        }
-    };
-    // The button reads let go in the wheel's first frame (bindings changing
-    // under a held button), then held again: the wheel stays and sends.
-    hold(false, 0.0f);
-    UiChat_ShortCut::InitParam param;
-    system->Create<UiChat_ShortCut>(param);
-    Frames(1);
-    UiChat_ShortCut* wheel = Newest<UiChat_ShortCut>();
-    ASSERT_NE(wheel, nullptr);
-    EXPECT_FALSE(wheel->IsFinished());
-    EXPECT_FALSE(wheel->closing);
-    hold(true, 0.8f);
-    Frames(3);
-    EXPECT_EQ(wheel->GetSelected(), 2) << "pushed right";
-    hold(false, 0.0f);
-    Frames(1);
-    ASSERT_EQ(links.phrases.size(), 1u);
-    EXPECT_EQ(links.phrases[0].text, u"Roger!");
-    system->Clear();
-    // A tap: let go from the start closes it once the first frames are over,
-    // with nothing sent.
-    links.phrases.clear();
-    system->Create<UiChat_ShortCut>(param);
-    Frames(UiChat_ShortCut::kLetGoGraceSteps + 2);
-    wheel = Newest<UiChat_ShortCut>();
-    EXPECT_TRUE(wheel == nullptr || wheel->closing);
-    EXPECT_TRUE(links.phrases.empty());
-    system->Clear();
-}
-
 TEST_F(ChatScreensTest, TheCustomisationStoresAPickedPhraseAndKeepsTheWatchdogFromOpeningMenus) {
     ChatShortcut saved[UiChat_ShortCut::kDirections];
     std::copy(UiChat_ShortCut::Records(), UiChat_ShortCut::Records() + UiChat_ShortCut::kDirections, saved);

@@ -459,6 +459,18 @@ TEST_F(ChatScreensTest, APadWheelFollowsTheRightStickAndSendsTheLastDirectionOnR
     for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) set->bindings[stickX].value = 0.0f;
 }
 
+TEST_F(ChatScreensTest, ATapClosesTheWheelInItsFirstFrameWithNothingSent) {
+    // The button is already let go when the wheel first steps.
+    for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) set->words[xgs::UiInput::kHeld] = 0;
+    UiChat_ShortCut::InitParam param;
+    system->Create<UiChat_ShortCut>(param);
+    Frames(1);
+    UiChat_ShortCut* wheel = Newest<UiChat_ShortCut>();
+    EXPECT_TRUE(wheel == nullptr || wheel->IsFinished());
+    EXPECT_TRUE(links.phrases.empty());
+    system->Clear();
+}
+
 TEST_F(ChatScreensTest, TheCustomisationStoresAPickedPhraseAndKeepsTheWatchdogFromOpeningMenus) {
     ChatShortcut saved[UiChat_ShortCut::kDirections];
     std::copy(UiChat_ShortCut::Records(), UiChat_ShortCut::Records() + UiChat_ShortCut::kDirections, saved);

@@ -1,6 +1,6 @@
 // The test-scene and camera console commands run as console lines: the test
-// city from the shared random rule, the vehicle ramps, dropped bodies in
-// front of the free camera and its placement.
+// city from the shared random rule or a seed of its own, the vehicle ramps,
+// dropped bodies in front of the free camera and its placement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +65,37 @@ TEST_F(TestSceneCommandsTest, TheTestSceneIsAGridASphereAndFourHundredBuildings)
     const std::vector<mt::Matrix> other = Buildings();
     ASSERT_EQ(other.size(), 400u);
     EXPECT_NE(other[0].m[1][1], first[0].m[1][1]);
+    seed = saved;
+}
+
+// With a seed the city is the seed's, whatever the shared state holds, and
+// the shared state is left alone: two programs that ran different numbers of
+// frames before it (the peers of an online test game) stand the same blocks.
+TEST_F(TestSceneCommandsTest, ASeededTestSceneIsTheSeedsCityWhateverTheSharedStateHolds) {
+    uint64_t& seed = xgs::GlobalRandomSeed();
+    const uint64_t saved = seed;
+    seed = 7612;
+    ASSERT_TRUE(Run(u"build_test_scene"));
+    Steps(1);
+    const std::vector<mt::Matrix> drawn = Buildings();
+    ASSERT_EQ(drawn.size(), 400u);
+    for (const uint64_t shared : {uint64_t{1977}, uint64_t{0x8000000000000001ull}}) {
+        seed = shared;
+        ASSERT_TRUE(Run(u"build_test_scene 7612"));
+        Steps(1);
+        EXPECT_EQ(seed, shared) << "the shared state is not drawn";
+        const std::vector<mt::Matrix> seeded = Buildings();
+        ASSERT_EQ(seeded.size(), 400u);
+        for (size_t i = 0; i < seeded.size(); ++i)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) ASSERT_FLOAT_EQ(seeded[i].m[r][c], drawn[i].m[r][c]) << i;
+    }
+    // Another seed, another city.
+    ASSERT_TRUE(Run(u"build_test_scene 7613"));
+    Steps(1);
+    const std::vector<mt::Matrix> other = Buildings();
+    ASSERT_EQ(other.size(), 400u);
+    EXPECT_NE(other[0].m[1][1], drawn[0].m[1][1]);
     seed = saved;
 }
 

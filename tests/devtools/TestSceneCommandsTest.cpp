@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "DevToolsRig.h"
@@ -21,6 +22,21 @@ protected:
         std::vector<mt::Matrix> out;
         for (BuildingObject* b : Live<BuildingObject>()) out.push_back(b->GetWorld());
         return out;
+    }
+    // Runs the line and answers the blocks it stood (none when it failed).
+    std::vector<mt::Matrix> City(const std::u16string& line) {
+        if (!Run(line)) return {};
+        Steps(1);
+        return Buildings();
+    }
+    // Whether two runs stood the same 400 blocks, each exactly in place.
+    static bool SameCity(const std::vector<mt::Matrix>& a, const std::vector<mt::Matrix>& b) {
+        if (a.size() != 400u || b.size() != a.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    if (a[i].m[r][c] != b[i].m[r][c]) return false;
+        return true;
     }
     FreeViewCamera* SlotCamera(uint32_t slot) {
         return dynamic_cast<FreeViewCamera*>(m_scene->GetView(slot).LockActive().Get());
@@ -53,16 +69,8 @@ TEST_F(TestSceneCommandsTest, TheTestSceneIsAGridASphereAndFourHundredBuildings)
     }
     // The same seed gives the same city; the next call another one.
     seed = 1977;
-    ASSERT_TRUE(Run(u"build_test_scene"));
-    Steps(1);
-    const std::vector<mt::Matrix> again = Buildings();
-    ASSERT_EQ(again.size(), 400u);
-    for (size_t i = 0; i < again.size(); ++i)
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) ASSERT_FLOAT_EQ(again[i].m[r][c], first[i].m[r][c]);
-    ASSERT_TRUE(Run(u"build_test_scene"));
-    Steps(1);
-    const std::vector<mt::Matrix> other = Buildings();
+    EXPECT_TRUE(SameCity(City(u"build_test_scene"), first));
+    const std::vector<mt::Matrix> other = City(u"build_test_scene");
     ASSERT_EQ(other.size(), 400u);
     EXPECT_NE(other[0].m[1][1], first[0].m[1][1]);
     seed = saved;
@@ -75,25 +83,15 @@ TEST_F(TestSceneCommandsTest, ASeededTestSceneIsTheSeedsCityWhateverTheSharedSta
     uint64_t& seed = xgs::GlobalRandomSeed();
     const uint64_t saved = seed;
     seed = 7612;
-    ASSERT_TRUE(Run(u"build_test_scene"));
-    Steps(1);
-    const std::vector<mt::Matrix> drawn = Buildings();
+    const std::vector<mt::Matrix> drawn = City(u"build_test_scene");
     ASSERT_EQ(drawn.size(), 400u);
     for (const uint64_t shared : {uint64_t{1977}, uint64_t{0x8000000000000001ull}}) {
         seed = shared;
-        ASSERT_TRUE(Run(u"build_test_scene 7612"));
-        Steps(1);
+        EXPECT_TRUE(SameCity(City(u"build_test_scene 7612"), drawn)) << shared;
         EXPECT_EQ(seed, shared) << "the shared state is not drawn";
-        const std::vector<mt::Matrix> seeded = Buildings();
-        ASSERT_EQ(seeded.size(), 400u);
-        for (size_t i = 0; i < seeded.size(); ++i)
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) ASSERT_FLOAT_EQ(seeded[i].m[r][c], drawn[i].m[r][c]) << i;
     }
     // Another seed, another city.
-    ASSERT_TRUE(Run(u"build_test_scene 7613"));
-    Steps(1);
-    const std::vector<mt::Matrix> other = Buildings();
+    const std::vector<mt::Matrix> other = City(u"build_test_scene 7613");
     ASSERT_EQ(other.size(), 400u);
     EXPECT_NE(other[0].m[1][1], drawn[0].m[1][1]);
     seed = saved;

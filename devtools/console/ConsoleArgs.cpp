@@ -60,6 +60,7 @@ const RowUsage kUsages[] = {
     {u"change_language", u"change_language | change_language JP|EN|CN"},
     {u"change_voice_language", u"change_voice_language | change_voice_language JP|EN"},
     {u"set_fps", u"set_fps | set_fps RATE(1-1000)"},
+    {u"build_test_scene", u"build_test_scene | build_test_scene SEED"},
     {u"ui_options", u"ui_options | ui_options PLAYER(0-1)"},
     {u"notice", u"notice TEXT"},
     {u"store_invite", u"store_invite LOBBY_ID"},

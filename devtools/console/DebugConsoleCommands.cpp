@@ -73,6 +73,7 @@ const CommandRow kCommands[] = {
     {u"set_mode", &db::SetMode, {I, E}},
     {u"economy_mode", &db::EconomyMode, {I, E}},
     {u"build_test_scene", &db::BuildTestScene, {E}},
+    {u"build_test_scene", &db::BuildTestScene, {I, E}},
     {u"build_vehicle_test_scene", &db::BuildVehicleTestScene, {E}},
     {u"drop_rigidbody", &db::DropRigidBody, {I, E}},
     {u"world_test", &db::WorldTest, {E}},
@@ -399,7 +400,8 @@ mt::Matrix TestSceneBuilding(uint64_t& state, int32_t i, int32_t j) {
                 {(static_cast<float>(i) - 0.5f) * 20.0f, h, (static_cast<float>(j) - 0.5f) * 20.0f, 1.0f});
 }
 
-bool BuildTestScene(const CommandArgs&) {
+bool BuildTestScene(const CommandArgs& args) {
+    if (!ArgumentWordsValid()) return false;
     xgs::game::System* scene = Scene();
     if (!scene) return false;
     scene->BeginScene();
@@ -420,7 +422,12 @@ bool BuildTestScene(const CommandArgs&) {
     spherePlace.SetRow(3, {0.0f, 10.0f, 40.0f, 1.0f});
     xgs::game::SceneObject::InitParamBase sphere;
     scene->CreateSphereObject(&spherePlace, sphere);
-    uint64_t& state = xgs::GlobalRandomSeed();
+    // The city is drawn from the shared random state, whatever the frames
+    // before left in it; with a seed it is the seed's own city, the same in
+    // every program (two peers of an online test game walk the same streets)
+    // and the shared state is left as it was.
+    uint64_t seeded = args.Empty() ? 0 : static_cast<uint64_t>(static_cast<uint32_t>(args[0].i));
+    uint64_t& state = args.Empty() ? xgs::GlobalRandomSeed() : seeded;
     for (int32_t i = -10; i < 10; ++i) {
         for (int32_t j = -10; j < 10; ++j) {
             const mt::Matrix place = TestSceneBuilding(state, i, j);

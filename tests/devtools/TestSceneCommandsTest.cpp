@@ -1,9 +1,10 @@
 // The test-scene and camera console commands run as console lines: the test
-// city from the shared random rule, the vehicle ramps, dropped bodies in
-// front of the free camera and its placement.
+// city from the shared random rule or a seed of its own, the vehicle ramps,
+// dropped bodies in front of the free camera and its placement.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "DevToolsRig.h"
@@ -21,6 +22,21 @@ protected:
         std::vector<mt::Matrix> out;
         for (BuildingObject* b : Live<BuildingObject>()) out.push_back(b->GetWorld());
         return out;
+    }
+    // Runs the line and answers the blocks it stood (none when it failed).
+    std::vector<mt::Matrix> City(const std::u16string& line) {
+        if (!Run(line)) return {};
+        Steps(1);
+        return Buildings();
+    }
+    // Whether two runs stood the same 400 blocks, each exactly in place.
+    static bool SameCity(const std::vector<mt::Matrix>& a, const std::vector<mt::Matrix>& b) {
+        if (a.size() != 400u || b.size() != a.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    if (a[i].m[r][c] != b[i].m[r][c]) return false;
+        return true;
     }
     FreeViewCamera* SlotCamera(uint32_t slot) {
         return dynamic_cast<FreeViewCamera*>(m_scene->GetView(slot).LockActive().Get());
@@ -53,18 +69,31 @@ TEST_F(TestSceneCommandsTest, TheTestSceneIsAGridASphereAndFourHundredBuildings)
     }
     // The same seed gives the same city; the next call another one.
     seed = 1977;
-    ASSERT_TRUE(Run(u"build_test_scene"));
-    Steps(1);
-    const std::vector<mt::Matrix> again = Buildings();
-    ASSERT_EQ(again.size(), 400u);
-    for (size_t i = 0; i < again.size(); ++i)
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) ASSERT_FLOAT_EQ(again[i].m[r][c], first[i].m[r][c]);
-    ASSERT_TRUE(Run(u"build_test_scene"));
-    Steps(1);
-    const std::vector<mt::Matrix> other = Buildings();
+    EXPECT_TRUE(SameCity(City(u"build_test_scene"), first));
+    const std::vector<mt::Matrix> other = City(u"build_test_scene");
     ASSERT_EQ(other.size(), 400u);
     EXPECT_NE(other[0].m[1][1], first[0].m[1][1]);
+    seed = saved;
+}
+
+// With a seed the city is the seed's, whatever the shared state holds, and
+// the shared state is left alone: two programs that ran different numbers of
+// frames before it (the peers of an online test game) stand the same blocks.
+TEST_F(TestSceneCommandsTest, ASeededTestSceneIsTheSeedsCityWhateverTheSharedStateHolds) {
+    uint64_t& seed = xgs::GlobalRandomSeed();
+    const uint64_t saved = seed;
+    seed = 7612;
+    const std::vector<mt::Matrix> drawn = City(u"build_test_scene");
+    ASSERT_EQ(drawn.size(), 400u);
+    for (const uint64_t shared : {uint64_t{1977}, uint64_t{0x8000000000000001ull}}) {
+        seed = shared;
+        EXPECT_TRUE(SameCity(City(u"build_test_scene 7612"), drawn)) << shared;
+        EXPECT_EQ(seed, shared) << "the shared state is not drawn";
+    }
+    // Another seed, another city.
+    const std::vector<mt::Matrix> other = City(u"build_test_scene 7613");
+    ASSERT_EQ(other.size(), 400u);
+    EXPECT_NE(other[0].m[1][1], drawn[0].m[1][1]);
     seed = saved;
 }
 

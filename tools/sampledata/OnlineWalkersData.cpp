@@ -13,11 +13,15 @@ const char* const kHalfRate = "set_fps 30\r\n";
 
 // The Vuduvi 10 units ahead of the origin under the console key {8, 21, 0},
 // the walker as {8, 21, 1} at 70 facing him. The host's walker goes by its
-// AI, the guest's copy follows its records.
+// AI, the guest's copy follows its records. Both programs build the city of
+// one seed: drawn from the shared random state, each would stand its blocks
+// as the frames before left that state, and a copy would be pushed out of
+// and stopped by blocks its owner never met. The city of seed 7612 leaves the
+// walkers' start between the blocks clear.
+const char* const kTestSceneOfBothPeers = "build_test_scene 7612\r\n";
 std::string NetworkWalkerBatch(const std::string& walker, const std::string& more) {
     return "REM The online test game's " + walker + " walker, its place traced every frame.\r\n" + kHalfRate +
-           "set_mode 2\r\n"
-           "build_test_scene\r\n"
+           "set_mode 2\r\n" + kTestSceneOfBothPeers +
            "network_obj_trace 1\r\n"
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
            "object_team 0\r\n"

@@ -5,7 +5,9 @@
 // tests lay the two traces on one time line and measure, each step of the
 // guest, how far the copy stands from where the host's object stood at that
 // moment. Both programs step 30 frames a second (set_fps 30 in the batch
-// files), so that a busy machine does not slow either below its rate.
+// files), so that a busy machine does not slow either below its rate. The
+// walkers' games build the test city of one seed in both programs: a copy
+// meets the blocks its owner meets.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -226,6 +226,8 @@ private:
 // Every body's results are those of the library's own step; worlds that use
 // what the two walks leave out (actions, tick callbacks, a debug drawer,
 // motion-state options, speculative restitution) take the library's step.
+// Either way, with narrow-phase helpers the islands' batches are solved by
+// the stepping thread and the helpers together (SharedSolver.cpp).
 class HookedWorld : public btDiscreteDynamicsWorld {
 public:
     HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -321,7 +323,8 @@ private:
 // the manifolds made meanwhile are put back in the order the one-thread
 // walk would have made them (by pair, then the order within the pair). A
 // pair array with any other shape (compounds: their algorithms release
-// manifolds while they run) takes the one-thread walk.
+// manifolds while they run) takes the one-thread walk. The world's solving
+// of its islands shares the same helpers (RunShared).
 class ContactDispatcher : public btCollisionDispatcher {
 public:
     explicit ContactDispatcher(btCollisionConfiguration* config);

@@ -88,12 +88,6 @@ SceneRun RunScene(int helpers, bool compound) {
     return run;
 }
 
-void ExpectSameSteps(const SceneRun& one, const SceneRun& shared) {
-    ASSERT_EQ(one.states.size(), shared.states.size());
-    for (size_t i = 0; i < one.states.size(); ++i)
-        ASSERT_EQ(one.states[i], shared.states[i]) << "the worlds part at step " << i;
-}
-
 TEST(SharedNarrowPhaseTest, HelpersStepTheWorldToTheBitAsOneThread) {
     const SceneRun one = RunScene(0, false);
     for (int helpers : {1, 3}) {
@@ -104,7 +98,7 @@ TEST(SharedNarrowPhaseTest, HelpersStepTheWorldToTheBitAsOneThread) {
         EXPECT_EQ(shared.shared, static_cast<uint64_t>(kSteps));
         EXPECT_GT(shared.mostPairs, 300);
         EXPECT_GT(shared.mostManifolds, 200);
-        ExpectSameSteps(one, shared);
+        ExpectSameSteps(one.states, shared.states);
     }
     EXPECT_EQ(one.shared, 0u);
 }
@@ -114,7 +108,7 @@ TEST(SharedNarrowPhaseTest, ACompoundKeepsTheNarrowPhaseOnOneThread) {
     const SceneRun shared = RunScene(1, true);
     // The compound lands among the others from the first step on.
     EXPECT_LT(shared.shared, static_cast<uint64_t>(kSteps));
-    ExpectSameSteps(one, shared);
+    ExpectSameSteps(one.states, shared.states);
 }
 
 TEST(SharedNarrowPhaseTest, HelpersComeAndGo) {

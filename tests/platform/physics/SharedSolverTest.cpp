@@ -131,12 +131,6 @@ SceneRun RunScene(int helpers, const Options& o) {
     return run;
 }
 
-void ExpectSameSteps(const SceneRun& one, const SceneRun& shared) {
-    ASSERT_EQ(one.states.size(), shared.states.size());
-    for (size_t i = 0; i < one.states.size(); ++i)
-        ASSERT_EQ(one.states[i], shared.states[i]) << "the worlds part at step " << i;
-}
-
 TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
     const Options options;
     const SceneRun one = RunScene(0, options);
@@ -148,7 +142,7 @@ TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
         // The switched-off joint's two batches every step, and those the
         // wall reaches.
         EXPECT_GE(shared.steppingThreadBatches, 2u * static_cast<uint64_t>(options.steps));
-        ExpectSameSteps(one, shared);
+        ExpectSameSteps(one.states, shared.states);
     }
 }
 
@@ -167,7 +161,7 @@ TEST(SharedSolverTest, WorldsTheHelpersCannotShareStepOnOneThread) {
         const SceneRun one = RunScene(0, c.options);
         const SceneRun helped = RunScene(1, c.options);
         EXPECT_EQ(helped.sharedSolves, 0u);
-        ExpectSameSteps(one, helped);
+        ExpectSameSteps(one.states, helped.states);
     }
 }
 

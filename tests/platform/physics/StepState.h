@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/physics/BulletBridge.h"
 
@@ -54,6 +57,12 @@ inline uint64_t StateOf(const World& world) {
         }
     }
     return h;
+}
+
+// The states of twin worlds after each step agree.
+inline void ExpectSameSteps(const std::vector<uint64_t>& one, const std::vector<uint64_t>& other) {
+    ASSERT_EQ(one.size(), other.size());
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], other[i]) << "the worlds part at step " << i;
 }
 
 }  // namespace physicstest

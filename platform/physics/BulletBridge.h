@@ -226,11 +226,21 @@ private:
 // Every body's results are those of the library's own step; worlds that use
 // what the two walks leave out (actions, tick callbacks, a debug drawer,
 // motion-state options, speculative restitution) take the library's step.
+// Either way, with narrow-phase helpers the islands' batches are solved by
+// the stepping thread and the helpers together (SharedSolver.cpp).
 class HookedWorld : public btDiscreteDynamicsWorld {
 public:
     HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                 btConstraintSolver* solver, btCollisionConfiguration* config);
     void performDiscreteCollisionDetection() override;
+    // The library's solving of the step's islands; with narrow-phase
+    // helpers, shared with them (SharedSolver.cpp).
+    void solveConstraints(btContactSolverInfo& info) override;
+    // Steps whose islands were solved together with the helpers so far, and
+    // the batches of those steps that the stepping thread solved itself
+    // (they reach a body that another batch may write too).
+    uint64_t GetSharedSolves() const { return m_sharedSolves; }
+    uint64_t GetSteppingThreadBatches() const { return m_steppingThreadBatches; }
     void updateAabbs() override;
     // One step of dt seconds; `keyframed` lists every kinematic body of the
     // world, which first moves by its key velocities (the only bodies whose
@@ -262,7 +272,23 @@ private:
     // library does).
     void HandBounds(btCollisionObject* object, const MadeBounds& bounds);
 
+    // The step's solver batches and the helpers' solvers (SharedSolver.cpp).
+    struct SharedSolving;
+    struct SharedSolvingDelete {
+        void operator()(SharedSolving* shared) const;
+    };
+    // Whether this step's islands may be solved with the helpers.
+    bool MayShareSolving(const btContactSolverInfo& info) const;
+    // The batches recorded from the library's island walk, solved by the
+    // stepping thread and the helpers; false when too few to share (the
+    // batches are then solved on this thread, in order).
+    bool SolveBatchesShared(SharedSolving& shared);
+    void SolveBatchesOn(SharedSolving& shared, int thread);
+
     World* m_owner;
+    std::unique_ptr<SharedSolving, SharedSolvingDelete> m_sharedSolving;
+    uint64_t m_sharedSolves = 0;
+    uint64_t m_steppingThreadBatches = 0;
     // The bodies whose motion this step is long enough for a swept contact.
     btAlignedObjectArray<btRigidBody*> m_swept;
     // By the objects' places in the world's list; those of the current walk
@@ -297,7 +323,8 @@ private:
 // the manifolds made meanwhile are put back in the order the one-thread
 // walk would have made them (by pair, then the order within the pair). A
 // pair array with any other shape (compounds: their algorithms release
-// manifolds while they run) takes the one-thread walk.
+// manifolds while they run) takes the one-thread walk. The world's solving
+// of its islands shares the same helpers (RunShared).
 class ContactDispatcher : public btCollisionDispatcher {
 public:
     explicit ContactDispatcher(btCollisionConfiguration* config);
@@ -316,6 +343,14 @@ public:
     // Narrow phases shared with the helpers so far (the rest walked on the
     // stepping thread alone).
     uint64_t GetSharedDispatches() const { return m_sharedDispatches; }
+    // Work shared by the stepping thread (thread 0) and the helpers
+    // (threads 1 to the count), each thread calling it once with its number.
+    using SharedWork = void (*)(void* context, int thread);
+    // Calls `work` on this thread and on every helper that wakes before
+    // this thread is done with it, and returns when all are done (without
+    // helpers, on this thread alone). The stepping thread only, and not
+    // from inside a shared work.
+    void RunShared(SharedWork work, void* context);
     // The library's narrow phase for one pair, with the objects of the
     // pairs after it in the array fetched ahead.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
@@ -334,7 +369,7 @@ private:
     // The pairs of chunks taken from the shared counter until none is left.
     void RunChunks(const btDispatcherInfo& info);
     void ProcessPair(int index, const btDispatcherInfo& info);
-    void HelperLoop();
+    void HelperLoop(int thread);
 
     // The pair array the narrow phase walks; empty outside it.
     btBroadphasePair* m_firstPair = nullptr;

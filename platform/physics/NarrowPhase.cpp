@@ -47,7 +47,10 @@ struct ContactDispatcher::Helpers {
     bool open = false;      // a helper that wakes now may still join
     int working = 0;        // helpers inside the batch
     bool stop = false;
-    // The batch: its dispatch info and the next chunk to take.
+    // The batch's work and what it works on.
+    SharedWork work = nullptr;
+    void* context = nullptr;
+    // A shared narrow phase: its dispatch info and the next chunk to take.
     const btDispatcherInfo* info = nullptr;
     std::atomic<int> next{0};
     int chunks = 0;
@@ -79,7 +82,7 @@ void ContactDispatcher::SetHelpers(int32_t count) {
     m_helpers = std::make_unique<Helpers>();
     for (int32_t i = 0; i < count; ++i) {
         try {
-            m_helpers->threads.emplace_back(&ContactDispatcher::HelperLoop, this);
+            m_helpers->threads.emplace_back(&ContactDispatcher::HelperLoop, this, i + 1);
         } catch (const std::system_error&) {
             pal::Trace("physics: narrow-phase helper %d of %d did not start\n", i + 1, count);
             break;
@@ -158,25 +161,22 @@ void ContactDispatcher::DispatchShared(const btDispatcherInfo& info) {
         t_manifoldPlace = {i, 0, 0};
         pair.m_algorithm = findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
     }
-    {
-        std::lock_guard guard(helpers.mutex);
-        helpers.info = &info;
-        helpers.chunks = (m_pairCount + kChunkPairs - 1) / kChunkPairs;
-        helpers.next.store(0, std::memory_order_relaxed);
-        helpers.open = true;
-        ++helpers.batch;
-    }
-    helpers.wake.notify_all();
-    // The pairs that must stay on this thread, then chunks like the helpers.
-    for (int i = 0; i < m_pairCount; ++i)
-        if (m_work[static_cast<size_t>(i)] == PairWork::SteppingThread) ProcessPair(i, info);
-    RunChunks(info);
-    {
-        std::unique_lock lock(helpers.mutex);
-        helpers.open = false;
-        helpers.done.wait(lock, [&helpers] { return helpers.working == 0; });
-        helpers.info = nullptr;
-    }
+    helpers.info = &info;
+    helpers.chunks = (m_pairCount + kChunkPairs - 1) / kChunkPairs;
+    helpers.next.store(0, std::memory_order_relaxed);
+    RunShared(
+        [](void* context, int thread) {
+            auto& self = *static_cast<ContactDispatcher*>(context);
+            const btDispatcherInfo& batchInfo = *self.m_helpers->info;
+            // The pairs that must stay on this thread, then chunks like the helpers.
+            if (thread == 0) {
+                for (int i = 0; i < self.m_pairCount; ++i)
+                    if (self.m_work[static_cast<size_t>(i)] == PairWork::SteppingThread) self.ProcessPair(i, batchInfo);
+            }
+            self.RunChunks(batchInfo);
+        },
+        this);
+    helpers.info = nullptr;
     m_sharing = false;
     // The manifolds made meanwhile hold the end of the list: they go back
     // in the one-thread walk's order.
@@ -227,11 +227,34 @@ void ContactDispatcher::ProcessPair(int index, const btDispatcherInfo& info) {
     pair.m_algorithm->processCollision(&wrapA, &wrapB, info, &result);
 }
 
-void ContactDispatcher::HelperLoop() {
+void ContactDispatcher::RunShared(SharedWork work, void* context) {
+    if (!m_helpers) {
+        work(context, 0);
+        return;
+    }
+    Helpers& helpers = *m_helpers;
+    {
+        std::lock_guard guard(helpers.mutex);
+        helpers.work = work;
+        helpers.context = context;
+        helpers.open = true;
+        ++helpers.batch;
+    }
+    helpers.wake.notify_all();
+    work(context, 0);
+    std::unique_lock lock(helpers.mutex);
+    helpers.open = false;
+    helpers.done.wait(lock, [&helpers] { return helpers.working == 0; });
+    helpers.work = nullptr;
+    helpers.context = nullptr;
+}
+
+void ContactDispatcher::HelperLoop(int thread) {
     Helpers& helpers = *m_helpers;
     uint64_t seen = 0;
     for (;;) {
-        const btDispatcherInfo* info = nullptr;
+        SharedWork work = nullptr;
+        void* context = nullptr;
         {
             std::unique_lock lock(helpers.mutex);
             helpers.wake.wait(lock, [&] { return helpers.stop || helpers.batch != seen; });
@@ -240,9 +263,10 @@ void ContactDispatcher::HelperLoop() {
             // A batch the stepping thread has finished alone is left be.
             if (!helpers.open) continue;
             ++helpers.working;
-            info = helpers.info;
+            work = helpers.work;
+            context = helpers.context;
         }
-        RunChunks(*info);
+        work(context, thread);
         {
             std::lock_guard guard(helpers.mutex);
             --helpers.working;

@@ -105,10 +105,11 @@ public:
     // callbacks), takes the library's own step.
     bool WalksBodiesItself() const;
     uint64_t GetStepCount() const { return m_steps; }
-    // Helper threads that share Step's narrow phase with the stepping thread
-    // (0, the default: none). Every result is the one-thread step's; the
-    // helpers sleep between steps. For a program with a processor to spare
-    // while its main thread steps the world.
+    // Helper threads that share Step's narrow phase and the solving of its
+    // islands with the stepping thread (0, the default: none). Every result
+    // is the one-thread step's; the helpers sleep between steps. For a
+    // program with a processor to spare while its main thread steps the
+    // world.
     void SetNarrowPhaseHelpers(int32_t count);
     int32_t GetNarrowPhaseHelpers() const;
 

@@ -13,6 +13,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NarrowPhase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContactScales.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SharedSolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroupFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Character.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CollisionFile.cpp

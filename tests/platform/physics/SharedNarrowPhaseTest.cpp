@@ -5,13 +5,12 @@
 // step every body's state and every manifold, in the list's order, match.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/BulletBridge.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
+#include "tests/platform/physics/StepState.h"
 
 namespace sharednarrowphasetest {
 
@@ -64,53 +63,6 @@ void Build(Scene& s, int helpers, bool compound) {
     for (const Ref<RigidBody>& b : s.bodies) s.world->AddEntity(b.Get());
 }
 
-void Mix(uint64_t& h, uint32_t word) {
-    h ^= word;
-    h *= 1099511628211ull;
-}
-
-void MixVector(uint64_t& h, const btVector3& v) {
-    for (int i = 0; i < 3; ++i) Mix(h, std::bit_cast<uint32_t>(v[i]));
-}
-
-// Every bit of every body's placement and motion, then every manifold in
-// the dispatcher's order: its bodies (by their place in the world's list),
-// its points and what the solver left in them.
-uint64_t StateOf(const World& world) {
-    uint64_t h = 1469598103934665603ull;
-    std::unordered_map<const btCollisionObject*, uint32_t> place;
-    for (RigidBody* body : world.GetEntities()) {
-        const btRigidBody* native = body->Native()->body();
-        place[native] = static_cast<uint32_t>(place.size());
-        const btTransform& t = native->getWorldTransform();
-        for (int r = 0; r < 3; ++r) MixVector(h, t.getBasis()[r]);
-        MixVector(h, t.getOrigin());
-        MixVector(h, native->getLinearVelocity());
-        MixVector(h, native->getAngularVelocity());
-        Mix(h, static_cast<uint32_t>(native->getActivationState()));
-    }
-    btDispatcher& dispatcher = world.Native()->dispatcher;
-    Mix(h, static_cast<uint32_t>(dispatcher.getNumManifolds()));
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        const auto a = place.find(manifold->getBody0());
-        const auto b = place.find(manifold->getBody1());
-        Mix(h, a == place.end() ? 0xFFFFFFFFu : a->second);
-        Mix(h, b == place.end() ? 0xFFFFFFFFu : b->second);
-        Mix(h, static_cast<uint32_t>(manifold->getNumContacts()));
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            MixVector(h, point.m_localPointA);
-            MixVector(h, point.m_localPointB);
-            MixVector(h, point.m_normalWorldOnB);
-            Mix(h, std::bit_cast<uint32_t>(point.m_distance1));
-            Mix(h, std::bit_cast<uint32_t>(point.m_appliedImpulse));
-            Mix(h, static_cast<uint32_t>(point.m_lifeTime));
-        }
-    }
-    return h;
-}
-
 struct SceneRun {
     std::vector<uint64_t> states;
     uint64_t shared = 0;
@@ -136,12 +88,6 @@ SceneRun RunScene(int helpers, bool compound) {
     return run;
 }
 
-void ExpectSameSteps(const SceneRun& one, const SceneRun& shared) {
-    ASSERT_EQ(one.states.size(), shared.states.size());
-    for (size_t i = 0; i < one.states.size(); ++i)
-        ASSERT_EQ(one.states[i], shared.states[i]) << "the worlds part at step " << i;
-}
-
 TEST(SharedNarrowPhaseTest, HelpersStepTheWorldToTheBitAsOneThread) {
     const SceneRun one = RunScene(0, false);
     for (int helpers : {1, 3}) {
@@ -152,7 +98,7 @@ TEST(SharedNarrowPhaseTest, HelpersStepTheWorldToTheBitAsOneThread) {
         EXPECT_EQ(shared.shared, static_cast<uint64_t>(kSteps));
         EXPECT_GT(shared.mostPairs, 300);
         EXPECT_GT(shared.mostManifolds, 200);
-        ExpectSameSteps(one, shared);
+        ExpectSameSteps(one.states, shared.states);
     }
     EXPECT_EQ(one.shared, 0u);
 }
@@ -162,7 +108,7 @@ TEST(SharedNarrowPhaseTest, ACompoundKeepsTheNarrowPhaseOnOneThread) {
     const SceneRun shared = RunScene(1, true);
     // The compound lands among the others from the first step on.
     EXPECT_LT(shared.shared, static_cast<uint64_t>(kSteps));
-    ExpectSameSteps(one, shared);
+    ExpectSameSteps(one.states, shared.states);
 }
 
 TEST(SharedNarrowPhaseTest, HelpersComeAndGo) {

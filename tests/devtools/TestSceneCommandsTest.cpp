@@ -9,8 +9,10 @@
 
 #include "DevToolsRig.h"
 #include "base/math/Random.h"
+#include "base/text/Utf.h"
 #include "framework/app/GlobalRandom.h"
 #include "game/objects/cameras/FreeViewCamera.h"
+#include "tools/sampledata/OnlineWalkersData.h"
 
 namespace test_scene_commands_test {
 
@@ -95,6 +97,57 @@ TEST_F(TestSceneCommandsTest, ASeededTestSceneIsTheSeedsCityWhateverTheSharedSta
     ASSERT_EQ(other.size(), 400u);
     EXPECT_NE(other[0].m[1][1], drawn[0].m[1][1]);
     seed = saved;
+}
+
+// How near a block comes to an upright axis at (x, z) from yLow to yHigh: a
+// block's world rows are its half axes, the second one upright.
+float BlockDistance(const mt::Matrix& block, float x, float z, float yLow, float yHigh) {
+    const mt::Vector centre = block.GetRow(3);
+    float outside = 0.0f;
+    for (int axis : {0, 2}) {
+        const mt::Vector half = block.GetRow(axis);
+        const float length = std::hypot(half.x, half.z);
+        const float along = std::fabs((x - centre.x) * half.x + (z - centre.z) * half.z) / length;
+        outside += std::pow(std::fmax(along - length, 0.0f), 2.0f);
+    }
+    const float height = mt::Vec3Length(block.GetRow(1));
+    const float below = std::fmax(yLow - (centre.y + height), 0.0f);
+    const float above = std::fmax((centre.y - height) - yHigh, 0.0f);
+    return std::sqrt(outside + below * below + above * above);
+}
+
+// Both programs of every online test game build the city of one seed; the
+// games' objects stand and walk in the street along x = 0, and a block
+// there would stop an owner or its copy where the other walks on (or lift
+// a walker onto its roof). The seed's city keeps these places clear; a
+// change to the city's rule that stands blocks there fails here rather than
+// as a copy that leaves its owner's track in an online program test.
+TEST_F(TestSceneCommandsTest, TheOnlineTestCityKeepsTheStreetOfTheStartsClear) {
+    const std::vector<mt::Matrix> city =
+        City(u"build_test_scene " + tpk::text::Utf8ToUtf16(std::to_string(sampledata::kOnlineTestCitySeed)));
+    ASSERT_EQ(city.size(), 400u);
+    // Upright axes along x = 0 from z0 to z1 and how near a block may come.
+    struct Clear {
+        const char* name;
+        float z0, z1, yLow, yHigh, radius;
+    };
+    const Clear kClear[] = {
+        // The Vuduvi starts at 10, runs ahead to about 27 and turns right to
+        // (-3, 36); the walkers start at 70.
+        {"the street of the starts and the Vuduvi's walk", 0.0f, 80.0f, 0.0f, 2.0f, 3.5f},
+        // The Rarari's body is a capsule of radius 10 about an axis 10 to 25
+        // high; it goes for the Vuduvi and backs off from him.
+        {"the Rarari's body about its start", 64.0f, 80.0f, 10.0f, 25.0f, 10.0f},
+    };
+    for (const Clear& c : kClear) {
+        SCOPED_TRACE(c.name);
+        for (float z = c.z0; z <= c.z1; z += 0.25f) {
+            for (const mt::Matrix& block : city) {
+                const float d = BlockDistance(block, 0.0f, z, c.yLow, c.yHigh);
+                ASSERT_GE(d, c.radius) << "z " << z << ": the block at " << block.m[3][0] << " " << block.m[3][2];
+            }
+        }
+    }
 }
 
 TEST_F(TestSceneCommandsTest, TheVehicleSceneHasThreeRamps) {

@@ -6,6 +6,7 @@
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/sampledata/SoldierViewData.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/OnlineWalkersData.h"
 
 namespace sampledata {
 
@@ -314,9 +315,9 @@ std::string NetworkGameBatch(bool host, const std::string& name, const std::stri
 std::string NetworkObjectsBatch(bool host) {
     if (host) return "REM The host's objects, then its pad walks.\r\nnetwork_objects.bat\r\npad_script walk.pad\r\n";
     return "REM The online test game's objects in the online mode (mode 2): the test\r\n"
-           "REM scene, a soldier and an ant.\r\n"
-           "set_mode 2\r\n"
-           "build_test_scene\r\n"
+           "REM city of the seed both programs build, a soldier and an ant.\r\n"
+           "set_mode 2\r\n" +
+           OnlineTestCityLine() +
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
            "network_enemy GiantAnt.tpo 0 0 40 0\r\n";
 }

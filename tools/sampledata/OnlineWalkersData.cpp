@@ -11,24 +11,18 @@ namespace sampledata {
 // program still keeps time.
 const char* const kHalfRate = "set_fps 30\r\n";
 
+std::string OnlineTestCityLine() { return "build_test_scene " + std::to_string(kOnlineTestCitySeed) + "\r\n"; }
+
 // The Vuduvi 10 units ahead of the origin under the console key {8, 21, 0},
-// the walker as {8, 21, 1} at 70 facing him. The host's walker goes by its
-// AI, the guest's copy follows its records. Both programs build the city of
-// one seed: drawn from the shared random state, each would stand its blocks
-// as the frames before left that state, and a copy would be pushed out of
-// and stopped by blocks its owner never met. The city of seed 7612 leaves the
-// walkers' start between the blocks clear.
-const char* const kTestSceneOfBothPeers = "build_test_scene 7612\r\n";
-static std::string WalkerBatchIn(const char* scene, const std::string& walker, const std::string& more) {
+// the walker as {8, 21, 1} at 70 facing him, in the city of both programs.
+// The host's walker goes by its AI, the guest's copy follows its records.
+std::string NetworkWalkerBatch(const std::string& walker, const std::string& more) {
     return "REM The online test game's " + walker + " walker, its place traced every frame.\r\n" + kHalfRate +
-           "set_mode 2\r\n" + scene +
+           "set_mode 2\r\n" + OnlineTestCityLine() +
            "network_obj_trace 1\r\n"
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
            "object_team 0\r\n"
            "network_enemy " + walker + " 0 0 70 3.1415927\r\n" + more;
-}
-std::string NetworkWalkerBatch(const std::string& walker, const std::string& more) {
-    return WalkerBatchIn(kTestSceneOfBothPeers, walker, more);
 }
 
 std::vector<datakit::CpkFileSpec> OnlineWalkerEntries() {
@@ -36,9 +30,7 @@ std::vector<datakit::CpkFileSpec> OnlineWalkerEntries() {
     auto add = [&entries](const std::string& name, const std::string& text) {
         entries.push_back(ArchiveEntry("bat", name, std::vector<uint8_t>(text.begin(), text.end())));
     };
-    // The tank keeps the unseeded city for now: its copy, which cuts the
-    // owner's corners, met blocks of the seeded one on the owner's route.
-    add("network_tank.bat", WalkerBatchIn("build_test_scene\r\n", "Alien4LegTank.tpo", ""));
+    add("network_tank.bat", NetworkWalkerBatch("Alien4LegTank.tpo", ""));
     add("network_tank_host.bat", NetworkGameBatch(true, "network_tank", "network_tank.bat"));
     add("network_tank_join.bat", NetworkGameBatch(false, "network_tank", "network_tank.bat"));
     // The host hits its Rarari 40 times from frame 300 on, half a percent of

@@ -119,6 +119,12 @@ void HitVolume::Update() {
     m_dirty.store(true, std::memory_order_release);
 }
 
+void HitVolume::Prefetch() const {
+    const char* bytes = reinterpret_cast<const char*>(m_elements.data());
+    for (size_t at = 0; at < m_elements.size() * sizeof(Element); at += 64) __builtin_prefetch(bytes + at, 1);
+    if (m_box) __builtin_prefetch(m_box.Get());
+}
+
 void HitVolume::RefreshElements() {
     // The load first: once in place, a volume met by many bullets is only
     // read, not written, by the workers that meet it.

@@ -64,6 +64,8 @@ public:
     // Moves the element phantoms to their matrices, once per Update (see
     // above for workers).
     void RefreshElements();
+    // Starts loading the elements (to be written) and the box phantom.
+    void Prefetch() const;
     // Drops every element and takes the box phantom out of the world.
     void Clear();
 

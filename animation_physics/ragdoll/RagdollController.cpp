@@ -282,6 +282,14 @@ void RagdollController::ApplyAnimationPose() {
     m_hitVolume.Update();
 }
 
+void RagdollController::PrefetchPose() const {
+    for (const std::vector<PosePlacement>* list : {&m_keyframedPlacements, &m_volumePlacements}) {
+        const char* bytes = reinterpret_cast<const char*>(list->data());
+        for (size_t at = 0; at < list->size() * sizeof(PosePlacement); at += 64) __builtin_prefetch(bytes + at);
+    }
+    m_hitVolume.Prefetch();
+}
+
 void RagdollController::ResetBodyModes() {
     for (auto& body : m_bodies)
         if (m_mode >= kModeNone && m_mode <= kModeKeyframed) body->SetMode(m_mode);

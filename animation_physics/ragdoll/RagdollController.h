@@ -223,6 +223,10 @@ public:
     void Update();
     // Animation to ragdoll: after the owner computed the animation pose.
     void ApplyAnimationPose();
+    // Starts loading what ApplyAnimationPose and the hit volume's Update
+    // touch, so that an owner of a crowd overlaps those loads with its own
+    // work before the pose (the world matrices of its model).
+    void PrefetchPose() const;
     void ResetBodyModes();
     void ActivateAllBodies();
     void SetCollisionFilterInfo(uint32_t layer);

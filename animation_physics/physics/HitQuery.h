@@ -60,9 +60,9 @@ bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk
               const tpk::mt::Vector& halfExtents, pal::physics::QueryScratch* scratch = nullptr);
 
 // The hit volumes among the candidates whose elements are not in place yet
-// (any thread, while no one changes them); their RefreshElements (main
-// thread) then leaves SelectSweptBoxCandidates only reading: workers may
-// then select at once.
+// (any thread, while no one changes them); their RefreshElements (on any
+// thread, see HitVolume) then leaves SelectSweptBoxCandidates only reading:
+// once all are done, workers may select at once.
 void CollectDirtyVolumes(const Candidates& candidates, std::vector<HitVolume*>& out);
 
 // Narrows candidates for a box swept from `from` to `to`: candidates with a

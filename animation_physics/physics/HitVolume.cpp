@@ -116,12 +116,19 @@ void HitVolume::Update() {
     } else if (pal::physics::World* world = m_box->GetWorld()) {
         world->RemovePhantom(m_box.Get());
     }
-    m_dirty = true;
+    m_dirty.store(true, std::memory_order_release);
+}
+
+void HitVolume::Prefetch() const {
+    const char* bytes = reinterpret_cast<const char*>(m_elements.data());
+    for (size_t at = 0; at < m_elements.size() * sizeof(Element); at += 64) __builtin_prefetch(bytes + at, 1);
+    if (m_box) __builtin_prefetch(m_box.Get());
 }
 
 void HitVolume::RefreshElements() {
-    if (!m_dirty) return;
-    m_dirty = false;
+    // The load first: once in place, a volume met by many bullets is only
+    // read, not written, by the workers that meet it.
+    if (!m_dirty.load(std::memory_order_acquire) || !m_dirty.exchange(false, std::memory_order_acq_rel)) return;
     for (Element& element : m_elements) {
         // Every element is placed by its matrix except one whose matrix holds
         // a value that is not finite: converted (through a quaternion), it

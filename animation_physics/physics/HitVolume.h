@@ -5,9 +5,14 @@
 // shapes, and one shape phantom per shape that never enters the world. A
 // query finds the volume through the box phantom's property 1.
 //
-// Main thread only: the owner writes the element matrices and calls Update
-// once a frame; queries call RefreshElements before they test the shapes.
-// The volume holds one reference to each phantom. World units.
+// Main thread: the owner writes the element matrices and calls Update once
+// a frame; queries call RefreshElements before they test the shapes. Query
+// workers may call RefreshElements while the main thread waits for them and
+// no one writes the matrices: the first call after an Update brings the
+// element phantoms into place (they never enter the world), the others
+// return at once, so the shapes may be read only after every worker is
+// done. The volume holds one reference to each phantom. World units.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -56,8 +61,11 @@ public:
     // Recomputes the box from the enabled elements and puts the box phantom
     // into the world (or takes it out when none is enabled).
     void Update();
-    // Moves the element phantoms to their matrices, once per Update.
+    // Moves the element phantoms to their matrices, once per Update (see
+    // above for workers).
     void RefreshElements();
+    // Starts loading the elements (to be written) and the box phantom.
+    void Prefetch() const;
     // Drops every element and takes the box phantom out of the world.
     void Clear();
 
@@ -67,7 +75,7 @@ public:
     pal::physics::AabbPhantom* GetBoxPhantom() const { return m_box.Get(); }
     pal::physics::World* GetWorld() const { return m_world; }
     uint32_t GetFilterWord() const { return m_filterWord; }
-    bool IsDirty() const { return m_dirty; }
+    bool IsDirty() const { return m_dirty.load(std::memory_order_acquire); }
     // The index of the element whose phantom is `body`; -1, with the trace
     // "HitVolume::GetShapeHandle( not found. %X )", when none is.
     int32_t GetShapeHandle(const pal::physics::WorldObject* body) const;
@@ -80,7 +88,7 @@ private:
     xgs::havok::PhysicsRef<pal::physics::AabbPhantom> m_box;
     std::vector<Element> m_elements;
     uint32_t m_filterWord = 0;
-    bool m_dirty = false;
+    std::atomic<bool> m_dirty{false};
 };
 
 namespace xgs::havok {

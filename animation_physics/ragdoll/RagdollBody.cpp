@@ -87,14 +87,18 @@ RagdollController::Body::Body(RagdollController* owner, RigidBody* body, uint32_
 
 RagdollController::Body::~Body() = default;
 
-bool RagdollController::Body::AnimationTarget(Matrix& out) const {
-    if (fromAnimation.empty() || !fromAnimation[0].binding || !fromAnimation[0].binding->node) return false;
-    Matrix::Multiply(out, fromAnimation[0].offset, fromAnimation[0].binding->node->world);
+void RagdollController::NormalisedProduct(Matrix& out, const Matrix& offset, const Matrix& world) {
+    Matrix::Multiply(out, offset, world);
     for (int r = 0; r < 3; ++r) {
         const float length = std::sqrt(out.m[r][0] * out.m[r][0] + out.m[r][1] * out.m[r][1] + out.m[r][2] * out.m[r][2]);
         if (length > 0.0f)
             for (int c = 0; c < 3; ++c) out.m[r][c] /= length;
     }
+}
+
+bool RagdollController::Body::AnimationTarget(Matrix& out) const {
+    if (fromAnimation.empty() || !fromAnimation[0].binding || !fromAnimation[0].binding->node) return false;
+    NormalisedProduct(out, fromAnimation[0].offset, fromAnimation[0].binding->node->world);
     return true;
 }
 
@@ -120,7 +124,9 @@ void RagdollController::Body::SetMode(int32_t requested) {
     if (requested == kModeNone) savedMode = mode;
     if (!enabled) requested = kModeNone;
     if (requested == mode) return;
+    const int32_t previous = mode;
     mode = requested;
+    if (controller) controller->NoteModeChange(previous, mode);
     RigidBody& rigid = *rigidBody;
     HitVolume::Element* shape =
         hitVolume && element >= 0 ? &hitVolume->GetElement(static_cast<size_t>(element)) : nullptr;

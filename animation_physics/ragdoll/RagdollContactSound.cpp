@@ -26,8 +26,11 @@ void RagdollController::ContactCollectorBase::ContactPointCallback(pal::physics:
     contact.normal = {event.normal.x * sign, event.normal.y * sign, event.normal.z * sign, event.normal.w};
     contact.velocity = speed;
     contact.body = event.bodies[ragdollIsB ? 1 : 0];
-    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
-    m_contacts.push_back(contact);
+    {
+        std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+        m_contacts.push_back(contact);
+    }
+    if (m_dispatcher) m_dispatcher->m_contactsWaiting.store(true, std::memory_order_release);
 }
 
 void RagdollDefaultContactCallback::OnContacts(const std::vector<RagdollController::Contact>& contacts) {

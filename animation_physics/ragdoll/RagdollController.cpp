@@ -43,6 +43,8 @@ bool EntryNames(const tpk::TpoValue& entry, const char16_t** first, const char16
 
 RagdollController::~RagdollController() {
     Release();
+    // An owner may keep its collector beyond the controller.
+    for (auto& collector : m_collectors) collector->m_dispatcher = nullptr;
     m_collectors.clear();
 }
 
@@ -229,8 +231,32 @@ void RagdollController::AssignFilterWords() {
     }
 }
 
+void RagdollController::NoteModeChange(int32_t from, int32_t to) {
+    m_dynamicBodies += (to == kModeDynamic ? 1 : 0) - (from == kModeDynamic ? 1 : 0);
+    m_placementsStale = true;
+}
+
+void RagdollController::RebuildPosePlacements() {
+    m_keyframedPlacements.clear();
+    m_volumePlacements.clear();
+    for (auto& body : m_bodies) {
+        const bool keyframed = body->mode == kModeKeyframed;
+        if (!keyframed && (body->mode != kModeHitVolume || body->element < 0)) continue;
+        if (body->fromAnimation.empty()) continue;
+        const BindingEntry& entry = body->fromAnimation[0];
+        if (!entry.binding || !entry.binding->node) continue;
+        (keyframed ? m_keyframedPlacements : m_volumePlacements)
+            .push_back({entry.offset, &entry.binding->node->world, body.get(), body->element});
+    }
+    m_placementsStale = false;
+}
+
 void RagdollController::Update() {
-    for (auto& collector : m_collectors) collector->Dispatch();
+    // A crowd's ragdolls meet nothing and lie still in their animation
+    // nearly always: neither their collectors nor their bodies need a visit.
+    if (m_contactsWaiting.exchange(false, std::memory_order_acquire))
+        for (auto& collector : m_collectors) collector->Dispatch();
+    if (m_dynamicBodies == 0) return;
     for (auto& body : m_bodies) {
         if (body->mode != kModeDynamic) continue;
         Matrix placement;
@@ -243,19 +269,25 @@ void RagdollController::Update() {
 }
 
 void RagdollController::ApplyAnimationPose() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeKeyframed) continue;
+    if (m_placementsStale) RebuildPosePlacements();
+    for (const PosePlacement& placement : m_keyframedPlacements) {
         Matrix target;
-        if (!body->AnimationTarget(target)) continue;
+        NormalisedProduct(target, placement.offset, *placement.nodeWorld);
         const pal::physics::Transform t = xgs::havok::MatrixToTransform(target);
-        body->rigidBody->ApplyHardKeyFrame(t.translation, t.rotation, kInverseStep);
+        placement.body->rigidBody->ApplyHardKeyFrame(t.translation, t.rotation, kInverseStep);
     }
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeHitVolume || body->element < 0) continue;
-        Matrix target;
-        if (body->AnimationTarget(target)) m_hitVolume.GetElement(static_cast<size_t>(body->element)).matrix = target;
-    }
+    for (const PosePlacement& placement : m_volumePlacements)
+        NormalisedProduct(m_hitVolume.GetElement(static_cast<size_t>(placement.element)).matrix, placement.offset,
+                          *placement.nodeWorld);
     m_hitVolume.Update();
+}
+
+void RagdollController::PrefetchPose() const {
+    for (const std::vector<PosePlacement>* list : {&m_keyframedPlacements, &m_volumePlacements}) {
+        const char* bytes = reinterpret_cast<const char*>(list->data());
+        for (size_t at = 0; at < list->size() * sizeof(PosePlacement); at += 64) __builtin_prefetch(bytes + at);
+    }
+    m_hitVolume.Prefetch();
 }
 
 void RagdollController::ResetBodyModes() {
@@ -298,6 +330,7 @@ void RagdollController::AddContactListener(pal::physics::ContactListener* listen
 
 void RagdollController::AddCollector(const tpk::ut::SmartPtr<ContactCollectorBase>& collector) {
     if (!collector) return;
+    collector->m_dispatcher = this;
     m_collectors.push_back(collector);
     AddContactListener(collector.Get());
 }
@@ -316,6 +349,10 @@ void RagdollController::Release() {
     }
     m_constraints.clear();
     m_bodies.clear();
+    m_dynamicBodies = 0;
+    m_keyframedPlacements.clear();
+    m_volumePlacements.clear();
+    m_placementsStale = true;
     m_hitVolume.Clear();
     m_file.Release();
     m_binding.Detach();

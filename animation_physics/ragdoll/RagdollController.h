@@ -20,6 +20,7 @@
 // owns its body clones, joint clones, collectors and hit volume; the model,
 // the world and the binding blob (which lies in the owner's parameters) are
 // the owner's and must outlive it. World units, seconds, kilograms.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -132,7 +133,7 @@ public:
         Body* parent = nullptr;
         std::vector<Body*> children;
         uint32_t subPart = 0;
-        int32_t mode = kModeNone;
+        int32_t mode = kModeNone;  // changed through SetMode alone (the controller counts the modes)
         int32_t savedMode = kModeNone;
         uint8_t enabled = 1;
         int32_t element = -1;               // index in the hit volume, -1 when none
@@ -161,7 +162,9 @@ public:
 
     // Gathers the ragdoll's contacts while the world steps (its callback may
     // run on the stepping thread; appends are locked) and hands them to
-    // Dispatch on the main thread after the step.
+    // Dispatch on the main thread after the step. Each append tells the
+    // controller it was added to (AddCollector), whose Update dispatches its
+    // collectors only after such a step.
     class ContactCollectorBase : public pal::physics::ContactListener {
     public:
         explicit ContactCollectorBase(RagdollController* controller) : m_controller(controller) {}
@@ -173,6 +176,10 @@ public:
         std::vector<Contact> m_contacts;
         pal::os::CriticalSection m_lock;
         RagdollController* m_controller;
+
+    private:
+        friend class RagdollController;
+        RagdollController* m_dispatcher = nullptr;
     };
 
     // Hands the contacts to a member of T, then empties the list.
@@ -216,6 +223,10 @@ public:
     void Update();
     // Animation to ragdoll: after the owner computed the animation pose.
     void ApplyAnimationPose();
+    // Starts loading what ApplyAnimationPose and the hit volume's Update
+    // touch, so that an owner of a crowd overlaps those loads with its own
+    // work before the pose (the world matrices of its model).
+    void PrefetchPose() const;
     void ResetBodyModes();
     void ActivateAllBodies();
     void SetCollisionFilterInfo(uint32_t layer);
@@ -299,6 +310,24 @@ private:
     Body* BodyAtOrAbove(const char16_t* nodeName) const;
     void ApplyImpulse(const tpk::mt::Vector& centre, float radius, float strength, bool blast);
 
+    // Where ApplyAnimationPose places one body: its first
+    // ragdoll-from-animation offset (a copy) and its node's world matrix (a
+    // pointer), so that a crowd's walk over its bodies every frame reads
+    // one array per ragdoll instead of each body and its bindings.
+    struct PosePlacement {
+        tpk::mt::Matrix offset;
+        const tpk::mt::Matrix* nodeWorld = nullptr;
+        Body* body = nullptr;
+        int32_t element = -1;
+    };
+    // offset x world with each of the first three rows scaled to unit
+    // length (a row of zeros stays as it is): a body's animation target.
+    static void NormalisedProduct(tpk::mt::Matrix& out, const tpk::mt::Matrix& offset,
+                                  const tpk::mt::Matrix& world);
+    // Body::SetMode's bookkeeping: the dynamic count and stale placements.
+    void NoteModeChange(int32_t from, int32_t to);
+    void RebuildPosePlacements();
+
     AnimationModel* m_model = nullptr;
     std::vector<NodeBinding> m_nodeBindings;
     std::map<std::u16string, NodeBinding*> m_nodeMap;
@@ -311,4 +340,14 @@ private:
     std::vector<tpk::ut::SmartPtr<ContactCollectorBase>> m_collectors;
     HitVolume m_hitVolume;
     uint32_t m_systemGroup = 0;
+    // Set by a collector's append during the world step (on the stepping
+    // thread), cleared by Update.
+    std::atomic<bool> m_contactsWaiting{false};
+    // Update copies bodies to nodes only while one of them is dynamic.
+    int32_t m_dynamicBodies = 0;
+    // The keyframed bodies and the hit-volume elements ApplyAnimationPose
+    // places, each in body order; rebuilt after any body changed its mode.
+    std::vector<PosePlacement> m_keyframedPlacements;
+    std::vector<PosePlacement> m_volumePlacements;
+    bool m_placementsStale = true;
 };

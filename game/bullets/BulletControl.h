@@ -176,8 +176,9 @@ public:
     // BulletMtSystem's per-step work before the casts. With deferSweep a
     // ballistic sweep's broad phase is left pending for the workers:
     // CastPendingSweep (any thread, while the world is only read),
-    // PrepareSweepCandidates (main thread: the hit volumes met brought into
-    // place), FinishPendingSweep (any thread again: the candidates) take it
+    // PrepareSweepCandidates (any thread, while no one writes the hit
+    // volumes: those met brought into place, each once), FinishPendingSweep
+    // (any thread, once every preparation is done: the candidates) take it
     // up in that order.
     void PreStep(const xgs::game::UpdateContext& context, bool deferSweep = false);
     bool HasPendingSweep() const { return m_sweep_pending != 0; }

@@ -17,6 +17,19 @@ uint32_t WorkerCount(int32_t workers) {
     return tpk::th::SimpleJobQueue::GetProcessorCount() - 1;
 }
 
+// Sizes a buffer for this step's n items. Its items are rewritten every
+// step, so a step larger than any before drops them instead of copying them
+// over, and takes half as much again: a crowd's count creeps up frame after
+// frame and would otherwise reallocate the buffer on each new high.
+template <typename T>
+void SizeForStep(tpk::ut::Buffer<T>& buffer, uint64_t n, const T& fill) {
+    if (buffer.Capacity() < n) {
+        buffer.Free();
+        buffer.SetCapacity(n + n / 2);
+    }
+    buffer.Resize(n, fill);
+}
+
 }  // namespace
 
 BulletMtSystem::BulletMtSystem(int32_t workers) : m_workers(WorkerCount(workers), "BulletMtSystem") {}
@@ -98,7 +111,10 @@ void BulletMtSystem::SweepJob(void* batch, int32_t first, int32_t count) {
     pal::physics::QueryScratch scratch;
     for (int32_t job = first; job < first + count; ++job) {
         const int32_t end = std::min(b.count, (job + 1) * b.perJob);
-        for (int32_t i = job * b.perJob; i < end; ++i) owners[i]->CastPendingSweep(&scratch);
+        for (int32_t i = job * b.perJob; i < end; ++i) {
+            owners[i]->CastPendingSweep(&scratch);
+            owners[i]->PrepareSweepCandidates();
+        }
     }
 }
 
@@ -145,18 +161,30 @@ int32_t BulletMtSystem::RunBatch(void* commands, int32_t count, tpk::th::SimpleJ
 void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
     const uint64_t registered = m_count;
     if (m_ray_commands.Count() != registered) {
-        m_ray_commands.Resize(registered, BulletRayCommand{});
-        m_ray_owners.Resize(registered, nullptr);
-        m_sweep_owners.Resize(registered, nullptr);
+        SizeForStep(m_ray_commands, registered, BulletRayCommand{});
+        SizeForStep<BulletControl*>(m_ray_owners, registered, nullptr);
+        SizeForStep<BulletControl*>(m_sweep_owners, registered, nullptr);
+        SizeForStep<BulletControl*>(m_cast_owners, registered, nullptr);
     }
     int32_t rays = 0;
     int32_t sweeps = 0;
     uint64_t casts = 0;
+    // Only a controller that sweeps or has cast its ground step in its
+    // pre-step can have casts pending afterwards: the later walks go over
+    // these alone, in list order, and over the whole list only if more
+    // controllers than the buffer holds should turn up.
+    uint64_t casters = 0;
+    bool allCast = false;
     // Controllers registered during the step go in front of the walk and
     // take part from the next step on.
     for (BulletControl* c = m_head; c; c = c->m_system_next) {
         c->PreStep(context, true);
-        if (!c->HasPendingSweep()) continue;
+        const bool sweep = c->HasPendingSweep();
+        if (sweep || c->m_cast_pending) {
+            if (casters < registered) m_cast_owners[casters++] = c;
+            else allCast = true;
+        }
+        if (!sweep) continue;
         if (static_cast<uint64_t>(sweeps) < registered) {
             m_sweep_owners[sweeps++] = c;
         } else {
@@ -164,23 +192,30 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
             c->FinishPendingSweep();
         }
     }
+    auto forEachCaster = [&](auto&& visit) {
+        if (allCast) {
+            for (BulletControl* c = m_head; c; c = c->m_system_next) visit(c);
+            return;
+        }
+        for (uint64_t i = 0; i < casters; ++i) visit(m_cast_owners[i]);
+    };
     // The sweeps' broad-phase casts and candidates, the largest part of a
-    // crowd's bullet step, on the workers; between the two, the hit volumes
-    // they met are brought into place on this thread (the workers only read).
+    // crowd's bullet step, on the workers: the first batch also brings the
+    // hit volumes met into place (each by the first worker to meet it), so
+    // that the second, once all of them are, only reads.
     m_sweep_job_count = 0;
     if (sweeps > 0) {
         m_sweep_job_count = RunBatch(m_sweep_owners.Data(), sweeps, &SweepJob);
-        for (int32_t j = 0; j < sweeps; ++j) m_sweep_owners[j]->PrepareSweepCandidates();
         RunBatch(m_sweep_owners.Data(), sweeps, &CandidateJob);
     }
-    for (BulletControl* c = m_head; c; c = c->m_system_next) {
-        if (!c->m_cast_pending) continue;
+    forEachCaster([&](BulletControl* c) {
+        if (!c->m_cast_pending) return;
         if (static_cast<uint64_t>(rays) < registered && c->BuildWorldRay(m_ray_commands[rays])) {
             m_ray_owners[rays] = c;
             ++rays;
         }
         casts += c->m_object_candidates.size();
-    }
+    });
 
     m_ray_job_count = 0;
     if (rays > 0) {
@@ -188,21 +223,25 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
         for (int32_t j = 0; j < rays; ++j) ApplyWorldRay(m_ray_commands[j], *m_ray_owners[j]);
     }
 
-    if (m_cast_commands.Count() != casts) m_cast_commands.Resize(casts, BulletCastCommand{});
+    if (m_cast_commands.Count() != casts) SizeForStep(m_cast_commands, casts, BulletCastCommand{});
     uint64_t offset = 0;
-    for (BulletControl* c = m_head; c; c = c->m_system_next) {
-        if (!c->m_cast_pending || c->m_object_candidates.empty()) continue;
+    bool full = false;
+    forEachCaster([&](BulletControl* c) {
+        if (full || !c->m_cast_pending || c->m_object_candidates.empty()) return;
         // A controller that joined after the pre-steps has nothing pending.
-        if (offset + c->m_object_candidates.size() > casts) break;
+        if (offset + c->m_object_candidates.size() > casts) {
+            full = true;
+            return;
+        }
         c->BuildObjectCasts(m_cast_commands.Data() + offset);
         offset += c->m_object_candidates.size();
-    }
+    });
     m_cast_job_count = 0;
     if (offset > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(offset), &CastJob);
 
-    for (BulletControl* c = m_head; c; c = c->m_system_next) {
+    forEachCaster([](BulletControl* c) {
         if (c->m_cast_pending) c->ResolveSweep();
-    }
+    });
 }
 
 void BulletMtSystem::StepInstance(const xgs::game::UpdateContext& context) {
@@ -212,6 +251,7 @@ void BulletMtSystem::StepInstance(const xgs::game::UpdateContext& context) {
 void BulletMtSystem::ReleaseBuffers() {
     m_ray_owners.Free();
     m_sweep_owners.Free();
+    m_cast_owners.Free();
     m_ray_commands.Free();
     m_cast_commands.Free();
 }

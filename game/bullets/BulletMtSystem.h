@@ -10,13 +10,15 @@
 //
 // Threads: Register, unregistering, Step, ForEachHostileBullet and
 // ReleaseBuffers run on the main thread; during a batch the workers read the
-// commands and write only the result slots the commands point to. A
-// controller must not be destroyed during Step (the scene system deletes
-// objects between frames). The system owns its workers and its command
-// buffers, which grow to the largest step seen and are freed only by
-// ReleaseBuffers (at the end of a scene); it does not own the controllers,
-// which belong to their bullets. With no workers (one processor) the
-// batches run on the calling thread.
+// commands and write only the result slots the commands point to (and the
+// sweeps' own controllers, and in the sweep batch the element phantoms of
+// the hit volumes met, each volume once). A controller must not be
+// destroyed during Step (the scene system deletes objects between frames).
+// The system owns its workers and its command buffers, which grow to half
+// again the largest step seen and are freed only by ReleaseBuffers (at the
+// end of a scene); it does not own the controllers, which belong to their
+// bullets. With no workers (one processor) the batches run on the calling
+// thread.
 #include <cstdint>
 
 #include "base/handles/Buffer.h"
@@ -91,6 +93,7 @@ private:
     uint64_t m_count = 0;
     tpk::ut::Buffer<BulletControl*> m_ray_owners;
     tpk::ut::Buffer<BulletControl*> m_sweep_owners;  // the pre-steps' pending sweeps
+    tpk::ut::Buffer<BulletControl*> m_cast_owners;   // those that may have casts pending after them
     int32_t m_sweep_job_count = 0;
     int32_t m_ray_job_count = 0;
     tpk::ut::Buffer<BulletRayCommand> m_ray_commands;

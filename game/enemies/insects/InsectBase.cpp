@@ -353,6 +353,7 @@ void InsectBase::UpdatePoseSchedule(const xgs::game::UpdateContext& context) {
 }
 
 void InsectBase::Update(const xgs::game::UpdateContext& context) {
+    ragdoll.PrefetchPose();
     GameObjectBase::Update(context);
     const bool lastStep = context.stepsLeft == 0;
     if (lastStep || ragdollMode == RagdollController::kModeKeyframed) {

@@ -171,6 +171,28 @@ TEST_F(RagdollContactTest, TheCollectorKeepsApproachingContactsWithTheOutsideOnl
     EXPECT_EQ(recorder.batches.size(), 1u);
 }
 
+TEST_F(RagdollContactTest, UpdateHandsOverTheContactsGatheredSinceTheLastUpdateOnly) {
+    AddMap();
+    Recorder recorder;
+    auto collector =
+        tpk::ut::MakeShared<Ragdoll::ContactCollector<Recorder>>(&m_ragdoll, &recorder, &Recorder::OnContacts);
+    m_ragdoll.AddCollector(collector);
+    ContactPointEvent event = Event(m_ragdoll.GetBody(kHand).rigidBody.Get(), m_map.Get(), -3.0f);
+    m_ragdoll.Update();
+    EXPECT_TRUE(recorder.batches.empty());
+    collector->ContactPointCallback(event);
+    m_ragdoll.Update();
+    ASSERT_EQ(recorder.batches.size(), 1u);
+    m_ragdoll.Update();
+    EXPECT_EQ(recorder.batches.size(), 1u);
+    // The next step's contact is handed over again.
+    collector->ContactPointCallback(event);
+    collector->ContactPointCallback(event);
+    m_ragdoll.Update();
+    ASSERT_EQ(recorder.batches.size(), 2u);
+    EXPECT_EQ(recorder.batches[1].size(), 2u);
+}
+
 TEST_F(RagdollContactTest, AnImpactMustReachTheThresholdAndThenWaitsForTheCooldown) {
     RagdollDefaultContactCallback impact;
     impact.threshold = 50.0f;

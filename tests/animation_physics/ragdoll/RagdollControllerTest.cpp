@@ -422,6 +422,95 @@ TEST_F(RagdollTest, HitVolumeModeShowsTheQueriesOneBoxThatFollowsTheAnimation) {
     EXPECT_TRUE(World().GetEntities().empty());
 }
 
+// Update copies a body's place to its nodes while it is dynamic, and skips
+// the bodies altogether while none is: the count of dynamic bodies must
+// follow every way a body changes its mode.
+TEST_F(RagdollTest, UpdateWritesTheNodesOfEveryDynamicBodyAfterAnyChangeOfModes) {
+    AnimationModel model;
+    ASSERT_TRUE(CreateModel(model));
+    struct Case {
+        const char* name;
+        void (*change)(Ragdoll& ragdoll);
+        bool forearmWritten;
+        bool handWritten;
+    };
+    const Case kCases[] = {
+        {"every body keyframed", [](Ragdoll&) {}, false, false},
+        {"the forearm dynamic", [](Ragdoll& r) { r.GetBody(kForearm).SetMode(Ragdoll::kModeDynamic); }, true, false},
+        {"two dynamic, the hand back to keyframed",
+         [](Ragdoll& r) {
+             r.GetBody(kForearm).SetMode(Ragdoll::kModeDynamic);
+             r.GetBody(kHand).SetMode(Ragdoll::kModeDynamic);
+             r.GetBody(kHand).SetMode(Ragdoll::kModeKeyframed);
+         },
+         true, false},
+        {"activated at the forearm, the hand reset",
+         [](Ragdoll& r) {
+             ASSERT_TRUE(r.ActivateNode(u"Forearm", 0));
+             r.ResetNode(u"Hand", false);
+         },
+         true, false},
+        {"the hand out of the world, then dynamic",
+         [](Ragdoll& r) {
+             r.GetBody(kHand).SetMode(Ragdoll::kModeNone);
+             r.GetBody(kHand).SetMode(Ragdoll::kModeDynamic);
+         },
+         false, true},
+        {"all activated, then reset", [](Ragdoll& r) {
+             r.ActivateAllBodies();
+             r.ResetBodyModes();
+         },
+         false, false},
+    };
+    tpm::InstanceNode* forearmNode = model.Nodes().FindNode(u"Forearm");
+    tpm::InstanceNode* handNode = model.Nodes().FindNode(u"Hand");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ragdoll ragdoll;
+        ASSERT_TRUE(Init(ragdoll, model, Ragdoll::kModeKeyframed));
+        c.change(ragdoll);
+        // Stands for a pose that only the ragdoll may replace.
+        forearmNode->world.m[3][0] = 9.0f;
+        handNode->world.m[3][0] = 9.0f;
+        ragdoll.Update();
+        EXPECT_EQ(forearmNode->world.m[3][0] != 9.0f, c.forearmWritten);
+        EXPECT_EQ(handNode->world.m[3][0] != 9.0f, c.handWritten);
+        ragdoll.Release();
+        model.Nodes().UpdateWorldMatrices(0);
+    }
+}
+
+// ApplyAnimationPose keys the keyframed bodies and places the hit-volume
+// elements by lists it keeps: a body that changes its mode between poses
+// moves from one to the other.
+TEST_F(RagdollTest, TheAnimationPoseFollowsABodyFromTheHitVolumeIntoTheWorldAndBack) {
+    AnimationModel model;
+    ASSERT_TRUE(CreateModel(model));
+    Ragdoll ragdoll;
+    ASSERT_TRUE(Init(ragdoll, model, Ragdoll::kModeHitVolume));
+    HitVolume& volume = ragdoll.GetHitVolume();
+    Ragdoll::Body& hand = ragdoll.GetBody(kHand);
+    const HitVolume::Element& handElement = volume.GetElement(size_t(hand.element));
+    const HitVolume::Element& chestElement = volume.GetElement(size_t(ragdoll.GetBody(kChest).element));
+    Step(model, ragdoll);
+    EXPECT_NEAR(handElement.matrix.m[3][1], 2.9f, 1e-5f);
+
+    // Keyframed, the hand body follows the model up by 2; its element stays.
+    hand.SetMode(Ragdoll::kModeKeyframed);
+    model.Nodes().SetWorldMatrix(animtest::Translation(0, 2, 0));
+    Step(model, ragdoll);
+    EXPECT_NEAR(Position(ragdoll, kHand).y, 4.9f, 1e-3f);
+    EXPECT_NEAR(handElement.matrix.m[3][1], 2.9f, 1e-5f);
+    EXPECT_NEAR(chestElement.matrix.m[3][1], 3.75f, 1e-5f);
+
+    // Back in the volume, the element follows the model up by 2 more.
+    hand.SetMode(Ragdoll::kModeHitVolume);
+    model.Nodes().SetWorldMatrix(animtest::Translation(0, 4, 0));
+    Step(model, ragdoll);
+    EXPECT_NEAR(handElement.matrix.m[3][1], 6.9f, 1e-5f);
+    EXPECT_NEAR(volume.GetBoxPhantom()->GetPhantomAabb().max.y, 7.1f + 0.04f, 1e-4f);
+}
+
 TEST_F(RagdollTest, AKitMadeRagdollFallsSettlesOnAKitMadeMapAndReturnsToItsAnimation) {
     AddMap();
     AnimationModel model;

@@ -104,7 +104,7 @@ TEST_F(BulletMtSystemTest, ANewControllerGoesFirstFromTheNextStep) {
     EXPECT_NEAR(c.m_position.z, 1.0f, 1e-5f);
 }
 
-TEST_F(BulletMtSystemTest, CommandBuffersAreReusedFromStepToStepAndFreedOnRequest) {
+TEST_F(BulletMtSystemTest, CommandBuffersAreReusedFromStepToStepGrowWithRoomToSpareAndAreFreedOnRequest) {
     // Sixteen bullets fly along a wall (a world candidate every step that
     // their rays never meet) and the edge of a long box (an object candidate
     // whose corner stays 0.013 beyond their spheres).
@@ -151,6 +151,24 @@ TEST_F(BulletMtSystemTest, CommandBuffersAreReusedFromStepToStepAndFreedOnReques
     EXPECT_EQ(Bullets().GetControllerCount(), 16u);
     step();
     EXPECT_EQ(Bullets().GetCastCommands().Count(), 16u);
+
+    // A step larger than any before takes half as much room again, so that
+    // the next few larger steps of a growing crowd find theirs.
+    EXPECT_EQ(Bullets().GetCastCommands().Capacity(), 24u);
+    rays = Bullets().GetRayCommands().Data();
+    casts = Bullets().GetCastCommands().Data();
+    owners = Bullets().GetRayOwners().Data();
+    for (int i = 16; i < 20; ++i) {
+        controls.push_back(std::make_unique<BulletControl>());
+        controls.back()->SetUp(Launch(P(0, 1, 2.0f * static_cast<float>(i)), P(0, 0, 1)), param);
+        controls.back()->m_batched = 0;
+    }
+    step();
+    ASSERT_EQ(Bullets().GetRayCommands().Count(), 20u);
+    ASSERT_EQ(Bullets().GetCastCommands().Count(), 20u);
+    EXPECT_EQ(Bullets().GetRayCommands().Data(), rays);
+    EXPECT_EQ(Bullets().GetCastCommands().Data(), casts);
+    EXPECT_EQ(Bullets().GetRayOwners().Data(), owners);
 }
 
 TEST_F(BulletMtSystemTest, HostileBulletsAreThoseOfNoTeamOrOfAHostileOneAndUnfinished) {

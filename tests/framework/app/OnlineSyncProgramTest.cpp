@@ -208,11 +208,12 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 }
 
 // The four-legged tank walks by its AI on the host (about 5.5 units a
-// second at 30 frames); the guest's copy walks by the same AI draws and is pulled a
-// two-hundredth of its gap a step towards each received place, so that it
-// cuts the owner's corners and trails it. The tank stands some 26 units
-// long: its copy keeps within 20 units of the owner's path, never more than
-// 30 from where the owner stands, and never jumps.
+// second at 30 frames); the guest's copy walks by the same AI draws, some
+// steps before or after its owner, and takes off a share a step of its
+// error at each received record, measured at the same point of the walk.
+// The tank stands some 26 units long: its copy keeps within 20 units of the
+// owner's path, never more than 30 from where the owner stands, and never
+// jumps.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     Follow f;
     if (!Play("network_tank", kWalker, 900, "tank", &f)) return;

@@ -16,6 +16,7 @@
 // generator; the parts are scene objects of their own that ride it (weak
 // handles here). Seconds for the state clocks, steps of 1/60 s for the
 // countdowns, world units, radians.
+#include <array>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -164,14 +165,26 @@ public:
 
     // Online part: the owner's position and heading every 30 steps, its
     // random states and AI timers every 180; the copies pull themselves to
-    // the owner's track. Serialize is false when nothing was written.
+    // the owner's track and take the states only when theirs have left the
+    // owner's sequence. Serialize is false when nothing was written.
+    //
+    // A copy plays the same clips as its owner, but not at the same moment:
+    // it started its walk some steps before or after the owner, and a record
+    // arrives some steps after it was written. So a copy measures a record
+    // against its own state at the same point of the walk, the step of its
+    // recent history the record matches best (place, and heading weighted by
+    // kHeadingReach units a radian); a record of a point the copy has not
+    // reached yet waits until it has. What differs there is the copy's real
+    // error; it is taken off a share a step, and the heading's share turns
+    // the clip's walking direction too.
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
     // The game session's sync table sends and applies the records above.
     bool SerializeState(tpk::SerialStream& state) override { return Serialize(state); }
     void DeserializeState(tpk::SerialStream& state) override { (void)Deserialize(state); }
     void ReceiveEvent(tpk::SerialStream& stream) override;
-    void ApplySyncCorrection(const tpk::mt::Vector& delta, float headingDelta);
+    // Once a step, before the step's root motion, on every online tank.
+    void ApplySyncCorrection();
     bool CanApplyHatchEvent(bool open) const;
     void PlayDamageReaction();
 
@@ -181,8 +194,22 @@ public:
     static constexpr int32_t kPositionEvery = 30;
     static constexpr int32_t kStateEvery = 180;
     static constexpr float kEdgeReach = 150.0f;
-    static constexpr float kYawFollow = 0.01f;
-    static constexpr float kPositionFollow = 0.005f;
+    // The share of the remaining error a copy takes off each step, and at
+    // most this far a step (units): an error is gone within a record's 30 steps.
+    static constexpr float kYawFollow = 0.08f;
+    static constexpr float kPositionFollow = 0.08f;
+    static constexpr float kMaxPositionStep = 0.25f;
+    // Units of place that a radian of heading weighs when matching a record.
+    static constexpr float kHeadingReach = 26.0f;
+    // Steps of its own track a copy keeps to match records against; a record
+    // waits at most this long for the copy to reach its point.
+    static constexpr int32_t kSyncHistory = 120;
+    // Draws apart within which a copy's random states count as its owner's.
+    static constexpr int32_t kSeedReach = 8;
+    // A copy's state at one step, less the corrections taken until then.
+    struct SyncStep {
+        float yaw = 0.0f, x = 0.0f, z = 0.0f;
+    };
 
     // AI block.
     int32_t pauseMin = 0;
@@ -195,10 +222,14 @@ public:
     int32_t syncCounter = 0;
     uint64_t timerSeed = 0;
     uint64_t moveSeed = 0;
-    uint8_t positionConverged = 1;
+    // The last record not yet matched, and the steps it waited.
+    uint8_t recordPending = 0;
+    int32_t recordWait = 0;
     tpk::mt::Vector syncPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    uint8_t yawConverged = 1;
     float syncYaw = 0.0f;
+    // The matched error still to take off (radians, units).
+    float yawError = 0.0f;
+    float errorX = 0.0f, errorZ = 0.0f;
     int32_t damageEventsSent = 0;  // tests read it
     int32_t hatchEventsSent = 0;
 
@@ -272,6 +303,12 @@ private:
     void InitSync();
     // rand(n) of the second random state, taken from a shared seed online.
     int32_t SharedRand(uint64_t& shared, int32_t n);
+    // The copy's side of the records: its history, the match, the correction.
+    void RememberSyncStep();
+    SyncStep SyncStepAt(int32_t back) const;
+    float SyncCost(const SyncStep& step) const;
+    bool MatchRecord();
+    void CorrectTowardsRecord();
 
     AnimationModel model;
     tpm::MaterialAnimation materialAnimation;
@@ -295,6 +332,12 @@ private:
     StateMachine::Agent<Alien4LegTank> hatchAgent;
     StateMachine::RunRecord aiRecord;
     StateMachine::Agent<Alien4LegTank> aiAgent;
+    // Ring of the copy's last steps (newest at syncHead - 1) and the
+    // corrections taken in all (radians, units).
+    std::array<SyncStep, kSyncHistory> syncHistory{};
+    int32_t syncHead = 0;
+    int32_t syncCount = 0;
+    float takenYaw = 0.0f, takenX = 0.0f, takenZ = 0.0f;
     tpm::ModelLocator spawnLocator;
     tpm::ModelLocator damageLocator;
     DamageInfo stomp;

@@ -26,6 +26,17 @@ int32_t TankRand(uint64_t& state, int32_t n) {
     return static_cast<int32_t>((static_cast<uint64_t>(n) * (s >> 32)) >> 32);
 }
 
+// Whether two random states lie on one sequence at most `reach` draws apart.
+bool OnOneSequence(uint64_t a, uint64_t b, int32_t reach) {
+    uint64_t fromA = a, fromB = b;
+    for (int32_t i = 0; i <= reach; ++i) {
+        if (fromA == b || fromB == a) return true;
+        tpk::mt::RandomStep(fromA);
+        tpk::mt::RandomStep(fromB);
+    }
+    return false;
+}
+
 float TankHeading(const Matrix& world) {
     const float x = world.m[2][0], z = world.m[2][2];
     return (x == 0.0f && z == 0.0f) ? 0.0f : tpk::mt::WrapAngle(std::atan2(x, z));
@@ -155,8 +166,7 @@ void Alien4LegTank::InitSync() {
     moveSeed = seed2;
     tpk::mt::RandomStep(seed2);
     damageEventCooldown = 0;
-    positionConverged = 1;
-    yawConverged = 1;
+    recordPending = 0;
     sendsTargetEvents = false;
 }
 
@@ -196,10 +206,11 @@ void Alien4LegTank::Deserialize(tpk::SerialStream& stream) {
             tpk::DebugPrint("Alien4LegTank::Deserialize( broken position )\n");
             return;
         }
+        // A newer record replaces one still waiting: it says more.
         syncYaw = y;
         syncPosition = {p.x, p.y, p.z, 1.0f};
-        positionConverged = 0;
-        yawConverged = 0;
+        recordPending = 1;
+        recordWait = 0;
     }
     if (bits & 2) {
         const int64_t values[5] = {stream.ReadInt(), stream.ReadInt(), stream.ReadInt(), stream.ReadInt(),
@@ -208,6 +219,14 @@ void Alien4LegTank::Deserialize(tpk::SerialStream& stream) {
             tpk::DebugPrint("Alien4LegTank::Deserialize( broken state )\n");
             return;
         }
+        // A copy on its owner's draws, a few before or after it, keeps its
+        // own state: the record was written at another point of the walk, and
+        // taking it would draw a decision made already again (or skip one) and
+        // move the pause by the steps between, so the copy would walk a
+        // stride its owner stands through.
+        if (OnOneSequence(timerSeed, static_cast<uint64_t>(values[1]), kSeedReach) &&
+            OnOneSequence(moveSeed, static_cast<uint64_t>(values[2]), kSeedReach))
+            return;
         seed2 = static_cast<uint64_t>(values[0]);
         timerSeed = static_cast<uint64_t>(values[1]);
         moveSeed = static_cast<uint64_t>(values[2]);
@@ -216,27 +235,83 @@ void Alien4LegTank::Deserialize(tpk::SerialStream& stream) {
     }
 }
 
-void Alien4LegTank::ApplySyncCorrection(const Vector& delta, float headingDelta) {
+void Alien4LegTank::ApplySyncCorrection() {
     if (durability <= 0.0f) return;
     if (damageEventCooldown > 0) --damageEventCooldown;
     if (!IsRemoteCopy()) return;
-    if (!yawConverged) {
-        const float target = syncYaw;
-        syncYaw = target + headingDelta;
-        const float gap = target - yaw;
-        yaw += gap * kYawFollow;
-        if (std::fabs(gap) < 0.005f) yawConverged = 1;
+    RememberSyncStep();
+    if (recordPending && MatchRecord()) recordPending = 0;
+    CorrectTowardsRecord();
+}
+
+void Alien4LegTank::RememberSyncStep() {
+    const Vector p = GetPosition();
+    syncHistory[static_cast<size_t>(syncHead)] = {yaw - takenYaw, p.x - takenX, p.z - takenZ};
+    syncHead = (syncHead + 1) % kSyncHistory;
+    syncCount = std::min(syncCount + 1, kSyncHistory);
+}
+
+Alien4LegTank::SyncStep Alien4LegTank::SyncStepAt(int32_t back) const {
+    const int32_t at = ((syncHead - 1 - back) % kSyncHistory + kSyncHistory) % kSyncHistory;
+    const SyncStep& kept = syncHistory[static_cast<size_t>(at)];
+    // Where the copy would have stood then with the corrections taken since.
+    return {kept.yaw + takenYaw, kept.x + takenX, kept.z + takenZ};
+}
+
+float Alien4LegTank::SyncCost(const SyncStep& step) const {
+    return std::hypot(syncPosition.x - step.x, syncPosition.z - step.z) +
+           kHeadingReach * std::fabs(tpk::mt::WrapAngle(syncYaw - step.yaw));
+}
+
+bool Alien4LegTank::MatchRecord() {
+    if (syncCount == 0) return false;
+    // Still coming nearer the record's point: the copy walks behind its
+    // owner and has not reached it yet.
+    if (syncCount > 1 && recordWait < kSyncHistory && SyncCost(SyncStepAt(0)) < SyncCost(SyncStepAt(1))) {
+        ++recordWait;
+        return false;
     }
-    if (!positionConverged) {
-        const Vector target = syncPosition;
-        Matrix world = GetWorld();
-        const Vector p = world.GetRow(3);
-        const Vector gap{target.x - p.x, target.y - p.y, target.z - p.z, 0.0f};
-        world.SetRow(3, {p.x + gap.x * kPositionFollow, p.y + gap.y * kPositionFollow, p.z + gap.z * kPositionFollow, 1.0f});
-        SetWorld(world);
-        syncPosition = {target.x + delta.x, target.y + delta.y, target.z + delta.z, 1.0f};
-        if (tpk::mt::Vec3Length(gap) < 0.1f) positionConverged = 1;
+    int32_t best = 0;
+    float bestCost = SyncCost(SyncStepAt(0));
+    for (int32_t back = 1; back < syncCount; ++back) {
+        const float cost = SyncCost(SyncStepAt(back));
+        if (cost < bestCost) {
+            best = back;
+            bestCost = cost;
+        }
     }
+    const SyncStep then = SyncStepAt(best);
+    yawError = tpk::mt::WrapAngle(syncYaw - then.yaw);
+    errorX = syncPosition.x - then.x;
+    errorZ = syncPosition.z - then.z;
+    return true;
+}
+
+void Alien4LegTank::CorrectTowardsRecord() {
+    const float turn = yawError * kYawFollow;
+    yawError -= turn;
+    float dx = errorX * kPositionFollow, dz = errorZ * kPositionFollow;
+    const float length = std::hypot(dx, dz);
+    if (length > kMaxPositionStep) {
+        dx *= kMaxPositionStep / length;
+        dz *= kMaxPositionStep / length;
+    }
+    errorX -= dx;
+    errorZ -= dz;
+    takenYaw += turn;
+    takenX += dx;
+    takenZ += dz;
+    yaw += turn;
+    // The clip walks along the heading it started on: turned with the body,
+    // a heading error stops pulling the copy aside at once, not at the next clip.
+    const float clipYaw = std::atan2(clipStart.m[2][0], clipStart.m[2][2]) + turn;
+    const float c = std::cos(clipYaw), s = std::sin(clipYaw);
+    clipStart.SetRow(0, {c, 0.0f, -s, 0.0f});
+    clipStart.SetRow(2, {s, 0.0f, c, 0.0f});
+    Matrix world = GetWorld();
+    const Vector p = world.GetRow(3);
+    world.SetRow(3, {p.x + dx, p.y, p.z + dz, 1.0f});
+    SetWorld(world);
 }
 
 void Alien4LegTank::SendHatchEvent(int32_t open) {

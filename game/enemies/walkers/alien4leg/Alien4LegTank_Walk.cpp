@@ -145,7 +145,7 @@ void Alien4LegTank::PreUpdate(const xgs::game::UpdateContext& context) {
     Vector ahead{0.0f, 0.0f, 1.0f, 0.0f};
     tpk::mt::QuatRotateVec3(ahead, ahead, q);
     const float turn = std::atan2(ahead.x, ahead.z);
-    if (IsOnlineMode()) ApplySyncCorrection(delta, turn);
+    if (IsOnlineMode()) ApplySyncCorrection();
     yaw += turn;
     Matrix world = GetWorld();
     const Vector position = world.GetRow(3);

@@ -7,11 +7,16 @@
 // spheres that query only after a real move, the stomp, and its parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "animation_physics/physics/HktReader.h"
+#include "base/math/Random.h"
+#include "base/math/Rotation.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
@@ -867,13 +872,15 @@ TEST_F(Alien4LegTankWeaponTest, TheSyncRecordCarriesPlaceEvery30AndStateEvery180
     EXPECT_EQ(copy->moveSeed, 0x80000000ull);
     EXPECT_EQ(copy->walkTimer, 1234);
     EXPECT_EQ(copy->pause, 77);
-    EXPECT_EQ(copy->positionConverged, 0);
+    EXPECT_EQ(copy->recordPending, 1);
     EXPECT_NEAR(copy->syncPosition.x, 0.0f, 0.5f);
-    // A copy pulls itself 0.5 % a step towards the owner's place.
+    // A standing copy matches the record at once and takes a share of its
+    // error off each step.
     copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
     const float before = copy->GetPosition().x;
-    copy->ApplySyncCorrection({0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
-    EXPECT_NEAR(copy->GetPosition().x, before + (copy->syncPosition.x - before) * 0.005f, 1e-3f);
+    copy->ApplySyncCorrection();
+    EXPECT_EQ(copy->recordPending, 0);
+    EXPECT_NEAR(copy->GetPosition().x, before - Tank::kMaxPositionStep, 1e-3f) << "300 away: the step's cap";
     // A broken record changes nothing and says so.
     testsupport::TraceCapture trace;
     tpk::SerialStream broken;
@@ -883,6 +890,141 @@ TEST_F(Alien4LegTankWeaponTest, TheSyncRecordCarriesPlaceEvery30AndStateEvery180
     copy->Deserialize(cut);
     EXPECT_TRUE(trace.Contains("Alien4LegTank::Deserialize( broken state )"));
     EXPECT_EQ(copy->walkTimer, 1234);
+}
+
+// A copy on its owner's draws, a few before or after it (it walks ahead of
+// or behind its owner), keeps its own draws and timers when a state record
+// comes; one whose draws have left the owner's sequence takes the record's.
+TEST_F(Alien4LegTankWeaponTest, ACopyTakesTheOwnersAiStateOnlyWhenItsDrawsLeftTheOwners) {
+    m_data.online = true;
+    Tank* owner = MakeTank();
+    Tank* copy = MakeTank(300.0f, 0.0f, 0.0f);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    auto drawn = [](uint64_t seed, int32_t draws) {
+        for (int32_t i = 0; i < draws; ++i) tpk::mt::RandomStep(seed);
+        return seed;
+    };
+    struct Case {
+        const char* name;
+        int32_t ownerDraws, copyDraws;  // from one shared state
+        uint64_t ownerMix;              // non-zero: the owner's draws are another sequence
+        bool taken;
+    };
+    const Case kCases[] = {
+        {"the owner two draws further", 2, 0, 0, false},
+        {"the copy one draw further", 0, 1, 0, false},
+        {"the copy further than the reach", 0, Tank::kSeedReach + 1, 0, true},
+        {"another sequence", 0, 0, 0x5A5A5A5Aull, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        owner->timerSeed = drawn(11, c.ownerDraws) ^ c.ownerMix;
+        owner->moveSeed = drawn(22, c.ownerDraws) ^ c.ownerMix;
+        owner->walkTimer = 500;
+        owner->pause = 40;
+        owner->syncCounter = Tank::kStateEvery - 1;
+        copy->timerSeed = drawn(11, c.copyDraws);
+        copy->moveSeed = drawn(22, c.copyDraws);
+        copy->walkTimer = 480;
+        copy->pause = 0;
+        const uint64_t copyMoves = copy->moveSeed;
+        tpk::SerialStream out;
+        ASSERT_TRUE(owner->Serialize(out));
+        tpk::SerialStream in(out);
+        copy->Deserialize(in);
+        EXPECT_EQ(copy->moveSeed, c.taken ? owner->moveSeed : copyMoves);
+        EXPECT_EQ(copy->walkTimer, c.taken ? 500 : 480);
+        EXPECT_EQ(copy->pause, c.taken ? 40 : 0);
+        EXPECT_EQ(copy->recordPending, 1) << "the place is taken either way";
+    }
+}
+
+// The owner turns left, walks two strides, turns right and walks two more;
+// a copy plays the same clips and gets each of the owner's records `late`
+// steps after the step the owner wrote it at (the copy walks ahead of its
+// owner, or the record travelled), or -late steps before the copy reaches
+// that point (it walks behind). From `settled` steps on, the copy stands
+// where the owner stood at the same point of the walk and heads its way. A
+// copy that took a record for its present would carry the owner's heading
+// of a moment of the turn some steps off into the strides after it and
+// walk them aside.
+TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
+    m_data.online = true;
+    AddFloor(0.0f);
+    struct Pose {
+        float yaw, x, z;
+    };
+    const Tank::MoveInput kLeft{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
+    const Tank::MoveInput kRight{-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
+    const Tank::MoveInput kAhead{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0};
+    const Tank::MoveInput kClips[] = {kLeft, kAhead, kAhead, kRight, kAhead, kAhead};
+    constexpr int32_t kSteps = 600;
+    // Gives the tank its next clip whenever its walk machine waits for one.
+    auto drive = [&](Tank* tank, size_t& next) {
+        const bool waiting = tank->IsWalkState(&Tank::State_Control);
+        tank->input = waiting && next < std::size(kClips) ? kClips[next] : Tank::MoveInput{};
+        Frames(1);
+        if (waiting && !tank->IsWalkState(&Tank::State_Control)) ++next;
+    };
+    auto pose = [](Tank* tank) { return Pose{tank->yaw, tank->GetPosition().x, tank->GetPosition().z}; };
+
+    Tank* owner = MakeTank();
+    ASSERT_NE(owner, nullptr);
+    HoldInput(owner);
+    std::vector<Pose> track;
+    std::vector<tpk::SerialStream> records(kSteps);
+    std::vector<bool> written(kSteps, false);
+    size_t next = 0;
+    for (int32_t step = 0; step < kSteps; ++step) {
+        drive(owner, next);
+        track.push_back(pose(owner));
+        written[static_cast<size_t>(step)] = owner->Serialize(records[static_cast<size_t>(step)]);
+    }
+    ASSERT_EQ(next, std::size(kClips)) << "the owner played every clip";
+    ASSERT_GT(std::hypot(track.back().x, track.back().z), 80.0f) << "four strides";
+    owner->Remove();
+    Frames(1);
+
+    struct Case {
+        const char* name;
+        int32_t late;
+        float x, yaw;  // where the copy starts off its owner
+        int32_t settled;
+    };
+    const Case kCases[] = {
+        {"ahead of its owner", 14, 0.0f, 0.0f, 0},
+        {"far ahead", 40, 0.0f, 0.0f, 0},
+        {"behind its owner", -10, 0.0f, 0.0f, 0},
+        {"started aside and turned", 6, 3.0f, 0.15f, 150},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Tank* copy = MakeTank(c.x);
+        ASSERT_NE(copy, nullptr);
+        copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+        copy->yaw += c.yaw;
+        HoldInput(copy);
+        float farthest = 0.0f, turnedMost = 0.0f;
+        size_t clip = 0;
+        for (int32_t step = 0; step < kSteps; ++step) {
+            const int32_t wrote = step - c.late;
+            if (wrote >= 0 && wrote < kSteps && written[static_cast<size_t>(wrote)]) {
+                tpk::SerialStream in(records[static_cast<size_t>(wrote)]);
+                copy->Deserialize(in);
+            }
+            drive(copy, clip);
+            if (step < c.settled) continue;
+            const Pose& there = track[static_cast<size_t>(step)];
+            farthest = std::max(farthest, std::hypot(copy->GetPosition().x - there.x, copy->GetPosition().z - there.z));
+            turnedMost = std::max(turnedMost, std::fabs(tpk::mt::WrapAngle(copy->yaw - there.yaw)));
+        }
+        EXPECT_LT(farthest, 1.0f);
+        EXPECT_LT(turnedMost, 0.03f);
+        copy->Remove();
+        Frames(1);
+    }
 }
 
 TEST_F(Alien4LegTankWeaponTest, TwoReactionsWithin128StepsSendOneDamageEventAndACopyFollowsTheHatch) {

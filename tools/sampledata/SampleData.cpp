@@ -133,6 +133,12 @@ bool MakeFolder(const fs::path& path) {
     return true;
 }
 
+bool MakeFolders(const fs::path& root) {
+    bool ok = MakeFolder(root);
+    for (const std::string& loose : LooseFolders()) ok = ok && MakeFolder(root / loose);
+    return ok;
+}
+
 }  // namespace
 
 std::vector<SampleFile> BuildArchives() {
@@ -178,14 +184,17 @@ std::vector<SampleFile> BuildLooseFiles() {
     return files;
 }
 
-bool WriteSampleData(const std::string& folder, WriteReport* report) {
+std::vector<SampleFile> BuildSampleFiles() {
+    std::vector<SampleFile> files = BuildArchives();
+    for (SampleFile& loose : BuildLooseFiles()) files.push_back(std::move(loose));
+    return files;
+}
+
+bool WriteSampleFiles(const std::string& folder, const std::vector<SampleFile>& files, WriteReport* report) {
     WriteReport counts;
     const fs::path root(folder);
-    bool ok = MakeFolder(root);
-    for (const std::string& loose : LooseFolders()) ok = ok && MakeFolder(root / loose);
+    bool ok = MakeFolders(root);
     if (ok) {
-        std::vector<SampleFile> files = BuildArchives();
-        for (SampleFile& loose : BuildLooseFiles()) files.push_back(std::move(loose));
         for (const SampleFile& file : files) {
             const fs::path path = root / file.path;
             if (HoldsBytes(path, file.bytes)) {
@@ -199,6 +208,16 @@ bool WriteSampleData(const std::string& folder, WriteReport* report) {
     }
     if (report) *report = counts;
     return ok;
+}
+
+bool WriteSampleData(const std::string& folder, WriteReport* report) {
+    // The folders first: a folder that cannot be made fails before the set
+    // is built.
+    if (!MakeFolders(fs::path(folder))) {
+        if (report) *report = WriteReport{};
+        return false;
+    }
+    return WriteSampleFiles(folder, BuildSampleFiles(), report);
 }
 
 }  // namespace sampledata

@@ -27,6 +27,9 @@ std::vector<std::string> LooseFolders();
 // The loose files of those folders: the sound banks and the settings file.
 std::vector<SampleFile> BuildLooseFiles();
 
+// Every file of the set: the archives, then the loose files.
+std::vector<SampleFile> BuildSampleFiles();
+
 // What WriteSampleData did.
 struct WriteReport {
     int written = 0;    // files created or replaced
@@ -39,5 +42,10 @@ struct WriteReport {
 // place, so an interrupted run never leaves a half archive. False, with a
 // trace line naming the path, when a folder or file cannot be written.
 bool WriteSampleData(const std::string& folder, WriteReport* report = nullptr);
+
+// WriteSampleData with the files already built (BuildSampleFiles), for a
+// caller that writes one set more than once.
+bool WriteSampleFiles(const std::string& folder, const std::vector<SampleFile>& files,
+                      WriteReport* report = nullptr);
 
 }  // namespace sampledata

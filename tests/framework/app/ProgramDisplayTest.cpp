@@ -23,8 +23,8 @@
 #include "framework/app/ProgramEntry.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/ChildProgram.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
-#include "tools/sampledata/SampleData.h"
 
 // Last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
@@ -102,13 +102,23 @@ protected:
         }
     }
 
+    // The build's sample data set in the test's folder, copied once: each
+    // start in the folder finds it there.
+    bool WriteData() {
+        if (!m_wroteData && !testsupport::WriteSampleDataFromCache(m_dir.Path())) {
+            ADD_FAILURE() << "the sample data could not be written";
+            return false;
+        }
+        m_wroteData = true;
+        return true;
+    }
+
     // Starts the program with the arguments and settings, its trace going to
     // the returned descriptor (-1 when it could not be started).
     int Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return -1;
-        if (!sampledata::WriteSampleData(m_dir.Path())) {
-            ADD_FAILURE() << "the sample data could not be written";
+        if (!WriteData()) {
             ::close(out[0]);
             ::close(out[1]);
             return -1;
@@ -139,8 +149,9 @@ protected:
     int RunAndLose(Loss loss, std::string* output) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return -1;
-        if (!sampledata::WriteSampleData(m_dir.Path())) {
-            ADD_FAILURE() << "the sample data could not be written";
+        if (!WriteData()) {
+            ::close(out[0]);
+            ::close(out[1]);
             return -1;
         }
         m_program = Spawn({ProgramPath()},
@@ -176,6 +187,7 @@ protected:
     std::string m_display;
     pid_t m_server = 0;
     pid_t m_program = 0;
+    bool m_wroteData = false;
 };
 
 // SIGTERM while the program draws the sample map's tower at full quality on

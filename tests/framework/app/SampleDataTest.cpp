@@ -177,18 +177,20 @@ TEST_F(SampleDataTest, ChatPhraseDocumentsIndexOnlyTextsAndGroupsTheyHold) {
 TEST_F(SampleDataTest, ASecondRunRewritesOnlyWhatDiffers) {
     // Over the set as the fixture wrote it: the builder here finds every
     // file already holding its bytes.
+    // The set is built once (most of a write's time) and written twice.
+    const std::vector<sampledata::SampleFile> set = sampledata::BuildSampleFiles();
+    const int files = static_cast<int>(set.size());
     sampledata::WriteReport report;
-    ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path(), &report));
-    const int files = static_cast<int>(sampledata::BuildArchives().size() + sampledata::BuildLooseFiles().size());
+    ASSERT_TRUE(sampledata::WriteSampleFiles(m_dir.Path(), set, &report));
     EXPECT_EQ(report.written, 0);
     EXPECT_EQ(report.unchanged, files);
 
     // A truncated archive (an interrupted copy) is replaced whole.
     ASSERT_EQ(::truncate(m_dir.File("DX11.cpk").c_str(), 100), 0);
-    ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path(), &report));
+    ASSERT_TRUE(sampledata::WriteSampleFiles(m_dir.Path(), set, &report));
     EXPECT_EQ(report.written, 1);
     EXPECT_EQ(report.unchanged, files - 1);
-    for (const sampledata::SampleFile& archive : sampledata::BuildArchives()) {
+    for (const sampledata::SampleFile& archive : set) {
         if (archive.path != "DX11.cpk") continue;
         struct stat info {};
         ASSERT_EQ(::stat(m_dir.File(archive.path).c_str(), &info), 0);

@@ -25,22 +25,62 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
 }
 
+// The code of a value at one of the resolutions 1 to 7: the first of the
+// peeked bit patterns, in their order, that the decoder reads as the value.
+bool SearchSmallCode(int32_t resolution, int32_t value, uint32_t* code, uint32_t* bits) {
+    const uint32_t maxBits = audio::hca::ResolutionMaxBits(resolution);
+    for (uint32_t v = 0; v < (1u << maxBits); ++v) {
+        int32_t decoded;
+        uint32_t used;
+        audio::hca::DecodeQuantized(resolution, v, &decoded, &used);
+        if (decoded == value) {
+            *code = v >> (maxBits - used);
+            *bits = used;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Those codes for every value a small resolution can hold, searched once:
+// the encoder asks for one per coefficient at each noise level it tries.
+struct SmallCodes {
+    static constexpr int32_t kReach = 7;  // values -7..7, the range of resolution 7
+    bool found[8][2 * kReach + 1] = {};
+    uint8_t code[8][2 * kReach + 1] = {};
+    uint8_t bits[8][2 * kReach + 1] = {};
+};
+
+const SmallCodes& SmallCodeTable() {
+    static const SmallCodes table = [] {
+        SmallCodes t;
+        for (int32_t r = 1; r <= 7; ++r) {
+            for (int32_t value = -SmallCodes::kReach; value <= SmallCodes::kReach; ++value) {
+                uint32_t code = 0, bits = 0;
+                const size_t i = static_cast<size_t>(value + SmallCodes::kReach);
+                t.found[r][i] = SearchSmallCode(r, value, &code, &bits);
+                t.code[r][i] = static_cast<uint8_t>(code);
+                t.bits[r][i] = static_cast<uint8_t>(bits);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 // Code of a quantised value at a resolution: the bits and their count, or
 // false when the value is out of the resolution's range.
 bool CodeFor(int32_t resolution, int32_t value, uint32_t* code, uint32_t* bits) {
     const uint32_t maxBits = audio::hca::ResolutionMaxBits(resolution);
     if (resolution <= 7) {
-        for (uint32_t v = 0; v < (1u << maxBits); ++v) {
-            int32_t decoded;
-            uint32_t used;
-            audio::hca::DecodeQuantized(resolution, v, &decoded, &used);
-            if (decoded == value) {
-                *code = v >> (maxBits - used);
-                *bits = used;
-                return true;
-            }
-        }
-        return false;
+        if (resolution < 1 || value < -SmallCodes::kReach || value > SmallCodes::kReach)
+            return SearchSmallCode(resolution, value, code, bits);
+        const SmallCodes& table = SmallCodeTable();
+        const size_t i = static_cast<size_t>(value + SmallCodes::kReach);
+        if (!table.found[resolution][i]) return false;
+        *code = table.code[resolution][i];
+        *bits = table.bits[resolution][i];
+        return true;
     }
     const uint32_t limit = (1u << (maxBits - 1)) - 1;
     const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);

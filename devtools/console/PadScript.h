@@ -6,7 +6,8 @@
 // One step a line: frames, left stick x and y, right stick x and y (each
 // -32768..32767, y up), left and right trigger (0..255) and the button word
 // (hexadecimal, Pad.h's bits); "#" starts a comment. The pads read each
-// step's state for its number of frames, then keep the last one.
+// step's state for its number of frames (the frames that step the world:
+// a frame without a tick polls no pad), then keep the last one.
 //
 // Bounds: at most kMaxSteps lines, kMaxStepFrames per line and
 // kMaxTotalFrames in all; a line out of range or cut short refuses the whole

@@ -227,7 +227,17 @@ void Framework::RunFrame() {
 
     if (debug::System* debugSystem = debug::System::GetInstance()) debugSystem->BeginFrame();
     if (user::SigninManager* signin = user::SigninManager::GetInstance()) signin->Update();
-    if (controller::System* system = controller::System::GetInstance()) system->Update();
+    if (controller::System* system = controller::System::GetInstance()) {
+        // A frame that steps no tick leaves the devices unread: the players'
+        // bindings take the channels at each world step, the menus once a
+        // frame, so a poll without a step would reach the menus alone. The
+        // game would miss what was done in it (mouse movement, a stick let go
+        // with its button), and a screen reading both inputs (the chat wheel:
+        // its button from the soldier, its pointer from the menu input) would
+        // see two different polls. The next frame that steps reads them.
+        if (frame.ticks > 0) system->Update();
+        else system->RecomputeListeners();
+    }
     Update(frame);
     // Texture streams finished by the stream thread are swapped in on the
     // render thread, ahead of this frame's present.

@@ -37,7 +37,7 @@ namespace xgs {
 // The frame record handed to the per-frame update.
 struct FrameInfo {
     float elapsed = 0.0f;  // seconds since the previous frame; 0 on a reset frame
-    int32_t ticks = 0;     // 0 to kMaxTicksPerFrame
+    int32_t ticks = 0;     // 0 to kMaxTicksPerFrame; with 0 the input devices are not polled
 };
 
 // The process's shutdown flag: set when the frame loop ends and again when the

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <vector>
 
+#include "framework/input/ControllerSystem.h"
+#include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
+#include "platform/pad/Pad.h"
 #include "tests/framework/app/FakeFrameClock.h"
 
 namespace {
@@ -178,6 +182,70 @@ TEST_F(FrameworkTest, PreFrameCallbacksRunBeforeEachUpdateUntilRemoved) {
     fw.RemovePreFrameCallback(&PreFrameLog::Callback, &log);
     fw.RunFrame();
     EXPECT_EQ(log.framesSeen, (std::vector<size_t>{0, 1}));
+}
+
+// A frame that steps no tick (the one the timer gives at once after a late
+// frame, the one after a tick reset) leaves the pads unread: the players'
+// bindings take the channels at the world steps only, so a state read in it
+// would reach the menus and never the game. Each scripted state is read by
+// a frame that steps, in order, none skipped.
+TEST_F(FrameworkTest, EveryPadStateReadReachesAFrameThatSteps) {
+    struct Case {
+        const char* name;
+        double lateFirstFrame;  // seconds the first frame comes late
+        size_t resetBefore;     // frame that follows a tick reset (0: none)
+    };
+    const Case kCases[] = {{"the catch-up frame after a late one", 2.0, 0}, {"a tick reset", 0.0, 4}};
+    constexpr size_t kStates = 10;
+    // Scripted pads read by device 0 (the pad scheme) of a controller
+    // system of its own, all put back when a case ends.
+    struct Input {
+        pal::pad::FakePads pads;
+        pal::pad::Backend* oldPads = pal::pad::SetBackend(&pads);
+        uint8_t oldScheme = xgs::controller::UsePadScheme;
+        xgs::controller::System* system = xgs::controller::System::CreateInstance();
+        ~Input() {
+            xgs::controller::System::DestroyInstance();
+            xgs::controller::UsePadScheme = oldScheme;
+            pal::pad::SetBackend(oldPads);
+        }
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Input input;
+        xgs::controller::UsePadScheme = 1;
+        input.system->CreateDeviceChannels();
+        input.pads.Connect(0, true);
+        // State k holds the left trigger at 10 k.
+        for (size_t k = 1; k <= kStates; ++k) {
+            pal::pad::State state;
+            state.packet = static_cast<uint32_t>(k);
+            state.leftTrigger = static_cast<uint8_t>(10 * k);
+            input.pads.Script(0, state);
+        }
+        FakeFrameClock fake;
+        RecordingFramework fw(&fake);
+        std::vector<long> read;  // the state in the channels at each frame's update
+        fw.onUpdate = [&](size_t) {
+            const float trigger = input.system->GetDevice(0).channels[xgs::controller::kLeftTrigger]->value;
+            read.push_back(std::lround(trigger * 255.0f / 10.0f));
+        };
+        fake.AdvanceSeconds(c.lateFirstFrame);
+        for (size_t frame = 0; frame < kStates; ++frame) {
+            if (c.resetBefore != 0 && frame == c.resetBefore) fw.ResetTicks();
+            fw.RunFrame();
+        }
+        std::vector<long> stepped;
+        bool unstepped = false;  // a frame without ticks after the first
+        for (size_t frame = 0; frame < fw.frames.size(); ++frame) {
+            if (fw.frames[frame].ticks > 0) stepped.push_back(read[frame]);
+            else if (frame > 0) unstepped = true;
+        }
+        ASSERT_TRUE(unstepped);
+        std::vector<long> expected;
+        for (long k = 1; k <= static_cast<long>(stepped.size()); ++k) expected.push_back(k);
+        EXPECT_EQ(stepped, expected);
+    }
 }
 
 TEST_F(FrameworkTest, ShutdownBeforeSetUpDoesNothing) {

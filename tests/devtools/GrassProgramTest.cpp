@@ -48,7 +48,11 @@ TEST_F(GrassProgramTest, TheMeadowAndTheHillsRingHaveTuftsAndTheFrameShowsGrassA
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
+    // The map's load and the landing: sixty steps, only the last frames
+    // before the read drawn (the near tufts are listed as the frame is
+    // built, drawn or not). The frames between the two reads stay drawn:
+    // the exposure follows the picture without the grass.
+    FramesBeforeRead(app, 20, 3);
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     const tpk::ut::SmartPtr<map::GrassRenderer> grass = Grass();

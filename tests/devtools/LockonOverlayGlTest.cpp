@@ -53,7 +53,7 @@ TEST_F(LockonOverlayGlTest, HeldTriggerShowsTheConeAndACursorOnEachLockedAnt) {
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
     Pad(0.0f, false);
-    Frames(app, 10, 3);
+    FramesBeforeRead(app, 10, 3);
     AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
     ASSERT_NE(soldier, nullptr);
     ASSERT_FALSE(soldier->GetWeapons().empty());
@@ -75,10 +75,16 @@ TEST_F(LockonOverlayGlTest, HeldTriggerShowsTheConeAndACursorOnEachLockedAnt) {
         Pad(aimrig::StickFor(aimrig::WeaponYawTo(*launcher, between)), true);
     };
     app.probe = false;
+    // The turn to the ants undrawn; drawn from the first lock on: the second
+    // comes a lock's time after it (ten frames here), so with the five
+    // frames below more than the eight frames before the read are drawn and
+    // the exposure has followed the view to the picture's light.
     for (int frame = 0; frame < 400 && launcher->lockedTargets.size() < 2; ++frame) {
+        app.draw = !launcher->lockedTargets.empty();
         aimBetween();
         Frames(app, 1, 3);
     }
+    app.draw = true;
     ASSERT_EQ(launcher->lockedTargets.size(), 2u);
     // Held a little longer: the cursors shrink onto the ants in 10 steps.
     for (int frame = 0; frame < 5; ++frame) {

@@ -65,7 +65,10 @@ TEST_F(MapCablesProgramTest, TheWiresHangSaggingBetweenThePolesAndGoWhenAPoleBre
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
+    // The map's load and the landing: sixty steps, only the frames before
+    // each read drawn (the wires drawn are counted as the frame is built,
+    // drawn or not).
+    FramesBeforeRead(app, 20, 3);
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     auto* cables = dynamic_cast<const MapCableMgr*>(manager->Cables().Get());
@@ -105,7 +108,7 @@ TEST_F(MapCablesProgramTest, TheWiresHangSaggingBetweenThePolesAndGoWhenAPoleBre
 
     app.probe = false;
     ASSERT_TRUE(BreakFirstPole());
-    Frames(app, 10, 2);
+    FramesBeforeRead(app, 10, 2);
     app.probe = true;
     Frames(app, 2, 2);
     xgl::gs::Device::Get().WaitIdle();

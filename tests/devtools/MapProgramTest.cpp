@@ -253,7 +253,10 @@ TEST_F(MapProgramTest, TheGroundTheSkyAndBothHousesInOneDrawAreInTheFrame) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
+    // The map's load and the landing: sixty steps, only the frames before
+    // each read drawn (the ground blocks' levels and the houses' group are
+    // chosen as the frame is built, drawn or not).
+    FramesBeforeRead(app, 20, 3);
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     const map::ShfRender* ground = nullptr;
@@ -308,10 +311,11 @@ TEST_F(MapProgramTest, TheGroundTheSkyAndBothHousesInOneDrawAreInTheFrame) {
     ASSERT_EQ(soldiers.size(), 1u);
     AssultSoldier* vuduvi = soldiers[0];
     app.probe = false;
+    app.draw = false;
     vuduvi->walk.body.GetRigidBody()->SetPosition({140.0f, GroundAt(140.0f, -9.0f) + 0.2f, -9.0f, 1.0f});
     Frames(app, 5, 2);
     vuduvi->aimAngles.y = vuduvi->smoothedAim.y = -1.5707964f;
-    Frames(app, 10, 2);
+    FramesBeforeRead(app, 10, 2);
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_HOUSES_PPM", app);

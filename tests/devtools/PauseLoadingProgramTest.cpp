@@ -177,6 +177,9 @@ TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwoOverTheScreen) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
+    // Only the frames before the read are drawn: the picture's fade and the
+    // window's slide run by steps, drawn or not.
+    app.draw = false;
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 60));
     UiLoading_Main* loading = LiveUi<UiLoading_Main>();
     ASSERT_NE(loading, nullptr);
@@ -191,7 +194,7 @@ TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwoOverTheScreen) {
     EXPECT_TRUE(window->HasWindow());
     // Four seconds later the picture is in: nothing tells the screen that
     // loading has ended, so it stays.
-    Frames(app, 84, 3);
+    FramesBeforeRead(app, 84, 3);
     EXPECT_EQ(LiveUi<UiLoading_Main>(), loading);
     EXPECT_FLOAT_EQ(picture->GetProgress(), 1.0f);
     app.probe = true;

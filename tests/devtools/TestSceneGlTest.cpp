@@ -71,7 +71,14 @@ TEST_F(TestSceneGlTest, TheBatchShowsTheLitCityAndFallingBodies) {
     ASSERT_EQ(first.size(), static_cast<size_t>(app.width) * app.height * 4);
     WritePicture("VEXARA_TEST_SCENE_PPM", app);
     const float height = top->GetWorld().m[3][1];
-    for (int i = 0; i < 12; ++i) app.RunFrame();
+    // Twelve frames, the last read back; of those before it only the last
+    // eight drawn.
+    const int kLater = 12;
+    for (int i = 0; i < kLater; ++i) {
+        app.draw = i >= kLater - 1 - kDrawnBeforeRead;
+        app.probe = i == kLater - 1;
+        app.RunFrame();
+    }
     const std::vector<uint8_t>& later = app.back;
     ASSERT_EQ(later.size(), first.size());
 

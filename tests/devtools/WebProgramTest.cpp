@@ -43,6 +43,10 @@ TEST_F(WebProgramTest, TheWebHangsBetweenTheBlocksWithTheSpiderOnItAndTearingItD
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
+    // Only the frames before the reads are drawn (the web counts its
+    // renders as the frame is built, drawn or not); the spider's fall is
+    // read from its state.
+    app.draw = false;
     app.RunFrame();
     SpiderNet* web = programgl::OnlyOne<SpiderNet>(*scene);
     Nephila* spider = programgl::OnlyOne<Nephila>(*scene);
@@ -53,7 +57,7 @@ TEST_F(WebProgramTest, TheWebHangsBetweenTheBlocksWithTheSpiderOnItAndTearingItD
     EXPECT_TRUE(spider->IsOnWeb());
     ASSERT_EQ(web->Spiders().size(), 1u);
 
-    Frames(app, 40, 3);
+    FramesBeforeRead(app, 40, 3);
     ASSERT_TRUE(spider->IsOnWeb());
     {
         tpk::mt::Vector point, normal;
@@ -74,6 +78,7 @@ TEST_F(WebProgramTest, TheWebHangsBetweenTheBlocksWithTheSpiderOnItAndTearingItD
     EXPECT_GT(DifferingPixels(shown, app.back), programgl::FrameShare(app, 2e-4)) << "the membrane and strands change the picture";
     web->SetProperty(true);
     app.probe = false;
+    app.draw = false;
 
     // Torn apart, the web lets the spider fall to the ground.
     DamageInfo tear;

@@ -144,7 +144,10 @@ TEST_F(WindmillProgramTest, TheFrameShowsTheSailsInAnotherPlaceAnEighthOfATurnLa
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
     Pad(0.0f, false);
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
+    // The map's load and the landing: sixty steps, only the frames before
+    // each read drawn (the sails turn while the windmill is in sight, which
+    // its render pass marks as the frame is built, drawn or not).
+    FramesBeforeRead(app, 20, 3);
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_WINDMILL_PPM", app);
@@ -153,7 +156,7 @@ TEST_F(WindmillProgramTest, TheFrameShowsTheSailsInAnotherPlaceAnEighthOfATurnLa
     // 30 frames: an eighth of a turn, and the crossed sails stand on the
     // diagonals. Only the last frame is read back.
     app.probe = false;
-    Frames(app, 16, 2);
+    FramesBeforeRead(app, 16, 2);
     app.probe = true;
     Frames(app, 1, 2);
     programgl::WritePicture("VEXARA_TEST_WINDMILL_LATER_PPM", app);

@@ -190,34 +190,46 @@ std::vector<SampleFile> BuildSampleFiles() {
     return files;
 }
 
-bool WriteSampleFiles(const std::string& folder, const std::vector<SampleFile>& files, WriteReport* report) {
+namespace {
+
+// The files into folders already made.
+bool WriteIntoFolders(const fs::path& root, const std::vector<SampleFile>& files, WriteReport* report) {
     WriteReport counts;
-    const fs::path root(folder);
-    bool ok = MakeFolders(root);
-    if (ok) {
-        for (const SampleFile& file : files) {
-            const fs::path path = root / file.path;
-            if (HoldsBytes(path, file.bytes)) {
-                ++counts.unchanged;
-            } else if (WriteFile(path, file.bytes)) {
-                ++counts.written;
-            } else {
-                ok = false;
-            }
+    bool ok = true;
+    for (const SampleFile& file : files) {
+        const fs::path path = root / file.path;
+        if (HoldsBytes(path, file.bytes)) {
+            ++counts.unchanged;
+        } else if (WriteFile(path, file.bytes)) {
+            ++counts.written;
+        } else {
+            ok = false;
         }
     }
     if (report) *report = counts;
     return ok;
 }
 
-bool WriteSampleData(const std::string& folder, WriteReport* report) {
-    // The folders first: a folder that cannot be made fails before the set
-    // is built.
-    if (!MakeFolders(fs::path(folder))) {
+}  // namespace
+
+bool WriteSampleFiles(const std::string& folder, const std::vector<SampleFile>& files, WriteReport* report) {
+    const fs::path root(folder);
+    if (!MakeFolders(root)) {
         if (report) *report = WriteReport{};
         return false;
     }
-    return WriteSampleFiles(folder, BuildSampleFiles(), report);
+    return WriteIntoFolders(root, files, report);
+}
+
+bool WriteSampleData(const std::string& folder, WriteReport* report) {
+    // The folders first: a folder that cannot be made fails before the set
+    // is built.
+    const fs::path root(folder);
+    if (!MakeFolders(root)) {
+        if (report) *report = WriteReport{};
+        return false;
+    }
+    return WriteIntoFolders(root, BuildSampleFiles(), report);
 }
 
 }  // namespace sampledata

@@ -5,6 +5,7 @@
 // "Weapon_BasicShoot" makes test weapons until the classes land.
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -34,8 +35,11 @@ protected:
         }
     }
     // The sample soldiers' files in the mounted folder, their archives loaded.
+    // The entries are built once a process (a third of a short suite's
+    // time was their encoding, the same bytes for every test).
     void WriteSoldierFiles() {
-        for (const datakit::CpkFileSpec& file : sampledata::SoldierEntries()) {
+        static const std::vector<datakit::CpkFileSpec> entries = sampledata::SoldierEntries();
+        for (const datakit::CpkFileSpec& file : entries) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);

@@ -3,6 +3,7 @@
 // long-legged walker's files loaded: the walker's tests and its bench.
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "game/enemies/walkers/vuvedo/Vuvedo.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -16,7 +17,9 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::VuvedoEntries()) {
+        // Built once a process: the same bytes for every test.
+        static const std::vector<datakit::CpkFileSpec> entries = sampledata::VuvedoEntries();
+        for (const datakit::CpkFileSpec& file : entries) {
             std::string path = file.directory + "/" + file.name;
             for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             Write(path, file.data);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/gamedata/GameDataMgr.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/GameDataTables.h"
 
 namespace samplegamedata {
@@ -15,7 +16,7 @@ namespace samplegamedata {
 template <typename Writer>
 GameDataMgr* Create(Writer&& write) {
     write(std::string("BASE.TPO"), sampledata::BasePackage());
-    for (const datakit::CpkFileSpec& file : sampledata::GameDataEntries()) {
+    for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::GameDataEntries>()) {
         std::string path = file.directory + "/" + file.name;
         for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         write(path, file.data);

@@ -8,6 +8,7 @@
 
 #include "game/airsupport/CaveWall.h"
 #include "tests/game/soldiers/HumanRig.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/AirSupportData.h"
 
 namespace cave_wall_test {
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         HumanScene::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::AirStrikeEntries()) {
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::AirStrikeEntries>()) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);

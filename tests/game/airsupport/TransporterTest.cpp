@@ -25,6 +25,7 @@
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/game/objects/MapBlock.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/AirSupportData.h"
 
 namespace transporter_test {
@@ -101,7 +102,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::AirSupportEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::AirSupportEntries>());
         m_manager->RequestLoad(u"app:/object/Transporter.rab", 4, 0);
         m_manager->Flush();
         m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<CargoVehicle>>(u"CargoVehicle"));

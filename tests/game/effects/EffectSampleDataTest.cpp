@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/game/effects/EffectGenUtilFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/EffectData.h"
 
 namespace effect_sample_data_test {
@@ -20,7 +21,7 @@ protected:
         EffectGenUtilFixture::SetUp();
         // The mounted folder holds the upper-case names the path converter
         // asks for; the sample archives replace the fixture's.
-        for (const datakit::CpkFileSpec& file : sampledata::EffectEntries()) {
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::EffectEntries>()) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             ASSERT_TRUE(m_dir.Write(path, std::string(file.data.begin(), file.data.end())));

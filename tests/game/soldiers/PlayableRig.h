@@ -5,7 +5,6 @@
 // "Weapon_BasicShoot" makes test weapons until the classes land.
 #include <cctype>
 #include <string>
-#include <vector>
 
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -13,6 +12,7 @@
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "tests/game/soldiers/HumanRig.h"
 #include "tests/game/soldiers/weapons/WeaponRig.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/SoldierData.h"
 
 namespace playablerig {
@@ -35,11 +35,8 @@ protected:
         }
     }
     // The sample soldiers' files in the mounted folder, their archives loaded.
-    // The entries are built once a process (a third of a short suite's
-    // time was their encoding, the same bytes for every test).
     void WriteSoldierFiles() {
-        static const std::vector<datakit::CpkFileSpec> entries = sampledata::SoldierEntries();
-        for (const datakit::CpkFileSpec& file : entries) {
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::SoldierEntries>()) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);

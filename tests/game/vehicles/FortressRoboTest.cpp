@@ -24,6 +24,7 @@
 #include "tests/game/vehicles/VehicleSoundRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/FortressData.h"
 #include "tools/sampledata/SoundData.h"
 
@@ -168,7 +169,7 @@ TEST(FortressRoboRules, TheButtonWordAndTheQuartersAndTheDestructionSchedule) {
 }
 
 TEST(FortressRoboRules, EverySoundItNamesIsAPresetOfTheSampleBanks) {
-    const std::vector<datakit::CpkFileSpec> entries = sampledata::SoundArchiveEntries();
+    const std::vector<datakit::CpkFileSpec> entries = testsupport::EntriesOnce<sampledata::SoundArchiveEntries>();
     ASSERT_EQ(entries.size(), 1u);
     std::vector<uint8_t> bytes = entries[0].data;
     tpk::TpoDocument presets;
@@ -202,7 +203,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::FortressEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::FortressEntries>());
         m_manager->RequestLoad(u"app:/object/Fortress.rab", 4, 0);
         m_manager->Flush();
         m_floors.Add([this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }, World(),

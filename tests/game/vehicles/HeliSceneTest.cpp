@@ -25,6 +25,7 @@
 #include "tests/game/objects/MapBlock.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/VehicleData.h"
 
@@ -43,7 +44,7 @@ protected:
         NestTest::SetUp();
         if (HasFatalFailure()) return;
         // The helicopters and the vehicles' guns they carry.
-        for (const auto& entries : {sampledata::HeliEntries(), sampledata::VehicleEntries()}) {
+        for (const auto& entries : {testsupport::EntriesOnce<sampledata::HeliEntries>(), testsupport::EntriesOnce<sampledata::VehicleEntries>()}) {
             for (const datakit::CpkFileSpec& file : entries) {
                 std::string path = file.directory + "/" + file.name;
                 for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

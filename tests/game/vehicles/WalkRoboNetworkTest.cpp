@@ -22,6 +22,7 @@
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/WalkRoboData.h"
 
 namespace walk_robo_network_test {
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::WalkRoboEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::WalkRoboEntries>());
         m_manager->RequestLoad(u"app:/object/WalkRobo.rab", 4, 0);
         m_manager->RequestLoad(u"app:/object/GroundRobo.rab", 4, 0);
         m_manager->Flush();

@@ -24,6 +24,7 @@
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/ChatScreenData.h"
 #include "tools/sampledata/ChatScreenTexts.h"
 #include "tools/sampledata/PhraseTables.h"
@@ -103,8 +104,8 @@ protected:
         m_texts = table.Write(datakit::Endian::Big);
         ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
             tpk::fs::PathKey(u"app:/etc/ChatScreens.txt_tpo"), m_texts.data(), m_texts.size()));
-        std::vector<datakit::CpkFileSpec> entries = sampledata::PhraseTableEntries();
-        for (datakit::CpkFileSpec& entry : sampledata::ChatScreenEntries()) entries.push_back(std::move(entry));
+        std::vector<datakit::CpkFileSpec> entries = testsupport::EntriesOnce<sampledata::PhraseTableEntries>();
+        for (const datakit::CpkFileSpec& entry : testsupport::EntriesOnce<sampledata::ChatScreenEntries>()) entries.push_back(entry);
         ASSERT_TRUE(m_archives.Open(entries));
         netscreens::SetChatScreenLinks(&links);
         m_scheme = xgs::controller::UsePadScheme;

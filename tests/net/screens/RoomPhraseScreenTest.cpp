@@ -22,6 +22,7 @@
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/RoomScreenTexts.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
@@ -47,7 +48,7 @@ protected:
         m_texts = table.Write(datakit::Endian::Big);
         ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
             tpk::fs::PathKey(u"app:/etc/RoomScreens.txt_tpo"), m_texts.data(), m_texts.size()));
-        ASSERT_TRUE(m_archives.Open(sampledata::PhraseTableEntries()));
+        ASSERT_TRUE(m_archives.Open(testsupport::EntriesOnce<sampledata::PhraseTableEntries>()));
     }
     void TearDown() override {
         if (system) system->Clear();

@@ -15,6 +15,7 @@
 #include "animation_physics/animation/AnimationModel.h"
 #include "graphics/model/ModelInstance.h"
 #include "graphics/render/Material.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/ColourMenuData.h"
 #include "ui/framework/UiCursorSlot.h"
 
@@ -26,7 +27,7 @@ class ColourFiles {
 public:
     ColourFiles() {
         Write("SHADER/DX11/UI_WINDOW.TPO", datakit::WriteWindowModelEffect());
-        for (const datakit::CpkFileSpec& entry : sampledata::ColourMenuEntries()) {
+        for (const datakit::CpkFileSpec& entry : testsupport::EntriesOnce<sampledata::ColourMenuEntries>()) {
             std::string path = entry.directory + "/" + entry.name;
             std::transform(path.begin(), path.end(), path.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -19,6 +19,7 @@
 #include "tests/game/enemies/walkers/WalkerHits.h"
 #include "tests/support/NanStack.h"
 #include "tools/datakit/mdb/MdbWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/UfoCarrierData.h"
 
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoCarrierEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoCarrierEntries>());
         WriteFiles({sampledata::ArchiveEntry("Shader/DX11", "lit_glow.tpo", datakit::WriteGlowModelEffect())});
         m_manager->RequestLoad(u"app:/object/UfoCarrier.rab", 4, 0);
         m_manager->Flush();

@@ -15,6 +15,7 @@
 #include "tests/game/enemies/flyers/FlyerRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoSmallData.h"
 
 namespace ufo_test {
@@ -25,7 +26,7 @@ using U = UfoSmall301;
 class UfoSmall301Test : public flyertest::FlyerTest<U> {
 protected:
     void WriteSampleFiles() override {
-        WriteFiles(sampledata::UfoSmallEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoSmallEntries>());
         Write("OBJECT/UFONOBULLET.TPO", sampledata::UfoSmallParameters(u"NoSuchBullet"));
     }
     const char16_t* ModelFile() const override { return u"app:/object/UfoSmall301.rab"; }

@@ -13,6 +13,7 @@
 #include "game/enemies/flyers/saucer401/UfoSmall401.h"
 #include "tests/game/enemies/flyers/FlyerRig.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoSmallData.h"
 
 namespace ufo401_test {
@@ -27,7 +28,7 @@ uint64_t Stepped(uint64_t state, int times) {
 
 class UfoSmall401Test : public flyertest::FlyerTest<U> {
 protected:
-    void WriteSampleFiles() override { WriteFiles(sampledata::Ufo10Entries()); }
+    void WriteSampleFiles() override { WriteFiles(testsupport::EntriesOnce<sampledata::Ufo10Entries>()); }
     const char16_t* ModelFile() const override { return u"app:/object/Ufo10.rab"; }
     const char16_t* ParameterFile() const override { return u"app:/object/Ufo10.tpo"; }
 };

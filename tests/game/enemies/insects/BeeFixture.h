@@ -10,6 +10,7 @@
 #include "game/enemies/insects/GiantBee.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/GiantBeeData.h"
 
 namespace beetest {
@@ -20,7 +21,7 @@ protected:
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
         // The temporary folder is looked up by upper-case names.
-        WriteFiles(sampledata::GiantBeeEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::GiantBeeEntries>());
         m_manager->RequestLoad(u"app:/object/GiantBee.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

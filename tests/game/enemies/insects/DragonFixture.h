@@ -16,6 +16,7 @@
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/DragonSmallData.h"
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteEntries(sampledata::DragonSmallEntries());
+        WriteEntries(testsupport::EntriesOnce<sampledata::DragonSmallEntries>());
         m_manager->RequestLoad(u"app:/object/DragonSmall.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);
@@ -83,7 +84,7 @@ protected:
     void SetUp() override {
         DragonSmallTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteEntries(sampledata::DragonBigEntries());
+        WriteEntries(testsupport::EntriesOnce<sampledata::DragonBigEntries>());
         m_manager->RequestLoad(u"app:/object/DragonBig.rab", 4, 0);
         m_manager->Flush();
         BulletMtSystem::CreateInstance(0);

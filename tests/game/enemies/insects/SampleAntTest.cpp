@@ -18,6 +18,7 @@
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
 #include "game/enemies/nests/AntHill.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/NestData.h"
 
@@ -31,7 +32,7 @@ protected:
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
         // The temporary folder is looked up by upper-case names.
-        for (const auto& entries : {sampledata::GiantAntEntries(), sampledata::NestEntries()})
+        for (const auto& entries : {testsupport::EntriesOnce<sampledata::GiantAntEntries>(), testsupport::EntriesOnce<sampledata::NestEntries>()})
             for (const datakit::CpkFileSpec& file : entries) {
                 std::string path = file.directory + "/" + file.name;
                 for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -9,6 +9,7 @@
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/GiantSpiderData.h"
 
 namespace spidertest {
@@ -19,7 +20,7 @@ protected:
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
         // The temporary folder is looked up by upper-case names.
-        WriteFiles(sampledata::GiantSpiderEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::GiantSpiderEntries>());
         m_manager->RequestLoad(u"app:/object/GiantSpider.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

@@ -18,6 +18,7 @@
 #include "game/enemies/insects/SpiderNet.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/NephilaData.h"
 
 namespace webtest {
@@ -31,7 +32,7 @@ protected:
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
         // The temporary folder is looked up by upper-case names.
-        WriteFiles(sampledata::NephilaEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::NephilaEntries>());
         m_manager->RequestLoad(u"app:/object/Nephila.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

@@ -15,6 +15,7 @@
 #include "game/enemies/motherships/UfoMother301_Hatch.h"
 #include "game/enemies/motherships/UfoMother301_Panel.h"
 #include "tests/game/enemies/nests/NestFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoMotherData.h"
 
 namespace ufo_mother301_parts_test {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoMotherEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoMotherEntries>());
         m_manager->RequestLoad(u"app:/object/UfoMother301.rab", 4, 0);
         m_manager->Flush();
     }

@@ -21,6 +21,7 @@
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoMotherData.h"
 
 namespace ufo_mother301_test {
@@ -77,7 +78,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoMotherEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoMotherEntries>());
         m_manager->RequestLoad(u"app:/object/UfoMother301.rab", 4, 0);
         m_manager->Flush();
         m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<KitPart>>(u"KitPart"));

@@ -20,6 +20,7 @@
 #include "game/objects/GameNetworkLink.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoMother401Data.h"
 
 namespace ufo_mother401_battery_test {
@@ -51,7 +52,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoMother401Entries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoMother401Entries>());
         SetGameNetworkLink(&m_link);
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 #include "game/objects/GameNetworkLink.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoMother401Data.h"
 
 namespace ufo_mother401_cannons_test {
@@ -67,7 +68,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoMother401Entries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoMother401Entries>());
         m_manager->RequestLoad(u"app:/object/UfoMother401Panel.rab", 4, 0);
         m_manager->Flush();
         SetGameNetworkLink(&m_link);

@@ -32,6 +32,7 @@
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
 #include "tests/net/sync/GameMachine.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoMother401Data.h"
 
 namespace ufo_mother401_test {
@@ -110,7 +111,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoMother401Entries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoMother401Entries>());
         m_manager->RequestLoad(u"app:/object/UfoMother401Panel.rab", 4, 0);
         m_manager->Flush();
         SetGameNetworkLink(&m_link);

@@ -24,6 +24,7 @@
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/MonsterData.h"
 
 namespace monster501_test {
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::MonsterEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::MonsterEntries>());
         m_manager->RequestLoad(u"app:/object/Monster501.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

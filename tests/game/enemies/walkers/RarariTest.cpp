@@ -18,6 +18,7 @@
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/walkers/RarariData.h"
 
 namespace rarari_test {
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::RarariEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::RarariEntries>());
         for (const char16_t* p : {u"app:/object/Rarari.rab", u"app:/object/Rarari401.rab", u"app:/object/Rarari301_Cannon.rab",
                                   u"app:/object/Rarari301_Gatling.rab", u"app:/object/Rarari301_Launcher.rab",
                                   u"app:/object/Rarari401_Cannon.rab", u"app:/object/Rarari401_Gatling.rab",

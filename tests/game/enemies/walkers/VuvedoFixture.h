@@ -3,11 +3,11 @@
 // long-legged walker's files loaded: the walker's tests and its bench.
 #include <cctype>
 #include <string>
-#include <vector>
 
 #include "game/enemies/walkers/vuvedo/Vuvedo.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
 
 namespace vuvedotest {
@@ -17,9 +17,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        // Built once a process: the same bytes for every test.
-        static const std::vector<datakit::CpkFileSpec> entries = sampledata::VuvedoEntries();
-        for (const datakit::CpkFileSpec& file : entries) {
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::VuvedoEntries>()) {
             std::string path = file.directory + "/" + file.name;
             for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             Write(path, file.data);

@@ -22,6 +22,7 @@
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/UfoRoboData.h"
 
 namespace ufo_robo_test {
@@ -54,7 +55,7 @@ protected:
     void SetUp() override {
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::UfoRoboEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::UfoRoboEntries>());
         m_manager->RequestLoad(u"app:/object/UfoRobo.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);

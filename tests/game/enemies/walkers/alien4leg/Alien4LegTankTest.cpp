@@ -28,6 +28,7 @@
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/game/enemies/walkers/alien4leg/Alien4LegTankHits.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 
 namespace alien4leg_tank_test {
@@ -54,7 +55,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        WriteFiles(sampledata::Alien4LegTankEntries());
+        WriteFiles(testsupport::EntriesOnce<sampledata::Alien4LegTankEntries>());
         m_manager->RequestLoad(u"app:/object/Alien4LegTank.rab", 4, 0);
         m_manager->Flush();
         m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<KitPart>>(u"KitPart"));

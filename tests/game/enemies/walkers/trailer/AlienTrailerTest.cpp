@@ -23,6 +23,7 @@
 #include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/game/enemies/walkers/WalkerHits.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 
 namespace alien_trailer_test {
@@ -65,7 +66,7 @@ protected:
     void SetUp() override {
         NestTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::AlienTrailerEntries()) Put(file.directory + "/" + file.name, file.data);
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::AlienTrailerEntries>()) Put(file.directory + "/" + file.name, file.data);
         m_manager->RequestLoad(u"app:/object/AlienTrailer.rab", 4, 0);
         m_manager->Flush();
         xgl::anm::SetSoundPresetPlayer(&m_cues);

@@ -115,8 +115,10 @@ TEST_F(OnlineHudProgramTest, EachVuduviSeesTheOthersPlateWithAnArrowWhenHeIsOffS
         EXPECT_EQ(chat->GetSpeakers()[0].slot, 1);
         EXPECT_EQ(chat->GetDrawnRects().Rects().size(), 1u) << "one balloon drawn";
     }
-    // Gone past 10 seconds.
-    ASSERT_TRUE(FramesUntil(app, [&] { return WidgetOf<HudPlayer_Chat>(*scene, 0)->GetBalloons().empty(); }, 900));
+    // Gone past 10 seconds (three steps a frame: the balloon ages by the
+    // steps' time, not by frames).
+    ASSERT_TRUE(
+        FramesUntil(app, [&] { return WidgetOf<HudPlayer_Chat>(*scene, 0)->GetBalloons().empty(); }, 900, 3));
 
     // The console's notice.
     xgs::debug::System* console = xgs::debug::System::GetInstance();

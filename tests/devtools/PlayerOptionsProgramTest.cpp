@@ -296,7 +296,20 @@ protected:
         const tpk::mt::Vector forward = soldier->GetWorld().GetRow(2);
         windowevents::Key(code, true);
         EXPECT_TRUE(FramesUntil(app, [&] { return WindowKeyDown(VirtualKey(code)); }, 30));
-        EXPECT_EQ(FramesUntil(app, [&] { return input->buttons[9].held != 0; }, 20), walks);
+        if (walks) {
+            EXPECT_TRUE(FramesUntil(app, [&] { return input->buttons[9].held != 0; }, 20));
+        } else {
+            // The window has the key down, and the controllers read the
+            // window's keys in the frame: a key still bound shows within a
+            // frame, so 20 frames without it are the answer (waiting on in
+            // wall time would only add frames that cannot change it).
+            bool held = false;
+            for (int i = 0; i <= 20 && !held; ++i) {
+                held = input->buttons[9].held != 0;
+                if (!held) Frames(app, 1, 1);
+            }
+            EXPECT_FALSE(held) << "the key no longer bound";
+        }
         Frames(app, 40, 2);
         windowevents::Key(code, false);
         EXPECT_TRUE(FramesUntil(app, [&] { return !WindowKeyDown(VirtualKey(code)); }, 30));

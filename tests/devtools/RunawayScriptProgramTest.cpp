@@ -1,7 +1,8 @@
 // A game-flow script that runs away, in the program: a string doubling
 // without end, an array growing one element at a time and a tight loop.
 // Each runs first in a coroutine and is cut off (the string at the 16 MiB
-// limit, the others at the 5 s resume limit) with its line named, while the
+// limit, the others at the 5 s resume limit, on a run clock that each look
+// from the loop moves ahead) with its line named, while the
 // program and the script's main thread go on; main then says so and runs the
 // same code itself, and a SIGINT raised at the run's first look at the clock
 // in the runaway loop ends that run at its next look, with the line named,
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -33,6 +35,13 @@ bool g_raised = false;
 // limit can cut it off: on a loaded machine the doublings can take longer
 // than the resume limit.
 bool g_stillClock = false;
+// The coroutine's runs are cut off by the resume limit as the run clock
+// tells it; each look at that clock from the runaway loop before main's
+// line moves it this far ahead, so the limit is passed after a few dozen
+// looks instead of five seconds of spinning. The limit itself and the words
+// the trace holds about it stay the product's.
+constexpr uint32_t kLoopLookStepMs = 200;
+uint32_t g_loopLookMs = 0;
 tpk::TraceSinkEntry g_next;
 
 // Sees every trace line on the main thread as it is written: main's line
@@ -48,16 +57,19 @@ void ArmAtLine(void*, const std::string& line) {
 // machine that stops the thread for a millisecond lets the gate through on
 // line 5 or 10) and name another line.
 uint32_t RaisingRunClock() {
-    if (g_armed && !g_raised) {
-        AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
-        if (context && context->GetLineNumber() == kLoopLine) {
-            g_raised = true;
-            std::raise(SIGINT);
-        }
+    AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+    const bool inLoop = context && context->GetLineNumber() == kLoopLine;
+    if (g_armed && !g_raised && inLoop) {
+        g_raised = true;
+        std::raise(SIGINT);
     }
     if (g_stillClock) return 0;
+    // Only the coroutine's looks move it: main's run after its line must end
+    // by the signal, never by the limit.
+    if (!g_armed && inLoop) g_loopLookMs += kLoopLookStepMs;
     using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+           g_loopLookMs;
 }
 
 bool LoadTestScript() {
@@ -120,6 +132,7 @@ TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTh
         g_armed = false;
         g_raised = false;
         g_stillClock = c.stillClock;
+        g_loopLookMs = 0;
         testsupport::ScopedEnv backend("VEXARA_GPU", "null");
         testsupport::TraceCapture trace;
         g_next = tpk::SetTraceSink(&ArmAtLine, nullptr);
@@ -136,6 +149,20 @@ TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTh
                                        "line 11: the program is ending"))
                 << testing::PrintToString(trace.Lines());
             EXPECT_FALSE(trace.Contains("RunawayScript: never"));
+            if (!c.stillClock) {
+                // Cut off at the first look past the limit: the run took
+                // longer than it, and the looks that moved the clock were
+                // no more than the limit's worth (the real time between
+                // them only brings the cut sooner).
+                uint32_t ran = 0;
+                for (const std::string& line : trace.Lines()) {
+                    const size_t end = line.find(" ms in one resume");
+                    const size_t at = end == std::string::npos ? end : line.rfind(" ran ", end);
+                    if (at != std::string::npos && std::sscanf(line.c_str() + at, " ran %u ms", &ran) == 1) break;
+                }
+                EXPECT_GT(ran, 5000u) << testing::PrintToString(trace.Lines());
+                EXPECT_LE(g_loopLookMs, 5000u + kLoopLookStepMs);
+            }
         }
         // The program has shut down in order, its game flow with it.
         EXPECT_EQ(MainScript::GetInstance(), nullptr);

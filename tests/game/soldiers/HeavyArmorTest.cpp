@@ -40,7 +40,10 @@ protected:
     void SetUp() override {
         SoldierClassScene::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::DorozoEntries()) {
+        // Built once for the suite: the entries depend on nothing a test
+        // changes, and building them is a good share of each test's set-up.
+        static const std::vector<datakit::CpkFileSpec> kEntries = sampledata::DorozoEntries();
+        for (const datakit::CpkFileSpec& file : kEntries) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);

@@ -78,11 +78,17 @@ TEST_F(UiResourceTest, AFontThatCannotBeMadeIsTracedOnceAndTakesNoRoom) {
 TEST_F(UiResourceTest, TheArchivesMenuFontComesFirst) {
     const std::string installed = pal::glyph::FindFontFile(u"");
     ASSERT_FALSE(installed.empty()) << "the default gothic face is not installed (fonts-ipafont-gothic)";
-    std::ifstream in(installed, std::ios::binary);
+    // Read whole in one call: the face is megabytes, and a byte-wise
+    // iterator read costs seconds under the sanitizers.
+    std::ifstream in(installed, std::ios::binary | std::ios::ate);
     datakit::CpkFileSpec ttf;
     ttf.directory = "Menu";
     ttf.name = "MenuFont.ttf";
-    ttf.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    ttf.data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(ttf.data.data()), static_cast<std::streamsize>(ttf.data.size()));
+    ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(ttf.data.size())) << installed;
     ASSERT_FALSE(ttf.data.empty());
 
     testsupport::TempDir dir;

@@ -19,6 +19,7 @@
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/SoldierData.h"
 
@@ -40,10 +41,7 @@ protected:
     void SetUp() override {
         SoldierClassScene::SetUp();
         if (HasFatalFailure()) return;
-        // Built once for the suite: the entries depend on nothing a test
-        // changes, and building them is a good share of each test's set-up.
-        static const std::vector<datakit::CpkFileSpec> kEntries = sampledata::DorozoEntries();
-        for (const datakit::CpkFileSpec& file : kEntries) {
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::DorozoEntries>()) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);

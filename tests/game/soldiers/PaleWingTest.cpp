@@ -27,6 +27,7 @@
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tests/support/SampleEntriesOnce.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 
@@ -92,10 +93,7 @@ protected:
     void SetUp() override {
         SoldierClassScene::SetUp();
         if (HasFatalFailure()) return;
-        // Built once for the suite: the entries depend on nothing a test
-        // changes, and building them is a good share of each test's set-up.
-        static const std::vector<datakit::CpkFileSpec> kEntries = sampledata::PaleWingEntries();
-        for (const datakit::CpkFileSpec& file : kEntries) {
+        for (const datakit::CpkFileSpec& file : testsupport::EntriesOnce<sampledata::PaleWingEntries>()) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);

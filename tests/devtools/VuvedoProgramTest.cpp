@@ -86,6 +86,22 @@ TEST_F(VuvedoProgramTest, TheWalkerStepsAtTheVuduviAttacksLosesAPartAndKilledGoe
     walker->DeliverMessage(DamageInfo::kMessage, &kill);
     ASSERT_TRUE(walker->IsAction(&Vuvedo::State_Dead));
     for (const Vuvedo::FootEntry& f : walker->Feet()) EXPECT_TRUE(f.foot->IsDead());
+    // The legs fall apart: every part leaves its leg as a loose wreck.
+    Frames(*m_app, 2, 2);
+    for (const Vuvedo::FootEntry& f : walker->Feet())
+        for (const auto& holder : f.foot->Parts()) {
+            EXPECT_TRUE(holder->detached);
+            ASSERT_NE(holder->Part(), nullptr);
+            EXPECT_TRUE(holder->Part()->IsBrokenInstance());
+        }
+    // The wrecks tumbling on the map's ground for the walker's 30 s are
+    // most of that time's physics and nothing below reads them: all but the
+    // shot-off one are taken away, so the walker still goes with a wreck of
+    // its legs in the scene.
+    VuvedoFootParts_Base* kept = leg.Parts()[1]->Part();
+    for (const Vuvedo::FootEntry& f : walker->Feet())
+        for (const auto& holder : f.foot->Parts())
+            if (VuvedoFootParts_Base* wreck = holder->Part(); wreck != kept) wreck->Remove();
     ASSERT_TRUE(RunUntil([&] { return handle->IsRemoving() || LiveOf<Vuvedo>(*scene).empty(); }, 700));
 }
 

@@ -96,17 +96,26 @@ public:
         }
         return true;
     }
-    // Calls f(record) for every record from the oldest to the newest, over
-    // the two contiguous runs of slots (no division per record).
+    // Calls f(first, n) for each of the (at most two) contiguous runs of
+    // records, oldest first (no division per record): a loop over a run
+    // keeps the caller's constants in registers, where a call per record
+    // would load them again.
     template <typename F>
-    void ForEach(F&& f) {
+    void ForEachRun(F&& f) {
         const uint64_t capacity = m_slots.Count();
         if (m_count == 0) return;
         Record* slots = m_slots.Data();
         const uint64_t firstEnd = m_head + m_count < capacity ? m_head + m_count : capacity;
-        for (uint64_t i = m_head; i < firstEnd; ++i) f(slots[i]);
+        f(slots + m_head, firstEnd - m_head);
         const uint64_t wrapped = m_count - (firstEnd - m_head);
-        for (uint64_t i = 0; i < wrapped; ++i) f(slots[i]);
+        if (wrapped) f(slots, wrapped);
+    }
+    // Calls f(record) for every record from the oldest to the newest.
+    template <typename F>
+    void ForEach(F&& f) {
+        ForEachRun([&f](Record* run, uint64_t n) {
+            for (uint64_t i = 0; i < n; ++i) f(run[i]);
+        });
     }
     template <typename F>
     void ForEach(F&& f) const {
@@ -132,6 +141,34 @@ private:
     uint64_t m_head = 0;
 };
 
+// The per-step constants of the records' motion, held as values: a loop
+// over a run of records keeps them in registers, where through a reference
+// every store into a record could have changed them.
+struct MotionStep {
+    MotionStep(float velocityDamping, const tpk::mt::Vector& acceleration)
+        : damping(velocityDamping), ax(acceleration.x), ay(acceleration.y), az(acceleration.z) {}
+    // The velocity (vx, vy, vz) damped, then accelerated, into v.
+    [[gnu::always_inline]] void Velocity(tpk::mt::Vector& v, float vx, float vy, float vz) const {
+        v.x = vx * damping + ax;
+        v.y = vy * damping + ay;
+        v.z = vz * damping + az;
+    }
+    float damping, ax, ay, az;
+};
+
+// Adds a colour step to a colour, no channel below 0; channel by channel,
+// without an array that would be kept in memory.
+[[gnu::always_inline]] inline void StepColor(float* color, const tpk::mt::Vector& step) {
+    const float r = color[0] + step.x;
+    const float g = color[1] + step.y;
+    const float b = color[2] + step.z;
+    const float a = color[3] + step.w;
+    color[0] = r < 0.0f ? 0.0f : r;
+    color[1] = g < 0.0f ? 0.0f : g;
+    color[2] = b < 0.0f ? 0.0f : b;
+    color[3] = a < 0.0f ? 0.0f : a;
+}
+
 // The texture an emitter draws with and its sampler (linear, wrapping).
 class EmitterTexture {
 public:
@@ -154,11 +191,16 @@ class EmitterBounds {
 public:
     void Reset(const tpk::mt::Vector& center);
     void Begin();
+    // Called for every live record of every emitter each frame: written out
+    // axis by axis so that nothing is kept in memory between the steps.
     void Widen(const float* position, float radius) {
-        for (int i = 0; i < 3; ++i) {
-            m_min[i] = std::min(m_min[i], position[i] - radius);
-            m_max[i] = std::max(m_max[i], position[i] + radius);
-        }
+        const float x = position[0], y = position[1], z = position[2];
+        m_min[0] = std::min(m_min[0], x - radius);
+        m_max[0] = std::max(m_max[0], x + radius);
+        m_min[1] = std::min(m_min[1], y - radius);
+        m_max[1] = std::max(m_max[1], y + radius);
+        m_min[2] = std::min(m_min[2], z - radius);
+        m_max[2] = std::max(m_max[2], z + radius);
         m_any = true;
     }
     // Ends a rebuild; without any point the box is 0.0001 around the origin.

@@ -70,24 +70,25 @@ void LineParticleEmitterCore::Update() {
     EmitWhenDue();
     RetireDead();
     const InitParam& p = m_param;
-    const float damping = p.m_velocity_damping;
-    m_ring.ForEach([&](LineParticleRecord& record) {
-        if (p.m_tail_mode == 0) std::memcpy(record.tail.position, record.head.position, sizeof(float) * 4);
-        record.head.position[0] += record.m_velocity.x;
-        record.head.position[1] += record.m_velocity.y;
-        record.head.position[2] += record.m_velocity.z;
-        const float step[4] = {record.m_color_step.x, record.m_color_step.y, record.m_color_step.z,
-                               record.m_color_step.w};
-        for (int k = 0; k < 4; ++k) {
-            record.head.color[k] += step[k];
-            if (record.head.color[k] < 0.0f) record.head.color[k] = 0.0f;
+    const bool tailFollowsOfParam = p.m_tail_mode == 0;
+    const MotionStep motionOfParam(p.m_velocity_damping, p.m_acceleration);
+    m_ring.ForEachRun([&](LineParticleRecord* records, uint64_t n) {
+        const bool tailFollows = tailFollowsOfParam;
+        const MotionStep motion = motionOfParam;
+        for (uint64_t i = 0; i < n; ++i) {
+            LineParticleRecord& record = records[i];
+            if (tailFollows) std::memcpy(record.tail.position, record.head.position, sizeof(float) * 4);
+            const float vx = record.m_velocity.x, vy = record.m_velocity.y, vz = record.m_velocity.z;
+            record.head.position[0] += vx;
+            record.head.position[1] += vy;
+            record.head.position[2] += vz;
+            StepColor(record.head.color, record.m_color_step);
+            const float widthStep = record.m_width_step;
+            record.head.halfWidth += widthStep;
+            record.tail.halfWidth += widthStep;
+            motion.Velocity(record.m_velocity, vx, vy, vz);
+            record.m_life -= 1;
         }
-        record.head.halfWidth += record.m_width_step;
-        record.tail.halfWidth += record.m_width_step;
-        record.m_velocity.x = record.m_velocity.x * damping + p.m_acceleration.x;
-        record.m_velocity.y = record.m_velocity.y * damping + p.m_acceleration.y;
-        record.m_velocity.z = record.m_velocity.z * damping + p.m_acceleration.z;
-        record.m_life -= 1;
     });
 }
 

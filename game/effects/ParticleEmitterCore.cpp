@@ -69,29 +69,30 @@ void ParticleEmitterCore::Update() {
     EmitWhenDue();
     RetireDead();
     const InitParam& p = m_param;
-    const float lastCell = p.m_cell_count > 0 ? static_cast<float>(p.m_cell_count - 1) : 0.0f;
-    const float damping = p.m_velocity_damping;
-    m_ring.ForEach([&](ParticleRecord& record) {
-        xgl::ren::ParticleRecord& d = record.draw;
-        d.position[0] += record.m_velocity.x;
-        d.position[1] += record.m_velocity.y;
-        d.position[2] += record.m_velocity.z;
-        d.size += record.m_size_growth;
-        d.angle += record.m_spin;
-        const float step[4] = {record.m_color_step.x, record.m_color_step.y, record.m_color_step.z,
-                               record.m_color_step.w};
-        for (int k = 0; k < 4; ++k) {
-            d.color[k] += step[k];
-            if (d.color[k] < 0.0f) d.color[k] = 0.0f;
+    const float lastCellOfParam = p.m_cell_count > 0 ? static_cast<float>(p.m_cell_count - 1) : 0.0f;
+    const MotionStep motionOfParam(p.m_velocity_damping, p.m_acceleration);
+    m_ring.ForEachRun([&](ParticleRecord* records, uint64_t n) {
+        const float lastCell = lastCellOfParam;
+        const MotionStep motion = motionOfParam;
+        for (uint64_t i = 0; i < n; ++i) {
+            ParticleRecord& record = records[i];
+            xgl::ren::ParticleRecord& d = record.draw;
+            const float vx = record.m_velocity.x, vy = record.m_velocity.y, vz = record.m_velocity.z;
+            d.position[0] += vx;
+            d.position[1] += vy;
+            d.position[2] += vz;
+            d.size += record.m_size_growth;
+            const float spin = record.m_spin;
+            d.angle += spin;
+            StepColor(d.color, record.m_color_step);
+            float cell = record.m_cell_position + record.m_cell_step;
+            if (cell > lastCell) cell = lastCell;
+            record.m_cell_position = cell;
+            d.frame = static_cast<uint8_t>(cell);
+            motion.Velocity(record.m_velocity, vx, vy, vz);
+            record.m_life -= 1;
+            record.m_spin = spin * motion.damping;
         }
-        record.m_cell_position += record.m_cell_step;
-        if (record.m_cell_position > lastCell) record.m_cell_position = lastCell;
-        d.frame = static_cast<uint8_t>(record.m_cell_position);
-        record.m_velocity.x = record.m_velocity.x * damping + p.m_acceleration.x;
-        record.m_velocity.y = record.m_velocity.y * damping + p.m_acceleration.y;
-        record.m_velocity.z = record.m_velocity.z * damping + p.m_acceleration.z;
-        record.m_life -= 1;
-        record.m_spin *= damping;
     });
 }
 

@@ -376,9 +376,13 @@ DrawUtility::EffectEntry* Prepare(gs::Context& context, DrawUtility::Resource& r
 }
 
 // Scratch vertices of one batch, reused across calls (render thread only).
-std::vector<uint8_t>& Scratch(size_t bytes) {
-    static thread_local std::vector<uint8_t> scratch;
-    if (scratch.size() < bytes) scratch.resize(bytes);
+// Every vertex layout here is made of floats, so the batch is written as
+// floats: a store per value instead of a copy per attribute, which the
+// particle and line loops would otherwise pay a thousand times a frame.
+std::vector<float>& Scratch(size_t bytes) {
+    static thread_local std::vector<float> scratch;
+    const size_t floats = (bytes + sizeof(float) - 1) / sizeof(float);
+    if (scratch.size() < floats) scratch.resize(floats);
     return scratch;
 }
 
@@ -392,9 +396,32 @@ std::vector<uint16_t>& QuadIndices(uint32_t quads) {
     return indices;
 }
 
-void Put(uint8_t*& out, const float* values, uint32_t count) {
-    std::memcpy(out, values, count * sizeof(float));
-    out += count * sizeof(float);
+[[gnu::always_inline]] inline void Put3(float*& out, const float* values) {
+    out[0] = values[0];
+    out[1] = values[1];
+    out[2] = values[2];
+    out += 3;
+}
+
+[[gnu::always_inline]] inline void Put4(float*& out, const float* values) {
+    out[0] = values[0];
+    out[1] = values[1];
+    out[2] = values[2];
+    out[3] = values[3];
+    out += 4;
+}
+
+// One corner of a particle: position, colour, the normal when drawn as a
+// quad, then the corner's code, angle and size.
+[[gnu::always_inline]] inline void PutParticleVertex(float*& out, const ParticleRecord& p, bool withNormal, float code,
+                                                     float angle) {
+    Put3(out, p.position);
+    Put4(out, p.color);
+    if (withNormal) Put3(out, p.normal);
+    out[0] = code;
+    out[1] = angle;
+    out[2] = p.size;
+    out += 3;
 }
 
 void DrawParticles(gs::Context& context, const Matrix& world, const ParticleRecord* particles, uint32_t count,
@@ -417,22 +444,18 @@ void DrawParticles(gs::Context& context, const Matrix& world, const ParticleReco
     SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleStrip));
     const uint32_t firstBatch = count < DrawUtility::kMaxQuads ? count : DrawUtility::kMaxQuads;
     const std::vector<uint16_t>& indices = QuadIndices(firstBatch);
-    std::vector<uint8_t>& scratch = Scratch(static_cast<size_t>(DrawUtility::kMaxQuads) * 4 * stride);
+    std::vector<float>& scratch = Scratch(static_cast<size_t>(DrawUtility::kMaxQuads) * 4 * stride);
     static constexpr float kOffsets[4] = {0.0f, kUtilityPi / 2, 3 * kUtilityPi / 2, kUtilityPi};
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = count - done < DrawUtility::kMaxQuads ? count - done : DrawUtility::kMaxQuads;
-        uint8_t* out = scratch.data();
+        float* out = scratch.data();
         for (uint32_t i = 0; i < n; ++i) {
             const ParticleRecord& p = particles[done + i];
             const float b = a > 1 ? static_cast<float>(p.frame) / static_cast<float>(a) : 0.0f;
-            const float codes[4] = {b, b + c - 0.001f, b + 1.0f, b + c + 1.0f - 0.001f};
-            for (int k = 0; k < 4; ++k) {
-                Put(out, p.position, 3);
-                Put(out, p.color, 4);
-                if (withNormal) Put(out, p.normal, 3);
-                const float particle[3] = {codes[k], p.angle + kOffsets[k], p.size};
-                Put(out, particle, 3);
-            }
+            PutParticleVertex(out, p, withNormal, b, p.angle + kOffsets[0]);
+            PutParticleVertex(out, p, withNormal, b + c - 0.001f, p.angle + kOffsets[1]);
+            PutParticleVertex(out, p, withNormal, b + 1.0f, p.angle + kOffsets[2]);
+            PutParticleVertex(out, p, withNormal, b + c + 1.0f - 0.001f, p.angle + kOffsets[3]);
         }
         context.ApplyAndDrawImmediate(4 * n, scratch.data(), stride, gs::Context::kIndex16, 6 * n - 2, indices.data());
         done += n;
@@ -440,13 +463,15 @@ void DrawParticles(gs::Context& context, const Matrix& world, const ParticleReco
 }
 
 // Two vertices of one line point: position, colour, UV_SIZE, FRONT.
-void PutLinePoint(uint8_t*& out, const LinePoint& p, const float (&front)[3]) {
+void PutLinePoint(float*& out, const LinePoint& p, const float (&front)[3]) {
     for (int side = 0; side < 2; ++side) {
-        Put(out, p.position, 3);
-        Put(out, p.color, 4);
-        const float uvSize[3] = {static_cast<float>(side), p.v, side ? -p.halfWidth : p.halfWidth};
-        Put(out, uvSize, 3);
-        Put(out, front, 3);
+        Put3(out, p.position);
+        Put4(out, p.color);
+        out[0] = static_cast<float>(side);
+        out[1] = p.v;
+        out[2] = side ? -p.halfWidth : p.halfWidth;
+        out += 3;
+        Put3(out, front);
     }
 }
 
@@ -705,10 +730,10 @@ void DrawUtility::DrawLineSegments(gs::Context& context, const Matrix& world, co
     SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleStrip));
     const uint32_t firstBatch = count < kMaxSegmentPoints ? count : kMaxSegmentPoints;
     const std::vector<uint16_t>& indices = QuadIndices(firstBatch / 2);
-    std::vector<uint8_t>& scratch = Scratch(static_cast<size_t>(kMaxSegmentPoints) * 2 * kLineStride);
+    std::vector<float>& scratch = Scratch(static_cast<size_t>(kMaxSegmentPoints) * 2 * kLineStride);
     for (uint32_t done = 0; done < count;) {
         const uint32_t w = count - done < kMaxSegmentPoints ? count - done : kMaxSegmentPoints;
-        uint8_t* out = scratch.data();
+        float* out = scratch.data();
         for (uint32_t i = 0; i < w; i += 2) {
             const LinePoint& p0 = points[done + i];
             const LinePoint& p1 = points[done + i + 1];
@@ -733,11 +758,11 @@ void DrawUtility::DrawLineStrip(gs::Context& context, const Matrix& world, const
     Resource* r = Get();
     if (!r || !points || count < 2 || !Prepare(context, *r, lit ? 8 : 7, world, kLineColor, nullptr)) return;
     SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleStrip));
-    std::vector<uint8_t>& scratch = Scratch(static_cast<size_t>(kMaxStripPoints) * 2 * kLineStride);
+    std::vector<float>& scratch = Scratch(static_cast<size_t>(kMaxStripPoints) * 2 * kLineStride);
     uint32_t start = 0;
     for (;;) {
         const uint32_t n = count - start < kMaxStripPoints ? count - start : kMaxStripPoints;
-        uint8_t* out = scratch.data();
+        float* out = scratch.data();
         for (uint32_t i = start; i < start + n; ++i) {
             float front[3];
             if (i == 0) Difference(front, points[1], points[0]);

@@ -36,10 +36,11 @@ struct BindingShadow {
     const void* object = nullptr;
     uint64_t serial = 0;
 
-    bool Holds(const pal::gpu::Object* o) const {
+    // Forced inline: every bind of every draw compares and sets shadows.
+    [[gnu::always_inline]] bool Holds(const pal::gpu::Object* o) const {
         return o ? (object == o && serial == o->Serial()) : object == nullptr;
     }
-    void Set(const pal::gpu::Object* o) {
+    [[gnu::always_inline]] void Set(const pal::gpu::Object* o) {
         object = o;
         serial = o ? o->Serial() : 0;
     }

@@ -76,6 +76,14 @@ public:
         std::swap(m_ptr, moved.m_ptr);
         return *this;
     }
+    // Binding tables assign every slot of a range, mostly the object already
+    // there (or null over null): that costs no count change.
+    Ref& operator=(T* p) {
+        if (m_ptr == p) return *this;
+        if (p) p->AddRef();
+        if (T* old = std::exchange(m_ptr, p)) old->Release();
+        return *this;
+    }
     ~Ref() { Reset(); }
     void Reset() {
         if (m_ptr) std::exchange(m_ptr, nullptr)->Release();

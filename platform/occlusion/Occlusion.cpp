@@ -12,13 +12,20 @@ namespace {
 std::atomic<uint32_t> g_flags{0};
 
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
+    // Every element of a and b read once (this runs for every object of
+    // every view); the sums keep their order.
+    float bm[4][4];
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 4; ++c) bm[k][c] = b.m[k][c];
     Matrix4 out;
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 4; ++r) {
+        const float ar[4] = {a.m[r][0], a.m[r][1], a.m[r][2], a.m[r][3]};
         for (int c = 0; c < 4; ++c) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[r][k] * b.m[k][c];
+            for (int k = 0; k < 4; ++k) sum += ar[k] * bm[k][c];
             out.m[r][c] = sum;
         }
+    }
     return out;
 }
 
@@ -106,8 +113,10 @@ Plane ToCell(const Plane& p, const Matrix4& cellToCamera) {
 // Whether some part of the box (rows 0-2 half-extent axes, row 3 centre)
 // lies on the inner side of the plane.
 bool BoxInside(const Plane& p, const Matrix4& box) {
-    const float reach = std::fabs(Dot(p, box.m[0])) + std::fabs(Dot(p, box.m[1])) + std::fabs(Dot(p, box.m[2]));
-    return Dot(p, box.m[3]) - p.d + reach >= 0.0f;
+    const float x = p.x, y = p.y, z = p.z;
+    auto dot = [&](const float* v) { return x * v[0] + y * v[1] + z * v[2]; };
+    const float reach = std::fabs(dot(box.m[0])) + std::fabs(dot(box.m[1])) + std::fabs(dot(box.m[2]));
+    return dot(box.m[3]) - p.d + reach >= 0.0f;
 }
 
 float BoxRadius(const Matrix4& box) {

@@ -142,17 +142,18 @@ TEST_F(FortressProgramTest, TheVuduviBoardsWalksSwingsFiresAndPunchesTheFriendFi
     FramesUntil(*m_app, [&] {
         attacked = attacked || mate->CurrentAttack() >= 0;
         return attacked;
-    }, 1500);
+    }, 1500, 3);
     EXPECT_LT(NearestAnt(*scene, mate->GetPosition()), antsAtStart) << "closer to the ants";
     EXPECT_TRUE(attacked) << "an attack set played; countdown " << mate->AiCountdown() << " set " << mate->AiSet();
 
-    // Shot down: the hull bursts in stages and goes at step 960.
+    // Shot down: the hull bursts in stages and goes at step 960 (counted in
+    // the robot's steps, here three a frame).
     const xgs::game::SceneObjectHandle held(robo->LockSelf());
     robo->DestroyNow();
     Frames(*m_app, 2, 1);
     EXPECT_EQ(robo->CurrentMove(), F::kDestroyed);
     EXPECT_EQ(robo->seats[0].occupant, nullptr) << "the Vuduvi is thrown out";
-    EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->IsRemoving(); }, 1000)) << "step " << robo->MoveSteps();
+    EXPECT_TRUE(FramesUntil(*m_app, [&] { return robo->IsRemoving(); }, 1000, 3)) << "step " << robo->MoveSteps();
     EXPECT_GT(robo->SoundCount(F::kSeExplosionTiny), 10) << "bursts";
     EXPECT_EQ(robo->SoundCount(F::kSeExplosionLarge), 1);
 }

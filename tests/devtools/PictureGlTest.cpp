@@ -156,9 +156,9 @@ TEST_F(TestScenePictureGlTest, TheCityStandsLitOnEachPathAndTheSoftwarePathsPict
         if (k == 0) {
             EXPECT_LT(DeferredRenderSystem::ViewScale(), 1.0f);
         } else {
+            // The frame just read is compared: both programs have drawn the
+            // same eight frames, their exposure as settled as each other's.
             EXPECT_EQ(DeferredRenderSystem::ViewScale(), 1.0f);
-            Frames(app, 1);
-            KeepPicture(app, run.name);
             pictures[k - 1] = app.back;
         }
         m_app.reset();

@@ -133,7 +133,10 @@ TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) 
     soldier->StartDodge();
     ASSERT_TRUE(soldier->IsDodging());
     float lowest = tall;
-    for (int i = 0; i < 10 && soldier->IsDodging(); ++i) {
+    // Measured until the outline has been seen low enough (a lower one later
+    // changes nothing, and nothing is read after the roll), the roll's end,
+    // or ten frames.
+    for (int i = 0; i < 10 && soldier->IsDodging() && !(lowest < 0.5f * tall); ++i) {
         const Outline o = measured();
         if (!o.Empty()) lowest = std::min(lowest, static_cast<float>(o.Height()) / static_cast<float>(o.Width()));
     }

@@ -375,8 +375,9 @@ TEST_F(FollowerBarsProgramTest, TheSquadGetsBarsAndAHurtMembersBarDrops) {
     HudPlayer_FollowerDurability* bars = WidgetsOf<HudPlayer_FollowerDurability>(*camera)[0];
     // The squad walks up from behind the camera while it fights the ant: all
     // four stand in view after about 2,000 steps, a count of frames that
-    // must not hang on how fast the machine steps them.
-    ASSERT_TRUE(FramesUntil(app, [&] { return bars->GetDrawRecord().size() == 4u; }, 3000))
+    // must not hang on how fast the machine steps them (frames of three
+    // steps: the walk is the game's, the bars are drawn each frame).
+    ASSERT_TRUE(FramesUntil(app, [&] { return bars->GetDrawRecord().size() == 4u; }, 3000, 3))
         << "bars over the leader and his three men; drawn " << bars->GetDrawRecord().size();
     for (const HudPlayer_FollowerDurability::Drawn& d : bars->GetDrawRecord())
         EXPECT_FLOAT_EQ(d.length, HudPlayer_FollowerDurability::kBarWidth) << "all at full armour";

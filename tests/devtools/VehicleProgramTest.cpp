@@ -1035,7 +1035,19 @@ TEST_F(CarsTwoPlayerProgramTest, TheSecondSoldierMansTheBikesGunAndTheFirstRides
 class CarsPictureProgramTest : public VehicleProgramTest {
 protected:
     const char* Batch() const override { return "cars.bat"; }
-    ViewSize View() const override { return {480, 270}; }
+    // The smallest view that still shows both: each read is a hue
+    // relation over a square of pixels (and a count of red ones in a
+    // square of 33), and every drawn pixel costs in software.
+    ViewSize View() const override { return {192, 108}; }
+    // The 40 frames of two steps before the read stay undrawn and only the
+    // read frame is drawn: its exposure is still on its way to the scene's
+    // light, a little darker than a settled one, and the reads compare the
+    // channels of the pixels they take (the olive's green leads its blue by
+    // some 35 levels in it, the bike shows twice the red pixels asked for).
+    void SettleUndrawn() {
+        m_app->draw = false;
+        Frames(*m_app, 40, 2);
+    }
     // The pixels of the frame in a square of `half` pixels round the
     // point's place on screen that pass `test`, and their mean colour;
     // false when the point is off screen.
@@ -1065,7 +1077,7 @@ protected:
 TEST_F(CarsPictureProgramTest, TheArmouredCarShowsOliveAndTheBikeRed) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
-    FramesBeforeRead(*m_app, 40, 2);
+    SettleUndrawn();
     auto* striker = programgl::OnlyOne<VehicleStriker>(*scene);
     auto* bike = programgl::OnlyOne<VehicleBike>(*scene);
     ASSERT_TRUE(striker && bike);
@@ -1101,7 +1113,10 @@ namespace vehicle_program_test {
 // dust rings blown along the ground below, the fire button fires both
 // forward guns, W flies it ahead, and let go it sinks and lands with one
 // thud. In the 409 the laser sight swings down to the nearest ant below
-// and the gatling fires once its barrels have spun up.
+// and the gatling fires once its barrels have spun up. What waits on the
+// game's time (the rotor's spin-up and spin-down, the climb, ten seconds
+// aloft, the sinking to the ground) runs in frames of three steps; the
+// walks to the doors, the presses and the mouse keep frames of one.
 class HeliProgramTest : public CarsProgramTest {
 protected:
     const char* Batch() const override { return "heli.bat"; }
@@ -1148,48 +1163,48 @@ TEST_F(HeliProgramTest, TheVuduviBoardsThe302SpinsItUpLiftsOffFiresBothGunsFlies
     ASSERT_TRUE(WalkIntoReach(*heli, *player));
     Press(kRide);
     ASSERT_EQ(heli->seats[0].occupant, player);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 1))
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 3))
         << "the rotor spins up to idle";
     EXPECT_TRUE(Playing(heli->sounds, VehicleHelicopterBase::kSeIdle)) << "the idle chop";
     EXPECT_NEAR(Height(*heli), rest, 0.3f) << "at idle it stays on the ground";
 
     keys.buttons[kCollective].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return Height(*heli) > rest + 1.0f; }, 400, 1)) << "it lifts off";
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return Height(*heli) > rest + 1.0f; }, 400, 3)) << "it lifts off";
     EXPECT_GT(heli->rotor.spin, heli->GetHoverSpin());
     EXPECT_TRUE(Playing(heli->sounds, VehicleHelicopterBase::kSeFlying)) << "the flying chop";
     EXPECT_GT(Rings(*heli), 0u) << "dust rings on the ground below";
-    Frames(*m_app, 60, 2);
+    Frames(*m_app, 40, 3);
     EXPECT_GT(Height(*heli), rest + 4.0f) << "climbing";
 
     // Both forward guns fire from the one trigger.
     const int32_t ammo[2] = {heli->WeaponSlots()[0].Live()->ammo, heli->WeaponSlots()[1].Live()->ammo};
     keys.buttons[kSeatFire].held = 1;
-    Frames(*m_app, 30, 1);
+    Frames(*m_app, 10, 3);
     keys.buttons[kSeatFire].held = 0;
     EXPECT_LT(heli->WeaponSlots()[0].Live()->ammo, ammo[0]) << "the left gun fired";
     EXPECT_LT(heli->WeaponSlots()[1].Live()->ammo, ammo[1]) << "the right gun fired";
 
     const float startZ = heli->GetPosition().z;
     keys.buttons[kForward].held = 1;
-    Frames(*m_app, 90, 1);
+    Frames(*m_app, 30, 3);
     keys.buttons[kForward].held = 0;
     EXPECT_GT(heli->GetPosition().z, startZ + 3.0f) << "flown ahead";
     EXPECT_NEAR(player->GetPosition().z, heli->seats[0].world.m[3][2], 0.5f) << "he rides along";
     EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 1.0f);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetAirborneTime() >= 10.0f; }, 700, 1));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetAirborneTime() >= 10.0f; }, 700, 3));
     EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 3.0f) << "ten seconds aloft, enemies see it three times as far";
 
     keys.buttons[kCollective].held = 0;
     ASSERT_TRUE(heli->sounds.GetPreset(VehicleHelicopterBase::kSeLanding)->HasCue());
     const size_t thuds = m_sounds.started.size();
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->landingSounds > 0; }, 1500, 2)) << "let go, it sinks and lands";
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->landingSounds > 0; }, 1500, 3)) << "let go, it sinks and lands";
     EXPECT_EQ(heli->landingSounds, 1) << "one thud";
     EXPECT_EQ(m_sounds.started.size() > thuds, true) << "heard";
-    Frames(*m_app, 60, 2);
+    Frames(*m_app, 40, 3);
     EXPECT_EQ(heli->landingSounds, 1) << "resting, no more thuds";
     Press(kRide);
     EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin == 0.0f; }, 1200, 2)) << "empty, it spins down";
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin == 0.0f; }, 1200, 3)) << "empty, it spins down";
 }
 
 TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFiresOnceSpunUp) {
@@ -1212,7 +1227,7 @@ TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFir
     EXPECT_GT(laser->casts, 0);
 
     keys.buttons[kCollective].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetPosition().y > 10.0f; }, 900, 2)) << "up above the ants";
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetPosition().y > 10.0f; }, 900, 3)) << "up above the ants";
     keys.buttons[kCollective].held = 0;
     ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->lock.target != nullptr; }, 200, 1)) << "an ant locked";
     EXPECT_NE(dynamic_cast<GiantAnt*>(heli->lock.target), nullptr);
@@ -1251,7 +1266,7 @@ TEST_F(HeliProgramTest, TheVuduviTakesThe410sLeftGunnersSeatAimsHisCannonWithThe
     ASSERT_TRUE(WalkToSideDoor(*heli, *player, 0.6f, kRight)) << "to its left door";
     Press(kRide);
     ASSERT_EQ(heli->seats[1].occupant, player) << "the left gunner's seat";
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 1))
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 3))
         << "anybody aboard spins the rotor up to idle";
 
     keys.buttons[kMouseX].value = 48.0f;
@@ -1282,7 +1297,7 @@ protected:
 TEST_F(HeliPictureProgramTest, The302ShowsOliveUnderItsDarkRotor) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
-    FramesBeforeRead(*m_app, 40, 2);
+    SettleUndrawn();
     auto* heli = programgl::OnlyOne<VehicleHelicopter302>(*scene);
     ASSERT_NE(heli, nullptr);
     m_app->probe = true;

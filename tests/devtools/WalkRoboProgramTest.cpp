@@ -64,6 +64,13 @@ protected:
         EXPECT_TRUE(reached) << "walking up to " << point.x << " " << point.y << " " << point.z;
         return reached;
     }
+    // `steps` steps of the game in frames of three (the last frame takes
+    // what is left): the same run as frames of one step, a third of them
+    // drawn.
+    void Steps(int steps) {
+        Frames(*m_app, steps / 3, 3);
+        if (steps % 3) Frames(*m_app, 1, steps % 3);
+    }
     void RidePress(int32_t pad) {
         Sticks(pad, 0.0f, 0.0f, 0.0f, 0.0f, pal::pad::kB);
         Frames(*m_app, 1, 1);
@@ -195,7 +202,7 @@ TEST_F(WalkRoboProgramTest, TheGroundRobotWalksTheSticksEightDirectionsAndDodges
         const mt::Vector before = ground->GetPosition();
         const mt::Matrix facing = ground->GetWorld();
         Sticks(0, c.x, c.y, 0.0f, 0.0f);
-        Frames(*m_app, 40, 1);
+        Steps(40);
         EXPECT_EQ(ground->CurrentAction(), Vehicle502_GroundRobo::kWalk);
         const mt::Vector moved = mt::Vec3Sub(ground->GetPosition(), before);
         const float across = mt::Vec3Dot(moved, facing.GetRow(0)), along = mt::Vec3Dot(moved, facing.GetRow(2));
@@ -205,7 +212,7 @@ TEST_F(WalkRoboProgramTest, TheGroundRobotWalksTheSticksEightDirectionsAndDodges
             EXPECT_GT((across * -c.x + along * c.y) / length, std::cos(25.0f * 3.1415927f / 180.0f))
                 << "moved " << across << " across, " << along << " along";
         Neutral(0);
-        Frames(*m_app, 60, 1);
+        Steps(60);
     }
     EXPECT_TRUE(FramesUntil(*m_app, [&] { return ground->CurrentAction() == Vehicle502_GroundRobo::kStand; }, 60));
 

@@ -6,6 +6,7 @@
 
 #include "game/bullets/ShockWaveBullet01.h"
 #include "game/bullets/SlashWaveBullet01.h"
+#include "platform/gpu/Gpu.h"
 #include "tests/game/bullets/BulletGlRig.h"
 #include "tests/game/bullets/SolidRig.h"
 
@@ -43,6 +44,29 @@ protected:
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
         const uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
         return std::abs(p[0] - picture[0]) + std::abs(p[1] - picture[1]) + std::abs(p[2] - picture[2]) >= 90;
+    }
+    // Steps the scene `steps` times with only the last kDrawnBeforeRead
+    // drawn: the draws of those before are left out (as the program leaves
+    // out an undrawn frame's), the scene steps as in a drawn frame. The
+    // exposure goes halfway to the picture's light in each drawn step, so
+    // after eight it is within 1/256 of where steps drawn throughout have
+    // it. The render thread is idle at each switch, so which steps are
+    // drawn is decided by step, not by timing.
+    static constexpr int kDrawnBeforeRead = 8;
+    void StepsBeforeRead(int steps) {
+        const int undrawn = steps > kDrawnBeforeRead ? steps - kDrawnBeforeRead : 0;
+        Dev().WaitIdle();
+        struct Undrawn {
+            Undrawn() { pal::gpu::AbandonDrawing(true); }
+            ~Undrawn() { pal::gpu::AbandonDrawing(false); }
+        };
+        {
+            const Undrawn off;
+            for (int i = 0; i < undrawn; ++i) m_scene->Step(1);
+            Dev().WaitIdle();
+        }
+        for (int i = undrawn; i < steps; ++i) m_scene->Step(1);
+        Dev().WaitIdle();
     }
     static bool RedAt(const SceneCamera& camera, const std::vector<uint8_t>& picture, const Vector& at) {
         int x = 0, y = 0;
@@ -85,8 +109,8 @@ TEST_F(WaveBulletGlTest, AWaveOfTypeOneLeavesRubbleWhereItPassedAndAPlainWaveNon
         ShockWaveBullet01* wave = Wave(node, 1.0f, {-3.0f, 0.5f, 0.0f, 1.0f});
         ASSERT_NE(wave, nullptr);
         const xgs::game::SceneObjectHandle keep = wave->LockSelf();
-        for (int i = 0; i < 110; ++i) m_scene->Step(1);
-        Dev().WaitIdle();
+        // The steps before the read undrawn but the last eight.
+        StepsBeforeRead(110);
         const std::vector<uint8_t> shown = Frame();
         EXPECT_FALSE(wave->Control().m_finished);
         const uint8_t* p = &shown[(static_cast<size_t>(y) * kWidth + x) * 4];

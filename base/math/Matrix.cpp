@@ -55,17 +55,13 @@ void PerspectiveFovOfHand(Matrix& m, float fovY, float aspect, float zNear, floa
 }  // namespace
 
 void Matrix::Multiply(Matrix& out, const Matrix& a, const Matrix& b) {
-    // b is read whole and each row of a before the same row of out is
-    // written, so out may be a or b; every element is read once.
-    float bm[4][4];
-    for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < 4; ++j) bm[k][j] = b.m[k][j];
+    Matrix r;
     for (int i = 0; i < 4; ++i) {
-        const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
-        float row[4];
-        for (int j = 0; j < 4; ++j) row[j] = a0 * bm[0][j] + a1 * bm[1][j] + a2 * bm[2][j] + a3 * bm[3][j];
-        for (int j = 0; j < 4; ++j) out.m[i][j] = row[j];
+        for (int j = 0; j < 4; ++j) {
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+        }
     }
+    out = r;
 }
 
 bool Matrix::Inverse(Matrix& out, const Matrix& m) {

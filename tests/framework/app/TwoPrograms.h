@@ -141,6 +141,28 @@ inline std::string After(const std::string& text, const std::string& fragment) {
     return text.substr(begin, text.find('\n', begin) - begin);
 }
 
+// The last `count` lines of a program's log without its object traces (the
+// loads and releases of textures, materials and files, hundreds at an end):
+// what a failure message shows first, as a sanitizer's report or the last
+// step before a crash sits at the log's end and a long message is cut.
+inline std::string LogTail(const std::string& text, size_t count = 60) {
+    static constexpr std::string_view kObjectTraces[] = {"TextureFile(", "Material(", "FileBufferCacheBase(",
+                                                         "ResourceManager::AddResource"};
+    std::vector<std::string_view> kept;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        bool trace = false;
+        for (std::string_view t : kObjectTraces) trace = trace || line.substr(0, t.size()) == t;
+        if (!trace) kept.push_back(line);
+    }
+    std::string tail;
+    for (size_t i = kept.size() > count ? kept.size() - count : 0; i < kept.size(); ++i) tail.append(kept[i]).append("\n");
+    return tail;
+}
+
 class TwoProgramTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -201,8 +223,10 @@ protected:
             SCOPED_TRACE(m_logs[i]);
             const int status = End(m_programs[i]);
             ASSERT_NE(status, -1) << "the program did not end";
-            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << ReadText(m_logs[i]);
-            EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(m_logs[i]);
+            // The whole logs follow from TearDown.
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status)
+                                           << "; the last lines of its log:\n" << LogTail(ReadText(m_logs[i]));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the last lines of its log:\n" << LogTail(ReadText(m_logs[i]));
         }
     }
 

@@ -147,8 +147,13 @@ private:
 struct MotionStep {
     MotionStep(float velocityDamping, const tpk::mt::Vector& acceleration)
         : damping(velocityDamping), ax(acceleration.x), ay(acceleration.y), az(acceleration.z) {}
-    // The velocity (vx, vy, vz) damped, then accelerated, into v.
-    [[gnu::always_inline]] void Velocity(tpk::mt::Vector& v, float vx, float vy, float vz) const {
+    // One step of a record: the position moved by the velocity, then the
+    // velocity damped and accelerated.
+    [[gnu::always_inline]] void Advance(float* position, tpk::mt::Vector& v) const {
+        const float vx = v.x, vy = v.y, vz = v.z;
+        position[0] += vx;
+        position[1] += vy;
+        position[2] += vz;
         v.x = vx * damping + ax;
         v.y = vy * damping + ay;
         v.z = vz * damping + az;

@@ -70,23 +70,17 @@ void LineParticleEmitterCore::Update() {
     EmitWhenDue();
     RetireDead();
     const InitParam& p = m_param;
-    const bool tailFollowsOfParam = p.m_tail_mode == 0;
-    const MotionStep motionOfParam(p.m_velocity_damping, p.m_acceleration);
     m_ring.ForEachRun([&](LineParticleRecord* records, uint64_t n) {
-        const bool tailFollows = tailFollowsOfParam;
-        const MotionStep motion = motionOfParam;
+        const bool tailFollows = p.m_tail_mode == 0;
+        const MotionStep motion(p.m_velocity_damping, p.m_acceleration);
         for (uint64_t i = 0; i < n; ++i) {
             LineParticleRecord& record = records[i];
             if (tailFollows) std::memcpy(record.tail.position, record.head.position, sizeof(float) * 4);
-            const float vx = record.m_velocity.x, vy = record.m_velocity.y, vz = record.m_velocity.z;
-            record.head.position[0] += vx;
-            record.head.position[1] += vy;
-            record.head.position[2] += vz;
             StepColor(record.head.color, record.m_color_step);
             const float widthStep = record.m_width_step;
             record.head.halfWidth += widthStep;
             record.tail.halfWidth += widthStep;
-            motion.Velocity(record.m_velocity, vx, vy, vz);
+            motion.Advance(record.head.position, record.m_velocity);
             record.m_life -= 1;
         }
     });

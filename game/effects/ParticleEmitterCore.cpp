@@ -69,18 +69,12 @@ void ParticleEmitterCore::Update() {
     EmitWhenDue();
     RetireDead();
     const InitParam& p = m_param;
-    const float lastCellOfParam = p.m_cell_count > 0 ? static_cast<float>(p.m_cell_count - 1) : 0.0f;
-    const MotionStep motionOfParam(p.m_velocity_damping, p.m_acceleration);
     m_ring.ForEachRun([&](ParticleRecord* records, uint64_t n) {
-        const float lastCell = lastCellOfParam;
-        const MotionStep motion = motionOfParam;
+        const float lastCell = p.m_cell_count > 0 ? static_cast<float>(p.m_cell_count - 1) : 0.0f;
+        const MotionStep motion(p.m_velocity_damping, p.m_acceleration);
         for (uint64_t i = 0; i < n; ++i) {
             ParticleRecord& record = records[i];
             xgl::ren::ParticleRecord& d = record.draw;
-            const float vx = record.m_velocity.x, vy = record.m_velocity.y, vz = record.m_velocity.z;
-            d.position[0] += vx;
-            d.position[1] += vy;
-            d.position[2] += vz;
             d.size += record.m_size_growth;
             const float spin = record.m_spin;
             d.angle += spin;
@@ -89,7 +83,7 @@ void ParticleEmitterCore::Update() {
             if (cell > lastCell) cell = lastCell;
             record.m_cell_position = cell;
             d.frame = static_cast<uint8_t>(cell);
-            motion.Velocity(record.m_velocity, vx, vy, vz);
+            motion.Advance(d.position, record.m_velocity);
             record.m_life -= 1;
             record.m_spin = spin * motion.damping;
         }

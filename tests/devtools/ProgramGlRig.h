@@ -224,10 +224,8 @@ protected:
 
     // Frames before a picture is read: n frames as Frames runs them, only the
     // last kDrawnBeforeRead of them drawn (those before stay undrawn: the
-    // scene steps as in a drawn frame). The exposure goes halfway to the
-    // picture's light in each drawn frame, so it is within 1/256 of where
-    // frames drawn throughout would have it.
-    static constexpr int kDrawnBeforeRead = 8;
+    // scene steps as in a drawn frame).
+    static constexpr int kDrawnBeforeRead = deferredtest::kDrawnBeforeRead;
     void FramesBeforeRead(testsupport::ProbedApplication& app, int n, int ticks = 2) {
         const int drawn = n < kDrawnBeforeRead ? n : kDrawnBeforeRead;
         app.draw = false;

@@ -45,16 +45,14 @@ protected:
         const uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
         return std::abs(p[0] - picture[0]) + std::abs(p[1] - picture[1]) + std::abs(p[2] - picture[2]) >= 90;
     }
-    // Steps the scene `steps` times with only the last kDrawnBeforeRead
-    // drawn: the draws of those before are left out (as the program leaves
-    // out an undrawn frame's), the scene steps as in a drawn frame. The
-    // exposure goes halfway to the picture's light in each drawn step, so
-    // after eight it is within 1/256 of where steps drawn throughout have
-    // it. The render thread is idle at each switch, so which steps are
-    // drawn is decided by step, not by timing.
-    static constexpr int kDrawnBeforeRead = 8;
+    // Steps the scene `steps` times with only the last
+    // deferredtest::kDrawnBeforeRead drawn: the draws of those before are
+    // left out (as the program leaves out an undrawn frame's), the scene
+    // steps as in a drawn frame. The render thread is idle at each switch,
+    // so which steps are drawn is decided by step, not by timing.
     void StepsBeforeRead(int steps) {
-        const int undrawn = steps > kDrawnBeforeRead ? steps - kDrawnBeforeRead : 0;
+        const int drawn = deferredtest::kDrawnBeforeRead;
+        const int undrawn = steps > drawn ? steps - drawn : 0;
         Dev().WaitIdle();
         struct Undrawn {
             Undrawn() { pal::gpu::AbandonDrawing(true); }

@@ -241,6 +241,52 @@ TEST(ParticleEmitterTest, AParticleOfLifeLMovesLTimesAndIsDrawnOnlyWhileAlive) {
     }
 }
 
+// Each step moves a particle by its velocity, then damps the velocity and
+// adds the acceleration; a line particle's head moves the same way.
+TEST(ParticleEmitterTest, EachStepMovesByTheVelocityThenDampsAndAcceleratesIt) {
+    constexpr float kDamping = 0.5f;
+    constexpr Vector kAcceleration{0.25f, -0.1f, 0.0f, 0.0f};
+    // Where a particle leaving (1, 2, 3) at (0, 1, 0) stands after each step.
+    auto expected = [&](int steps) {
+        Vector at{1.0f, 2.0f, 3.0f, 1.0f}, v{0.0f, 1.0f, 0.0f, 0.0f};
+        for (int i = 0; i < steps; ++i) {
+            at = {at.x + v.x, at.y + v.y, at.z + v.z, 1.0f};
+            v = {v.x * kDamping + kAcceleration.x, v.y * kDamping + kAcceleration.y,
+                 v.z * kDamping + kAcceleration.z, 0.0f};
+        }
+        return at;
+    };
+    ParticleEmitterCore::InitParam p = Straight(60, 1.0f);
+    p.m_velocity_damping = kDamping;
+    p.m_acceleration = kAcceleration;
+    ParticleEmitterCore core;
+    core.Setup(p);
+    core.Emit({1.0f, 2.0f, 3.0f, 1.0f}, kUp, 1);
+    LineParticleEmitterCore::InitParam lp;
+    lp.m_initial_count = 4;
+    lp.m_cone_angle_min = lp.m_cone_angle_max = 0.0f;
+    lp.m_speed_min = lp.m_speed_max = 1.0f;
+    lp.m_velocity_damping = kDamping;
+    lp.m_acceleration = kAcceleration;
+    LineParticleEmitterCore line;
+    line.Setup(lp);
+    line.Emit({1.0f, 2.0f, 3.0f, 1.0f}, kUp, 1);
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        core.Update();
+        line.Update();
+        const Vector want = expected(step);
+        ASSERT_EQ(core.RingCount(), 1u);
+        ASSERT_EQ(line.RingCount(), 1u);
+        const float* moved[2] = {core.Ring().At(0).draw.position, line.Ring().At(0).head.position};
+        for (const float* at : moved) {
+            EXPECT_NEAR(at[0], want.x, 1e-5f);
+            EXPECT_NEAR(at[1], want.y, 1e-5f);
+            EXPECT_NEAR(at[2], want.z, 1e-5f);
+        }
+    }
+}
+
 // Frames may take several steps: a particle that is drawn, then dies and is
 // retired within one frame's steps must not stay in the list the render
 // thread draws (it reads the list, never the ring the steps change).

@@ -24,6 +24,12 @@ namespace deferredtest {
 
 namespace gpu = pal::gpu;
 
+// Drawn frames (or steps) before a picture is read, those before left
+// undrawn: the exposure goes halfway to the picture's light in each drawn
+// one, so after eight it is within 1/256 of where it stands when every one
+// is drawn.
+inline constexpr int kDrawnBeforeRead = 8;
+
 // Runs the function on the process device's render thread and waits for it
 // (main thread, while the render thread runs).
 inline void RunOnRenderThread(const std::function<void(xgl::gs::Context&)>& work) {

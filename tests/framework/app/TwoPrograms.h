@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -154,9 +155,9 @@ inline std::string LogTail(const std::string& text, size_t count = 60) {
         const size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        bool trace = false;
-        for (std::string_view t : kObjectTraces) trace = trace || line.substr(0, t.size()) == t;
-        if (!trace) kept.push_back(line);
+        if (std::none_of(std::begin(kObjectTraces), std::end(kObjectTraces),
+                         [&](std::string_view t) { return line.starts_with(t); }))
+            kept.push_back(line);
     }
     std::string tail;
     for (size_t i = kept.size() > count ? kept.size() - count : 0; i < kept.size(); ++i) tail.append(kept[i]).append("\n");

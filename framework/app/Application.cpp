@@ -436,16 +436,20 @@ bool Application::CreateFileSystemStep() {
     // where they are read. The usual cause, a program started outside its
     // data folder, is told on stderr whether tracing is on or not; the program
     // then ends, having nothing to show.
-    std::vector<std::string> unbound;
+    std::vector<tpk::fs::UnboundArchive> unbound;
     const bool complete = tpk::fs::StartGameFileSystem(&unbound);
     if (!complete) {
         char folder[1024] = ".";
         if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
-        // The archives that are not there, and those that are there but
-        // could not be read, each named.
+        // The archives that are not there, those that are there but damaged
+        // (each with what is wrong), and those that could not be opened.
         std::vector<std::string> missing, unreadable;
-        for (const std::string& archive : unbound)
-            (::access(archive.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive);
+        for (const tpk::fs::UnboundArchive& archive : unbound) {
+            if (!archive.damage.empty())
+                std::fprintf(stderr, "vexara: %s is damaged: %s\n", archive.path.c_str(), archive.damage.c_str());
+            else
+                (::access(archive.path.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive.path);
+        }
         const auto list = [](const std::vector<std::string>& names) {
             std::string text;
             for (size_t i = 0; i < names.size(); ++i)

@@ -443,12 +443,10 @@ bool Application::CreateFileSystemStep() {
         if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
         // The archives that are not there, those that are there but damaged
         // (each with what is wrong), and those that could not be opened.
-        std::vector<std::string> missing, unreadable;
+        std::vector<std::string> missing, damaged, unreadable;
         for (const tpk::fs::UnboundArchive& archive : unbound) {
-            if (!archive.damage.empty())
-                std::fprintf(stderr, "vexara: %s is damaged: %s\n", archive.path.c_str(), archive.damage.c_str());
-            else
-                (::access(archive.path.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive.path);
+            if (!archive.damage.empty()) damaged.push_back(archive.path + " is damaged: " + archive.damage);
+            else (::access(archive.path.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive.path);
         }
         const auto list = [](const std::vector<std::string>& names) {
             std::string text;
@@ -462,6 +460,7 @@ bool Application::CreateFileSystemStep() {
                          "does)\n",
                          missing.size() == 1 ? "archive" : "archives", list(missing).c_str(),
                          missing.size() == 1 ? "is" : "are", folder);
+        for (const std::string& line : damaged) std::fprintf(stderr, "vexara: %s\n", line.c_str());
         if (!unreadable.empty())
             std::fprintf(stderr, "vexara: the game %s %s in %s cannot be read\n",
                          unreadable.size() == 1 ? "archive" : "archives", list(unreadable).c_str(), folder);

@@ -71,6 +71,9 @@ void ModelGpuData::SetWorldMatrix(const tpk::mt::Matrix& world) {
 }
 
 void ModelGpuData::UpdateWorldMatrices(int32_t n) {
+    // Whoever moved a node before this call moved the model: its bounds
+    // follow, or a model that walked away is culled at its old place.
+    boundsDirty = true;
     const int32_t count = static_cast<int32_t>(nodes.size());
     if (n < 0 || n >= count || nodes[n].child < 0) return;
     // The subtree ends at the next sibling of n or of its nearest ancestor

@@ -15,6 +15,7 @@
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
 #include "devtools/console/PadScript.h"
+#include "devtools/console/KeyScript.h"
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
@@ -274,6 +275,7 @@ const CommandRow kCommands[] = {
     {u"network_hit", &db::NetworkHit, {I, I, F, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
+    {u"key_script", &db::KeyScriptCommand, {T, E}},
     // Our own: a batch file run once the online game runs.
     {u"game_batch", &db::GameBatch, {T, E}},
     // Our own: a public lobby named by the text, and a search that traces

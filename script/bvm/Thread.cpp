@@ -805,7 +805,10 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
         &&op_link,    &&op_load_gg, &&op_load_gl, &&op_load_lg, &&op_load_ll, &&op_load_inc, &&op_load_dec,
         &&op_loadl_inc, &&op_loadl_dec, &&op_dup_setv, &&op_dup_storel, &&op_dup_add, &&op_dup_mul, &&op_framesub_storel,
         &&op_add_setv, &&op_sub_setv, &&op_add_imm, &&op_sub_imm, &&op_mul_imm, &&op_lt_imm, &&op_le_imm,
-        &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm,
+        &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm, &&op_and_imm, &&op_or_imm, &&op_xor_imm,
+        &&op_cmp_branch, &&op_imm_cmp_branch, &&op_load_imm_cmp_branch, &&op_loadl_imm_cmp_branch,
+        &&op_step_var, &&op_step_local, &&op_step_var_branch, &&op_step_local_branch,
+        &&op_framesub_storel_call, &&op_frameadd_load, &&op_frameadd_loadl, &&op_setv_ret,
     };
     static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kHandlerCount);
     const DecodedOp* const table = m_decoded->ops.data();
@@ -1150,6 +1153,132 @@ op_eq_imm: BVM_IMMEDIATE(n == t ? 1u : 0u);
 op_ne_imm: BVM_IMMEDIATE(n != t ? 1u : 0u);
 op_ge_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) >= static_cast<int32_t>(t) ? 1u : 0u);
 op_gt_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) > static_cast<int32_t>(t) ? 1u : 0u);
+op_and_imm: BVM_IMMEDIATE(n & t);
+op_or_imm: BVM_IMMEDIATE(n | t);
+op_xor_imm: BVM_IMMEDIATE(n ^ t);
+
+    // Runs ending in a branch or a call: the run's count up to its last
+    // instruction, which goes on as a jump does (and is the one a stop
+    // names).
+#define BVM_RUN_BRANCH(length, taken)                                       \
+    do {                                                                    \
+        count += (length) - 1;                                              \
+        d += (length) - 1;                                                  \
+        BVM_BRANCH(taken);                                                  \
+    } while (0)
+    // The compare's own result for a branch taken or not: the branch's
+    // outcomes are the compare's for JNZ (step 1), the others for JZ.
+#define BVM_COMPARED(taken) ((taken) == (d->step != 0) ? 1u : 0u)
+    // Whether the outcomes in `cond` hold for the signed compare of n and t.
+#define BVM_OUTCOME(n, t) \
+    (((d->cond >> ((static_cast<int32_t>(n) > static_cast<int32_t>(t)) + \
+                   (static_cast<int32_t>(n) >= static_cast<int32_t>(t)))) & 1u) != 0)
+op_cmp_branch: {
+    // The popped operand and the compare's result (1 or 0) stay in the
+    // slots they were left in.
+    if (top < 2) BVM_ALONE();
+    const uint32_t n = LowOf(stack[top - 1]);
+    const uint32_t t = tos;
+    const bool taken = BVM_OUTCOME(n, t);
+    SetLow(stack[top], t);
+    SetLow(stack[top - 1], BVM_COMPARED(taken));
+    top -= 2;
+    tos = LowOf(stack[top]);
+    BVM_RUN_BRANCH(2, taken);
+}
+op_imm_cmp_branch: {
+    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    const uint32_t n = tos;
+    const uint32_t t = static_cast<uint32_t>(d->arg);
+    const bool taken = BVM_OUTCOME(n, t);
+    SetLow(stack[top + 1], t);
+    SetLow(stack[top], BVM_COMPARED(taken));
+    --top;
+    tos = LowOf(stack[top]);
+    BVM_RUN_BRANCH(3, taken);
+}
+#define BVM_LOAD_IMM_CMP_BRANCH(index)                                      \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t n = LowOf(*v);                                       \
+        const uint32_t t = static_cast<uint32_t>(d[1].arg);                 \
+        const bool taken = BVM_OUTCOME(n, t);                               \
+        BVM_SPILL();                                                        \
+        SetLow(stack[top + 1], BVM_COMPARED(taken));                        \
+        SetLow(stack[top + 2], t);                                          \
+        BVM_RUN_BRANCH(4, taken);                                           \
+    } while (0)
+op_load_imm_cmp_branch: BVM_LOAD_IMM_CMP_BRANCH(static_cast<uint32_t>(d->arg));
+op_loadl_imm_cmp_branch: BVM_LOAD_IMM_CMP_BRANCH(frame + static_cast<uint32_t>(d->arg));
+    // The stepped value is left in the two slots above the top, as the
+    // push, the copy and the store leave it.
+#define BVM_STEP_VARIABLE(index)                                            \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t r = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step)); \
+        SetLow(*v, r);                                                      \
+        SetLow(stack[top + 2], r);                                          \
+        BVM_PUSH(r);                                                        \
+        count += 3;                                                         \
+        d += 3;                                                             \
+        BVM_NEXT();                                                         \
+    } while (0)
+op_step_var: BVM_STEP_VARIABLE(static_cast<uint32_t>(d->arg));
+op_step_local: BVM_STEP_VARIABLE(frame + static_cast<uint32_t>(d->arg));
+#define BVM_STEP_VARIABLE_BRANCH(index)                                     \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t r = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step)); \
+        SetLow(*v, r);                                                      \
+        BVM_SPILL();                                                        \
+        SetLow(stack[top + 1], r);                                          \
+        SetLow(stack[top + 2], r);                                          \
+        const bool taken = (r != 0) == (d->cond != 0);                      \
+        BVM_RUN_BRANCH(5, taken);                                           \
+    } while (0)
+op_step_var_branch: BVM_STEP_VARIABLE_BRANCH(static_cast<uint32_t>(d->arg));
+op_step_local_branch: BVM_STEP_VARIABLE_BRANCH(frame + static_cast<uint32_t>(d->arg));
+op_framesub_storel_call: {
+    const uint32_t moved = frame - static_cast<uint32_t>(d->arg);
+    Slot* const v = slotOf(moved + static_cast<uint32_t>(d[1].arg));
+    if (!v || top < 1) BVM_ALONE();
+    frame = moved;
+    SetLow(*v, tos);
+    // The stored value's slot takes the return address.
+    const Slot address = reinterpret_cast<uintptr_t>(begin + d[2].offset + d[2].length);
+    stack[top] = address;
+    tos = static_cast<uint32_t>(address);
+    count += 2;
+    d += 2;
+    BVM_GO(table + d->arg, true);
+}
+#define BVM_FRAME_ADD_LOAD(local)                                           \
+    do {                                                                    \
+        const uint32_t moved = frame + static_cast<uint32_t>(d->arg);      \
+        Slot* const v = slotOf(((local) ? moved : 0u) + static_cast<uint32_t>(d[1].arg)); \
+        if (!v || top + 1 >= stackSlots) BVM_ALONE();                       \
+        frame = moved;                                                      \
+        BVM_PUSH(LowOf(*v));                                                \
+        BVM_NEXT2();                                                        \
+    } while (0)
+op_frameadd_load: BVM_FRAME_ADD_LOAD(false);
+op_frameadd_loadl: BVM_FRAME_ADD_LOAD(true);
+op_setv_ret: {
+    Slot* const v = slotOf(static_cast<uint32_t>(d->arg));
+    if (!v || top < 2) BVM_ALONE();
+    const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top - 1]));
+    if (address < begin || address >= begin + codeSize) BVM_ALONE();
+    SetLow(*v, tos);
+    BVM_SPILL();
+    top -= 2;
+    tos = LowOf(stack[top]);
+    ++count;
+    ++d;
+    BVM_GO(table + entryOf[address - begin], true);
+}
 
 stopAtCap:
     // The exact run ends at the cap; the wide one hands over to it.
@@ -1180,6 +1309,13 @@ leave:
 #undef BVM_DUP_STORE
 #undef BVM_BINARY_STORE
 #undef BVM_IMMEDIATE
+#undef BVM_RUN_BRANCH
+#undef BVM_OUTCOME
+#undef BVM_COMPARED
+#undef BVM_LOAD_IMM_CMP_BRANCH
+#undef BVM_STEP_VARIABLE
+#undef BVM_STEP_VARIABLE_BRANCH
+#undef BVM_FRAME_ADD_LOAD
     SetLow(stack[top], tos);
     m_ip = begin + d->offset;
     // Step names the instruction it runs itself; a stop at the cap names the

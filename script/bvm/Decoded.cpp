@@ -150,6 +150,9 @@ uint8_t FusedRunAt(std::vector<DecodedOp>& ops, size_t at) {
     DecodedOp& d = ops[at];
     const auto h = [&](size_t k) { return ops[at + k].handler; };
     const bool load = d.handler == kLoad || d.handler == kLoadL;
+    if (d.handler == kLoad && Consecutive(ops, at, 6) && h(1) == kLoad && h(2) == kDup && h(3) == kMulI &&
+        (h(4) == kAddI || h(4) == kSubI) && h(5) == kSetV)
+        return h(4) == kAddI ? kSquareAdd : kSquareSub;
     // LOAD x, INC/DEC, DUP, SETV x (or the local forms), and a branch on it.
     if (load && Consecutive(ops, at, 4) && (h(1) == kIncI || h(1) == kDecI) && h(2) == kDup &&
         h(3) == (d.handler == kLoad ? kSetV : kStoreL) && ops[at + 3].arg == d.arg) {
@@ -171,6 +174,29 @@ uint8_t FusedRunAt(std::vector<DecodedOp>& ops, size_t at) {
         d.step = h(2) == kJnz ? 1 : 0;
         return kImmCompareBranch;
     }
+    const auto callsWithArgument = [&](size_t from) {
+        return Consecutive(ops, at, from + 3) && h(from) == kFrameSub && h(from + 1) == kStoreL && h(from + 2) == kCall;
+    };
+    if (d.handler == kLoadL && (h(1) == kIncI || h(1) == kDecI) && callsWithArgument(2)) {
+        d.step = h(1) == kIncI ? 1 : -1;
+        return kStepLocalCall;
+    }
+    if (d.handler == kLoadL && Consecutive(ops, at, 3) && h(1) == kPushI && (h(2) == kAddI || h(2) == kSubI) &&
+        callsWithArgument(3))
+        return kLocalImmCall;
+    if ((d.handler == kAddI || d.handler == kSubI) && Consecutive(ops, at, 3) && h(1) == kSetV && h(2) == kRet)
+        return d.handler == kAddI ? kAddSetVRet : kSubSetVRet;
+    if (load && Consecutive(ops, at, 3) && h(1) == kPushI) {
+        const bool global = d.handler == kLoad;
+        switch (h(2)) {
+        case kAddI: return global ? kLoadAddImm : kLoadLAddImm;
+        case kSubI: return global ? kLoadSubImm : kLoadLSubImm;
+        case kMulI: return global ? kLoadMulImm : kLoadLMulImm;
+        default: break;
+        }
+    }
+    if (d.handler == kLoadL && Consecutive(ops, at, 2) && h(1) == kSetV)
+        return Consecutive(ops, at, 3) && h(2) == kRet ? kLoadLSetVRet : kLoadLSetV;
     if (d.handler == kFrameSub && Consecutive(ops, at, 3) && h(1) == kStoreL && h(2) == kCall)
         return kFrameSubStoreLCall;
     if (CompareOutcomes(d.handler) && Consecutive(ops, at, 2) && IsBranchOnTop(h(1))) {
@@ -180,6 +206,34 @@ uint8_t FusedRunAt(std::vector<DecodedOp>& ops, size_t at) {
     }
     if (!Consecutive(ops, at, 2)) return kSlow;
     return FusedHandlerOf(d.handler, h(1));
+}
+
+// The instructions a fused handler runs.
+size_t RunLength(uint8_t fused) {
+    switch (fused) {
+    case kSquareAdd:
+    case kSquareSub:
+    case kLocalImmCall: return 6;
+    case kStepVarBranch:
+    case kStepLocalBranch:
+    case kStepLocalCall: return 5;
+    case kStepVar:
+    case kStepLocal:
+    case kLoadImmCompareBranch:
+    case kLoadLImmCompareBranch: return 4;
+    case kImmCompareBranch:
+    case kFrameSubStoreLCall:
+    case kLoadAddImm:
+    case kLoadSubImm:
+    case kLoadMulImm:
+    case kLoadLAddImm:
+    case kLoadLSubImm:
+    case kLoadLMulImm:
+    case kLoadLSetVRet:
+    case kAddSetVRet:
+    case kSubSetVRet: return 3;
+    default: return fused >= kPlainOpCount ? 2 : 1;
+    }
 }
 
 // One instruction decoded; false when the bytes at `at` have no length (an
@@ -252,6 +306,12 @@ DecodedCode DecodeImage(const uint8_t* image, size_t size) {
     for (size_t i = 0; i + 1 < code.ops.size(); ++i) {
         const uint8_t fused = FusedRunAt(code.ops, i);
         if (fused != kSlow) code.ops[i].fused = fused;
+    }
+    // A pair that would swallow the start of a longer run leaves it whole:
+    // its first instruction runs alone and the longer run after it.
+    for (size_t i = 0; i + 1 < code.ops.size(); ++i) {
+        DecodedOp& d = code.ops[i];
+        if (RunLength(d.fused) == 2 && RunLength(code.ops[i + 1].fused) > 2) d.fused = d.handler;
     }
     return code;
 }

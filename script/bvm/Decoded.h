@@ -126,6 +126,26 @@ enum PlainOp : uint8_t {
     kFrameAddLoad,              // FRAMEADD n, LOAD x
     kFrameAddLoadL,             // FRAMEADD n, LOADL x
     kSetVRet,                   // SETV x, RET
+    // A variable and an immediate into a new value (`x + 1`, `n - 2`).
+    kLoadAddImm,                // LOAD x, PUSHI k, ADD ii
+    kLoadSubImm,                // LOAD x, PUSHI k, SUB ii
+    kLoadMulImm,                // LOAD x, PUSHI k, MUL ii
+    kLoadLAddImm,               // LOADL x, PUSHI k, ADD ii
+    kLoadLSubImm,               // LOADL x, PUSHI k, SUB ii
+    kLoadLMulImm,               // LOADL x, PUSHI k, MUL ii
+    kLoadLSetV,                 // LOADL x, SETV y
+    kLoadLSetVRet,              // LOADL x, SETV y, RET
+    // A square added to (or taken from) a variable (`s += v * v`).
+    kSquareAdd,                 // LOAD x, LOAD y, DUP, MUL ii, ADD ii, SETV z
+    kSquareSub,                 // LOAD x, LOAD y, DUP, MUL ii, SUB ii, SETV z
+    // A result stored and the function left (`g = g + r; return`).
+    kAddSetVRet,                // ADD ii, SETV x, RET
+    kSubSetVRet,                // SUB ii, SETV x, RET
+    // A call with a local stepped or moved by an immediate as its argument
+    // (`f(n - 1)`): `step` holds the step, or the immediate's operation is
+    // the third entry's.
+    kStepLocalCall,             // LOADL x, INC/DEC i, FRAMESUB n, STOREL y, CALL
+    kLocalImmCall,              // LOADL x, PUSHI k, ADD/SUB ii, FRAMESUB n, STOREL y, CALL
     kHandlerCount
 };
 

@@ -297,6 +297,22 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
                        "LOADL 1\nINC i\nDUP\nSTOREL 1\nJZ reset\nJMP loop\n"
                        "reset:\nPUSHI -2\nSTOREL 1\nJMP loop\n"
                        "sub:\nFRAMEADD 0\nLOADL 0\nPUSHI 3\nMUL ii\nSETV 0\nLOAD 0\nSETV 0\nRET\n";
+    // More runs: a variable and an immediate into a value, a local moved
+    // to a global (and returned), squares added and taken, results stored
+    // on the way out, and calls with a local stepped or moved as argument.
+    const char* moreRuns = ".globals 6\n.locals 32\n.function Main\nPUSHI 5\nSTOREL 0\nloop:\n"
+                           "LOAD 0\nPUSHI 3\nADD ii\nLOAD 1\nPUSHI 2\nSUB ii\nLOAD 2\nPUSHI 3\nMUL ii\n"
+                           "LOADL 0\nPUSHI 4\nADD ii\nLOADL 0\nPUSHI 1\nSUB ii\nLOADL 0\nPUSHI 5\nMUL ii\n"
+                           "ADD ii\nADD ii\nADD ii\nADD ii\nADD ii\nSETV 0\n"
+                           "LOAD 3\nLOAD 0\nDUP\nMUL ii\nADD ii\nSETV 3\nLOAD 4\nLOAD 1\nDUP\nMUL ii\nSUB ii\nSETV 4\n"
+                           "LOADL 0\nINC i\nFRAMESUB 1\nSTOREL 0\nCALL.2 twice\nFRAMEADD 1\n"
+                           "LOADL 0\nPUSHI 2\nSUB ii\nFRAMESUB 1\nSTOREL 0\nCALL.2 twice\nFRAMEADD 1\n"
+                           "LOADL 0\nPUSHI 7\nADD ii\nFRAMESUB 1\nSTOREL 0\nCALL.2 keep\nFRAMEADD 1\n"
+                           "LOADL 0\nDEC i\nFRAMESUB 1\nSTOREL 0\nCALL.2 sum\nFRAMEADD 1\n"
+                           "LOADL 0\nSETV 5\nJMP loop\n"
+                           "twice:\nLOADL 0\nLOADL 0\nADD ii\nLOAD 1\nADD ii\nSETV 1\nRET\n"
+                           "keep:\nLOADL 0\nSETV 2\nRET\n"
+                           "sum:\nLOAD 1\nLOADL 0\nSUB ii\nSETV 1\nRET\n";
     // A jump into the middle of an instruction (the operand bytes of PUSHI.3
     // 0 read as three NOPs).
     const char* misaligned = ".globals 1\n.function Main\nPUSHI.3 0\nNOP\nLOAD 0\nINC i\nSETV 0\nJMP.1 -8\n";
@@ -323,6 +339,9 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
         {"runs, one pass", runs, 60, true},
         {"runs, cap far past the image", runs, 30007, true},
         {"runs, cap far past the image on a fused branch", runs, 30033, true},
+        {"more runs, one pass", moreRuns, 90, true},
+        {"more runs, cap far past the image", moreRuns, 30011, true},
+        {"more runs, cap far past the image in a call", moreRuns, 30052, true},
         {"misaligned entry, cap far past the image", misaligned, 20003, true},
     };
     for (const Case& c : kCases) {
@@ -389,6 +408,14 @@ TEST(ThreadTest, DamagedCodeFaultsInARunWhereSingleStepsDo) {
          "CALL.2 f\nEND\nf:\nRET\n", "names no global"},
         {"return to no code after a store", ".globals 1\n.function Main\nPUSHI 77\nPUSHI 1\nSETV 0\nRET\n",
          "RET to an address outside"},
+        {"return to no code after a sum", ".globals 1\n.function Main\nPUSHI 77\nPUSHI 1\nPUSHI 2\nADD ii\nSETV 0\nRET\n",
+         "RET to an address outside"},
+        {"return to no code after a move", ".globals 1\n.locals 2\n.function Main\nPUSHI 77\nLOADL 0\nSETV 0\nRET\n",
+         "RET to an address outside"},
+        {"call with an argument in no local", ".globals 1\n.locals 2\n.function Main\nLOADL 0\nDEC i\nFRAMESUB 9\n"
+         "STOREL 0\nCALL.2 f\nEND\nf:\nRET\n", "names no global"},
+        {"square of no variable", ".globals 1\n.function Main\nLOAD 0\nLOAD 900\nDUP\nMUL ii\nADD ii\nSETV 0\nEND\n",
+         "names no global"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

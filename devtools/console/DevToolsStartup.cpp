@@ -38,8 +38,9 @@ tpk::TraceSinkEntry g_previousSink;
 // once, so a second console in one process never chains the sink to itself.
 bool g_sinkInstalled = false;
 
-void OnWindowEvent(const pal::window::Event& event) {
-    if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->QueueEvent(event);
+bool OnWindowEvent(const pal::window::Event& event) {
+    ConsoleOverlay* overlay = GetConsoleOverlay();
+    return overlay && overlay->QueueEvent(event);
 }
 
 // Every trace line also goes to the console's log.

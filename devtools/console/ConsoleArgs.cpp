@@ -1,14 +1,9 @@
 #include "devtools/console/ConsoleArgs.h"
 
-#include <cfloat>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
-#include "base/text/NumberText.h"
-#include "base/text/Utf.h"
 
 namespace db {
 
@@ -66,51 +61,13 @@ const RowUsage kUsages[] = {
     {u"store_invite", u"store_invite LOBBY_ID"},
 };
 
-std::u16string RunningName() {
-    const xgs::debug::Command* command = xgs::debug::System::RunningCommand();
-    return command ? command->name : std::u16string(u"?");
-}
-
-bool FloatWordFinite(const std::u16string& word) {
-    const std::string narrow = tpk::text::Utf16ToUtf8(word);
-    const char* begin = narrow.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    return end != begin && *end == '\0' && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
-}
-
 }  // namespace
 
 void RegisterConsoleUsages(xgs::debug::System& system) {
     for (const RowUsage& row : kUsages) system.SetUsage(row.name, row.usage);
 }
 
-bool RefuseRow(const std::u16string& why) {
-    const std::u16string name = RunningName();
-    xgs::debug::System* system = xgs::debug::System::GetInstance();
-    const std::u16string usage = system ? system->GetUsage(name) : name;
-    tpk::DebugPrint(u"%ls: %ls\n", name.c_str(), why.c_str());
-    tpk::DebugPrint(u"usage: %ls\n", usage.c_str());
-    return false;
-}
-
-bool ArgumentWordsValid() {
-    const xgs::debug::Command* command = xgs::debug::System::RunningCommand();
-    const tpk::ut::Buffer<std::u16string>* words = xgs::debug::System::RunningWords();
-    if (!command || !words) return true;
-    for (uint64_t i = 0; i < command->argTypes.Count() && i + 1 < words->Count(); ++i) {
-        const std::u16string& word = (*words)[i + 1];
-        if (command->argTypes[i] == xgs::debug::kArgInt) {
-            int64_t value = 0;
-            if (!tpk::text::ParseWholeInteger(std::u16string_view(word), &value) || value < INT32_MIN ||
-                value > INT32_MAX)
-                return RefuseRow(u"'" + word + u"' is not a whole number of 32 bits");
-        } else if (command->argTypes[i] == xgs::debug::kArgFloat) {
-            if (!FloatWordFinite(word)) return RefuseRow(u"'" + word + u"' is not a finite number");
-        }
-    }
-    return true;
-}
+bool RefuseRow(const std::u16string& why) { return xgs::debug::System::Refuse(why); }
 
 bool ArgumentInRange(int32_t value, int32_t low, int32_t high, const char16_t* what) {
     if (value >= low && value <= high) return true;

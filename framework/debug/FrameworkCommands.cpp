@@ -32,13 +32,25 @@ bool Exit(const CommandArgs&) {
     return true;
 }
 
+// The named debug module, or a refusal naming it (null).
+System::Module* NamedModule(const char16_t* name) {
+    System* system = System::GetInstance();
+    System::Module* module = system ? system->FindModule(name) : nullptr;
+    if (!module) System::Refuse(std::u16string(u"there is no debug module ") + name);
+    return module;
+}
+
 bool ToggleModule(const CommandArgs& args) {
-    if (System* system = System::GetInstance()) system->ToggleModule(args[0].text);
+    System::Module* module = NamedModule(args[0].text);
+    if (!module) return false;
+    module->m_active = module->m_active ? 0 : 1;
     return true;
 }
 
 bool ActivateModule(const CommandArgs& args) {
-    if (System* system = System::GetInstance()) system->ActivateModule(args[0].text, args[1].i != 0);
+    System::Module* module = NamedModule(args[0].text);
+    if (!module) return false;
+    module->m_active = args[1].i != 0 ? 1 : 0;
     return true;
 }
 

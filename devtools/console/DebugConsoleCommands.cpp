@@ -251,8 +251,8 @@ const CommandRow kCommands[] = {
     // The network console commands.
     {u"mainscript_room", &db::IgnoreCommand, {T, E}},
     {u"lobby_init", &db::LobbyInit, {E}},
-    {u"lobby_script_update", nullptr, {E}},
-    {u"lobby_script_call", nullptr, {T, E}},
+    {u"lobby_script_update", &db::LobbyScriptUpdate, {E}},
+    {u"lobby_script_call", &db::LobbyScriptCall, {T, E}},
     {u"lobby_create_room", &db::LobbyCreateRoom, {T, T, E}},
     {u"lobby_query_room", &db::LobbyQueryRoom, {T, E}},
     {u"lobby_query_room", &db::LobbyQueryRoom, {E}},
@@ -317,9 +317,6 @@ const CommandRow kCommands[] = {
     {u"mission_batch", &db::MissionBatch, {T, I, E}},
     {u"mission_batch", &db::MissionBatch, {T, I, I, E}},
     {u"mission_guard", &db::MissionGuard, {E}},
-    // The lobby script's update and call (no lobby script is run here).
-    {u"lobby_script_update", &db::IgnoreCommand, {E}},
-    {u"lobby_script_call", &db::IgnoreCommand, {T, E}},
     // Our own: free text typed into the chat menu as a person would.
     {u"chat_type", &db::ChatType, {T, E}},
     {u"chat_type", &db::ChatType, {T, T, E}},

@@ -15,6 +15,7 @@
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DebugConsoleCommands.h"
+#include "devtools/console/NetworkCommands.h"
 #include "devtools/console/Module_3dMessageDrawer.h"
 #include "devtools/console/StoreCommands.h"
 #include "devtools/testscreens/TestScreenFactories.h"
@@ -149,6 +150,7 @@ void Install(int argc, const char* const* argv) {
 
 void Uninstall() {
     DropPendingBatchRuns();
+    db::ReleaseLobbyScriptObjects();
     xgs::platform::WindowThread::SetHook(nullptr);
     if (g_sinkInstalled) {
         tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);

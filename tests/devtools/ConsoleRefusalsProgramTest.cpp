@@ -46,7 +46,7 @@ protected:
 const char16_t* const kTakeAnyValue[] = {
     u"set_player_name", u"notice",          u"mainscript_room",   u"change_screenmode", u"set_aging_mode",
     u"lobby_create_room", u"lobby_query_room", u"room_query_watch", u"room_find_join",  u"store_lobby",
-    u"store_room",      u"chat_say",        u"main_script",       u"lod_model_select", u"lobby_script_call",
+    u"store_room",      u"chat_say",        u"main_script",       u"lod_model_select",
 };
 
 // One line each; the lines that unload the scene come last.
@@ -86,7 +86,7 @@ const char16_t* const kRefused[] = {
     u"movie_test app:/Menu/NoSuch.mp4", u"loading_tips -1", u"ending_test x", u"staffroll_test x",
     u"change_language XX", u"change_voice_language XX", u"set_fps 0",
     // Online.
-    u"lobby_join_room 99", u"room_add_parameter key value",
+    u"lobby_script_call NoSuchClass", u"lobby_join_room 99", u"room_add_parameter key value",
     u"network_new_status x", u"network_ctrl_obj NoSuch.tpo 0 0 0 0 0", u"network_enemy NoSuch.tpo 0 0 0 0",
     u"network_setting x 0", u"network_obj_trace 0", u"network_hit -1 1 50", u"pad_script NoSuch.pad",
     u"game_batch NoSuch.bat", u"store_invite bogus", u"store_room_kick 99", u"store_room_param a b",

@@ -119,7 +119,17 @@ void ConsoleOverlay::Update(const xgs::game::UpdateContext&) {
         } else if (pending.key == kReturnKey) {
             const std::u16string line = m_input;
             m_input.clear();
-            if (!line.empty()) AppendLogLine(SubmitLine(line) ? kDoneAnswer : kFailedAnswer);
+            if (line.empty()) continue;
+            {
+                std::lock_guard guard(m_echoLock);
+                m_echo = u"> " + line;
+            }
+            const bool done = SubmitLine(line);
+            {
+                std::lock_guard guard(m_echoLock);
+                m_echo.clear();
+            }
+            AppendLogLine(done ? kDoneAnswer : kFailedAnswer);
         } else if (pending.key == kBackKey) {
             if (!m_input.empty()) m_input.pop_back();
         }
@@ -137,6 +147,13 @@ void ConsoleOverlay::Update(const xgs::game::UpdateContext&) {
         if (shown || !TextInputManager::IsInputMethodOn()) pal::window::SetTextInput(shown);
         m_wasOpen = shown;
     }
+}
+
+bool ConsoleOverlay::TakeEchoOfSubmitted(std::u16string_view line) {
+    std::lock_guard guard(m_echoLock);
+    if (m_echo.empty() || line != m_echo) return false;
+    m_echo.clear();
+    return true;
 }
 
 std::vector<std::u16string> ConsoleOverlay::ShownText() const {

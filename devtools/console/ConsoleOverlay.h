@@ -19,6 +19,7 @@
 // Update and queues the drawing on the render thread in DrawOverlay. Pixels.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/debug/Module_Console.h"
@@ -57,6 +58,11 @@ public:
     // Main thread, with the back buffer bound: queues the drawing when open.
     void DrawOverlay();
 
+    // Any thread (the trace sink): whether a trace line is the console
+    // core's echo of the line being run from the prompt, which the log holds
+    // already as typed; true once.
+    bool TakeEchoOfSubmitted(std::u16string_view line);
+
     bool IsOpen() const { return m_active != 0; }
     const std::u16string& Input() const { return m_input; }
 
@@ -83,6 +89,10 @@ private:
     uint8_t m_shownActive = 0;
     std::u16string m_input;
     bool m_wasOpen = false;
+    // The echo the core writes for the line run from the prompt, while it
+    // runs (empty otherwise).
+    mutable pal::os::CriticalSection m_echoLock;
+    std::u16string m_echo;
 };
 
 // The overlay of the running program (null when none was made).

@@ -52,7 +52,9 @@ void ConsoleTraceSink(void*, const std::string& line) {
     if (!overlay) return;
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    overlay->AppendLogLine(tpk::ut::ch::Utf8ToUtf16(text));
+    const std::u16string wide = tpk::ut::ch::Utf8ToUtf16(text);
+    if (overlay->TakeEchoOfSubmitted(wide)) return;
+    overlay->AppendLogLine(wide);
 }
 
 bool CreateDeveloperConsole() {

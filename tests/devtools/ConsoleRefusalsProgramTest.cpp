@@ -11,31 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "ProgramGlRig.h"
+#include "GameFlowProgramRig.h"
 #include "base/text/Utf.h"
-#include "flow/host/GameFlowStartup.h"
-#include "flow/store/StoreSystemService.h"
-#include "game/soldiers/AssultSoldier.h"
 #include "framework/debug/DebugSystem.h"
+#include "game/soldiers/AssultSoldier.h"
 #include "net/sync/NetworkStartup.h"
-#include "ui/framework/UiStartup.h"
 
 namespace console_refusals_program_test {
 
-class ConsoleRefusalsProgramTest : public programgl::ProgramGlTest {
+class ConsoleRefusalsProgramTest : public programgl::GameFlowProgramTest {
 protected:
     const char* Batch() const override { return "soldier.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
     void InstallLayers() override {
         net::InstallNetwork();
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
+        GameFlowProgramTest::InstallLayers();
     }
     void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
+        GameFlowProgramTest::UninstallLayers();
         net::UninstallNetwork();
     }
 };

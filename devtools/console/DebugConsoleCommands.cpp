@@ -1049,7 +1049,10 @@ bool SpawnFriend(const CommandArgs& args) {
 bool SpawnFriendSquad(const CommandArgs& args) {
     if (args.Count() < 7) return false;
     const int32_t count = args[2].i;
-    if (!ArgumentInRange(count, 0, kMaxSquadMembers, u"count")) return false;
+    if (count > kMaxSquadMembers) {
+        tpk::DebugPrint("friend_squad: %d members refused (at most %d)\n", count, kMaxSquadMembers);
+        return false;
+    }
     const float x = args[3].f, y = args[4].f, z = args[5].f, angle = args[6].f;
     if (!ConsoleFinitePlace(x, y, z, angle)) return false;
     GameObjectBase* leader =

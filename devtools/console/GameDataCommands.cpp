@@ -96,15 +96,15 @@ bool SetPlayerCount(const xgs::debug::CommandArgs& args) {
 
 bool SetWeapon(const xgs::debug::CommandArgs& args) {
     GameDataMgr* data = RowGameData();
-    if (!data || args.Count() < 3 || !ArgumentInRange(args[0].i, 0, 1, u"player") ||
-        !ArgumentInRange(args[1].i, 0, LoadoutSet::kSlots - 1, u"slot"))
-        return false;
+    if (!data || args.Count() < 3) return false;
     const char16_t* name = args[2].text ? args[2].text : u"";
     const int32_t weapon = data->FindWeapon(name);
     if (weapon == -1) {
         tpk::DebugPrint(u"武器が見つからない。(%ls)\n", name);
         return RefuseRow(std::u16string(u"the weapon table has no ") + name);
     }
+    if (!ArgumentInRange(args[0].i, 0, 1, u"player") || !ArgumentInRange(args[1].i, 0, LoadoutSet::kSlots - 1, u"slot"))
+        return false;
     return data->EquipWeapon(args[0].i, args[1].i, weapon);
 }
 

@@ -66,21 +66,23 @@ bool FreeMapResource(const xgs::debug::CommandArgs&) {
 namespace {
 
 // What a map row needs before it touches anything: a map manager, a scene
-// and the map's file; false (refused) without them.
-bool MapRowReady(const std::u16string& path) {
+// and, for a map a person names, its file (the scene would end for a typo);
+// false (refused) without them. The preview rows end the scene whether
+// their map loads or not.
+bool MapRowReady(const std::u16string& path, bool fileFirst = true) {
     if (!RowMapManager()) return false;
     if (!xgs::game::System::GetInstance()) return RefuseRow(u"there is no scene");
     if (path.empty()) return RefuseRow(u"no map is named");
-    // The scene would end for a map that cannot load.
-    if (!tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) return RefuseRow(u"there is no " + path);
+    if (fileFirst && !tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) return RefuseRow(u"there is no " + path);
     return true;
 }
 
 // The first half of "map" and "map_preview": a fresh scene with a free
 // camera where the last one stood, the map unloaded, the parameters read
-// again. False (refused) without the map manager, the scene or the map.
-bool FullReset(const std::u16string& path) {
-    if (!MapRowReady(path)) return false;
+// again. False (refused) without the map manager, the scene or (for a named
+// map) the map.
+bool FullReset(const std::u16string& path, bool fileFirst = true) {
+    if (!MapRowReady(path, fileFirst)) return false;
     map::MapMgr* manager = map::MapMgr::GetInstance();
     xgs::game::System* scene = xgs::game::System::GetInstance();
     tpk::mt::Matrix camera = tpk::mt::kIdentityMatrix;
@@ -131,7 +133,8 @@ bool MapNoCamera(const xgs::debug::CommandArgs& args) {
 bool MapPreviewNoCollision(const xgs::debug::CommandArgs& args) {
     // The same fresh scene as "map_preview" (its physics world stays: the
     // preview is looked at, not walked on), the map without its collision.
-    if (args.Count() < 1 || !FullReset(kPreviewMap) || !LoadNamedMap(kPreviewMap, args[0].text, false)) return false;
+    if (args.Count() < 1 || !FullReset(kPreviewMap, false) || !LoadNamedMap(kPreviewMap, args[0].text, false))
+        return false;
     if (xgs::debug::System* debug = xgs::debug::System::GetInstance())
         if (xgs::debug::System::Module* console = debug->FindModule(u"xgs_console")) console->m_active = 0;
     return true;
@@ -163,7 +166,7 @@ bool FreeAllResource(const xgs::debug::CommandArgs&) {
 }
 
 bool MapPreview(const xgs::debug::CommandArgs& args) {
-    if (args.Count() < 1 || !FullReset(kPreviewMap)) return false;
+    if (args.Count() < 1 || !FullReset(kPreviewMap, false)) return false;
     const bool loaded = LoadNamedMap(kPreviewMap, args[0].text);
     if (xgs::debug::System* debug = xgs::debug::System::GetInstance())
         if (xgs::debug::System::Module* console = debug->FindModule(u"xgs_console")) console->m_active = 0;

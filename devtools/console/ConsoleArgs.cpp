@@ -17,6 +17,21 @@ struct RowUsage {
 // The usages of the rows that check their arguments, each form of a row
 // separated by " | ".
 const RowUsage kUsages[] = {
+    {u"set_mode", u"set_mode MODE(0 to the game data's modes - 1)"},
+    {u"difficulty", u"difficulty LEVEL(0 Easy to 4 Inferno)"},
+    {u"set_mission_no", u"set_mission_no MISSION(0 to the mission table's missions - 1)"},
+    {u"mission", u"mission NAME (app:/Mission/NAME/mission.bvm)"},
+    {u"set_player_soldier", u"set_player_soldier PLAYER(0-1) SOLDIER(0 to the soldier entries - 1)"},
+    {u"set_player_count", u"set_player_count COUNT(1-2)"},
+    {u"set_weapon", u"set_weapon PLAYER(0-1) SLOT(0-3) WEAPON"},
+    {u"set_player_control", u"set_player_control PLAYER(0-1)"},
+    {u"object_team", u"object_team TEAM(0-6)"},
+    {u"weapon_condition", u"weapon_condition 0|1"},
+    {u"save_test", u"save_test TEST(0-9, 11, 12)"},
+    {u"lod_mode_type", u"lod_mode_type MODE(0-4: front, left, right, back, above)"},
+    {u"loading_tips", u"loading_tips TIP(1 to the sample's tips)"},
+    {u"ui_menu_bars", u"ui_menu_bars | ui_menu_bars TITLE_KEY | ui_menu_bars TITLE_KEY TYPE(0-11)"},
+    {u"lobby_script_call", u"lobby_script_call CLASS (of app:/NETWORK/NETWORK.AS)"},
     {u"economy_mode", u"economy_mode ON (0 off, any other number on)"},
     {u"reset_pad_assign", u"reset_pad_assign"},
     {u"pad_assign", u"pad_assign PLAYER(0-1) PAD(0-3, negative unbinds)"},

@@ -155,6 +155,11 @@ void RegisterFrameworkCommands(System& system) {
     system.RegisterCommand(u"havok_db", &PhysicsDebug, kArgInt);
     system.RegisterCommand(u"havok_db", &PhysicsDebug, kArgInt, kArgInt);
     system.RegisterCommand(u"havok_dump_memory", &Nothing);
+    system.SetUsage(u"db_toggle", u"db_toggle MODULE");
+    system.SetUsage(u"db_activate", u"db_activate MODULE 0|1");
+    system.SetUsage(u"screen_rect", u"screen_rect VIEW(0-3) X Y WIDTH HEIGHT");
+    system.SetUsage(u"screen_view", u"screen_view VIEW(0-3) MODE(0-2)");
+    system.SetUsage(u"havok_db", u"havok_db INDEX(0-1) | havok_db INDEX(0-1) 0|1");
 }
 
 }  // namespace xgs::debug

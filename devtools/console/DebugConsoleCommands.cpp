@@ -16,6 +16,7 @@
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
 #include "devtools/console/PadScript.h"
+#include "devtools/console/KeyScript.h"
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
@@ -275,6 +276,7 @@ const CommandRow kCommands[] = {
     {u"network_hit", &db::NetworkHit, {I, I, F, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
+    {u"key_script", &db::KeyScriptCommand, {T, E}},
     // Our own: a batch file run once the online game runs.
     {u"game_batch", &db::GameBatch, {T, E}},
     // Our own: a public lobby named by the text, and a search that traces
@@ -841,17 +843,24 @@ void ConsoleRegisterNetworked(GameObjectBase& object, bool host, const char* com
 }  // namespace
 
 void TraceNetworkObjects() {
-    // The machine's monotonic clock in milliseconds: two programs on one
-    // machine trace on the same time line.
+    // The scene's simulation step (1/60 s each, counted from the scene's
+    // start, which every program of an online test game builds once its
+    // game runs): a copy is compared with its owner at the same step
+    // whatever either program's frame rate. The machine's monotonic clock
+    // in milliseconds follows: two programs on one machine trace on the
+    // same time line.
+    const xgs::game::System* scene = Scene();
+    const int32_t step = scene ? scene->GetStepCounter() : 0;
     const double ms = static_cast<double>(net::NetworkObject::ReadCounter()) * 1000.0 /
                       static_cast<double>(net::NetworkObject::kCounterFrequency);
     for (const auto& weak : g_networkObjects) {
         const LockedGameObject locked = LockGameObject(weak);
         if (!locked.object || !locked.object->GetInfo()) continue;
         const mt::Vector at = locked.object->GetPosition();
-        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f t %.1f snaps %d\n",
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f f %d t %.1f snaps %d\n",
                         locked.object->GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
-                        static_cast<double>(at.y), static_cast<double>(at.z), ms, locked.object->SyncSnapCount());
+                        static_cast<double>(at.y), static_cast<double>(at.z), step, ms,
+                        locked.object->SyncSnapCount());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "devtools/console/DevToolsStartup.h"
 
 #include "devtools/console/ChatCommands.h"
+#include "devtools/console/KeyScript.h"
 #include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/StoreCommands.h"
@@ -67,6 +68,7 @@ bool CreateDeveloperConsole() {
     system->AddModule(db::MakeRoomConsoleModule());
     system->AddModule(db::MakeChatConsoleModule());
     system->AddModule(db::MakeDamageConsoleModule());
+    system->AddModule(db::MakeKeyScriptModule());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;

@@ -1,13 +1,17 @@
 #include "devtools/console/ChatCommands.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "base/text/TextConvert.h"
 #include "devtools/console/OpenScreens.h"
 #include "framework/app/GlobalRandom.h"
+#include "net/sync/ChatPhrases.h"
 #include "net/sync/ChatRoom.h"
 #include "net/sync/Network.h"
 #include "net/screens/UiChat.h"
@@ -286,6 +290,12 @@ bool ChatPhrase(const xgs::debug::CommandArgs& args) {
     ChatAction action;
     action.kind = ChatAction::kPhrase;
     for (size_t i = 0; i < 3 && i < args.Count(); ++i) action.values[i] = args[i].i;
+    // Queued now, sent later: a phrase the table lacks is told now.
+    net::ChatPhraseTable table;
+    if (!table.Load()) return RefuseRow(std::u16string(net::ChatPhraseTable::kPath) + u" cannot be read");
+    if (!table.MakeMessage(action.values[0], &action.values[1], action.values[2], false).HasText())
+        return RefuseRow(tpk::FormatWideString(u"the phrase table has no phrase %d %d %d", action.values[0],
+                                               action.values[1], action.values[2]));
     return Queue("chat_phrase", std::move(action));
 }
 
@@ -294,6 +304,9 @@ bool ChatWait(const xgs::debug::CommandArgs& args) {
     action.kind = ChatAction::kWait;
     action.values[0] = args.Count() > 0 ? args[0].i : 1;
     action.values[1] = args.Count() > 1 ? args[1].i : 0;
+    if (!ArgumentInRange(action.values[0], 0, INT32_MAX, u"members") ||
+        !ArgumentInRange(action.values[1], 0, INT32_MAX, u"lines"))
+        return false;
     return Queue("chat_wait", std::move(action));
 }
 
@@ -323,6 +336,7 @@ bool ChatLog(const xgs::debug::CommandArgs& args) {
     ChatAction action;
     action.kind = ChatAction::kLog;
     action.values[0] = args.Count() > 0 ? args[0].i : 0;
+    if (!ArgumentInRange(action.values[0], 0, INT32_MAX, u"lines")) return false;
     return Queue("chat_log", std::move(action));
 }
 

@@ -192,6 +192,11 @@ public:
     static constexpr const char16_t* kKeyMissionSetup = u"mission_setup";
     static constexpr const char16_t* kKeyAnimationModel = u"animation_model";
     static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    // Whether the vehicle's AI fights (int, 0 it only drives; 1 when absent)
+    // and the pitch of a turret's barrel at the aim's zero (degrees, 0 when
+    // absent), which the AI's aim limits count from.
+    static constexpr const char16_t* kKeyAiAttack = u"vehicle_ai_attack";
+    static constexpr const char16_t* kKeyAiPitchOffset = u"vehicle_ai_pitch_offset";
 
     struct InitParam : GameObjectBase::InitParam {};
 
@@ -329,6 +334,10 @@ public:
     int32_t authorityOverride = 0;  // 1 this peer, 2 another peer, else the host decides
     // How active the vehicle's AI is: 1 drives, 0 holds still (a mission switches it).
     float aiActivity = 1.0f;
+    // The AI's attack setting (0: it never aims or fires) and its barrel's
+    // pitch offset in radians, from the parameter file.
+    int32_t aiAttack = 1;
+    float aiPitchOffset = 0.0f;
 
 protected:
     // Seats, slots and smoke from the parameter file (construction steps 8 to 10).

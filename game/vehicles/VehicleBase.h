@@ -315,6 +315,19 @@ public:
     GameObjectBase* GetControllerOfChild(const xgs::game::SceneObject* child) const;
     // Whether this peer sends the vehicle's state (the network flag word's bit 1).
     bool IsSender() const { return (networkFlags & kNetworkSender) != 0; }
+    // What a peer's record may place or push a copy to: a position within
+    // kRemoteExtent of the origin on every axis (beyond any map), a speed
+    // of at most kRemoteSpeedFactor times the vehicle's top speed. Outside
+    // them the reader refuses the whole record, traced under its name, and
+    // the copy keeps its last good state. Either pointer may be null.
+    static constexpr float kRemoteExtent = 16384.0f;
+    static constexpr float kRemoteSpeedFactor = 4.0f;
+    static constexpr float kDefaultTopSpeed = 60.0f;
+    bool RemoteMotionInBounds(const char* reader, const tpk::mt::Vector* position,
+                              const tpk::mt::Vector* velocity) const;
+    // Units a second; the classes without a top speed of their own (the
+    // walking robots) take kDefaultTopSpeed.
+    virtual float TopSpeed() const { return kDefaultTopSpeed; }
 
     // ---- Parts ----
     AnimationModel& Model() { return *m_model; }

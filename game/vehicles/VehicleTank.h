@@ -255,6 +255,7 @@ public:
     int32_t GetPoseRest() const { return m_poseRest; }
     int32_t GetVelocityRest() const { return m_velocityRest; }
     const StuckWatch& GetStuckWatch() const { return m_stuck; }
+    const RemoteDrive& GetRemoteDrive() const { return m_remote; }
 
     // Seat -> aim index, -1 when the seat is not below the aim count.
     int32_t GetSeatAim(int32_t seat) const;

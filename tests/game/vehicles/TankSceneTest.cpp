@@ -3,12 +3,14 @@
 // fires its cannon (the aim's first weapon), not its machine gun; a target
 // high above its turret's pitch limit gets the barrel raised to the limit
 // and no shot; with the AI's attack setting 0 the turret neither turns nor
-// fires.
+// fires. The sample rocket vehicle's lock-on launcher fires in the step its
+// first lock passes a quarter of its lock time.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "game/objects/AttackTargetManager.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleTankVariants.h"
 #include "tests/game/vehicles/SampleVehicleScene.h"
@@ -17,11 +19,14 @@ namespace tank_scene_test {
 
 class TankSceneTest : public vehiclescene::SampleVehicleScene {
 protected:
-    std::vector<const char16_t*> Archives() const override { return {u"app:/object/Tank301.rab"}; }
+    std::vector<const char16_t*> Archives() const override {
+        return {u"app:/object/Tank301.rab", u"app:/object/TankRocket.rab"};
+    }
     // The sample tank at the origin facing +z, driven by its AI, of the
     // players' side, with an ant of the ants' side at `target` as its target.
-    VehicleTank301* AiTank(float x, float y, float z) {
-        auto* tank = Make<VehicleTank301>(u"app:/object/Tank301.tpo");
+    template <typename T = VehicleTank301>
+    T* AiTank(float x, float y, float z, const char16_t* file = u"app:/object/Tank301.tpo") {
+        auto* tank = Make<T>(file);
         m_ant = Make<nesttest::KitAnt>(u"app:/ant.tpo", x, y, z);
         if (!tank || !m_ant) return nullptr;
         tank->SetTeam(0, true);
@@ -76,6 +81,28 @@ TEST_F(TankSceneTest, WithTheAttackSettingZeroTheTurretNeitherTurnsNorFires) {
     EXPECT_EQ(tank->aims[0].yaw.angle, 0.0f) << "the turret stays";
     EXPECT_EQ(tank->seats[0].input.triggers[1], 0.0f);
     EXPECT_TRUE(tank->encountered) << "it has seen the ant all the same";
+}
+
+TEST_F(TankSceneTest, TheRocketVehiclesLauncherFiresOnceItsFirstLockIsAQuarterMade) {
+    VehicleRocket* rocket = AiTank<VehicleRocket>(0.0f, 0.5f, 40.0f, u"app:/object/TankRocket.tpo");
+    ASSERT_TRUE(rocket && rocket->IsBuilt());
+    WeaponBase* launcher = Slot(*rocket, 0);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_NE(launcher->GetParams().lockonType, 0) << "a lock-on weapon";
+    const float quarter = 0.25f * launcher->GetParams().lockonTime;
+    ASSERT_GT(quarter, 2.0f);
+    // The ant's body part the launcher locks on to.
+    AttackTargetRef part = AttackTargetManager::GetInstance()->AddTarget(m_ant, 0);
+    part->position = m_ant->GetPosition();
+    float progressAtShot = -1.0f;
+    for (int i = 0; i < 200 && progressAtShot < 0.0f; ++i) {
+        Frames(1);
+        if (rocket->seats[0].input.triggers[1] > 0.0f)
+            progressAtShot = launcher->lockedTargets.empty() ? launcher->lockCandidate.progress : 1e9f;
+    }
+    ASSERT_GE(progressAtShot, 0.0f) << "it fired";
+    EXPECT_GT(progressAtShot, quarter) << "not before the quarter";
+    EXPECT_LE(progressAtShot, quarter + 1.0f) << "in the step the first lock passed it, no lock made yet";
 }
 
 }  // namespace tank_scene_test

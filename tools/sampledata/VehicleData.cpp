@@ -1192,9 +1192,9 @@ std::vector<uint8_t> VehicleBytes(const std::string& text) { return std::vector<
 }  // namespace
 
 std::string VehicleBatch() {
-    return "REM The sample armoured car on the open test grid, ahead of the Vuduvi\r\n"
-           "REM to his right: walk forward along its left side and press E (the\r\n"
-           "REM pad's ride button) by its door to take the driver's seat and look\r\n"
+    return "REM The sample armoured car on the open test grid, the Vuduvi facing its\r\n"
+           "REM driver's door: walk forward up to the door and press E (the\r\n"
+           "REM pad's ride button) there to take the driver's seat and look\r\n"
            "REM from behind the car; W (the left stick) drives it, S brakes and\r\n"
            "REM reverses, A and D steer; press E again to get out beside it. The\r\n"
            "REM right side takes the gunner. In the driver's seat the mouse (the\r\n"
@@ -1204,14 +1204,15 @@ std::string VehicleBatch() {
            "REM vehicle_destroy wrecks the car: a burst, flames, a second burst\r\n"
            "REM that throws the turret off, and the wreck goes.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 6.6 1.5707964\r\n"
            "vehicle SampleVehicle.tpo 2 0 6 0\r\n";
 }
 
 std::string TankBatch() {
-    return "REM The sample tank on the open test grid, ahead of the Vuduvi to his\r\n"
-           "REM right, and giant ants far ahead. Walk forward and press E (the\r\n"
-           "REM pad's ride button) by its right side to take the driver's seat; W\r\n"
+    return "REM The sample tank on the open test grid, the Vuduvi facing its\r\n"
+           "REM driver's door in its right side, giant ants far to his left. Walk\r\n"
+           "REM forward up to the door and press E (the pad's ride button) to take\r\n"
+           "REM the driver's seat; W\r\n"
            "REM and S (the left stick) drive it ahead and back on its two tracks,\r\n"
            "REM A and D turn it, on the spot when standing. The mouse (the right\r\n"
            "REM stick) turns the turret; the fire button (the right trigger)\r\n"
@@ -1220,41 +1221,41 @@ std::string TankBatch() {
            "REM console line vehicle_destroy wrecks it: the rider gets out, it\r\n"
            "REM bursts, burns, throws its turret off and goes.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 8.8 1.5707964\r\n"
            "vehicle Tank301.tpo 2.6 0 8 0\r\n"
            "enemy_group GiantAnt.tpo -10 0 80 3.1415927 3\r\n";
 }
 
 std::string TanksBatch() {
-    return "REM The tank variants on the open test grid, giant ants far ahead:\r\n"
-           "REM ahead of the Vuduvi to his right the dark grey-green 403 (a\r\n"
+    return "REM The tank variants on the open test grid, giant ants far away:\r\n"
+           "REM the Vuduvi facing the driver's door of the dark grey-green 403 (a\r\n"
            "REM second turret on its front, the recoil cylinder under its\r\n"
-           "REM barrel), further right the sand 404 (a long barrel, a second\r\n"
-           "REM turret at the back; it breaks what it drives into), to his left\r\n"
-           "REM the rocket vehicle (a launcher pod in its frame on the turret).\r\n"
-           "REM Walk forward and press E (the pad's ride button) by the 403's\r\n"
-           "REM right side to drive it as the tank; by a 403's or 404's left\r\n"
+           "REM barrel), beyond it the sand 404 (a long barrel, a second turret\r\n"
+           "REM at the back; it breaks what it drives into), behind him the\r\n"
+           "REM rocket vehicle (a launcher pod in its frame on the turret).\r\n"
+           "REM Walk forward up to the 403's door and press E (the pad's ride\r\n"
+           "REM button) to drive it as the tank; by a 403's or 404's left\r\n"
            "REM side a gunner takes the second turret (the mouse turns it, the\r\n"
            "REM fire button fires its gun). The rocket vehicle's launcher locks\r\n"
            "REM the ants in front of it by itself and fires four homing rockets.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 8.8 1.5707964\r\n"
            "vehicle Tank403.tpo 2.6 0 8 0\r\n"
            "vehicle Tank404.tpo 10 0 8 0\r\n"
-           "vehicle TankRocket.tpo -7 0 8 0\r\n"
+           "vehicle TankRocket.tpo -13 0 8 0\r\n"
            "enemy_group GiantAnt.tpo -10 0 90 3.1415927 3\r\n";
 }
 
 std::string RescueBatch() {
-    return "REM The white rescue vehicle on the open test grid, ahead of the\r\n"
-           "REM Vuduvi to his right. Walk forward and press E (the pad's ride\r\n"
-           "REM button) by its right side to drive it: W/A/S/D (the left stick)\r\n"
+    return "REM The white rescue vehicle on the open test grid, the Vuduvi facing\r\n"
+           "REM its driver's door in its right side. Walk forward up to it and\r\n"
+           "REM press E (the pad's ride button) to drive it: W/A/S/D (the left stick)\r\n"
            "REM as the tank. Driven, its signal light on the roof turns and\r\n"
            "REM pulses red and its siren sounds; a wounded passenger in its rear\r\n"
            "REM seats is healed from its supply (1500 in heals of 100), shown as\r\n"
            "REM its count.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 8.8 1.5707964\r\n"
            "vehicle RescueTank.tpo 2.6 0 8 0\r\n";
 }
 

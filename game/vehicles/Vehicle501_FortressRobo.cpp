@@ -1403,6 +1403,16 @@ void Vehicle501_FortressRobo::Deserialize(tpk::SerialStream& stream) {
         tpk::DebugPrint("Vehicle501_FortressRobo::Deserialize( broken record : dropped )\n");
         return;
     }
+    // The knock-back is held to its own limit here; a peer's beyond it (and
+    // the halves' rounding) is no knock this robot could have taken.
+    if (!RemoteMotionInBounds("Vehicle501_FortressRobo::Deserialize", (flags & kSendPosition) ? &position : nullptr,
+                              nullptr))
+        return;
+    if ((flags & kSendKnockBack) && FrLength(knock) > kKnockBackLimit * 1.01f) {
+        tpk::DebugPrint("Vehicle501_FortressRobo::Deserialize( knock-back %.1f past %.1f : refused )\n", FrLength(knock),
+                        kKnockBackLimit);
+        return;
+    }
     // A peer's index past the robot's tables drops the record.
     const int32_t sets = m_aiSets && m_aiSets->Is(tpk::TpoValueType::Array) ? m_aiSets->GetArrayCount() : 0;
     if ((flags & kSendActions) &&

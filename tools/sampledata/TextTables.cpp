@@ -1,6 +1,7 @@
 #include "tools/sampledata/TextTables.h"
 
 #include <set>
+#include <span>
 #include <string>
 
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -263,6 +264,18 @@ constexpr KeyText kSystemOptionTextsJapanese[] = {
     {u"Option_OFF", u"オフ"},
 };
 
+// The vehicles' seat names, which their riding positions name.
+constexpr KeyText kSeatTexts[] = {
+    {u"Vehicle_Driver", u"Driver"},
+    {u"Vehicle_Gunner", u"Gunner"},
+    {u"Vehicle_Passenger", u"Passenger"},
+};
+constexpr KeyText kSeatTextsJapanese[] = {
+    {u"Vehicle_Driver", u"運転手"},
+    {u"Vehicle_Gunner", u"砲手"},
+    {u"Vehicle_Passenger", u"同乗者"},
+};
+
 std::vector<uint8_t> TextTable(bool japanese = false) {
     datakit::TpoWriter table;
     // Each key once: the Japanese texts first, and the others only for keys
@@ -274,6 +287,8 @@ std::vector<uint8_t> TextTable(bool japanese = false) {
     if (japanese)
         for (const KeyText& entry : kSystemOptionTextsJapanese) add(entry.key, entry.text);
     for (const KeyText& entry : kSystemOptionTexts) add(entry.key, entry.text);
+    for (const KeyText& entry : japanese ? std::span<const KeyText>(kSeatTextsJapanese) : std::span<const KeyText>(kSeatTexts))
+        add(entry.key, entry.text);
     for (const KeyText& entry : kTexts) add(entry.key, entry.text);
     for (const auto& [key, text] : LoadingTexts()) add(key, text);
     for (const KeyText& entry : kSaveScreenTexts) add(entry.key, entry.text);

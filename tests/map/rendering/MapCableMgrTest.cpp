@@ -37,28 +37,13 @@ public:
 };
 
 std::vector<uint8_t> Kind(const char16_t* texture, float width, std::vector<float> offsets) {
-    datakit::TpoWriter writer;
-    writer.Add(u"strings", TpoNode::Array({TpoNode::String(u"unused"), TpoNode::String(texture)}));
-    std::vector<TpoNode> wires;
-    for (float offset : offsets) wires.push_back(TpoNode::Array({TpoNode::Float(offset), TpoNode::Float(0.0f)}));
-    writer.Add(u"rules", TpoNode::Array({TpoNode::Int(1), TpoNode::Float(width), TpoNode::Array(wires),
-                                         TpoNode::Array({TpoNode::Float(-1.5f), TpoNode::Float(2.0f),
-                                                         TpoNode::Float(1.2f)})}));
-    return writer.Write(datakit::Endian::Little);
+    return datakit::WriteCableKind(texture, width, offsets);
 }
 
 // The cable section of a placement file with these points, pairs and names.
 std::vector<uint8_t> Section(const std::vector<datakit::MapbCablePointSpec>& points,
                              const std::vector<std::array<uint16_t, 2>>& pairs, const std::vector<std::u16string>& names) {
-    datakit::MapbSpec spec;
-    spec.cable = true;
-    spec.cablePoints = points;
-    spec.cablePairs = pairs;
-    spec.cableKindNames = names;
-    const std::vector<uint8_t> file = datakit::WriteMapb(spec);
-    uint32_t offset = 0;
-    std::memcpy(&offset, file.data() + 124, 4);
-    return std::vector<uint8_t>(file.begin() + offset, file.end());
+    return datakit::WriteCableSection(points, pairs, names);
 }
 
 class MapCableMgrTest : public maptest::MapDeviceRig {

@@ -58,6 +58,7 @@ protected:
         mac.entries.push_back(datakit::MarcEntry(u"b.erb", Kind(u"wire_b", 0.2f, {-1.0f, 0.0f, 1.0f})));
         mac.entries.push_back(datakit::MarcEntry(u"c.erb", Kind(u"wire_c", 0.1f, {-0.5f, 0.5f})));
         mac.entries.push_back(datakit::MarcEntry(u"d.erb", std::vector<uint8_t>(64, 0x5A)));
+        mac.entries.push_back(datakit::MarcEntry(u"e.erb", std::vector<uint8_t>()));
         ASSERT_TRUE(WriteFile("Map/Kinds.mac", datakit::WriteMarc(mac)));
         datakit::DdsSpec dds;
         ASSERT_TRUE(WriteFile("Map/Kinds.rab",
@@ -103,12 +104,12 @@ protected:
 
 TEST_F(MapCableMgrTest, ASkippedKindKeepsItsSlotSoLaterKindsKeepTheirNames) {
     testsupport::TraceCapture trace;
-    const std::vector<uint8_t> section = Section({}, {}, {u"a", u"b.erb", u"c.x.y", u"d"});
+    const std::vector<uint8_t> section = Section({}, {}, {u"a", u"b.erb", u"c.x.y", u"d", u"e"});
     map::CableSection view;
     ASSERT_TRUE(view.Open(section.data(), section.size()));
     MapCableMgr cables(nullptr);
     cables.LoadKinds(&m_resources, view);
-    ASSERT_EQ(cables.Kinds().size(), 4u);
+    ASSERT_EQ(cables.Kinds().size(), 5u);
     EXPECT_EQ(cables.KindAt(0), nullptr) << "no a.erb";
     ASSERT_NE(cables.KindAt(1), nullptr);
     EXPECT_EQ(cables.KindAt(1)->texture.Get(), m_resources.Store().GetResource(u"wire_b.dds", u"dds").Get());
@@ -117,7 +118,8 @@ TEST_F(MapCableMgrTest, ASkippedKindKeepsItsSlotSoLaterKindsKeepTheirNames) {
     EXPECT_EQ(cables.KindAt(2), nullptr) << "\"c.x.y\" looks for c.x.erb";
     EXPECT_EQ(cables.KindAt(3), nullptr);
     EXPECT_TRUE(trace.Contains("invalid TPO data : "));
-    EXPECT_EQ(cables.KindAt(4), nullptr);
+    EXPECT_EQ(cables.KindAt(4), nullptr) << "an empty e.erb";
+    EXPECT_EQ(cables.KindAt(5), nullptr);
 }
 
 TEST_F(MapCableMgrTest, TheSectionsTablesMustLieInsideIt) {

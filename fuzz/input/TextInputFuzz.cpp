@@ -10,9 +10,10 @@
 //   line break, splits no surrogate pair at the caret or the anchor, and
 //   both lie inside it;
 // - from byte 0xFF on, pairs of bytes are captures: a group, an action of
-//   it and a binding code for either player. A base key never ends up held
-//   by a class or vehicle action as well (as long as none was before), and
-//   an assigned action holds its code.
+//   it and a binding code an input has (what a capture can give), for either
+//   player. A base key never ends up held by a class or vehicle action as
+//   well (as long as none was before), and an assigned action holds its
+//   code.
 // The window thread is headless and pumped here, as the field's tests pump
 // it; one field stays registered for the whole run, so the manager is made
 // once.
@@ -186,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t actions = ActionsOf(group);
         if (actions == 0) continue;
         const int32_t action = KeyGroupTable[group][(first >> 4) % actions];
-        const int32_t code = second % 120;
+        // The codes a capture gives: those an input has.
+        const int32_t code = second % PlayerOptions::kCodeCount;
         const bool assigned = UiCommon_KeyConfigUtil::AssignKey(player, group, action, code);
         if (assigned && UiCommon_KeyConfigUtil::GetBinding(player, action) != code) std::abort();
         if (!sharedBefore[player] && BaseKeyShared(player)) std::abort();

@@ -182,8 +182,9 @@ protected:
         for (const std::string& log : m_logs) LogsRead().erase(log);
     }
 
-    // Starts the program in the data folder with a batch file and a store
-    // identity; its output goes to a log file of its own.
+    // Starts the program in the data folder with a batch file (none when
+    // empty: the game flow from its start) and a store identity; its output
+    // goes to a log file of its own.
     // `extra` adds variables ("NAME=value") to the program's environment.
     pid_t Start(int index, const std::string& batch, const std::string& hosts,
                 const std::vector<std::string>& extra = {}) {
@@ -195,8 +196,9 @@ protected:
              "VEXARA_STORE_USER_ID=" + std::to_string(index), "VEXARA_STORE_PORT=0", "VEXARA_STORE_HOSTS=" + hosts,
              "VEXARA_STORE_WAIT_MS=60000"};
         env.insert(env.end(), extra.begin(), extra.end());
-        const pid_t pid =
-            Spawn({ProgramPath(), "-batch", batch}, env, m_dir.File("data"), out);
+        std::vector<std::string> argv = {ProgramPath()};
+        if (!batch.empty()) argv.insert(argv.end(), {"-batch", batch});
+        const pid_t pid = Spawn(argv, env, m_dir.File("data"), out);
         ::close(out);
         m_programs.push_back(pid);
         m_logs.push_back(log);

@@ -95,6 +95,10 @@ constexpr KeyText kTexts[] = {
     {u"HUD_BOARD_RESCUE", u"Rescue your comrade"},
     {u"HUD_BOARD_VEHICLE_RIDE", u"Board the vehicle"},
     {u"Online_PlayerTag_2P", u"Player 2"},
+    // The vehicles' seats.
+    {u"Vehicle_Driver", u"Driver"},
+    {u"Vehicle_Gunner", u"Gunner"},
+    {u"Vehicle_Passenger", u"Passenger"},
     // The invitation screens.
     {u"Sys_InviteAccepted", u"You accepted the invitation. Joining the squad's lobby."},
     {u"Sys_JoinGameAccepted", u"You are joining your friend's game."},

@@ -88,7 +88,7 @@ protected:
         return {driver, copy};
     }
     static bool Command(UfoCarrier* carrier, int32_t command) {
-        return carrier->DeliverMessage(UfoCarrier::kMissionCommand, &command);
+        return carrier->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     }
     static SpawnSetting Batch(int32_t count, int32_t interval) {
         SpawnSetting setting = Setting(count, interval);

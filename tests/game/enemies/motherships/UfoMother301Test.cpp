@@ -121,7 +121,7 @@ protected:
     static KitPart* Part(Mother* mother, int32_t kind, int32_t index) {
         return dynamic_cast<KitPart*>(mother->PartsOfKind(kind).Live(index));
     }
-    static bool Command(Mother* mother, int32_t command) { return mother->DeliverMessage(Mother::kMissionCommand, &command); }
+    static bool Command(Mother* mother, int32_t command) { return mother->DeliverMessage(GameObjectMessage::MissionCommand, &command); }
     static int32_t Count(Mother* mother, int32_t kind) {
         Mother::CountQuery query{kind, -1};
         EXPECT_TRUE(mother->DeliverMessage(Mother::kCountQuery, &query));
@@ -277,7 +277,7 @@ TEST_F(UfoMother301Test, CommandsSetThePartsFlagsAndAfterDeathOnlyTheActiveOnesC
     }
     EXPECT_FALSE(Command(mother, 18));
     EXPECT_FALSE(Command(mother, -1));
-    EXPECT_FALSE(mother->DeliverMessage(Mother::kMissionCommand, nullptr));
+    EXPECT_FALSE(mother->DeliverMessage(GameObjectMessage::MissionCommand, nullptr));
 }
 
 TEST_F(UfoMother301Test, PresetsSetLightsAndTurnAndTheDeathSequenceIgnoresThem) {

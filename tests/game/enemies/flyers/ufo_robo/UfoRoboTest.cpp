@@ -647,7 +647,7 @@ TEST_F(UfoRoboTest, TheMissionOrderTransformsOnlyTheLivingAndWalksEvenTheDead) {
         Frames(1);
         if (c.dead) robot->durability = 0.0f;
         int32_t order = c.order;
-        robot->DeliverMessage(R::kMissionOrder, &order);
+        robot->DeliverMessage(GameObjectMessage::MissionCommand, &order);
         EXPECT_EQ(robot->IsAction(&R::ActionTransform), c.transforming);
         EXPECT_EQ(robot->IsAction(&R::ActionWalkIdle), c.walking);
         EXPECT_EQ(robot->form == R::kWalking, c.walking);
@@ -1008,7 +1008,7 @@ TEST_F(UfoRoboTest, AnAiLevelAtOrBelowZeroCountsAsATenthInTheWalkingGunsInterval
         robot->SetAiLevel(c.level / 10.0f);
         Frames(1);
         int32_t walk = 1;
-        robot->DeliverMessage(R::kMissionOrder, &walk);
+        robot->DeliverMessage(GameObjectMessage::MissionCommand, &walk);
         EXPECT_EQ(robot->Group(R::kSmall).automaticMin, c.smallMin);
         EXPECT_EQ(robot->Group(R::kMiddle).automaticMax, c.middleMax);
         EXPECT_EQ(robot->Group(R::kSmall).automaticCountdown, 0);
@@ -1023,7 +1023,7 @@ TEST_F(UfoRoboNetTest, OnFootTheCopyStepsAndAttacksInStepWithTheAuthority) {
     prey->SetTeam(0, true);
     for (R* r : {source, copy}) {
         int32_t walk = 1;
-        r->DeliverMessage(R::kMissionOrder, &walk);
+        r->DeliverMessage(GameObjectMessage::MissionCommand, &walk);
         r->SetAiLevel(1.0f);
         r->SetTarget(prey);
         r->encountered = true;

@@ -98,15 +98,16 @@ private:
         for (const Weak& weak : enemies) {
             const LockedGameObject locked = LockGameObject(weak);
             if (!locked.object) continue;
-            // Enough to pass the object's own rate and any durability left;
-            // forced, as a hit without a struck body reaches no core, shielded
-            // hull or damage window.
+            // Enough to pass the object's own rate and any durability left.
+            // Offline forced, as a hit without a struck body reaches no core,
+            // shielded hull or damage window; in an online game plain, as the
+            // peers learn of a kill only from a hit they can apply too.
             const float rate = std::max(locked.object->damageTakenMultiplier, 0.001f);
             DamageInfo damage;
             damage.amount = (std::max(locked.object->durability, 0.0f) + std::max(locked.object->maxDurability, 1.0f)) * 2.0f / rate;
             damage.position = locked.object->GetPosition();
             damage.direction = {0.0f, -1.0f, 0.0f, 0.0f};
-            damage.flags |= DamageFlags::Forced;
+            if (!m_online) damage.flags |= DamageFlags::Forced;
             hits.Add(weak, damage);
         }
         hits.SendDamage(nullptr, nullptr);

@@ -382,6 +382,8 @@ std::vector<uint8_t> Alien4LegTankBitParameters() {
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank_Bit.hkt"),
                                            TpoNode::Data(InsectRagdollBinding(kBitNodes, kBitBones))}));
     writer.Add(u"se_table", Names({u"４足歩行メカレーザー", u"４足歩行メカ部位破損", u"４足歩行メカ部位爆発"}));
+    // Its lasers' mode: plain.
+    writer.Add(u"bullet_custom_param", TpoNode::Array({TpoNode::Int(0)}));
     return writer.Write(datakit::Endian::Little);
 }
 

@@ -514,6 +514,33 @@ TEST_F(UfoMother301Test, WithoutTheBigCannonTheWeakPointShowsStaysOutUntilHitThe
     EXPECT_TRUE(mother->IsHull(&Mother::HullOpening) || mother->IsHull(&Mother::HullOpen));
 }
 
+// Alive without a route target the ship's speed loses a hundredth a step
+// before it follows the wanted speed; with one it follows undamped.
+TEST_F(UfoMother301Test, WithoutARouteTargetItsSpeedDecaysAHundredthAStep) {
+    struct Case {
+        const char* name;
+        uint8_t hasTarget;
+        float decay;
+    };
+    for (const Case& c : {Case{"no target", 0, Mother::kVelocityDecay}, Case{"a target", 1, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        Mother* mother = MakeMother({}, 400.0f);
+        ASSERT_NE(mother, nullptr);
+        Frames(1);
+        // Wanted: half the route speed toward the target, along +z.
+        mother->routeSpeed = 2.0f;
+        mother->movementTarget = tpk::mt::Vec3Add(mother->GetPosition(), {0.0f, 0.0f, 100.0f, 0.0f});
+        mother->hasTarget = c.hasTarget;
+        mother->velocity = {1.0f, 0.0f, 0.0f, 0.0f};
+        Frames(1);
+        const float follow = Mother::kVelocityFollow;
+        EXPECT_NEAR(mother->velocity.x, c.decay * (1.0f - follow), 1e-6f);
+        EXPECT_NEAR(mother->velocity.z, 1.0f * follow, 1e-6f);
+        mother->Remove();
+        Frames(1);
+    }
+}
+
 TEST_F(UfoMother301Test, KilledItExplodesTenSecondsFallsUntilItTouchesTheFloorAndIsRemovedTwoSecondsLater) {
     AddFloor(0.0f);
     Mother* mother = MakeMother({}, 400.0f);

@@ -15,6 +15,7 @@
 
 #include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
+#include "base/math/Random.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/objects/GameNetworkLink.h"
@@ -809,6 +810,26 @@ TEST_F(UfoRoboTest, ShotDownItFallsAsARagdollThenWrecksAndIsRemoved) {
     tpk::ut::WeakPtr<xgs::game::SceneObject> weak = robot->LockSelf();
     ASSERT_TRUE(StepUntil([&] { return robot->IsAction(&R::ActionWreck); }, 16 * 60));
     ASSERT_TRUE(StepUntil([&] { return !weak.Lock(); }, 11 * 60)) << "removed ten seconds after the wreck";
+}
+
+// The fall lasts 8 s and a draw of up to 7 s more from the robot's first
+// random state, then the wreck's blast.
+TEST_F(UfoRoboTest, TheFallLastsEightSecondsAndADrawOfUpToSevenFromItsFirstRandomState) {
+    R* robot = Make(0.0f, 60.0f, 0.0f);
+    ASSERT_NE(robot, nullptr);
+    Frames(1);
+    uint64_t seed = robot->seed1;
+    const float limit = 8.0f + 7.0f * tpk::mt::RandomFloat(seed);
+    robot->durability = 0.0f;
+    robot->ChangeAction(&R::ActionDown);
+    EXPECT_FLOAT_EQ(robot->deathTimeLimit, limit);
+    int32_t steps = 0;
+    while (robot->IsAction(&R::ActionDown) && steps < 16 * 60) {
+        Frames(1);
+        ++steps;
+    }
+    EXPECT_TRUE(robot->IsAction(&R::ActionWreck));
+    EXPECT_NEAR(static_cast<float>(steps), limit * 60.0f, 2.0f) << "the wreck once the fall has lasted its time";
 }
 
 class UfoRoboNetTest : public UfoRoboTest {

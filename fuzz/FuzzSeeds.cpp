@@ -91,6 +91,12 @@ void PackedArchives(const fs::path& root) {
     group.lists = {datakit::CpkGroupSpec::List{0, {0, 1}}, datakit::CpkGroupSpec::List{1, {3}}};
     grouped.groups.push_back(group);
     Seed(root, "fuzz_cpk_archive", "groups.cpk", datakit::WriteCpk(files, grouped));
+    // The file kit refuses an archive whose tables fail their checksums, so
+    // a mutated archive that claims none is what still reaches its entries
+    // through the program's readers.
+    datakit::CpkWriteOptions unchecked = plain;
+    unchecked.tableCrcs = false;
+    Seed(root, "fuzz_cpk_archive", "unchecked.cpk", datakit::WriteCpk(files, unchecked));
 
     datakit::UtfWriter table("CpkHeader");
     table.AddColumn("Name", audio::kUtfString);

@@ -101,7 +101,8 @@ void FileSystem::Initialize(const FileSystemExtraConfig* extra) {
     m_initialized = true;
 }
 
-bool FileSystem::Bind(const char* name, int32_t kind, int32_t priority) {
+bool FileSystem::Bind(const char* name, int32_t kind, int32_t priority, std::string* damage) {
+    if (damage) damage->clear();
     if (!name) return false;
     th::SpinLockGuard guard(m_bindLock);
     for (const BindEntry& entry : m_binds)
@@ -114,8 +115,13 @@ bool FileSystem::Bind(const char* name, int32_t kind, int32_t priority) {
     // The priority is set even after a failure, as the kit expects of a bind
     // it has given an id.
     if (id != 0) ok = kit::SetBindPriority(id, priority) == kit::kOk && ok;
-    if (ok) m_binds.push_back(BindEntry{id, name});
-    else if (id != 0) kit::Unbind(id);
+    if (ok) {
+        m_binds.push_back(BindEntry{id, name});
+    } else if (id != 0) {
+        char text[256];
+        if (damage && kit::GetBindDamage(id, text, sizeof(text)) == kit::kOk) *damage = text;
+        kit::Unbind(id);
+    }
     return ok;
 }
 
@@ -221,7 +227,7 @@ bool UnbindPath(WideStringView path) {
     return fileSystem && fileSystem->Unbind(ToBindName(path).c_str());
 }
 
-bool StartGameFileSystem(std::vector<std::string>* unbound) {
+bool StartGameFileSystem(std::vector<UnboundArchive>* unbound) {
     FileSystem* fileSystem = FileSystem::CreateInstance();
     if (!fileSystem) return false;
     const FileSystemExtraConfig extra{7, 34, 0, 7, 7};
@@ -230,9 +236,10 @@ bool StartGameFileSystem(std::vector<std::string>* unbound) {
     SetFileReaderFactory(&CreateCpkContentFileReader);
     bool ok = fileSystem->IsInitialized();
     for (const char* archive : kGameArchives) {
-        if (!fileSystem->Bind(archive, kBindArchive, 0)) {
+        std::string damage;
+        if (!fileSystem->Bind(archive, kBindArchive, 0, &damage)) {
             DebugPrint("FileSystem: cannot bind %s\n", archive);
-            if (unbound) unbound->push_back(archive);
+            if (unbound) unbound->push_back(UnboundArchive{archive, damage});
             ok = false;
         }
     }

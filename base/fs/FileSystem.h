@@ -53,7 +53,9 @@ public:
     void Finalize();
     bool IsInitialized() const { return m_initialized; }
 
-    bool Bind(const char* name, int32_t kind, int32_t priority);
+    // `damage`, when given, receives why an archive that is there could not
+    // be mounted (empty for any other failure).
+    bool Bind(const char* name, int32_t kind, int32_t priority, std::string* damage = nullptr);
     // True when the name is not bound; false while a file holds the binder.
     bool Unbind(const char* name);
     bool UnbindAll();
@@ -94,8 +96,13 @@ bool UnbindPath(WideStringView path);
 // with the application's extra kit configuration, the kit file implementation
 // and the archive reader as the factories, and the three archives bound.
 // False when any archive could not be bound (the others stay bound); those
-// archives' paths are then added to `unbound` when it is given.
-bool StartGameFileSystem(std::vector<std::string>* unbound = nullptr);
+// archives are then added to `unbound` when it is given, each with why it is
+// damaged when it is there but could not be mounted.
+struct UnboundArchive {
+    std::string path;
+    std::string damage;  // empty: not there, or not opened
+};
+bool StartGameFileSystem(std::vector<UnboundArchive>* unbound = nullptr);
 // The reverse: the POSIX implementation and the CMPL-capable reader back as
 // the factories, then the file system deleted.
 void StopGameFileSystem();

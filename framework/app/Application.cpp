@@ -436,16 +436,18 @@ bool Application::CreateFileSystemStep() {
     // where they are read. The usual cause, a program started outside its
     // data folder, is told on stderr whether tracing is on or not; the program
     // then ends, having nothing to show.
-    std::vector<std::string> unbound;
+    std::vector<tpk::fs::UnboundArchive> unbound;
     const bool complete = tpk::fs::StartGameFileSystem(&unbound);
     if (!complete) {
         char folder[1024] = ".";
         if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
-        // The archives that are not there, and those that are there but
-        // could not be read, each named.
-        std::vector<std::string> missing, unreadable;
-        for (const std::string& archive : unbound)
-            (::access(archive.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive);
+        // The archives that are not there, those that are there but damaged
+        // (each with what is wrong), and those that could not be opened.
+        std::vector<std::string> missing, damaged, unreadable;
+        for (const tpk::fs::UnboundArchive& archive : unbound) {
+            if (!archive.damage.empty()) damaged.push_back(archive.path + " is damaged: " + archive.damage);
+            else (::access(archive.path.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive.path);
+        }
         const auto list = [](const std::vector<std::string>& names) {
             std::string text;
             for (size_t i = 0; i < names.size(); ++i)
@@ -458,6 +460,7 @@ bool Application::CreateFileSystemStep() {
                          "does)\n",
                          missing.size() == 1 ? "archive" : "archives", list(missing).c_str(),
                          missing.size() == 1 ? "is" : "are", folder);
+        for (const std::string& line : damaged) std::fprintf(stderr, "vexara: %s\n", line.c_str());
         if (!unreadable.empty())
             std::fprintf(stderr, "vexara: the game %s %s in %s cannot be read\n",
                          unreadable.size() == 1 ? "archive" : "archives", list(unreadable).c_str(), folder);

@@ -76,6 +76,9 @@ struct Bind {
     int fd = -1;
     uint64_t archiveSize = 0;
     audio::CpkAnalyzer archive;
+    // Why an archive that is there could not be mounted (empty: it was not
+    // there or could not be opened); written before the error state.
+    std::string damage;
 
     // Single-file and file-list binds.
     struct Entry {
@@ -246,6 +249,28 @@ int64_t ArchiveSourceRead(void* user, uint64_t position, void* dst, size_t size)
     return ReadAt(static_cast<Bind*>(user)->fd, position, static_cast<uint8_t*>(dst), size, kMaxLoadSize);
 }
 
+// What is wrong with a mounted archive, or empty when nothing is: a table
+// that claims checksums and fails them, or a file shorter than the content
+// its header claims (cut short: its last entries would fail one by one
+// wherever they are read). Told at the bind, the archive is refused whole
+// instead. One entry that lies about its own size is refused where it is
+// found (EntryFits).
+std::string ArchiveDamage(const Bind& bind) {
+    const audio::CpkAnalyzer& archive = bind.archive;
+    const audio::CpkHeader& header = archive.Header();
+    if (header.enableTocCrc != 0 && archive.Verification() == 2) return "its file tables fail their checksums";
+    const uint64_t end = uint64_t{header.contentOffset} + header.contentSize;
+    char text[160];
+    // The last entry's alignment may be counted in the content but not
+    // written.
+    if (header.contentSize > bind.archiveSize || end > bind.archiveSize + header.align) {
+        std::snprintf(text, sizeof(text), "it is %llu bytes long and its content runs to byte %llu (cut short?)",
+                      static_cast<unsigned long long>(bind.archiveSize), static_cast<unsigned long long>(end));
+        return text;
+    }
+    return {};
+}
+
 void Mount(const std::shared_ptr<Bind>& bind) {
     std::string native;
     if (!ResolveLoosePath("", bind->native, LooseLookup{}, &native) || !IsRegularFile(native, nullptr)) {
@@ -264,8 +289,12 @@ void Mount(const std::shared_ptr<Bind>& bind) {
     audio::CpkSource source;
     source.read = &ArchiveSourceRead;
     source.user = bind.get();
-    if (!bind->archive.MountNow(source, bind->path.c_str(), 0)) {
-        Report(kCodeData, "FileKit::BindArchive: not a readable archive: %s", bind->path.c_str());
+    const bool mounted = bind->archive.MountNow(source, bind->path.c_str(), 0);
+    const std::string damage = mounted ? ArchiveDamage(*bind) : "its header or file tables cannot be read";
+    if (!damage.empty()) {
+        Report(kCodeData, "FileKit::BindArchive: %s is damaged: %s", bind->path.c_str(), damage.c_str());
+        bind->damage = damage;
+        bind->archive.Unmount();
         bind->state.store(kBindStateError);
         return;
     }
@@ -703,6 +732,17 @@ int32_t GetBindStatus(BindId id, int32_t* state) {
     std::shared_ptr<Bind> bind = FindBind(lib, id);
     if (!bind) return kError;
     *state = bind->state.load();
+    return kOk;
+}
+
+int32_t GetBindDamage(BindId id, char* text, int32_t size) {
+    if (!text || size <= 0) return kError;
+    Library& lib = Lib();
+    std::lock_guard<std::mutex> lock(lib.mutex);
+    std::shared_ptr<Bind> bind = FindBind(lib, id);
+    if (!bind) return kError;
+    text[0] = '\0';
+    if (bind->state.load() == kBindStateError) std::snprintf(text, static_cast<size_t>(size), "%s", bind->damage.c_str());
     return kOk;
 }
 

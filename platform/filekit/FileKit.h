@@ -92,6 +92,10 @@ int32_t BindFile(Binder* binder, Binder* source, const char* path, void* work, i
 // listed or by its last component.
 int32_t BindFileList(Binder* binder, Binder* source, const char* paths, void* work, int32_t workSize, BindId* id);
 int32_t GetBindStatus(BindId id, int32_t* state);
+// Why an archive bind ended in the error state ("its file tables fail their
+// checksums", a file cut short...), as a text of at most size - 1 bytes;
+// empty for any other state.
+int32_t GetBindDamage(BindId id, char* text, int32_t size);
 // Among binds that hold a file, the higher priority wins; on equal priority
 // the later bind wins.
 int32_t SetBindPriority(BindId id, int32_t priority);

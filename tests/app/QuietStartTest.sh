@@ -9,9 +9,10 @@
 # no-sound: started in the sample data, it says in one line that sound is
 #           off, plays the logo movie (FFmpeg loaded) without FFmpeg printing
 #           anything, and ends with code 0 on SIGTERM.
-# wrong-input: started with a wrong argument or setting, it says in one line
-#           what it refused and what it uses instead, and runs on (code 0 on
-#           SIGTERM) or ends with the code the README gives.
+# wrong-input: started with a wrong argument or setting, or on a damaged
+#           archive, it says in one line what it refused and what it uses
+#           instead, and runs on (code 0 on SIGTERM) or ends with the code
+#           the README gives.
 # Either way every line on stderr is one of ours ("vexara: ..."): no library
 # chatter. ALSA is made to fail with a device name no machine has, so the
 # check holds on machines with sound cards too.
@@ -96,6 +97,24 @@ case "$mode" in
     for f in "$work/data"/*; do
       [ "$(basename "$f")" = DX11.cpk ] || ln -s "$f" "$work/partial/"
     done
+    # The data with Root.cpk cut to 100 kB, and with one byte of its file
+    # table flipped (the table's middle byte: its checksum no longer holds).
+    for damaged in cut flipped; do
+      mkdir "$work/$damaged"
+      for f in "$work/data"/*; do
+        [ "$(basename "$f")" = Root.cpk ] || ln -s "$f" "$work/$damaged/"
+      done
+    done
+    head -c 102400 "$work/data/Root.cpk" >"$work/cut/Root.cpk" || fail "the cut archive could not be written"
+    cp "$work/data/Root.cpk" "$work/flipped/Root.cpk" || fail "the flipped archive could not be written"
+    # The table chunk at 2048: "TOC ", four bytes, then its size (8 bytes).
+    [ "$(head -c 2052 "$work/flipped/Root.cpk" | tail -c 4)" = "TOC " ] || fail "no file table at 2048"
+    toc_size=$(od -An -t u8 -j 2056 -N 8 "$work/flipped/Root.cpk" | tr -d ' ')
+    at=$((2048 + 16 + toc_size / 2))
+    byte=$(od -An -t u1 -j "$at" -N 1 "$work/flipped/Root.cpk" | tr -d ' ')
+    # shellcheck disable=SC2059
+    printf "\\$(printf '%03o' $((byte ^ 1)))" |
+      dd of="$work/flipped/Root.cpk" bs=1 seek="$at" conv=notrunc status=none || fail "the byte could not be flipped"
     # name | folder | environment | arguments | the line's start | exit code
     cases=(
       "missing batch|data||-batch nothing.bat|vexara: -batch nothing.bat: there is no batch file app:/bat/nothing.bat; the game flow starts instead|0"
@@ -103,6 +122,8 @@ case "$mode" in
       "unknown backend|data|VEXARA_GPU=vulkan||vexara: VEXARA_GPU=vulkan is none of gl, null, gl-offscreen; the null backend is used|0"
       "on-screen backend without a display|data|VEXARA_GPU=gl||vexara: VEXARA_GPU=gl needs a display and none is reachable; the null backend is used|0"
       "one archive missing|partial|||vexara: the game archive ./DX11.cpk is not in |5"
+      "archive cut short|cut|||vexara: ./Root.cpk is damaged: |5"
+      "archive table byte flipped|flipped|||vexara: ./Root.cpk is damaged: its file tables fail their checksums|5"
       "store language refused|data|VEXARA_STORE_LANGUAGE=klingon||Vexara: The store client could not start: VEXARA_STORE_LANGUAGE is \"klingon\"|2"
     )
     for entry in "${cases[@]}"; do

@@ -135,23 +135,23 @@ TEST_F(ApplicationRendererTest, AChangeToTheStartUpLanguageIsRefusedSoItsTextsSt
 TEST_F(ApplicationRendererTest, MissingGameArchivesAreNamedOnStandardError) {
     struct Case {
         const char* name;
-        const char* unreadable;  // an archive that is there but no archive
+        const char* damaged;  // an archive that is there but no archive
         std::vector<std::string> lines;
     };
     const Case kCases[] = {
         {"none there", nullptr,
          {"vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not in "}},
-        {"one there but unreadable", "DX11.cpk",
+        {"one there but no archive", "DX11.cpk",
          {"vexara: the game archives ./Root.cpk and ./Chunk01.cpk are not in ",
-          "vexara: the game archive ./DX11.cpk in "}},
+          "vexara: ./DX11.cpk is damaged: its header or file tables cannot be read"}},
     };
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
-        if (c.unreadable) {
-            ASSERT_TRUE(dir.Write(c.unreadable, std::string("not an archive")));
+        if (c.damaged) {
+            ASSERT_TRUE(dir.Write(c.damaged, std::string("not an archive")));
         }
         ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
         const std::string path = dir.File("stderr.txt");

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -245,34 +246,50 @@ TEST_F(FileKitTest, SingleFilesAndFileLists) {
 
 TEST_F(FileKitTest, FailedBindsAndRefusals) {
     const std::string good = WriteArchive("Good.cpk", {Entry("", "f", 0, Pattern(3000, 1))});
-    std::vector<unsigned char> truncated(2100);
-    {
-        const Bytes whole = datakit::WriteCpk({Entry("", "f", 0, Pattern(3000, 1))}, {});
-        std::copy(whole.begin(), whole.begin() + 2100, truncated.begin());
-    }
-    ASSERT_TRUE(m_dir.Write("Cut.cpk", truncated));
+    const Bytes whole = datakit::WriteCpk({Entry("", "f", 0, Pattern(3000, 1))}, {});
+    // Cut inside the tables, and cut after them, inside the content.
+    ASSERT_TRUE(m_dir.Write("Cut.cpk", std::vector<unsigned char>(whole.begin(), whole.begin() + 2100)));
+    ASSERT_TRUE(m_dir.Write("Short.cpk", std::vector<unsigned char>(whole.begin(), whole.end() - 1000)));
+    // One byte of the file table's name flipped: it still parses, its
+    // checksum no longer holds.
+    std::vector<unsigned char> flipped(whole.begin(), whole.end());
+    const std::string tableName = "CpkTocInfo";
+    const auto name = std::search(flipped.begin() + 2048, flipped.end(), tableName.begin(), tableName.end());
+    ASSERT_NE(name, flipped.end());
+    *name ^= 0x20;
+    ASSERT_TRUE(m_dir.Write("Flipped.cpk", flipped));
     ASSERT_TRUE(m_dir.Write("Noise.cpk", std::string(4096, '\x5a')));
     struct Case {
         const char* name;
         int kind;
         std::string path;
         int32_t state;
+        const char* damage;  // what GetBindDamage tells
     };
     const Case kCases[] = {
-        {"archive missing", 2, m_dir.File("None.cpk"), kit::kBindStateMissing},
-        {"archive truncated", 2, m_dir.File("Cut.cpk"), kit::kBindStateError},
-        {"not an archive", 2, m_dir.File("Noise.cpk"), kit::kBindStateError},
-        {"folder missing", 1, m_dir.File("nofolder"), kit::kBindStateMissing},
-        {"archive bound as a folder", 1, good, kit::kBindStateMissing},
-        {"file missing", 4, m_dir.File("none.bin"), kit::kBindStateMissing},
+        {"archive missing", 2, m_dir.File("None.cpk"), kit::kBindStateMissing, ""},
+        {"archive truncated in its tables", 2, m_dir.File("Cut.cpk"), kit::kBindStateError,
+         "its header or file tables cannot be read"},
+        {"archive truncated in its content", 2, m_dir.File("Short.cpk"), kit::kBindStateError,
+         "bytes long and its content runs to byte"},
+        {"table checksum fails", 2, m_dir.File("Flipped.cpk"), kit::kBindStateError,
+         "its file tables fail their checksums"},
+        {"not an archive", 2, m_dir.File("Noise.cpk"), kit::kBindStateError, "its header or file tables cannot be read"},
+        {"folder missing", 1, m_dir.File("nofolder"), kit::kBindStateMissing, ""},
+        {"archive bound as a folder", 1, good, kit::kBindStateMissing, ""},
+        {"file missing", 4, m_dir.File("none.bin"), kit::kBindStateMissing, ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         kit::BindId id = 0;
         EXPECT_EQ(BindAndWait(c.kind, c.path, &id), c.state);
+        char damage[256] = "unset";
+        EXPECT_EQ(kit::GetBindDamage(id, damage, sizeof(damage)), kit::kOk);
+        if (*c.damage == '\0') EXPECT_STREQ(damage, "");
+        else EXPECT_NE(std::string(damage).find(c.damage), std::string::npos) << damage;
         EXPECT_EQ(kit::Unbind(id), kit::kOk);
     }
-    EXPECT_TRUE(Traced("not a readable archive"));
+    EXPECT_TRUE(Traced("Flipped.cpk is damaged: its file tables fail their checksums"));
     EXPECT_EQ(kit::GetBindCount(m_binder), 0);
 
     kit::BindId id = 0;

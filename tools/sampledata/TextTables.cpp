@@ -98,8 +98,6 @@ constexpr KeyText kTexts[] = {
     {u"HUD_BOARD_RESCUE", u"Rescue your comrade"},
     {u"HUD_BOARD_VEHICLE_RIDE", u"Board the vehicle"},
     {u"Online_PlayerTag_2P", u"Player 2"},
-    // The online play's mode, listed as its kind's first.
-    {u"Online", u"Online"},
     // The vehicles' seats.
     {u"Vehicle_Driver", u"Driver"},
     {u"Vehicle_Gunner", u"Gunner"},

@@ -17,6 +17,7 @@
 #include "game/vehicles/VehicleBase.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "net/sync/Network.h"
+#include "script/mission/MissionCast.h"
 #include "script/mission/MissionMgr.h"
 
 namespace db {
@@ -25,9 +26,13 @@ namespace {
 
 using Weak = tpk::ut::WeakPtr<xgs::game::SceneObject>;
 
+// Every live object of the enemies' team (what a mission's clear counts,
+// whatever its class), and the live objects of the other teams but the
+// players' that are neither soldiers nor vehicles.
 bool IsEnemy(const GameObjectBase& object) {
-    return object.GetTeam() != 0 && !object.IsDead() && dynamic_cast<const SoldierBase*>(&object) == nullptr &&
-           dynamic_cast<const VehicleBase*>(&object) == nullptr;
+    if (object.IsDead() || object.GetTeam() == mission_cast::kPlayers) return false;
+    return object.GetTeam() == mission_cast::kEnemies || (dynamic_cast<const SoldierBase*>(&object) == nullptr &&
+                                                           dynamic_cast<const VehicleBase*>(&object) == nullptr);
 }
 
 MissionScript* CurrentMission() {
@@ -97,11 +102,15 @@ private:
             const LockedGameObject locked = LockGameObject(weak);
             if (!locked.object) continue;
             // Enough to pass the object's own rate and any durability left.
+            // Offline forced, as a hit without a struck body reaches no core,
+            // shielded hull or damage window; in an online game plain, as the
+            // peers learn of a kill only from a hit they can apply too.
             const float rate = std::max(locked.object->damageTakenMultiplier, 0.001f);
             DamageInfo damage;
             damage.amount = (std::max(locked.object->durability, 0.0f) + std::max(locked.object->maxDurability, 1.0f)) * 2.0f / rate;
             damage.position = locked.object->GetPosition();
             damage.direction = {0.0f, -1.0f, 0.0f, 0.0f};
+            if (!m_online) damage.flags |= DamageFlags::Forced;
             hits.Add(weak, damage);
         }
         hits.SendDamage(nullptr, nullptr);

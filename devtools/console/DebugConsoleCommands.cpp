@@ -30,6 +30,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "game/objects/GameObjectMessage.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
@@ -735,7 +736,7 @@ bool ObjectAction(const CommandArgs& args) {
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     if (!current) return RefuseRow(kNoCurrentObject);
     int32_t action = args[0].i;
-    current->DeliverMessage(kObjectActionMessage, &action);
+    current->DeliverMessage(GameObjectMessage::MissionCommand, &action);
     return true;
 }
 

@@ -73,9 +73,9 @@ bool SetGenerator(const xgs::debug::CommandArgs& args);
 bool SetPlayerControl(const xgs::debug::CommandArgs& args);
 // The current object joins team t (0 to 6; any other number fails).
 bool ObjectTeam(const xgs::debug::CommandArgs& args);
-// object_action a: the mission's action message (0x80000009) with a to the
-// current object, whatever it does with it; fails without a current object.
-inline constexpr uint32_t kObjectActionMessage = 0x80000009;
+// object_action a: the mission's command message (GameObjectMessage::
+// MissionCommand) with a to the current object, whatever it does with it;
+// fails without a current object.
 bool ObjectAction(const xgs::debug::CommandArgs& args);
 // The game data (devtools/console/GameDataCommands.cpp): set_mode n selects
 // mode n of the mode list, difficulty n sets 0 (Easy) to 4 (Inferno),

@@ -1,3 +1,4 @@
+#include "game/objects/GameObjectMessage.h"
 #include "game/vehicles/Vehicle501_FortressRobo.h"
 
 #include <algorithm>
@@ -996,7 +997,7 @@ void Vehicle501_FortressRobo::Update(const xgs::game::UpdateContext& context) {
 
 bool Vehicle501_FortressRobo::OnMessage(uint32_t code, void* payload) {
     switch (code) {
-    case kMsgCommand: {
+    case GameObjectMessage::MissionCommand: {
         if (durability > 0.0f && payload) {
             const int32_t command = *static_cast<const int32_t*>(payload);
             if (command == 0) StartAttack(FindAttack(m_attacks, u"ground_charge"));

@@ -3,10 +3,10 @@
 // program's entry plugs them: winning S01 brings up the clear jingle's
 // banner, which has gone when the result screen comes and stays gone when
 // S02's ants arrive; "ui_3dmodel" by name shows the menu soldier in its menu pose
-// turning; a win of the mode's last mission plays the ending's credits to
-// their end (the flow waits for them) before the flow ends. Headless with a
-// pad on the null GPU backend; the headquarters is walked with the pad's
-// decide between missions.
+// turning; a win of the mode's last mission plays the ending's credits,
+// once its result screen has closed, to their end (the flow waits for
+// them). Headless with a pad on the null GPU backend; the headquarters is
+// walked with the pad's decide between missions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,14 +131,15 @@ TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
     GameDataMgr* data = GameDataMgr::GetInstance();
     data->SetMissionIndex(data->GetMissionCount() - 1);
     KillTheAnts();
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 400, 3));
-    // The ending rolls behind the result screen, which this test closes as a
-    // decide would (a press would also skip the ending).
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 1));
+    // The result screen first, which this test closes as a decide would (a
+    // press held on would also skip the ending); the ending rolls after it.
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 400, 3));
+    EXPECT_EQ(LiveUi<UiBG_Ending>(), nullptr) << "no credits behind the results";
     if (UiMissionResult_Main* results = LiveUi<UiMissionResult_Main>()) {
         xgs::ui::ObjectWeak weak = results->GetWeakSelf();
         ui::CloseAndRelease(weak);
     }
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 60, 1));
     UiBG_Ending* ending = LiveUi<UiBG_Ending>();
     EXPECT_TRUE(ending->ClosesAtEnd());
     EXPECT_TRUE(ending->ClosesOnInput()) << "endings can always be skipped";

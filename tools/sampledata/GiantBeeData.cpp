@@ -227,6 +227,8 @@ std::vector<uint8_t> BeeParameters() {
     writer.Add(u"bee_DeadBloodSe", TpoNode::String(u"bee_dead_blood"));
     writer.Add(u"bee_FlySe", TpoNode::String(u"bee_fly"));
     writer.Add(u"bee_NeedleHitSe", TpoNode::String(u"蜂針着弾"));
+    // The needles' draw mode: ribbons along their flight.
+    writer.Add(u"custom_bullet_param", TpoNode::Array({TpoNode::Int(0)}));
     writer.Add(u"wakeup_node", TpoNode::String(u"kosi"));
     writer.Add(u"bee_BloodScale", TpoNode::Float(1.0f));
     writer.Add(u"bee_RandomReactionTable", TpoNode::Array({TpoNode::Array({calm, angry})}));

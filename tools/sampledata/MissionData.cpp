@@ -11,8 +11,10 @@
 namespace sampledata {
 
 std::string MainScriptSource() {
-    // Ending is asked before the booking moves the current mission on: it
-    // answers 0 before the last mission of the table.
+    // Ending is asked before the booking moves the current mission on (it
+    // answers 0 before the last mission of the table), once the result
+    // screen has closed: the credits roll in sight while the clear is
+    // booked and saved behind them.
     return "// The sample game flow: the add-ons the store lists are mounted; the front\n"
            "// end (Title below) loads the saved settings, lets the player choose the\n"
            "// save slot and the game mode; the save slot's options and achievement\n"
@@ -22,8 +24,9 @@ std::string MainScriptSource() {
            "// sortie of the players' soldiers and runs after its pre-mission\n"
            "// sequence; a cleared mission shows the clear jingle, then its result, is\n"
            "// booked and saved, and the headquarters opens again; a mission left for a\n"
-           "// retry is played again at once; after the last one, the ending. Without a\n"
-           "// headquarters screen the saved mission runs.\n"
+           "// retry is played again at once; after the last one, the ending's credits,\n"
+           "// then the title again. Without a headquarters screen the saved mission\n"
+           "// runs.\n"
            "bool Headquarters() {\n"
            "    int hq = CreateUi(\"ui_hq\");\n"
            "    if (hq == -1) {\n"
@@ -49,9 +52,9 @@ std::string MainScriptSource() {
            "        int clear = CreateUi(\"ui_missionclear\");\n"
            "        Wait(120);\n"
            "        CloseUi(clear);\n"
-           "        int ending = Ending(false);\n"
            "        ResolveResult();\n"
            "        WaitUiClose(CreateUi(\"ui_missionresult\"));\n"
+           "        int ending = Ending(false);\n"
            "        ApplyResult();\n"
            "        SetUsedWeapon();\n"
            "        ClearResult();\n"
@@ -61,7 +64,7 @@ std::string MainScriptSource() {
            "        if (ending != 0) {\n"
            "            if (ending != -1) WaitUiClose(ending);\n"
            "            print(\"MainScript: ending\");\n"
-           "            return result;\n"
+           "            return 0;\n"
            "        }\n"
            "    }\n"
            "    return 0;\n"

@@ -46,7 +46,7 @@ constexpr KeyText kTexts[] = {
     {u"GameMode_Title", u"Game mode"},
     {u"GameMode_Campaign", u"Campaign"},
     {u"GameMode_CampaignDesc",
-     u"The sample missions against the giant ants, from the first sortie to the swarm at the hill.\n"
+     u"Eight sample missions, from the first sortie against giant ants to the mothership.\n"
      u"One player, or two on one machine."},
     {u"GameMode_Online", u"Online"},
     {u"GameMode_OnlineDesc",

@@ -295,7 +295,7 @@ std::vector<uint8_t> WalkerParameters(const char16_t* body, const char16_t* left
                                datakit::TpoNode::String(u"app:/object/Rarari.cas"), datakit::TpoNode::Data(rarari_data::BodyBundle())}));
     writer.Add(u"ragdoll", datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/object/Rarari.hkt"),
                                            datakit::TpoNode::Data(InsectRagdollBinding(rarari_data::kNodes, rarari_data::kBones))}));
-    writer.Add(u"rarari_Explosion", datakit::TpoNode::Array({datakit::TpoNode::String(u"explosion"), datakit::TpoNode::Float(12.0f), datakit::TpoNode::Float(3.0f)}));
+    writer.Add(u"rarari_Explosion", datakit::TpoNode::Array({datakit::TpoNode::String(u"explosion"), datakit::TpoNode::Float(3.0f), datakit::TpoNode::Float(3.0f)}));
     writer.Add(u"rarari_weapon",
                datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(u"mount_l"), datakit::TpoNode::String(u"arm_l"), datakit::TpoNode::Int(0),
                                                datakit::TpoNode::String(u"app:/object/" + std::u16string(left) + u".tpo")}),

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "net/session/GameSession.h"
 #include "net/session/LobbyImpl.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/StorePeers.h"
@@ -30,7 +31,8 @@ inline pal::store::ClientConfig MachineConfig(uint64_t id, const char* persona) 
 }
 
 struct Machine {
-    explicit Machine(uint64_t id, const char* persona) : peers(MachineConfig(id, persona)), lobbies(peers) {
+    explicit Machine(uint64_t id, const char* persona) : Machine(MachineConfig(id, persona)) {}
+    explicit Machine(const pal::store::ClientConfig& config) : peers(config), lobbies(peers) {
         EXPECT_TRUE(peers.GetClient().Open());
         manager.Start();
         net::LobbyImpl::InitParam record;
@@ -64,6 +66,12 @@ struct Machine {
     net::SessionManagerImpl manager;
     tpk::ut::SmartPtr<net::LobbyImpl> lobby;
     net::ISessionManager::Session<net::IRoom> room;
+};
+
+// The game session as the game kind for the object's lifetime.
+struct GameKind {
+    GameKind() { net::IGame::SetFactory(&net::GameSession::Create); }
+    ~GameKind() { net::IGame::SetFactory(nullptr); }
 };
 
 // Runs `step` and the machines' main-thread work until the condition holds.

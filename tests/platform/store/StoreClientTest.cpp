@@ -165,6 +165,7 @@ public:
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
     ~RawPeer() { ::close(m_fd); }
+    int Fd() const { return m_fd; }
     void Send(const store::Endpoint& to, const wire::Message& m) { SendBytes(to, wire::Encode(m)); }
     void SendBytes(const store::Endpoint& to, const std::vector<uint8_t>& bytes) {
         sockaddr_in a{};
@@ -173,6 +174,11 @@ public:
         a.sin_port = htons(to.port);
         ASSERT_EQ(::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a),
                   static_cast<ssize_t>(bytes.size()));
+    }
+    // Waits at most that long for the next datagrams (60 s until told).
+    void SetWait(int ms) {
+        timeval wait{ms / 1000, (ms % 1000) * 1000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
     // The next message of that kind (others are skipped).
     bool Receive(wire::Kind kind, wire::Message* out) {
@@ -654,6 +660,71 @@ TEST(StoreClientTest, AMembersOwnDataReachTheOwnerAfterALoss) {
     ASSERT_TRUE(WaitUntil([&] { return a.client->GetLobbyMemberData(lobby, kUserB, "usr") == "Bee"; }));
     store::LobbyDataUpdate update{};
     ASSERT_TRUE(a.results.Take(store::kLobbyDataUpdate, &update, [](auto& u) { return u.memberId == kUserB; }));
+}
+
+TEST(StoreClientTest, AMembersOwnDataGoToTheOwnerAgainUntilItsPushShowsThem) {
+    // The owner is the test's socket: it answers B's join and then only
+    // listens, so every member-data datagram of B is seen.
+    std::atomic<uint64_t> nowB{1000};
+    Node b(kUserB, [&] { return nowB.load(); });
+    RawPeer owner;
+    store::Endpoint ownerAddress;
+    {
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ASSERT_EQ(::getsockname(owner.Fd(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+        ownerAddress = {ntohl(bound.sin_addr.s_addr), ntohs(bound.sin_port)};
+    }
+    b.client->SetHosts({ownerAddress});
+    constexpr uint64_t kLobby = 0x0180000000000042ull;
+    const uint64_t call = b.client->JoinLobby(kLobby);
+    wire::Message join;
+    ASSERT_TRUE(owner.Receive(wire::Kind::kJoin, &join));
+    wire::Message reply;
+    reply.kind = wire::Kind::kJoinReply;
+    reply.request = join.request;
+    reply.lobbyId = kLobby;
+    reply.response = store::kEnterSuccess;
+    reply.hasSnapshot = true;
+    reply.sequence = 1;
+    reply.snapshot.lobbyId = kLobby;
+    reply.snapshot.ownerId = kUserA;
+    reply.snapshot.type = store::kLobbyPublic;
+    reply.snapshot.limit = 4;
+    reply.snapshot.members = {{kUserA, 0, 0, "owner", {}}, {kUserB, 0x7F000001, 0, "node2", {}}};
+    owner.Send(b.client->GetAddress(), reply);
+    store::LobbyEnter enter{};
+    ASSERT_TRUE(b.results.Take(store::kLobbyEnter, &enter, [call](auto& r) { return r.call == call; }));
+    ASSERT_EQ(enter.response, store::kEnterSuccess);
+
+    ASSERT_TRUE(b.client->SetLobbyMemberData(kLobby, "usr", "Bee"));
+    wire::Message data;
+    ASSERT_TRUE(owner.Receive(wire::Kind::kMemberData, &data));
+    EXPECT_EQ(data.key + "=" + data.value, "usr=Bee");
+    // Unanswered: again 500 ms later, not before.
+    owner.SetWait(100);
+    nowB += 499;
+    b.client->Tick();
+    EXPECT_FALSE(owner.Receive(wire::Kind::kMemberData, &data));
+    nowB += 1;
+    b.client->Tick();
+    ASSERT_TRUE(owner.Receive(wire::Kind::kMemberData, &data));
+    EXPECT_EQ(data.key + "=" + data.value, "usr=Bee");
+    // The owner's push shows them: no more.
+    wire::Message push;
+    push.kind = wire::Kind::kLobbyState;
+    push.sequence = 2;
+    push.hasSnapshot = true;
+    push.snapshot = reply.snapshot;
+    push.snapshot.members[1].data = {{"usr", "Bee"}};
+    push.snapshot.data = {{"name", "Seen"}};
+    owner.Send(b.client->GetAddress(), push);
+    ASSERT_TRUE(WaitUntil([&] { return b.client->GetLobbyData(kLobby, "name") == "Seen"; }));
+    for (int i = 0; i < 4; ++i) {
+        nowB += 500;
+        b.client->Tick();
+        EXPECT_FALSE(owner.Receive(wire::Kind::kMemberData, &data)) << i;
+    }
 }
 
 TEST(StoreClientTest, AnUnacceptedPeerIsHeldAndTimersRunOnTheirClock) {

@@ -36,32 +36,6 @@ constexpr uint64_t kIdB = store::kIndividualIdBase | 42;
 constexpr uint64_t kIdC = store::kIndividualIdBase | 43;
 constexpr uint64_t kNameless = store::kIndividualIdBase | 44;
 
-// A makes a room with three public places.
-void MakeRoom(Machine& a) {
-    const int32_t player = 0;
-    net::PropertyMap properties;
-    properties[2] = net::PropertyValue::Integer(7);
-    auto created = a.lobby->CreateRoom(&player, 1, 3, 0, properties);
-    ASSERT_TRUE(created);
-    ASSERT_TRUE(Pump({&a}, [&] { return created->IsComplete(); }));
-    ASSERT_FALSE(created->IsFailed());
-    a.room = (*created)->GetRoom();
-}
-
-// The machine joins A's room by its id; the join, complete.
-SmartPtr<net::AsyncObject<IRoom::Join>> JoinRoom(Machine& m, Machine& a, std::initializer_list<Machine*> pumped) {
-    m.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
-    auto found = m.lobby->FindRoom(a.Room()->GetLobbyId(), 0);
-    EXPECT_TRUE(found);
-    if (!found) return {};
-    auto joined = found->Join();
-    EXPECT_TRUE(joined);
-    if (!joined) return {};
-    EXPECT_TRUE(Pump(pumped, [&] { return joined->IsComplete(); }));
-    if (!joined->IsFailed()) m.room = (*joined)->GetRoom();
-    return joined;
-}
-
 // A store client that joins the lobby and never writes member data.
 std::unique_ptr<store::Client> NamelessMember(Machine& a) {
     store::ClientConfig config = storetest::MachineConfig(kNameless, "mute");
@@ -81,12 +55,12 @@ TEST(RoomTrustTest, AMemberThatNeverShowsItsNameHoldsUpNoJoinAndIsKicked) {
     NameWait wait(1500);
     Machine a(kIdA, "alpha");
     Machine b(kIdB, "beta");
-    MakeRoom(a);
+    storetest::MakeRoom(a, 3);
     testsupport::TraceCapture trace;
     const auto nameless = NamelessMember(a);
     ASSERT_TRUE(Pump({&a}, [&] { return a.Room()->WaitingForNames() == 1; }));
     // The next member is taken in on the host while the first still waits.
-    const auto joined = JoinRoom(b, a, {&a, &b});
+    const auto joined = storetest::JoinRoom(b, a, {&a, &b});
     ASSERT_TRUE(joined && !joined->IsFailed());
     ASSERT_TRUE(Pump({&a, &b}, [&] { return a.MemberCount() == 2; }));
     EXPECT_EQ(a.Room()->WaitingForNames(), 1u);
@@ -108,7 +82,7 @@ TEST(RoomTrustTest, ANameLostOnceStillReachesTheHost) {
     config.dropMemberData = 1;
     Machine a(config);
     Machine b(kIdB, "beta");
-    MakeRoom(a);
+    storetest::MakeRoom(a, 3);
     // The moment the host's store dropped the name, as the frames see it.
     std::chrono::steady_clock::time_point lost{};
     const auto watch = [&] {
@@ -142,8 +116,8 @@ TEST(RoomTrustTest, AStrangerCannotJoinWhileTheRoomsGameRuns) {
     storetest::GameKind kind;
     Machine a(kIdA, "alpha");
     Machine b(kIdB, "beta");
-    MakeRoom(a);
-    ASSERT_TRUE(JoinRoom(b, a, {&a, &b}));
+    storetest::MakeRoom(a, 3);
+    ASSERT_TRUE(storetest::JoinRoom(b, a, {&a, &b}));
     ASSERT_TRUE(Pump({&a, &b}, [&] { return a.MemberCount() == 2 && b.MemberCount() == 2; }));
     testsupport::TraceCapture trace;
     SmartPtr<net::AsyncObject<IRoom::Game>> start;
@@ -156,7 +130,7 @@ TEST(RoomTrustTest, AStrangerCannotJoinWhileTheRoomsGameRuns) {
     ASSERT_TRUE(Pump({&a, &b}, [&] { return trace.Contains("RoomImpl : the lobby refuses joins while its game runs"); }));
 
     Machine c(kIdC, "gamma");
-    const auto refused = JoinRoom(c, a, {&a, &b, &c});
+    const auto refused = storetest::JoinRoom(c, a, {&a, &b, &c});
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->IsFailed());
     EXPECT_TRUE(trace.Contains("the lobby's game has started"));
@@ -166,7 +140,7 @@ TEST(RoomTrustTest, AStrangerCannotJoinWhileTheRoomsGameRuns) {
     // Back in the room after the game: joins are taken again.
     start.Reset();
     ASSERT_TRUE(Pump({&a, &b}, [&] { return trace.Contains("RoomImpl : the lobby takes joins again"); }));
-    const auto joined = JoinRoom(c, a, {&a, &b, &c});
+    const auto joined = storetest::JoinRoom(c, a, {&a, &b, &c});
     ASSERT_TRUE(joined);
     EXPECT_FALSE(joined->IsFailed());
     ASSERT_TRUE(Pump({&a, &b, &c}, [&] { return a.MemberCount() == 3; }));
@@ -195,8 +169,8 @@ TEST(RoomTrustTest, AHostThatStopsAcknowledgingIsLostAfterTheTwentiethResend) {
     {
         Machine a(kIdA, "alpha");
         Machine b(kIdB, "beta");
-        MakeRoom(a);
-        ASSERT_TRUE(JoinRoom(b, a, {&a, &b}));
+        storetest::MakeRoom(a, 3);
+        ASSERT_TRUE(storetest::JoinRoom(b, a, {&a, &b}));
         ASSERT_TRUE(Pump({&a, &b}, [&] { return a.MemberCount() == 2 && b.MemberCount() == 2; }));
         // The host's channel stops: it takes in nothing and acknowledges
         // nothing, while its store still keeps the peer link alive.

@@ -92,4 +92,33 @@ bool Pump(std::initializer_list<Machine*> machines, Condition condition) {
     return PumpWith(machines, [] {}, condition);
 }
 
+// The machine makes a room with that many public places besides its own
+// (a found room needs a property: game type 7).
+inline void MakeRoom(Machine& a, int32_t places) {
+    const int32_t player = 0;
+    net::PropertyMap properties;
+    properties[2] = net::PropertyValue::Integer(7);
+    auto created = a.lobby->CreateRoom(&player, 1, places, 0, properties);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(Pump({&a}, [&] { return created->IsComplete(); }));
+    ASSERT_FALSE(created->IsFailed());
+    a.room = (*created)->GetRoom();
+}
+
+// The machine joins A's room by its id (as an invitation would); the join,
+// complete, and the machine's room when it succeeded.
+inline tpk::ut::SmartPtr<net::AsyncObject<net::IRoom::Join>> JoinRoom(Machine& m, Machine& a,
+                                                                      std::initializer_list<Machine*> pumped) {
+    m.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+    auto found = m.lobby->FindRoom(a.Room()->GetLobbyId(), 0);
+    EXPECT_TRUE(found);
+    if (!found) return {};
+    auto joined = found->Join();
+    EXPECT_TRUE(joined);
+    if (!joined) return {};
+    EXPECT_TRUE(Pump(pumped, [&] { return joined->IsComplete(); }));
+    if (!joined->IsFailed()) m.room = (*joined)->GetRoom();
+    return joined;
+}
+
 }  // namespace storetest

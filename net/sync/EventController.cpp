@@ -153,6 +153,11 @@ void EventController::Refuse(Refusal why, int32_t kind, uint64_t sender) {
                             "%llu refused since the last line )\n",
                             member, kMaxPendingPerSender, kind, count);
             break;
+        case Refusal::kSenderFull:
+            tpk::DebugPrint("EventController::OnReceive( member %u sent %u records since the last update, the most it "
+                            "may ; %llu refused since the last line )\n",
+                            member, kMaxRecordsPerSender, count);
+            break;
         case Refusal::kRecordsFull:
             tpk::DebugPrint("EventController::OnReceive( %zu records of kind %d from member %u wait for one event ; "
                             "%llu refused since the last line )\n",
@@ -273,8 +278,11 @@ void EventController::OnReceive(uint64_t sender, const uint8_t* bytes, uint64_t 
         Refusal refusal = Refusal::kNoKind;
         {
             tpk::th::ScopedLeave guard(m_eventLock);
+            uint32_t& taken = m_takenSinceUpdate[sender];
             const auto found = m_pending.find(key);
-            if (found != m_pending.end()) {
+            if (taken >= kMaxRecordsPerSender) {
+                refusal = Refusal::kSenderFull;
+            } else if (found != m_pending.end()) {
                 entry = found->second;
             } else if (m_factories.count(kind16) != 0) {
                 const auto counted = m_perSender.find({sender, kind16});
@@ -283,6 +291,7 @@ void EventController::OnReceive(uint64_t sender, const uint8_t* bytes, uint64_t 
                 else
                     entry = CreateEvent(key, kind16, false);
             }
+            if (entry) ++taken;
         }
         if (!entry) {
             Refuse(refusal, kind16, sender);
@@ -318,6 +327,7 @@ int32_t EventController::Update() {
             m_pending.erase(it);
         }
         m_finished.clear();
+        m_takenSinceUpdate.clear();
         entries.reserve(m_pending.size());
         for (const auto& pending : m_pending) entries.push_back(pending.second);
     }

@@ -18,7 +18,9 @@
 // Bounds of what a peer can make the controller hold: at most
 // kMaxPendingPerSender pending events of one kind from one sender (a record
 // that would make one more is refused), at most kMaxRecordsPerEvent records
-// waiting for one event's next update; refusals are counted
+// waiting for one event's next update and kMaxRecordsPerSender records of
+// one sender between two updates (each record becomes a job on the main
+// thread); refusals are counted
 // (GetRefusedCount) and traced at most once a second. An event without a
 // timeout of its own may still expire after a quiet time (EventBase), which
 // ends it without marking the controller timed out.
@@ -167,8 +169,10 @@ public:
     static constexpr const char16_t* kTimeoutText = u"timeout event";
     // Pending events of one kind from one sender, at most.
     static constexpr uint32_t kMaxPendingPerSender = 256;
-    // Received records that wait for one event's next update, at most.
+    // Received records that wait for one event's next update, at most, and
+    // records of one sender taken between two updates.
     static constexpr size_t kMaxRecordsPerEvent = 64;
+    static constexpr uint32_t kMaxRecordsPerSender = 512;
     static constexpr int32_t kRefusalTraceMs = 1000;
 
     struct ReceivedRecord {
@@ -245,7 +249,7 @@ private:
     EntryPtr Send(int16_t kind, const uint8_t* data, uint64_t size, bool unreliable);
     bool AppendRecord(tpk::SerialStream& stream, const EventBase& event, int32_t serial, const uint8_t* data,
                       uint64_t size);
-    enum class Refusal { kBroken, kNoKind, kAtCap, kRecordsFull };
+    enum class Refusal { kBroken, kNoKind, kAtCap, kRecordsFull, kSenderFull };
     // Counts one refused or rejected record; traces it and what piled up
     // since the last line at most once a second.
     void Refuse(Refusal why, int32_t kind, uint64_t sender);
@@ -273,6 +277,8 @@ private:
     std::atomic<uint64_t> m_expired{0};
     // Under "event": pending events per remote sender and kind.
     std::map<std::pair<uint64_t, int16_t>, uint32_t> m_perSender;
+    // Under "event": records taken from each sender since the last update.
+    std::map<uint64_t, uint32_t> m_takenSinceUpdate;
     // Under "trace": the last refusal trace and what was refused since.
     tpk::th::NamedLock m_traceLock{"event_trace"};
     uint64_t m_lastTrace = 0;

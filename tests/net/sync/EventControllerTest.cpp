@@ -327,6 +327,25 @@ TEST_F(EventControllerTest, RecordsWaitingForOneEventStopAt64) {
     EXPECT_EQ(Delivered().size(), 1u);
 }
 
+TEST_F(EventControllerTest, OneSendersRecordsBetweenTwoUpdatesStopAt512) {
+    constexpr uint32_t kBudget = EventController::kMaxRecordsPerSender;
+    // Twenty events of thirty records each: the 513th record is refused.
+    tpk::SerialStream message;
+    for (int32_t serial = 1; serial <= 20; ++serial)
+        for (int32_t i = 0; i < 30; ++i) Record(message, kProbeKind, serial, 1, i);
+    Receive(message);
+    EXPECT_EQ(controller.GetRefusedCount(), 600u - kBudget);
+    tpk::SerialStream other;
+    Record(other, kProbeKind, 1, 1);
+    Receive(other, kSenderA + 1);
+    calls.clear();
+    controller.Update();
+    EXPECT_EQ(Delivered().size(), kBudget + 1);
+    // The next update's budget is whole again.
+    Receive(other);
+    EXPECT_EQ(controller.GetRefusedCount(), 600u - kBudget);
+}
+
 TEST_F(EventControllerTest, ASynchronisationCarrierQuietFor60000MsExpiresWithoutFailingTheController) {
     tpk::SerialStream first;
     Record(first, net::kEventSynchronizeGate, 12, 2);

@@ -16,6 +16,9 @@
 // obeyed only from the room's host member; a member this room kicked is
 // dropped from the room (its link closed, so its packets go unread) once the
 // kick had time to arrive, and is not taken in again while the room lasts.
+// A member that entered without its name waits on its own (the changes after
+// it go on) and, after kNameWaitMs, is kicked from the lobby by the host.
+// While a game this room started runs, the host's lobby takes no joins.
 //
 // Threads: UpdateRoom and the store's results on the main thread; Join's
 // Step, OnEntered and the kick's receipt on the session worker. Locks:

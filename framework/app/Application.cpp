@@ -788,10 +788,10 @@ void Application::ComposeViews() {
         std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         if (s.keep16x9 && (s.displayRect.left != 0 || s.displayRect.top != 0)) AppDevice().Clear(1, clearColor, 1.0f, 1u << 2);
     }
-    // 5. Pixels of the back buffer, y down.
+    // 5. Pixels of the picture, y down: the viewport covers it alone.
     tpk::mt::Matrix projection;
-    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(AppDevice().GetWidth()),
-                                           static_cast<float>(AppDevice().GetHeight()), 0.0f, 1.0f);
+    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(AppDevice().GetPictureWidth()),
+                                           static_cast<float>(AppDevice().GetPictureHeight()), 0.0f, 1.0f);
     DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
     // 6. Each view's finished picture at its rectangle, drawn over whatever
     //    the view defaults left (no depth, no culling).

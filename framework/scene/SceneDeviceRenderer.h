@@ -35,8 +35,9 @@ public:
 };
 
 // The render context as the camera overlays and view callbacks see it: its
-// viewport and the device's letterbox values (the logical screen is the back
-// buffer itself). Render thread, for the span of one command.
+// viewport and the device's letterbox values (the logical screen and the
+// back buffer's size are its picture, the buffer less the letterbox bars).
+// Render thread, for the span of one command.
 class DeviceOverlayContext final : public OverlayContext {
 public:
     DeviceOverlayContext(xgl::gs::Context& context, xgl::gs::Device& device) : m_context(context), m_device(device) {}

@@ -210,7 +210,6 @@ void UiMissionResult_Main::Draw(xgl::gs::Context& context) {
     if (font) {
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         text.scale = 1.0f;
-        font->SetDrawScale(1.0f, 1.0f);
         const std::u16string title = ui::DialogText(u"MissionResult_TitleBar");
         ui::DrawTextAligned(text, {0.0f, 0.0f, w, 32.0f}, title.c_str(), ui::kTextCenterX | ui::kTextCenterY);
         font->EndDraw(context);
@@ -226,7 +225,6 @@ void UiMissionResult_Main::Draw(xgl::gs::Context& context) {
     if (font) {
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         text.scale = kListTextScale;
-        font->SetDrawScale(kListTextScale, kListTextScale);
         const std::u16string levelLabel = ui::DialogText(u"EquipSel_WeaponLv");
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];

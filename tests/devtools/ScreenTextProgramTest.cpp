@@ -1,0 +1,254 @@
+// The screens' text as a player reads it, at 1280x720 and at 1024x768 (the
+// 16:9 picture letterboxed in the 4:3 window): the program on its sample
+// data with the game flow, walked with the keyboard from the title through
+// the save-slot list, the mode select and its player-number window, the
+// headquarters with its status, equipment, weapon grid, mission list and
+// difficulty, the player options with their key configuration and key
+// capture, the system options, then S01 from its loading tips through the
+// pause menu to the mission result. At each screen every glyph the fonts
+// draw (the font's own quads, through the camera of the object that drew
+// them) lies inside that object's frame and inside the picture, and the
+// descriptions' last words are drawn. Headless on the null GPU backend: the
+// quads are where the GPU would put them, the pixels are not needed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameFlowProgramRig.h"
+#include "ProgramGlRig.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "graphics/device/Device.h"
+#include "tests/ui/framework/DrawnTextRig.h"
+#include "ui/hq/UiHQEquipment_Main.h"
+#include "ui/hq/UiHQEquipment_SelectWeapon.h"
+#include "ui/hq/UiHQ_GameStatus.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQ_MissionDifficulty.h"
+#include "ui/hq/UiHQ_MissionSelect.h"
+#include "ui/options/keyconfig/UiHQ_KeyConfigDialog.h"
+#include "ui/options/keyconfig/UiHQ_OptionKeyConfigForKeyboard.h"
+#include "ui/options/player/UiHQ_OptionForKeyboard.h"
+#include "ui/options/system/UiHQ_SystemOptionList.h"
+#include "ui/screens/UiLoading.h"
+#include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiModeSelect.h"
+#include "ui/screens/UiPause.h"
+#include "ui/screens/UiSlotSelect_Main.h"
+#include "ui/screens/UiTitle.h"
+
+namespace screen_text_program_test {
+
+using programgl::LiveOf;
+using programgl::LiveUi;
+
+constexpr uint32_t kVkReturn = 0x0D;
+constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kVkUp = 0x26;
+constexpr uint32_t kVkDown = 0x28;
+constexpr uint32_t kVkI = 0x49;
+
+struct Size {
+    uint32_t width, height;
+};
+
+// The last word of a description as its box draws it (tags left out).
+std::u16string LastWord(std::u16string text) {
+    for (size_t open; (open = text.find(u'<')) != std::u16string::npos;) {
+        const size_t close = text.find(u'>', open);
+        text.erase(open, close == std::u16string::npos ? std::u16string::npos : close - open + 1);
+    }
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\n')) text.pop_back();
+    const size_t space = text.find_last_of(u" \n");
+    return space == std::u16string::npos ? text : text.substr(space + 1);
+}
+
+class ScreenTextProgramTest : public programgl::GameFlowSaveProgramTest, public testing::WithParamInterface<Size> {
+protected:
+    ViewSize View() const override { return {GetParam().width, GetParam().height}; }
+
+    void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
+        TapKey(app, vk, binding, after);
+    }
+    // The screen settled (its transition done), then the text of two drawn
+    // frames.
+    std::vector<drawntext::Drawn> Look(testsupport::ProbedApplication& app) {
+        Frames(app, 30, 1);
+        m_tap.Clear();
+        Frames(app, 2, 1);
+        xgl::gs::Device::Get().WaitIdle();
+        return m_tap.Records();
+    }
+    // Every glyph of the frame inside its drawer's frame and the picture;
+    // the lists that scroll under their edges held by the picture alone.
+    void ExpectFits(const char* station, const std::vector<drawntext::Drawn>& seen) {
+        SCOPED_TRACE(station);
+        EXPECT_FALSE(seen.empty()) << "text is drawn";
+        static const std::vector<std::string> kScrolled = {"UiHQ_GameStatus", "UiHQEquipment_SelectWeapon",
+                                                           "UiMissionResult_Main"};
+        const std::vector<std::string> over = drawntext::Overflows(seen, kScrolled);
+        EXPECT_TRUE(over.empty()) << testing::PrintToString(over);
+    }
+    // The description wrapped to its box, its last word drawn by the box.
+    static void ExpectDescription(const char* station, const std::vector<drawntext::Drawn>& seen, const void* box,
+                                  const std::u16string& description) {
+        SCOPED_TRACE(station);
+        const std::u16string word = LastWord(description);
+        ASSERT_FALSE(word.empty());
+        bool drawn = false;
+        for (const drawntext::Drawn& d : seen) drawn = drawn || (d.drawer == box && d.text.find(word) != std::u16string::npos);
+        EXPECT_TRUE(drawn) << "\"" << tpk::text::Utf16ToUtf8(word) << "\" of the description";
+        const std::vector<std::string> faults = drawntext::WrapFaults(seen, box, description);
+        EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+    }
+    template <typename Screen>
+    Screen* Until(testsupport::ProbedApplication& app, int limit = 200) {
+        EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<Screen>() != nullptr; }, limit)) << typeid(Screen).name();
+        return LiveUi<Screen>();
+    }
+    // The key tapped until the screen opens (a screen that waits for its
+    // loads takes no press before).
+    template <typename Screen>
+    Screen* PressUntil(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int tries = 30) {
+        for (int i = 0; i < tries && !LiveUi<Screen>(); ++i) Key(app, vk, binding, 10);
+        return Until<Screen>(app);
+    }
+    // The screen once open, looked at as a whole; null (a failure recorded)
+    // when it does not open.
+    template <typename Screen>
+    Screen* Visit(testsupport::ProbedApplication& app, const char* station, int limit = 200) {
+        Screen* screen = Until<Screen>(app, limit);
+        if (screen) ExpectFits(station, Look(app));
+        return screen;
+    }
+    // The headquarters menu's action decided, then Visit.
+    template <typename Screen>
+    Screen* VisitFromMenu(testsupport::ProbedApplication& app, uint64_t action, const char* station) {
+        ToAction(app, action);
+        Key(app, kVkReturn, u"KeyReturn");
+        return Visit<Screen>(app, station);
+    }
+    // The headquarters menu's highlight moved to the action.
+    void ToAction(testsupport::ProbedApplication& app, uint64_t action) {
+        UiHQ_Main* menu = LiveUi<UiHQ_Main>();
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 8 && menu->GetSelectedAction() != action; ++i)
+            Key(app, menu->GetSelectedAction() < action ? kVkDown : kVkUp,
+                menu->GetSelectedAction() < action ? u"KeyDown" : u"KeyUp", 4);
+        ASSERT_EQ(menu->GetSelectedAction(), action);
+    }
+
+    drawntext::Tap m_tap;
+};
+
+TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    m_pads.Connect(0, false);
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    const xgl::gs::Device& device = xgl::gs::Device::Get();
+    ASSERT_EQ(device.GetWidth(), GetParam().width);
+    ASSERT_EQ(device.GetHeight() - 2 * static_cast<uint32_t>(device.GetLetterboxTop()), GetParam().width * 9 / 16)
+        << "the picture is 16:9";
+
+    ASSERT_NE(Visit<UiTitle_Text>(app, "title", 400), nullptr);
+    UiSlotSelect_Main* slots = PressUntil<UiSlotSelect_Main>(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(slots, nullptr);
+    {
+        const std::vector<drawntext::Drawn> seen = Look(app);
+        ExpectFits("save-slot list", seen);
+        auto description = xgs::ui::LockAs<UiSlotSelect_Description>(slots->Description());
+        ASSERT_TRUE(description);
+        ExpectDescription("save-slot list", seen, description.object, description->GetDescription());
+    }
+    ASSERT_TRUE(CloseSlotList());
+
+    UiModeSelect_Main* modes = Until<UiModeSelect_Main>(app);
+    ASSERT_NE(modes, nullptr);
+    {
+        const std::vector<drawntext::Drawn> seen = Look(app);
+        ExpectFits("mode select", seen);
+        auto description = xgs::ui::LockAs<UiModeSelect_Description>(modes->Description());
+        ASSERT_TRUE(description);
+        ExpectDescription("mode select", seen, description.object, description->GetText());
+    }
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiModeSelect_PlayerNum>(app, "number of players"), nullptr);
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQ_Main>(app, "headquarters", 400), nullptr);
+
+    ASSERT_NE(VisitFromMenu<UiHQ_GameStatus>(app, UiHQ_Main::kStatus, "status"), nullptr);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+
+    ASSERT_NE(VisitFromMenu<UiHQEquipment_Main>(app, UiHQ_Main::kEquipment1, "equipment"), nullptr);
+    Key(app, kVkDown, u"KeyDown", 4);
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQEquipment_SelectWeapon>(app, "weapon grid"), nullptr);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+
+    UiHQ_OptionForKeyboard* options = VisitFromMenu<UiHQ_OptionForKeyboard>(app, UiHQ_Main::kOption, "player options");
+    ASSERT_NE(options, nullptr);
+    for (int i = 0; i < 20 && options->GetCurrentRow() != 14; ++i) Key(app, kVkDown, u"KeyDown", 2);
+    ASSERT_EQ(options->GetCurrentRow(), 14) << "Key configuration";
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQ_OptionKeyConfigForKeyboard>(app, "key configuration"), nullptr);
+    Key(app, kVkReturn, u"KeyReturn");
+    UiHQ_KeyConfigDialog* capture = Until<UiHQ_KeyConfigDialog>(app);
+    ASSERT_NE(capture, nullptr);
+    {
+        const std::vector<drawntext::Drawn> seen = Look(app);
+        ExpectFits("key capture", seen);
+        ExpectDescription("key capture", seen, capture, u"Press the key, mouse button or pad button");
+    }
+    Key(app, kVkI, u"KeyI", 30);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+
+    ASSERT_NE(VisitFromMenu<UiHQ_SystemOptionList>(app, UiHQ_Main::kSystemOption, "system options"), nullptr);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+
+    ASSERT_NE(VisitFromMenu<UiHQ_MissionSelect>(app, UiHQ_Main::kStart, "mission list"), nullptr);
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQ_MissionDifficulty>(app, "difficulty"), nullptr);
+    Key(app, kVkReturn, u"KeyReturn", 2);
+
+    UiLoading_Tips* tips = Until<UiLoading_Tips>(app, 600);
+    ASSERT_NE(tips, nullptr);
+    {
+        // The tip's window slides in while the map loads: looked at as soon
+        // as it stands.
+        const std::vector<drawntext::Drawn> seen = Look(app);
+        ExpectFits("loading tips", seen);
+        if (LiveUi<UiLoading_Tips>() == tips) ExpectDescription("loading tips", seen, tips, tips->GetDescription());
+    }
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() == nullptr; }, 600, 2));
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_TRUE(FramesUntil(app, [&] {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        if (mission && mission->IsSkippable()) Key(app, kVkEscape, u"KeyEscape", 2);
+        return !LiveOf<GiantAnt>(*scene).empty() && mission && !mission->IsSkippable();
+    }, 600, 2));
+    Frames(app, 60, 2);
+    ExpectFits("mission", Look(app));
+    Key(app, kVkEscape, u"KeyEscape", 2);
+    ASSERT_NE(Visit<UiPause_Base>(app, "pause"), nullptr);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+
+    ASSERT_TRUE(FramesUntil(app, [&] {
+        for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) ant->Kill();
+        return LiveUi<UiMissionResult_Main>() != nullptr;
+    }, 1200, 3));
+    ExpectFits("mission result", Look(app));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace screen_text_program_test

@@ -12,6 +12,7 @@
 // quads are where the GPU would put them, the pixels are not needed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,13 @@ protected:
         EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<Screen>() != nullptr; }, limit)) << typeid(Screen).name();
         return LiveUi<Screen>();
     }
-    // The key tapped until the screen opens (a screen that waits for its
-    // loads takes no press before).
+    // The key tapped until the screen opens: the title takes no press while
+    // the saves load, which a worker does in its own time (up to 30 s of
+    // wall time on a loaded machine).
     template <typename Screen>
-    Screen* PressUntil(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int tries = 30) {
-        for (int i = 0; i < tries && !LiveUi<Screen>(); ++i) Key(app, vk, binding, 10);
+    Screen* PressUntil(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!LiveUi<Screen>() && std::chrono::steady_clock::now() < deadline) Key(app, vk, binding, 10);
         return Until<Screen>(app);
     }
     // The screen once open, looked at as a whole; null (a failure recorded)

@@ -10,6 +10,9 @@
 //   headquarters' options, then Return to title and the program ended
 //   there: started again, the saved slot chosen, the volume and the binding
 //   are back, with no mission played.
+// - every weapon of the sample's table reads its own name in the menus and
+//   on the HUD, in Japanese and in English, never its table key, and its
+//   file names an icon that is there.
 // Headless on the null GPU backend.
 #include <gtest/gtest.h>
 
@@ -18,12 +21,15 @@
 
 #include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
+#include "base/data/Tpo.h"
+#include "base/fs/IoBase.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/DropItemManager.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "graphics/device/Device.h"
 #include "tests/ui/framework/DrawnTextRig.h"
+#include "ui/hq/HqEquipment.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/hq/UiHQ_GameStatus.h"
 #include "ui/hq/UiHQ_Main.h"
@@ -254,6 +260,48 @@ TEST_F(RecordsProgramTest, OptionsAndBindingsChangedInTheHeadquartersSurviveAQui
         GameDataMgr* data = GameDataMgr::GetInstance();
         EXPECT_FLOAT_EQ(data->Volumes().bgm, 0.55f) << "SYSTEM.CFG";
         EXPECT_EQ(data->Options().players[0].bindings[0], kRB) << "COMMON.CFG";
+    }
+}
+
+TEST_F(RecordsProgramTest, EveryWeaponReadsItsOwnNameInBothLanguagesAndNamesAnIconThatIsThere) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(ToTheHeadquartersMenu(app));
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    hq::WeaponText text;
+    ASSERT_TRUE(text.Open());
+    ASSERT_GT(data->GetWeaponTableSize(), 0);
+    for (int32_t weapon = 0; weapon < data->GetWeaponTableSize(); ++weapon) {
+        const tpk::TpoValue* row = data->GetTable().GetWeapon(weapon);
+        const std::u16string key = row && row->GetElement(0) ? row->GetElement(0)->GetString() : u"";
+        SCOPED_TRACE(tpk::text::Utf16ToUtf8(key));
+        const std::u16string bare = key.substr(key.rfind(u'_') + 1);
+        const std::u16string japanese = text.Name(weapon, 0), english = text.Name(weapon, 1);
+        EXPECT_FALSE(english.empty());
+        EXPECT_EQ(english.find(bare), std::u16string::npos) << "the menus' English name is not the key";
+        EXPECT_NE(japanese, english) << "a Japanese name of its own";
+        // The weapon's file: the HUD's names and its icon.
+        const char16_t* file = data->GetWeaponFile(weapon);
+        ASSERT_NE(file, nullptr);
+        tpk::fs::IoBase io;
+        ASSERT_TRUE(io.Open(tpk::fs::PathKey(file).Text(), tpk::fs::kIoModeRead));
+        std::vector<uint32_t> words(static_cast<size_t>(io.GetSize() + 3) / 4);
+        ASSERT_EQ(io.Read(words.data(), static_cast<uint32_t>(io.GetSize())), tpk::fs::kIoStatusDone);
+        tpk::TpoDocument document;
+        ASSERT_TRUE(document.Attach(words.data(), static_cast<size_t>(io.GetSize())));
+        const tpk::TpoValue* names = document.FindValue(u"name");
+        ASSERT_NE(names, nullptr);
+        for (int32_t language = 0; language < 3; ++language) {
+            const char16_t* name = names->GetElement(language) ? names->GetElement(language)->GetString() : nullptr;
+            ASSERT_NE(name, nullptr);
+            EXPECT_NE(std::u16string(name).find(u"BasicShoot"), 0u) << "not the rifle body's class";
+        }
+        const char16_t* icon = document.GetString(u"WeaponIcon", u"");
+        EXPECT_TRUE(*icon && tpk::fs::FileExists(icon)) << tpk::text::Utf16ToUtf8(icon);
+        document.Detach();
     }
 }
 

@@ -1350,7 +1350,11 @@ datakit::WeaponParamWriter PileBunkerWriter() {
 
 namespace {
 
-std::vector<uint8_t> PileBunkerParameters() { return PileBunkerWriter().Write(u"Weapon_BasicShoot"); }
+std::vector<uint8_t> PileBunkerParameters() {
+    datakit::WeaponParamWriter writer = PileBunkerWriter();
+    NameWeapon(writer, u"Weapon_PileBunker01");
+    return writer.Write(u"Weapon_BasicShoot");
+}
 
 }  // namespace
 

@@ -37,6 +37,8 @@
 #include "ui/screens/UiPause.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/screens/UiTitle.h"
+#include "ui/screens/UiVersus_Main.h"
+#include "ui/screens/UiVersus_Select.h"
 
 namespace screen_text_program_test {
 
@@ -64,19 +66,24 @@ std::u16string LastWord(std::u16string text) {
     return space == std::u16string::npos ? text : text.substr(space + 1);
 }
 
-class ScreenTextProgramTest : public programgl::GameFlowSaveProgramTest, public testing::WithParamInterface<Size> {
+// What both walks share over the program rig they run on (Rig): the view
+// at the suite's size, the keys, the look at a settled screen and the
+// checks of what it drew.
+template <class Rig>
+class ScreenText : public Rig, public testing::WithParamInterface<Size> {
 protected:
+    using ViewSize = typename Rig::ViewSize;
     ViewSize View() const override { return {GetParam().width, GetParam().height}; }
 
     void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
-        TapKey(app, vk, binding, after);
+        this->TapKey(app, vk, binding, after);
     }
     // The screen settled (its transition done), then the text of two drawn
     // frames.
     std::vector<drawntext::Drawn> Look(testsupport::ProbedApplication& app) {
-        Frames(app, 30, 1);
+        this->Frames(app, 30, 1);
         m_tap.Clear();
-        Frames(app, 2, 1);
+        this->Frames(app, 2, 1);
         xgl::gs::Device::Get().WaitIdle();
         return m_tap.Records();
     }
@@ -104,7 +111,8 @@ protected:
     }
     template <typename Screen>
     Screen* Until(testsupport::ProbedApplication& app, int limit = 200) {
-        EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<Screen>() != nullptr; }, limit)) << typeid(Screen).name();
+        EXPECT_TRUE(this->FramesUntil(app, [] { return LiveUi<Screen>() != nullptr; }, limit))
+            << typeid(Screen).name();
         return LiveUi<Screen>();
     }
     // The key tapped until the screen opens: the title takes no press while
@@ -124,6 +132,12 @@ protected:
         if (screen) ExpectFits(station, Look(app));
         return screen;
     }
+
+    drawntext::Tap m_tap;
+};
+
+class ScreenTextProgramTest : public ScreenText<programgl::GameFlowSaveProgramTest> {
+protected:
     // The headquarters menu's action decided, then Visit.
     template <typename Screen>
     Screen* VisitFromMenu(testsupport::ProbedApplication& app, uint64_t action, const char* station) {
@@ -140,8 +154,6 @@ protected:
                 menu->GetSelectedAction() < action ? u"KeyDown" : u"KeyUp", 4);
         ASSERT_EQ(menu->GetSelectedAction(), action);
     }
-
-    drawntext::Tap m_tap;
 };
 
 TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
@@ -249,9 +261,52 @@ TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
     ExpectFits("mission result", Look(app));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+// The versus setup menu of versus.bat (two local players, either pad or the
+// keys): the menu with its description, the map list with the map's
+// description and the weathers, and the radar switches.
+class VersusTextProgramTest : public ScreenText<programgl::ProgramGlTest> {
+protected:
+    const char* Batch() const override { return "versus.bat"; }
+    unsigned Layers() const override { return kSoldiers | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+    void To(testsupport::ProbedApplication& app, const UiVersus_Main& menu, uint64_t action) {
+        for (int i = 0; i < 8; ++i) {
+            const ui::CursorBase::Item* current = menu.GetCursor().GetCurrent();
+            if (!current || current->value == action) break;
+            Key(app, current->value < action ? kVkDown : kVkUp, current->value < action ? u"KeyDown" : u"KeyUp", 4);
+        }
+    }
+};
+
+TEST_P(VersusTextProgramTest, TheVersusMenusTextFitsItsBoxesAndThePicture) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    UiVersus_Main* menu = Visit<UiVersus_Main>(app, "versus menu");
+    ASSERT_NE(menu, nullptr);
+    To(app, *menu, UiVersus_Main::kMap);
+    Key(app, kVkReturn, u"KeyReturn");
+    UiVersus_MapSelect* maps = Until<UiVersus_MapSelect>(app);
+    ASSERT_NE(maps, nullptr);
+    {
+        const std::vector<drawntext::Drawn> seen = Look(app);
+        ExpectFits("map list", seen);
+        ExpectDescription("map list", seen, maps, maps->GetDescriptionText());
+    }
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiVersus_WeatherSelect>(app, "weathers"), nullptr);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+    Key(app, kVkEscape, u"KeyEscape", 30);
+    To(app, *menu, UiVersus_Main::kRadar);
+    Key(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiVersus_RaderSetting>(app, "radar"), nullptr);
+}
+
+const auto kSizeName = [](const testing::TestParamInfo<Size>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, VersusTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
 
 }  // namespace screen_text_program_test

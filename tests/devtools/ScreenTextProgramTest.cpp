@@ -21,7 +21,11 @@
 #include "game/enemies/insects/GiantAnt.h"
 #include "graphics/device/Device.h"
 #include "tests/ui/framework/DrawnTextRig.h"
+#include "animation_physics/animation/AnimationModel.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/hq/UiHQEquipment_Main.h"
+#include "ui/hq/UiHQ_3DModelView.h"
+#include "ui/hq/UiHQ_MainStatus.h"
 #include "ui/hq/UiHQEquipment_SelectWeapon.h"
 #include "ui/hq/UiHQ_GameStatus.h"
 #include "ui/hq/UiHQ_Main.h"
@@ -39,6 +43,7 @@
 #include "ui/screens/UiTitle.h"
 #include "ui/screens/UiVersus_Main.h"
 #include "ui/screens/UiVersus_Select.h"
+#include "devtools/testscreens/UiSoldierSelect.h"
 
 namespace screen_text_program_test {
 
@@ -145,6 +150,52 @@ protected:
         Key(app, kVkReturn, u"KeyReturn");
         return Visit<Screen>(app, station);
     }
+    // The headquarters' soldier stands clear of the menu, its description,
+    // the status panel, the bars and the picture's edges: the box of its
+    // nodes (its joints, widened by a body's half width and the head above
+    // the neck) through the view's camera.
+    static void ExpectSoldierClear() {
+        SCOPED_TRACE("headquarters soldier");
+        UiHQ_3DModelView* view = LiveUi<UiHQ_3DModelView>();
+        ASSERT_NE(view, nullptr);
+        AnimationModel* model = view->SoldierModel();
+        ASSERT_NE(model, nullptr);
+        const xgl::gs::Device& device = xgl::gs::Device::Get();
+        const float picture[4] = {static_cast<float>(device.GetLetterboxLeft()),
+                                  static_cast<float>(device.GetLetterboxTop()),
+                                  static_cast<float>(device.GetPictureWidth()),
+                                  static_cast<float>(device.GetPictureHeight())};
+        const tpk::mt::Matrix camera = view->GetViewMatrix(), projection = view->GetProjection();
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float* const matrices[3] = {identity, &camera.m[0][0], &projection.m[0][0]};
+        constexpr float kBody = 0.35f, kHead = 0.25f;
+        drawntext::Box soldier{1e30f, 1e30f, -1e30f, -1e30f};
+        for (const auto& node : model->Nodes().nodes) {
+            const tpk::mt::Vector p = node.world.GetRow(3);
+            for (const float dx : {-kBody, kBody})
+                for (const float dy : {-kBody, kHead}) {
+                    float at[2];
+                    ASSERT_TRUE(drawntext::ToTarget(matrices, picture, p.x + dx, p.y + dy, p.z, at));
+                    soldier = {std::min(soldier.left, at[0]), std::min(soldier.top, at[1]),
+                               std::max(soldier.right, at[0]), std::max(soldier.bottom, at[1])};
+                }
+        }
+        const drawntext::Box screen{picture[0], picture[1], picture[0] + picture[2], picture[1] + picture[3]};
+        EXPECT_TRUE(screen.Holds(soldier, 0.0f)) << drawntext::Format(soldier) << " in " << drawntext::Format(screen);
+        const auto clear = [&](const ui::FrameBase* frame, const char* what) {
+            ASSERT_NE(frame, nullptr) << what;
+            drawntext::Box box;
+            ASSERT_TRUE(drawntext::FrameBox(*frame, picture, box)) << what;
+            const bool apart = soldier.right <= box.left || box.right <= soldier.left || soldier.bottom <= box.top ||
+                               box.bottom <= soldier.top;
+            EXPECT_TRUE(apart) << what << " " << drawntext::Format(box) << ", the soldier " << drawntext::Format(soldier);
+        };
+        clear(LiveUi<UiHQ_Main>(), "the menu");
+        clear(LiveUi<UiHQ_MainDescription>(), "the description");
+        clear(LiveUi<UiHQ_MainStatus>(), "the status panel");
+        clear(LiveUi<UiFrame_MenuHeader>(), "the header");
+        clear(LiveUi<UiFrame_MenuFooter>(), "the footer");
+    }
     // The headquarters menu's highlight moved to the action.
     void ToAction(testsupport::ProbedApplication& app, uint64_t action) {
         UiHQ_Main* menu = LiveUi<UiHQ_Main>();
@@ -194,6 +245,7 @@ TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
     ASSERT_NE(Visit<UiModeSelect_PlayerNum>(app, "number of players"), nullptr);
     Key(app, kVkReturn, u"KeyReturn");
     ASSERT_NE(Visit<UiHQ_Main>(app, "headquarters", 400), nullptr);
+    ExpectSoldierClear();
 
     ASSERT_NE(VisitFromMenu<UiHQ_GameStatus>(app, UiHQ_Main::kStatus, "status"), nullptr);
     Key(app, kVkEscape, u"KeyEscape", 30);
@@ -303,10 +355,48 @@ TEST_P(VersusTextProgramTest, TheVersusMenusTextFitsItsBoxesAndThePicture) {
     ASSERT_NE(Visit<UiVersus_RaderSetting>(app, "radar"), nullptr);
 }
 
+// The developer's soldier editor of screens.bat: flat boxes in pixels of
+// the picture, its lines in the console's font.
+class EditorTextProgramTest : public ScreenText<programgl::ProgramGlTest> {
+protected:
+    const char* Batch() const override { return "screens.bat"; }
+    unsigned Layers() const override { return kSoldiers; }
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+};
+
+TEST_P(EditorTextProgramTest, TheEditorsLinesStandInItsWindowOnThePicture) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    UiSoldierSelect* editor = Until<UiSoldierSelect>(app, 60);
+    ASSERT_NE(editor, nullptr);
+    const std::vector<drawntext::Drawn> seen = Look(app);
+    ExpectFits("soldier editor", seen);
+    const xgl::gs::Device& device = xgl::gs::Device::Get();
+    const auto left = static_cast<float>(device.GetLetterboxLeft()) + editor->GetX();
+    const auto top = static_cast<float>(device.GetLetterboxTop()) + editor->GetY();
+    const drawntext::Box window{left, top, left + UiSoldierSelect::kWidth, top + UiSoldierSelect::kHeight};
+    // Centred in the picture, where its boxes are drawn (flat pixels of the
+    // picture's size).
+    EXPECT_NEAR((window.left + window.right) / 2.0f, (seen.front().screen.left + seen.front().screen.right) / 2.0f, 1.0f);
+    EXPECT_NEAR((window.top + window.bottom) / 2.0f, (seen.front().screen.top + seen.front().screen.bottom) / 2.0f, 1.0f);
+    int lines = 0;
+    for (const drawntext::Drawn& d : seen) {
+        if (d.drawer != editor || d.glyphs.empty()) continue;
+        ++lines;
+        for (const drawntext::Box& g : d.glyphs)
+            EXPECT_TRUE(window.Holds(g, 2.0f)) << tpk::text::Utf16ToUtf8(d.text) << " at " << drawntext::Format(g)
+                                               << " outside " << drawntext::Format(window);
+    }
+    EXPECT_GE(lines, 3) << "the title, a soldier line and the footer";
+}
+
 const auto kSizeName = [](const testing::TestParamInfo<Size>& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, VersusTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes, EditorTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
 
 }  // namespace screen_text_program_test

@@ -46,6 +46,43 @@ struct Drawn {
     }
 };
 
+// The target pixel of a point of a space (row vectors through the three
+// matrices, the divide and the viewport {x, y, width, height}); false
+// behind the camera.
+inline bool ToTarget(const float* const matrices[3], const float viewport[4], float x, float y, float z, float out[2]) {
+    float v[4] = {x, y, z, 1.0f};
+    for (int m = 0; m < 3; ++m) {
+        float r[4];
+        for (int c = 0; c < 4; ++c)
+            r[c] = v[0] * matrices[m][c] + v[1] * matrices[m][4 + c] + v[2] * matrices[m][8 + c] + v[3] * matrices[m][12 + c];
+        std::copy(r, r + 4, v);
+    }
+    if (!(v[3] > 1e-6f)) return false;
+    out[0] = viewport[0] + (v[0] / v[3] + 1.0f) * 0.5f * viewport[2];
+    out[1] = viewport[1] + (1.0f - v[1] / v[3]) * 0.5f * viewport[3];
+    return true;
+}
+
+// A frame's rectangle, (0, 0) to (width, height) of its own space, through
+// its own camera onto the viewport; false when a corner is behind it.
+inline bool FrameBox(const ui::FrameBase& frame, const float viewport[4], Box& box) {
+    const tpk::mt::Matrix view = frame.GetViewMatrix();
+    const tpk::mt::Matrix projection = frame.GetProjection();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* const matrices[3] = {identity, &view.m[0][0], &projection.m[0][0]};
+    const auto w = static_cast<float>(frame.GetRect()->width);
+    const auto h = static_cast<float>(frame.GetRect()->height);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+    box = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (const auto& corner : corners) {
+        float at[2];
+        if (!ToTarget(matrices, viewport, corner[0], corner[1], 0.0f, at)) return false;
+        box = {std::min(box.left, at[0]), std::min(box.top, at[1]), std::max(box.right, at[0]),
+               std::max(box.bottom, at[1])};
+    }
+    return true;
+}
+
 class Tap {
 public:
     Tap() { xgl::Font::SetDrawTap(&OnDrawn, this); }
@@ -70,22 +107,6 @@ public:
     }
 
 private:
-    // The target pixel of a point of a space (row vectors through the
-    // matrices, the divide and the viewport); false behind the camera.
-    static bool ToTarget(const float* const matrices[3], const float viewport[4], float x, float y, float out[2]) {
-        float v[4] = {x, y, 0.0f, 1.0f};
-        for (int m = 0; m < 3; ++m) {
-            float r[4];
-            for (int c = 0; c < 4; ++c)
-                r[c] = v[0] * matrices[m][c] + v[1] * matrices[m][4 + c] + v[2] * matrices[m][8 + c] +
-                       v[3] * matrices[m][12 + c];
-            std::copy(r, r + 4, v);
-        }
-        if (!(v[3] > 1e-6f)) return false;
-        out[0] = viewport[0] + (v[0] / v[3] + 1.0f) * 0.5f * viewport[2];
-        out[1] = viewport[1] + (1.0f - v[1] / v[3]) * 0.5f * viewport[3];
-        return true;
-    }
     static void OnDrawn(void* user, const xgl::Font::DrawnText& drawn) {
         Drawn record;
         record.text = drawn.text ? drawn.text : u"";
@@ -106,27 +127,10 @@ private:
         const xgs::ui::Object* object = xgs::ui::SystemCore::DrawingObject();
         record.drawer = object;
         if (object) record.drawerType = typeid(*object).name();
-        if (const auto* frame = dynamic_cast<const ui::FrameBase*>(object)) {
-            // The frame's own camera, as its Draw opens the font's bracket
-            // with it: its rectangle from (0, 0) to (width, height).
-            const tpk::mt::Matrix view = frame->GetViewMatrix();
-            const tpk::mt::Matrix projection = frame->GetProjection();
-            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            const float* const matrices[3] = {identity, &view.m[0][0], &projection.m[0][0]};
-            const auto w = static_cast<float>(frame->GetRect()->width);
-            const auto h = static_cast<float>(frame->GetRect()->height);
-            const float corners[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
-            Box box{1e30f, 1e30f, -1e30f, -1e30f};
-            bool seen = true;
-            for (const auto& corner : corners) {
-                float at[2];
-                seen = seen && ToTarget(matrices, drawn.viewport, corner[0], corner[1], at);
-                box = {std::min(box.left, at[0]), std::min(box.top, at[1]), std::max(box.right, at[0]),
-                       std::max(box.bottom, at[1])};
-            }
-            record.hasFrame = seen;
-            record.frame = box;
-        }
+        // The frame's own camera, as its Draw opens the font's bracket with
+        // it.
+        if (const auto* frame = dynamic_cast<const ui::FrameBase*>(object))
+            record.hasFrame = FrameBox(*frame, drawn.viewport, record.frame);
         auto* self = static_cast<Tap*>(user);
         std::lock_guard<std::mutex> lock(self->m_lock);
         self->m_drawn.push_back(std::move(record));

@@ -84,7 +84,21 @@ void DeviceTargetSet::Release() {
 
 DeviceSceneRenderer::DeviceSceneRenderer(xgl::gs::Device& device) : m_device(device) {}
 
-DeviceSceneRenderer::~DeviceSceneRenderer() = default;
+DeviceSceneRenderer::~DeviceSceneRenderer() { DropLastPicture(); }
+
+void DeviceSceneRenderer::KeepLastPicture(tpk::ut::SmartPtr<RenderTargetSet>& targets) {
+    DropLastPicture();
+    m_lastPicture = std::move(targets);
+    targets.Reset();
+}
+
+const xgl::gs::TextureBase* DeviceSceneRenderer::LastPicture(uint32_t target) const {
+    return m_lastPicture ? m_lastPicture->Texture(target) : nullptr;
+}
+
+void DeviceSceneRenderer::DropLastPicture() {
+    if (m_lastPicture) ReleaseTargets(m_lastPicture);
+}
 
 void DeviceSceneRenderer::PublishCommands() {
     if (m_device.IsCreated() && m_device.IsMainThread()) m_device.Ring().Publish();

@@ -63,6 +63,15 @@ protected:
             return LiveOf<AssultSoldier>(*scene).size() == 1 && LiveOf<GiantAnt>(*scene).size() == 3;
         }, 400, 3);
     }
+    // The pad's decide (A) for two frames, then released.
+    void Decide(testsupport::ProbedApplication& app) {
+        pal::pad::State decide;
+        decide.packet = 10;
+        decide.buttons = pal::pad::kA;
+        m_pads.Set(0, decide);
+        Frames(app, 2, 1);
+        m_pads.Set(0, pal::pad::State{11});
+    }
     void KillTheAnts() {
         for (GiantAnt* ant : LiveOf<GiantAnt>(*xgs::game::System::GetInstance())) ant->Kill();
     }
@@ -90,12 +99,7 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr) << "the banner has gone before the results";
     Frames(app, 20, 1);
-    pal::pad::State decide;
-    decide.packet = 10;
-    decide.buttons = pal::pad::kA;
-    m_pads.Set(0, decide);
-    Frames(app, 2, 1);
-    m_pads.Set(0, pal::pad::State{11});
+    Decide(app);
     // S02: a queen and four biters; the banner is not back.
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -152,12 +156,7 @@ TEST_F(MenuSceneGlTest, TheClearBannerStandsOverTheMissionsLastPicture) {
     app.draw = false;
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
     Frames(app, 20, 1);
-    pal::pad::State decide;
-    decide.packet = 10;
-    decide.buttons = pal::pad::kA;
-    m_pads.Set(0, decide);
-    Frames(app, 2, 1);
-    m_pads.Set(0, pal::pad::State{11});
+    Decide(app);
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
     app.probe = true;
     Frames(app, 40, 1);

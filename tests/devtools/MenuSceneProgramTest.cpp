@@ -63,6 +63,15 @@ protected:
             return LiveOf<AssultSoldier>(*scene).size() == 1 && LiveOf<GiantAnt>(*scene).size() == 3;
         }, 400, 3);
     }
+    // The pad's decide (A) for two frames, then released.
+    void Decide(testsupport::ProbedApplication& app) {
+        pal::pad::State decide;
+        decide.packet = 10;
+        decide.buttons = pal::pad::kA;
+        m_pads.Set(0, decide);
+        Frames(app, 2, 1);
+        m_pads.Set(0, pal::pad::State{11});
+    }
     void KillTheAnts() {
         for (GiantAnt* ant : LiveOf<GiantAnt>(*xgs::game::System::GetInstance())) ant->Kill();
     }
@@ -90,12 +99,7 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr) << "the banner has gone before the results";
     Frames(app, 20, 1);
-    pal::pad::State decide;
-    decide.packet = 10;
-    decide.buttons = pal::pad::kA;
-    m_pads.Set(0, decide);
-    Frames(app, 2, 1);
-    m_pads.Set(0, pal::pad::State{11});
+    Decide(app);
     // S02: a queen and four biters; the banner is not back.
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -117,6 +121,46 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
               controller.GetAnimationIndex(view->GetLayer(), u"assault2_menu2", false));
     // A second a turn of a radian.
     EXPECT_NEAR(view->GetAngle(), 1.0f, 0.05f);
+}
+
+class MenuSceneGlTest : public MenuSceneProgramTest {};
+
+// Drawn for real: the clear banner stands over the mission's last picture,
+// not over black; once the result has closed the picture goes.
+TEST_F(MenuSceneGlTest, TheClearBannerStandsOverTheMissionsLastPicture) {
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    app.draw = false;
+    ASSERT_TRUE(ToTheAnts(app)) << testing::PrintToString(trace.Lines());
+    // The mission drawn until its end.
+    app.draw = true;
+    Frames(app, 3, 1);
+    KillTheAnts();
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 1"); }, 300, 3));
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_MissionClear>() != nullptr; }, 10, 1));
+    const auto lit = [&] {
+        int count = 0;
+        for (size_t i = 0; i + 2 < app.back.size(); i += 4)
+            count += app.back[i] + app.back[i + 1] + app.back[i + 2] > 60 ? 1 : 0;
+        return count;
+    };
+    app.probe = true;
+    Frames(app, 2, 1);
+    programgl::WritePicture("VEXARA_TEST_CLEAR_PPM", app);
+    EXPECT_GT(lit(), programgl::FrameShare(app, 0.6)) << "the ground and the sky behind the banner";
+    // The result over the same picture; decided, the picture goes.
+    app.probe = false;
+    app.draw = false;
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
+    Frames(app, 20, 1);
+    Decide(app);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
+    app.probe = true;
+    Frames(app, 40, 1);
+    EXPECT_LT(lit(), programgl::FrameShare(app, 0.5)) << "the headquarters without the mission behind it";
 }
 
 TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 
 #include <array>
@@ -326,6 +327,7 @@ std::vector<uint8_t> Alien4LegTankParameters(const std::vector<std::pair<std::u1
     const auto nodes = TankNodes();
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank"));
+    AddEnemyRewards(writer, u"4LegTankKillCount", 6.0f, 15.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
     // The console's and the generators' level 1 makes the reference level 10.
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/GiantBeeData.h"
 
 #include <array>
@@ -216,6 +217,7 @@ std::vector<uint8_t> BeeParameters() {
     const TpoNode angry = TpoNode::Array({InsectFloats({60, 120}), TpoNode::Int(0), twitch});
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"GiantBee"));
+    AddEnemyRewards(writer, u"GiantBeeKillCount", 0.6f);
     writer.Add(u"game_object_durability", TpoNode::Float(80.0f));
     writer.Add(u"game_object_encount", InsectFloats({kGiantBeeEncounterRadius, kGiantBeeAlertRadius}));
     // The console's and the generators' level 1 makes the reference level 10.

@@ -523,6 +523,26 @@ TEST_F(ResultScreenTest, WithNothingWonThereAreNoRowsNoScrollAndDecideStillClose
     EXPECT_TRUE(UntilGone(m_screen));
 }
 
+TEST_F(ResultScreenTest, ALongListScrollsUntilItsArmourRowStandsWholeAboveTheBottom) {
+    // Thirty weapon rows and the armour row: far more than the window holds.
+    UiMissionResult_Main* screen = Open(30, 2);
+    ASSERT_NE(screen, nullptr);
+    using R = UiMissionResult_Main;
+    for (int i = 0; i < 60; ++i) Frame(0, xgs::kUiDown);
+    Frames(30);
+    // Down as far as it goes: the content, the list's top and the rows'
+    // text offset below it, less the window.
+    const float limit = screen->ContentHeight() - static_cast<float>(R::kHeight) + R::kListTop + R::kRowTextOffset;
+    EXPECT_FLOAT_EQ(screen->ScrollTarget(), limit);
+    EXPECT_EQ(screen->GetScrollOffset()[1], static_cast<int32_t>(limit));
+    EXPECT_LE(screen->ArmourRowTop() + R::kRowHeight, R::kHeight) << "the last row is whole";
+    EXPECT_GT(screen->ArmourRowTop() + R::kRowHeight, R::kHeight - R::kRowHeight) << "and at the bottom";
+    // Back up past the top: 0.
+    for (int i = 0; i < 80; ++i) Frame(0, xgs::kUiUp);
+    Frames(30);
+    EXPECT_FLOAT_EQ(screen->ScrollTarget(), 0.0f);
+}
+
 TEST_F(ResultScreenTest, ArmourAloneTakesTheFirstRowUnderTheLine) {
     UiMissionResult_Main* screen = Open(0, 3);
     ASSERT_NE(screen, nullptr);

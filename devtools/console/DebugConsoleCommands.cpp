@@ -18,6 +18,7 @@
 #include "devtools/console/KeyScript.h"
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/DamageCommands.h"
+#include "devtools/console/FramePicture.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
@@ -324,6 +325,10 @@ const CommandRow kCommands[] = {
     // Our own: free text typed into the chat menu as a person would.
     {u"chat_type", &db::ChatType, {T, E}},
     {u"chat_type", &db::ChatType, {T, T, E}},
+    // Our own: the picture drawn N frames from now kept as a PPM file, with
+    // the networked objects' boxes in it.
+    {u"frame_picture", &db::FramePictureCommand, {T, E}},
+    {u"frame_picture", &db::FramePictureCommand, {T, I, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
@@ -917,6 +922,10 @@ bool NetworkCtrlObj(const CommandArgs& args) {
             record->slot = args[5].i;
             soldier->SetOnlinePlayer(record);
         }
+        // A guest of the test game has no soldier of its own: without a
+        // camera its window stays black, so it watches the copy.
+        if (xgs::game::System* scene = Scene(); scene && !scene->GetView(0).LockActive())
+            FollowCamera(*scene, 0, *object);
     }
     CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     ConsoleRegisterNetworked(*object, host, "network_ctrl_obj");

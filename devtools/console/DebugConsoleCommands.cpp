@@ -939,6 +939,8 @@ bool NetworkEnemy(const CommandArgs& args) {
     if (!object) return false;
     if (!host) ConsoleUnbind(*object);
     object->SetAiLevel(10.0f);
+    // The current object, so that set_generator can start a nest's spawns.
+    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     ConsoleRegisterNetworked(*object, host, "network_enemy");
     g_lastNetworkEnemy = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     return true;

@@ -381,6 +381,34 @@ std::string OnlinePictureBatch(bool host) {
                  : "mission_batch online_picture_join_shot.bat 0 3600\r\n");
 }
 
+// Three programs play S01 together as online_mission_*.bat do, each
+// member's soldier kept from harm; once every other member's soldier has
+// its peer's state, each makes the same networked ant hill 30 units behind
+// the start
+// (the console's object key 0: the guest's a copy of the host's) and gives
+// it the same spawn setting, as a mission's script does on every machine:
+// three ants, half a second apart. The machine that decides for the hill
+// (the host while its soldier is the hill's target) spawns them, and its
+// generator events make the same ants on the others. Nobody clears the
+// mission: the guests leave it, one by quitting, one by dropping out.
+std::string OnlineMembersBatch(bool host) {
+    return std::string(host ? "REM The host of S01 for three whose ant hill spawns (online_members_join.bat joins it).\r\n"
+                            : "REM A guest of S01 of online_members_host.bat, which sees the host's spawns.\r\n") +
+           "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
+           "room_ready 3\r\n"
+           "online_play\r\n"
+           "mission_guard\r\n" +
+           (host ? "mission_batch online_members_hill_host.bat 0 3600\r\n"
+                 : "mission_batch online_members_hill.bat 0 3600\r\n");
+}
+
+std::string OnlineMembersHillBatch(bool host) {
+    return std::string(host ? "REM The ant hill behind the start, and its three ants.\r\n"
+                            : "REM The copy of the host's ant hill, with the same spawn setting.\r\n") +
+           "network_enemy AntHill.tpo 0 0 -30 0\r\n"
+           "set_generator 0 app:/object/GiantAnt.tpo 0 30 3\r\n";
+}
+
 // Timed pad states for `pad_script walk_ahead.pad`: two seconds of running
 // ahead (some ten units), then standing.
 std::string WalkAheadPadScript() {
@@ -561,6 +589,10 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_picture_host_shot.bat", DevToolsBytes(OnlinePictureShotBatch("host.ppm"))),
         ArchiveEntry("bat", "online_picture_join_shot.bat", DevToolsBytes(OnlinePictureShotBatch("guest.ppm"))),
         ArchiveEntry("bat", "walk_ahead.pad", DevToolsBytes(WalkAheadPadScript())),
+        ArchiveEntry("bat", "online_members_host.bat", DevToolsBytes(OnlineMembersBatch(true))),
+        ArchiveEntry("bat", "online_members_join.bat", DevToolsBytes(OnlineMembersBatch(false))),
+        ArchiveEntry("bat", "online_members_hill_host.bat", DevToolsBytes(OnlineMembersHillBatch(true))),
+        ArchiveEntry("bat", "online_members_hill.bat", DevToolsBytes(OnlineMembersHillBatch(false))),
         ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
         ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
         ArchiveEntry("bat", "chat_type_host.bat", std::vector<uint8_t>(chatTypeHost.begin(), chatTypeHost.end())),

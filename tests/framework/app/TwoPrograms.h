@@ -225,9 +225,11 @@ protected:
         return -1;
     }
 
-    // Ends every program in order; each must exit with 0.
+    // Ends every program in order; each must exit with 0. A program the
+    // test has ended itself (its pid set to 0) is left out.
     void EndAll() {
         for (size_t i = 0; i < m_programs.size(); ++i) {
+            if (m_programs[i] <= 0) continue;
             SCOPED_TRACE(m_logs[i]);
             const int status = End(m_programs[i]);
             ASSERT_NE(status, -1) << "the program did not end";

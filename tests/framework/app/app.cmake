@@ -29,6 +29,7 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/OnlineMissionProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlineTitleProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlinePictureProgramTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/OnlineMembersProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ChatTypingProgramTest.cpp
     LIBS X11::X11 sampledata)
   file(RELATIVE_PATH program_from_test ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/app/vexara)

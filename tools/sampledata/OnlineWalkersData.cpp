@@ -14,14 +14,17 @@ const char* const kHalfRate = "set_fps 30\r\n";
 std::string OnlineTestCityLine() { return "build_test_scene " + std::to_string(kOnlineTestCitySeed) + "\r\n"; }
 
 // The Vuduvi 10 units ahead of the origin under the console key {8, 21, 0},
-// the walker as {8, 21, 1} at 70 facing him, in the city of both programs.
-// The host's walker goes by its AI, the guest's copy follows its records.
+// taking only forced damage (the walker shoves it about and it stands up
+// again), the walker as {8, 21, 1} at 70 facing him, in the city of both
+// programs. The host's walker goes by its AI, the guest's copy follows its
+// records.
 std::string NetworkWalkerBatch(const std::string& walker, const std::string& more) {
     return "REM The online test game's " + walker + " walker, its place traced every frame.\r\n" + kHalfRate +
            "set_mode 2\r\n" + OnlineTestCityLine() +
            "network_obj_trace 1\r\n"
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
            "object_team 0\r\n"
+           "set_invincible\r\n"
            "network_enemy " + walker + " 0 0 70 3.1415927\r\n" + more;
 }
 

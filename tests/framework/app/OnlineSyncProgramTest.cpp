@@ -173,6 +173,31 @@ Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest
     return f;
 }
 
+// A stretch of steps in which an object stood still (moved less than
+// kStillMove from where the stretch began).
+struct Still {
+    int from = 0, to = 0;
+    Sample at;
+};
+constexpr float kStillMove = 0.05f;
+// Two seconds of steps.
+constexpr int kSettleSteps = 120;
+// Half a second of steps.
+constexpr int kShoveLeadSteps = 30;
+
+std::vector<Still> StillPeriods(const std::vector<Sample>& track, int least) {
+    std::vector<Still> periods;
+    size_t begin = 0;
+    for (size_t i = 1; i <= track.size(); ++i) {
+        if (i < track.size() && Horizontal(track[i], track[begin]) < kStillMove) continue;
+        const Sample& first = track[begin];
+        const Sample& last = track[i - 1];
+        if (last.frame - first.frame >= least) periods.push_back({first.frame, last.frame, first});
+        begin = i;
+    }
+    return periods;
+}
+
 // The measures, on the test's output (a failing bound shows its step).
 void Report(const char* what, const Follow& f) {
     std::printf("%s: %d steps, %d at a snap, lag %d steps (%.0f ms), median %.3f, 95th percentile %.3f, farthest "
@@ -270,7 +295,12 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 // The tank stands some 26 units long: its copy keeps within 20 units of the
 // owner's path, never more than 30 from where the owner stands, and never
 // jumps.
-TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
+// The soldier the tank walks at takes no harm; the tank's moving spheres
+// shove it about on the host, and the tank's copy shoves its copy about on
+// the guest, each machine by its own collisions. Whatever a local shove did,
+// the owner's records win: once the host's soldier has stood still for two
+// seconds (120 steps), its copy stands within 0.5 units of it.
+TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAndTheShovedSoldierAgrees) {
     Follow f;
     if (!Play("network_tank", kWalker, 900, "tank", &f)) return;
     EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
@@ -279,6 +309,25 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     EXPECT_LT(f.offTrack, 20.0f);
     EXPECT_LT(f.farthest, 30.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.5f) << "a jump";
+    const Follow soldier = Measured(kSoldier, "shoved soldier");
+    EXPECT_GT(soldier.hostTravel, 3.0f) << "the tank shoved the soldier";
+    const std::vector<Sample> host = ReadTrack(m_hosted, kSoldier), guest = ReadTrack(m_joined, kSoldier);
+    int checked = 0;
+    for (const Still& still : StillPeriods(host, kSettleSteps + 2 * kShoveLeadSteps)) {
+        // The copy's steps that stand for the host's from two seconds into
+        // the stand until half a second before its end: the tank's copy,
+        // which walks by the same AI draws a few steps before or after its
+        // owner, may shove again that much sooner.
+        for (const Sample& s : guest) {
+            if (s.frame - soldier.lag < still.from + kSettleSteps || s.frame - soldier.lag > still.to - kShoveLeadSteps)
+                continue;
+            ++checked;
+            EXPECT_LT(Horizontal(s, still.at), 0.5f)
+                << "at step " << s.frame << " the copy stood at " << s.x << " " << s.z << ", the host's soldier at "
+                << still.at.x << " " << still.at.z << " from step " << still.from << " to " << still.to;
+        }
+    }
+    EXPECT_GT(checked, 0) << "the shoved soldier stood still for over two seconds";
     EndAll();
 }
 

@@ -267,12 +267,17 @@ const CommandRow kCommands[] = {
     {u"network_room_testdata", &db::NetworkRoomTestData, {E}},
     {u"network_new_status", &db::NetworkNewStatus, {I, E}},
     {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, E}},
+    // Our own: with a last 1 the guest drives the object, the host holds a copy.
+    {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, I}},
     {u"network_enemy", &db::NetworkEnemy, {T, F, F, F, F, E}},
+    // Our own: a networked vehicle (the host's until a rider takes it).
+    {u"network_vehicle", &db::NetworkVehicle, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
     // Our own: the period of the networked objects' trace in frames, and
     // test hits on this host's last networked enemy (delay in frames, count,
     // each a share in percent of its maximum durability).
     {u"network_obj_trace", &db::NetworkObjTrace, {I, E}},
+    {u"network_obj_trace", &db::NetworkObjTrace, {I, T, E}},
     {u"network_hit", &db::NetworkHit, {I, I, F, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
@@ -773,6 +778,8 @@ namespace {
 // The key {8, 21, n} of the console's networked objects. One counter serves
 // both commands so that a controlled object and an enemy never share a key.
 int32_t g_networkObjectCounter = 0;
+// The network_ctrl_obj objects this machine drives.
+int32_t g_drivenNetworkObjects = 0;
 std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> g_networkObjects;
 tpk::ut::WeakPtr<xgs::game::SceneObject> g_lastNetworkEnemy;
 
@@ -781,6 +788,7 @@ constexpr int32_t kNetworkTraceDefaultFrames = 30;
 constexpr int32_t kNetworkTraceMaxFrames = 600;
 int32_t g_networkTraceEvery = kNetworkTraceDefaultFrames;
 int32_t g_networkTraceCountdown = kNetworkTraceDefaultFrames;
+bool g_networkTraceAll = false;
 
 // The test hits network_hit has still to deal: one a frame once the delay
 // is over. The bounds keep a batch line from running for ever.
@@ -840,18 +848,27 @@ void TraceNetworkObjects() {
     // whatever either program's frame rate. The machine's monotonic clock
     // in milliseconds follows: two programs on one machine trace on the
     // same time line.
-    const xgs::game::System* scene = Scene();
+    xgs::game::System* scene = Scene();
     const int32_t step = scene ? scene->GetStepCounter() : 0;
     const double ms = static_cast<double>(net::NetworkObject::ReadCounter()) * 1000.0 /
                       static_cast<double>(net::NetworkObject::kCounterFrequency);
+    auto trace = [&](GameObjectBase& object) {
+        const mt::Vector at = object.GetPosition();
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f f %d t %.1f snaps %d\n",
+                        object.GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
+                        static_cast<double>(at.y), static_cast<double>(at.z), step, ms, object.SyncSnapCount());
+    };
+    if (g_networkTraceAll) {
+        if (!scene) return;
+        for (xgs::game::SceneObject* live : scene->LiveObjects()) {
+            auto* object = dynamic_cast<GameObjectBase*>(live);
+            if (object && object->GetInfo()) trace(*object);
+        }
+        return;
+    }
     for (const auto& weak : g_networkObjects) {
         const LockedGameObject locked = LockGameObject(weak);
-        if (!locked.object || !locked.object->GetInfo()) continue;
-        const mt::Vector at = locked.object->GetPosition();
-        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f f %d t %.1f snaps %d\n",
-                        locked.object->GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
-                        static_cast<double>(at.y), static_cast<double>(at.z), step, ms,
-                        locked.object->SyncSnapCount());
+        if (locked.object && locked.object->GetInfo()) trace(*locked.object);
     }
 }
 
@@ -907,7 +924,10 @@ bool NetworkCtrlObj(const CommandArgs& args) {
     bool host = true;
     GameObjectBase* object = ConsoleNetworkObject(args, "network_ctrl_obj", host);
     if (!object) return false;
-    if (host) {
+    // The machine that drives the object: the host, or with a last 1 the guest.
+    const bool drives = args.Count() >= 7 && args[6].i == 1 ? !host : host;
+    if (drives) {
+        ++g_drivenNetworkObjects;
         object->BindController(args[5].i);
         if (xgs::game::System* scene = Scene()) {
             if (const auto camera = FollowCamera(*scene, 0, *object)) BuildSoldierHudFor(*camera, *object);
@@ -922,13 +942,13 @@ bool NetworkCtrlObj(const CommandArgs& args) {
             record->slot = args[5].i;
             soldier->SetOnlinePlayer(record);
         }
-        // A guest of the test game has no soldier of its own: without a
+        // A guest of the test game with no soldier of its own: without a
         // camera its window stays black, so it watches the copy.
-        if (xgs::game::System* scene = Scene(); scene && !scene->GetView(0).LockActive())
+        if (xgs::game::System* scene = Scene(); scene && g_drivenNetworkObjects == 0 && !scene->GetView(0).LockActive())
             FollowCamera(*scene, 0, *object);
     }
     CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
-    ConsoleRegisterNetworked(*object, host, "network_ctrl_obj");
+    ConsoleRegisterNetworked(*object, drives, "network_ctrl_obj");
     return true;
 }
 
@@ -946,6 +966,24 @@ bool NetworkEnemy(const CommandArgs& args) {
     return true;
 }
 
+bool NetworkVehicle(const CommandArgs& args) {
+    if (args.Count() < 5) return false;
+    net::Network* network = net::Network::GetInstance();
+    const net::Network::RoomSession room = network ? network->GetRoomSession() : net::Network::RoomSession();
+    if (!room.IsValid()) {
+        tpk::DebugPrint("network_vehicle : no room\n");
+        return false;
+    }
+    if (!SpawnVehicle(args)) {
+        tpk::DebugPrint(u"network_vehicle : %ls made no vehicle\n", args[0].text);
+        return false;
+    }
+    const LockedGameObject locked = LockGameObject(CurrentObject());
+    if (!locked.object) return false;
+    ConsoleRegisterNetworked(*locked.object, room->IsHost(), "network_vehicle");
+    return true;
+}
+
 bool NetworkObjTrace(const CommandArgs& args) {
     if (args.Empty()) return false;
     const int32_t frames = args[0].i;
@@ -955,8 +993,18 @@ bool NetworkObjTrace(const CommandArgs& args) {
     }
     g_networkTraceEvery = frames;
     g_networkTraceCountdown = std::min(g_networkTraceCountdown, frames);
+    if (args.Count() >= 2) {
+        const std::u16string_view which = args[1].text ? args[1].text : u"";
+        if (which != u"all") {
+            tpk::DebugPrint(u"network_obj_trace : \"%ls\" refused (all, or nothing)\n", std::u16string(which).c_str());
+            return false;
+        }
+        g_networkTraceAll = true;
+    }
     return true;
 }
+
+bool NetworkObjTraceAll() { return g_networkTraceAll; }
 
 bool NetworkHit(const CommandArgs& args) {
     if (args.Count() < 3) return false;

@@ -259,6 +259,9 @@ protected:
 
 constexpr const char* kSoldier = "0x8,0x15,0x0,0x0(0)";
 constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
+// The vehicle game's guest soldier and bike.
+constexpr const char* kGuestSoldier = "0x8,0x15,0x1,0x0(0)";
+constexpr const char* kVehicle = "0x8,0x15,0x2,0x0(0)";
 
 // The copy's delay: the channel's flush (90 ms) and the time a record takes
 // on its way; under the sanitizers on a busy machine a frame of either
@@ -328,6 +331,40 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAnd
         }
     }
     EXPECT_GT(checked, 0) << "the shoved soldier stood still for over two seconds";
+    EndAll();
+}
+
+// The sample map's bike with its two seats (network_vehicle_host.bat,
+// network_vehicle_join.bat): the host's soldier takes the rider's seat and
+// the guest's the gunner's, each by its pad's ride button; each machine
+// learns the other's seat. The host rides some hundred units ahead, turns
+// and stops, the guest turns the gun and fires. The bike's copy on the
+// guest follows the host's records; the gunner's copy on the host rides
+// along on the bike the host drives.
+TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
+    Follow f;
+    if (!Play("network_vehicle", kVehicle, 900, "vehicle", &f)) return;
+    EXPECT_GT(f.hostTravel, 50.0f) << "the bike was ridden";
+    EXPECT_LE(f.lag, kLongestDelaySteps);
+    EXPECT_LT(f.median, 2.0f);
+    EXPECT_LT(f.offTrack, 5.0f);
+    // Each machine seated the other's soldier: the host the guest's at the
+    // gun (seat 1), the guest the host's on the rider's seat (seat 0).
+    EXPECT_FALSE(LinesStarting(m_hosted, "hnetVehicleRide(").empty()) << "the guest's soldier took a seat";
+    EXPECT_FALSE(LinesStarting(m_joined, "hnetVehicleRide(").empty()) << "the host's soldier took a seat";
+    for (const std::string& line : LinesStarting(m_hosted, "hnetVehicleRide(")) EXPECT_EQ(line.substr(line.size() - 3), "(1)");
+    for (const std::string& line : LinesStarting(m_joined, "hnetVehicleRide(")) EXPECT_EQ(line.substr(line.size() - 3), "(0)");
+    // The gunner's copy rides on the host's bike.
+    const std::vector<Sample> bike = ReadTrack(m_hosted, kVehicle), gunner = ReadTrack(m_hosted, kGuestSoldier);
+    float gunnerTravel = 0.0f, farthest = 0.0f;
+    for (size_t i = 1; i < gunner.size(); ++i) gunnerTravel += Horizontal(gunner[i - 1], gunner[i]);
+    for (const Sample& s : gunner) {
+        Sample at;
+        if (HostAt(bike, s.frame, &at)) farthest = std::max(farthest, Horizontal(s, at));
+    }
+    EXPECT_GT(gunnerTravel, 50.0f) << "the gunner rode along";
+    EXPECT_LT(farthest, 2.0f) << "the gunner's copy stays on the bike";
+    Measured(kGuestSoldier, "gunner");
     EndAll();
 }
 

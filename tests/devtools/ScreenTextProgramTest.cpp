@@ -7,7 +7,8 @@
 // capture, the system options, then S01 from its loading tips through the
 // pause menu to the mission result. At each screen every glyph the fonts
 // draw (the font's own quads, through the camera of the object that drew
-// them) lies inside that object's frame and inside the picture, and the
+// them) lies inside that object's frame and inside the picture, no text of
+// one object prints over another's or under a menu bar, and the
 // descriptions' last words are drawn. Headless on the null GPU backend: the
 // quads are where the GPU would put them, the pixels are not needed.
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@
 #include "ui/screens/UiVersus_Main.h"
 #include "ui/screens/UiVersus_Select.h"
 #include "devtools/testscreens/UiSoldierSelect.h"
+#include "tools/sampledata/MenuData.h"
 
 namespace screen_text_program_test {
 
@@ -101,6 +103,12 @@ protected:
                                                            "UiMissionResult_Main"};
         const std::vector<std::string> over = drawntext::Overflows(seen, kScrolled);
         EXPECT_TRUE(over.empty()) << testing::PrintToString(over);
+        std::vector<const void*> order;
+        if (xgs::ui::System* system = xgs::ui::System::GetInstance())
+            for (const xgs::ui::ObjectHandle& object : system->LiveObjects()) order.push_back(object.Get());
+        const std::vector<std::string> crossed =
+            drawntext::Overlaps(seen, order, {sampledata::kHeaderBandHalf, sampledata::kFooterBandHalf});
+        EXPECT_TRUE(crossed.empty()) << testing::PrintToString(crossed);
     }
     // The description wrapped to its box, its last word drawn by the box.
     static void ExpectDescription(const char* station, const std::vector<drawntext::Drawn>& seen, const void* box,

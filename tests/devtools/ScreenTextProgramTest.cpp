@@ -7,7 +7,8 @@
 // capture, the system options, then S01 from its loading tips through the
 // pause menu to the mission result. At each screen every glyph the fonts
 // draw (the font's own quads, through the camera of the object that drew
-// them) lies inside that object's frame and inside the picture, and the
+// them) lies inside that object's frame and inside the picture, no text of
+// one object prints over another's or under a menu bar, and the
 // descriptions' last words are drawn. Headless on the null GPU backend: the
 // quads are where the GPU would put them, the pixels are not needed.
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@
 #include "ui/screens/UiVersus_Main.h"
 #include "ui/screens/UiVersus_Select.h"
 #include "devtools/testscreens/UiSoldierSelect.h"
+#include "tools/sampledata/LoadingData.h"
+#include "tools/sampledata/MenuData.h"
 
 namespace screen_text_program_test {
 
@@ -101,6 +104,12 @@ protected:
                                                            "UiMissionResult_Main"};
         const std::vector<std::string> over = drawntext::Overflows(seen, kScrolled);
         EXPECT_TRUE(over.empty()) << testing::PrintToString(over);
+        std::vector<const void*> order;
+        if (xgs::ui::System* system = xgs::ui::System::GetInstance())
+            for (const xgs::ui::ObjectHandle& object : system->LiveObjects()) order.push_back(object.Get());
+        const std::vector<std::string> crossed =
+            drawntext::Overlaps(seen, order, {sampledata::kHeaderBandHalf, sampledata::kFooterBandHalf});
+        EXPECT_TRUE(crossed.empty()) << testing::PrintToString(crossed);
     }
     // The description wrapped to its box, its last word drawn by the box.
     static void ExpectDescription(const char* station, const std::vector<drawntext::Drawn>& seen, const void* box,
@@ -395,6 +404,30 @@ TEST_P(EditorTextProgramTest, TheEditorsLinesStandInItsWindowOnThePicture) {
 const auto kSizeName = [](const testing::TestParamInfo<Size>& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 };
+// The lettering painted into the loading tips' pictures (gold titles, white
+// lines) stands inside the picture: no letter pixel in the columns at its
+// left and right edges, where a line too wide for its place would be cut.
+TEST(LoadingPictureLetters, StayInsideThePicture) {
+    constexpr size_t kHeader = 128;
+    constexpr size_t kWidth = 320, kHeight = 180, kEdge = 3;
+    const std::vector<datakit::CpkFileSpec> pictures = sampledata::LoadingTextureEntries();
+    ASSERT_FALSE(pictures.empty());
+    for (const datakit::CpkFileSpec& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        ASSERT_EQ(picture.data.size(), kHeader + kWidth * kHeight * 4) << "32-bit pixels after the header";
+        int letters = 0, cut = 0;
+        for (size_t y = 0; y < kHeight; ++y)
+            for (size_t x = 0; x < kWidth; ++x) {
+                const uint8_t* p = &picture.data[kHeader + (y * kWidth + x) * 4];
+                if (p[0] != 255 || p[1] < 200) continue;  // neither gold nor white
+                ++letters;
+                if (x < kEdge || x >= kWidth - kEdge) ++cut;
+            }
+        EXPECT_GT(letters, 0) << "the picture has its lettering";
+        EXPECT_EQ(cut, 0) << "letter pixels at the picture's edge";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, VersusTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorTextProgramTest, testing::Values(Size{1280, 720}, Size{1024, 768}), kSizeName);

@@ -128,7 +128,9 @@ constexpr FrontEndRgba kFrontEndShadow{20, 24, 30, 255};
 
 // The mode select writes the mode's description over the lowest quarter of
 // its picture (the window's text box starts at 247 of the picture's 340
-// rows): the pictures leave that band dark for it.
+// rows, its lines from the picture's left edge): the pictures leave that
+// band dark from edge to edge, their white frame standing above it, so no
+// letter falls on white.
 constexpr int32_t kFrontEndTextBandTop = 144;
 constexpr FrontEndRgba kFrontEndTextBand{10, 16, 28, 255};
 
@@ -142,8 +144,8 @@ std::vector<uint8_t> FrontEndCampaignPicture() {
     for (float x : {60.0f, 130.0f, 200.0f}) FrontEndAnt(image, x, 126.0f + (x == 130.0f ? 10.0f : 0.0f), 18.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 128.0f, 36.0f, 4.0f, kFrontEndGold);
-    FrontEndTextBand(image);
     FrontEndFrame(image, kFrontEndWhite);
+    FrontEndTextBand(image);
     return image.Dds();
 }
 
@@ -155,8 +157,8 @@ std::vector<uint8_t> FrontEndVersusPicture() {
     FrontEndSoldier(image, 186.0f, 136.0f, 70.0f, kFrontEndShadow);
     image.Text(u"VERSUS", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"VERSUS", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
-    FrontEndTextBand(image);
     FrontEndFrame(image, kFrontEndWhite);
+    FrontEndTextBand(image);
     return image.Dds();
 }
 
@@ -341,8 +343,8 @@ std::vector<uint8_t> NightRaidPicture() {
     image.Ellipse(200.0f, 80.0f, 18.0f, 18.0f, {235, 235, 210, 255});
     for (float x : {70.0f, 150.0f}) FrontEndAnt(image, x, 155.0f, 18.0f, {5, 8, 10, 255});
     image.Text(u"NIGHT RAID", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
-    FrontEndTextBand(image);
     FrontEndFrame(image, {150, 160, 200, 255});
+    FrontEndTextBand(image);
     return image.Dds();
 }
 

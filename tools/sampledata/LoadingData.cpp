@@ -210,6 +210,7 @@ class LoadingCanvas {
 public:
     static constexpr int32_t kWidth = 320;
     static constexpr int32_t kHeight = 180;
+    static constexpr float kTextMargin = 6.0f;
 
     LoadingCanvas() : m_pixels(static_cast<size_t>(kWidth * kHeight), LoadingRgba{0, 0, 0, 255}) {}
 
@@ -248,7 +249,13 @@ public:
         }
     }
     // Block letters centred on (cx, cy), `cell` pixels a cell.
+    // A line too wide for the picture around `cx` (less kTextMargin at each
+    // edge) is drawn with smaller cells, in steps of half a pixel: a letter
+    // past the edge would be cut off in the tip's picture.
     void Text(const std::u16string& text, float cx, float cy, float cell, LoadingRgba colour) {
+        const float room = 2.0f * (std::min(cx, static_cast<float>(kWidth) - cx) - kTextMargin);
+        const float unit = datakit::BlockTextWidth(text, 1.0f);
+        if (unit > 0.0f && unit * cell > room) cell = std::max(std::floor(2.0f * room / unit) / 2.0f, 0.5f);
         for (const datakit::NodeQuad& quad : datakit::BlockTextQuads(text, 0, 0.0f, 0.0f, cell)) {
             float x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
             for (const datakit::NodeQuadVertex& v : quad) {

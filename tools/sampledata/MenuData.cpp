@@ -369,7 +369,9 @@ std::vector<uint8_t> MustClearMark() {
 // "UI_Window_Textarea", which screens may tint) with a rim and corner
 // brackets, in a colour of its own per window file. Screens open them by
 // file with corner scale 10 (a bracket is 25 pixels long). "Window06.tpo",
-// a steel-blue one, frames the equipment menus' weapon grid.
+// a steel-blue one, frames the equipment menus' weapon grid. The panels are
+// opaque: a window opened over a screen (a question, the key capture, the
+// player-number choice) hides the text beneath instead of showing it through.
 struct WindowLook {
     const char* file;
     const char16_t* model;
@@ -377,13 +379,13 @@ struct WindowLook {
     float fill[4];
 };
 constexpr WindowLook kWindows[] = {
-    {"Window01.tpo", u"Window01.mdb", {0.55f, 0.8f, 1.0f, 1.0f}, {0.02f, 0.07f, 0.14f, 0.8f}},
-    {"Window02.tpo", u"Window02.mdb", {0.55f, 1.0f, 0.6f, 1.0f}, {0.02f, 0.12f, 0.05f, 0.8f}},
-    {"Window03.tpo", u"Window03.mdb", {1.0f, 0.8f, 0.35f, 1.0f}, {0.14f, 0.09f, 0.02f, 0.8f}},
-    {"Window04.tpo", u"Window04.mdb", {0.85f, 0.85f, 0.85f, 1.0f}, {0.08f, 0.08f, 0.08f, 0.8f}},
-    {"Window05.tpo", u"Window05.mdb", {1.0f, 0.45f, 0.4f, 1.0f}, {0.15f, 0.03f, 0.03f, 0.8f}},
-    {"Window06.tpo", u"Window06.mdb", {0.6f, 0.75f, 0.9f, 1.0f}, {0.03f, 0.06f, 0.1f, 0.85f}},
-    {"Window07.tpo", u"Window07.mdb", {0.8f, 0.6f, 1.0f, 1.0f}, {0.08f, 0.04f, 0.14f, 0.8f}},
+    {"Window01.tpo", u"Window01.mdb", {0.55f, 0.8f, 1.0f, 1.0f}, {0.02f, 0.07f, 0.14f, 1.0f}},
+    {"Window02.tpo", u"Window02.mdb", {0.55f, 1.0f, 0.6f, 1.0f}, {0.02f, 0.12f, 0.05f, 1.0f}},
+    {"Window03.tpo", u"Window03.mdb", {1.0f, 0.8f, 0.35f, 1.0f}, {0.14f, 0.09f, 0.02f, 1.0f}},
+    {"Window04.tpo", u"Window04.mdb", {0.85f, 0.85f, 0.85f, 1.0f}, {0.08f, 0.08f, 0.08f, 1.0f}},
+    {"Window05.tpo", u"Window05.mdb", {1.0f, 0.45f, 0.4f, 1.0f}, {0.15f, 0.03f, 0.03f, 1.0f}},
+    {"Window06.tpo", u"Window06.mdb", {0.6f, 0.75f, 0.9f, 1.0f}, {0.03f, 0.06f, 0.1f, 1.0f}},
+    {"Window07.tpo", u"Window07.mdb", {0.8f, 0.6f, 1.0f, 1.0f}, {0.08f, 0.04f, 0.14f, 1.0f}},
 };
 constexpr const char16_t* kWindowArchive = u"app:/Menu/Window.rab";
 
@@ -775,8 +777,9 @@ std::vector<datakit::CpkFileSpec> MenuBarEntries() {
     // whose texts must not show through.
     constexpr float kHeaderEdge[4] = {0.62f, 0.78f, 0.95f, 1.0f}, kHeaderFill[4] = {0.05f, 0.10f, 0.20f, 1.0f};
     constexpr float kFooterEdge[4] = {0.80f, 0.80f, 0.82f, 1.0f}, kFooterFill[4] = {0.08f, 0.08f, 0.10f, 1.0f};
-    const auto archive = [](const char16_t* model, const float(&edge)[4], const float(&fill)[4]) {
-        return datakit::WriteModelArchive({{model, u"Model", datakit::WriteMdb(datakit::MenuBarModelSpec(edge, fill))}});
+    const auto archive = [](const char16_t* model, const float(&edge)[4], const float(&fill)[4], float half) {
+        return datakit::WriteModelArchive(
+            {{model, u"Model", datakit::WriteMdb(datakit::MenuBarModelSpec(edge, fill, half))}});
     };
     const std::string batch = "REM The menu bars: the title bar with the game's title at the top and\r\n"
                               "REM the control-description bar with its button icons at the bottom;\r\n"
@@ -795,9 +798,9 @@ std::vector<datakit::CpkFileSpec> MenuBarEntries() {
             ArchiveEntry("bat", "text_window.bat", std::vector<uint8_t>(text.begin(), text.end())),
             ArchiveEntry("bat", "softkeyboard.bat", std::vector<uint8_t>(keyboard.begin(), keyboard.end())),
             ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
-            ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill)),
+            ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill, kHeaderBandHalf)),
             ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
-            ArchiveEntry("Menu", "Footer01.rab", archive(u"Footer01.mdb", kFooterEdge, kFooterFill)),
+            ArchiveEntry("Menu", "Footer01.rab", archive(u"Footer01.mdb", kFooterEdge, kFooterFill, kFooterBandHalf)),
             ArchiveEntry("Menu", "ScreenIcons.rab", ScreenIconArchive()),
             ArchiveEntry("Menu", "WeaponNew.tpo", MarkerFile()),
             ArchiveEntry("Menu", "SavingMini.tpo", ModelFile(kScreenIconArchive, u"SavingMini.mdb")),

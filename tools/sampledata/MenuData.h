@@ -26,7 +26,12 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries();
 // The menu bars: "Menu/Header01.tpo" and "Menu/Footer01.tpo" with their
 // model archives (anchor nodes "LT", "RB" and "Center", drawn with the
 // windows' shader), "bat/menu_bars.bat", "bat/text_window.bat" and
-// "bat/softkeyboard.bat".
+// "bat/softkeyboard.bat". The title bar's band is 2 x kHeaderBandHalf
+// anchor units high, the description bar's 2 x kFooterBandHalf, both centred
+// on their bar: the footer's band holds its one line of text and leaves the
+// rest of its frame to the windows above it.
+constexpr float kHeaderBandHalf = 3.5f;
+constexpr float kFooterBandHalf = 1.4f;
 std::vector<datakit::CpkFileSpec> MenuBarEntries();
 
 }  // namespace sampledata

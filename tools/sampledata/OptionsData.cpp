@@ -184,7 +184,7 @@ const std::vector<std::pair<const char16_t*, const char16_t*>>& OptionsTexts() {
         {u"OptionPlayer_KeyboardBaseWeaponShotcut1", u"Weapon 1"},
         {u"OptionPlayer_KeyboardBaseWeaponShotcut2", u"Weapon 2"},
         {u"OptionPlayer_KeyboardBaseWeaponShotcut3", u"Weapon 3"},
-        {u"OptionPlayer_KeyConfigNormal", u"Controls: Vuduvi and VuzErarid"},
+        {u"OptionPlayer_KeyConfigNormal", u"Controls: Vuduvi, Vuz Erarid"},
         {u"OptionPlayer_KeyConfigVehicle", u"Controls: vehicles"},
         {u"OptionPlayer_ConfigReturn", u"Return"},
         {u"OptionPlayer_KeyConfigDesc", u"Press the key, mouse button or pad button"},

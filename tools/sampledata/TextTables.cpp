@@ -228,7 +228,7 @@ constexpr KeyText kSaveScreenTexts[] = {
 constexpr KeyText kSystemOptionTexts[] = {
     {u"OptionSystem_AntiAlias", u"Anti-aliasing"},
     {u"OptionSystem_Shadow", u"Shadows"},
-    {u"OptionSystem_TextureLevel", u"Texture filtering "},
+    {u"OptionSystem_TextureLevel", u"Textures "},
     {u"OptionSystem_DisplaySetting", u"Display settings"},
     {u"OptionSystem_LanguageSetting", u"Language settings"},
     {u"OptionSystem_FullScreen", u"Full screen"},

@@ -17,6 +17,7 @@
 #include "ui/framework/UiCursorSlot.h"
 #include "ui/framework/UiResource.h"
 #include "ui/hq/HqCommon.h"
+#include "ui/hq/HqEquipment.h"
 #include "ui/hq/HqText.h"
 #include "ui/hq/UiHQEquipment_AdjustDurability.h"
 #include "ui/hq/UiHQEquipment_ChangeColor.h"
@@ -199,7 +200,10 @@ hq::StatusUnits StatusUnitsNow() {
 UiHQ_GameStatus::UiHQ_GameStatus(InitParamBase& param) : UiFrame_Model(param, hq::kWindowFile, hq::kWindowBorder) {
     hq::PlaceFrame(*this, -500, -275, 1000, 550, 0.0f, 0.0f, 0.0f);
     hq::AttachSlide(*this, m_transition, 0.0f, 400.0f, 0);
-    hq::TakeMenuInput(*this, false);
+    // The stripes are half transparent: the list covers the menus below it and
+    // the soldiers step aside while it is open, so only its own rows read.
+    hq::TakeMenuInput(*this, true);
+    hq::Broadcast(hq::kMessageViewVisibility, {1});
     m_header = hq::OpenHeader(hq::Text(u"VexMenu_Status"), 284.0f);
     m_footer = hq::OpenFooter(hq::Text(hq::ControlHelpKey(u"Description")), 690.0f, 0.7f, 740.0f, 30.0f);
 
@@ -249,8 +253,11 @@ void UiHQ_GameStatus::Draw(xgl::gs::Context& context) {
         StatusShapes(context, k % 2 == 0 ? kStripeLight : kStripeDark, pal::gpu::PrimitiveTopology::TriangleStrip, quad,
                      4);
     }
+    // The track stands in the margin the values leave at the right edge,
+    // clear of the labels that start at the left.
     UiScrollIndicator::LayoutParam layout;
-    layout.xOffset = 15.0f;
+    layout.align = 1;
+    layout.xOffset = -15.0f;
     layout.contentLength = m_limit > 0.0f ? m_limit : height;
     m_indicator.Layout(this, layout);
     m_indicator.SetThumbPos(static_cast<int32_t>(m_scroll * m_indicator.GetRatio() * m_indicator.GetTrackScale()));
@@ -293,6 +300,7 @@ std::u16string UiHQ_GameStatus::GetValueText(std::u16string_view name) const {
 }
 
 void UiHQ_GameStatus::OnCloseRequest() {
+    hq::Broadcast(hq::kMessageViewVisibility, {0});
     ui::CloseAndRelease(m_footer);
     ui::CloseAndRelease(m_header);
 }

@@ -4,7 +4,9 @@
 // whose queued Draw ran) and that object's frame rectangle on the target,
 // and the picture the viewport covers. Overflows() lists every glyph that
 // lies outside the frame of the object that drew it or outside the
-// picture: text cut off by a clip, running off a box or off the screen.
+// picture: text cut off by a clip, running off a box or off the screen;
+// Overlaps() lists text of two drawers printed over each other or under a
+// menu bar's band.
 // The tap is the process's one font tap: one rig at a time, made and
 // dropped on the main thread while nothing draws; the records are taken
 // after the frame's draws (the device idle).
@@ -16,11 +18,16 @@
 #include <typeinfo>
 #include <vector>
 
+#include "animation_physics/animation/AnimationModel.h"
 #include "base/text/Utf.h"
 #include "graphics/device/Device.h"
 #include "graphics/font/Font.h"
+#include "graphics/model/ModelInstance.h"
+#include "graphics/render/Material.h"
 #include "ui/framework/FrameBase.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiFrame.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
 
 namespace drawntext {
 
@@ -39,6 +46,10 @@ struct Drawn {
     const void* drawer = nullptr;  // identity only: the object may be gone
     std::string drawerType;        // its type's (mangled) name, empty without a drawer
     bool hasFrame = false;
+    bool windowed = false;   // the drawer is a window whose opaque panel fills its frame
+    int bar = 0;             // 1 a title bar, 2 a description bar, 0 neither
+    float barUnit = 0.0f;    // a bar's anchor unit, frame pixels (its node scale)
+    float frameHeight = 0.0f;  // frame pixels
     Box frame;   // the drawer's rectangle through its own camera
     Box screen;  // the picture: the target less its letterbox bars
     std::string Describe() const {
@@ -81,6 +92,18 @@ inline bool FrameBox(const ui::FrameBase& frame, const float viewport[4], Box& b
                std::max(box.bottom, at[1])};
     }
     return true;
+}
+
+// A window frame whose panel (material "UI_Window_Textarea") is opaque: it
+// hides what was drawn under it.
+inline bool OpaqueWindow(const UiFrame_Model& frame) {
+    AnimationModel* model = frame.GetWindowModel();
+    if (!model) return false;
+    tpm::InstanceMaterial* area = model->Draw().FindMaterial(u"UI_Window_Textarea");
+    if (!area || !area->material) return false;
+    const int64_t index = area->material->FindParameter("color");
+    float colour[4] = {};
+    return index >= 0 && area->material->GetParameter(index, colour, sizeof(colour)) && colour[3] >= 0.99f;
 }
 
 class Tap {
@@ -129,8 +152,15 @@ private:
         if (object) record.drawerType = typeid(*object).name();
         // The frame's own camera, as its Draw opens the font's bracket with
         // it.
-        if (const auto* frame = dynamic_cast<const ui::FrameBase*>(object))
+        if (const auto* frame = dynamic_cast<const ui::FrameBase*>(object)) {
             record.hasFrame = FrameBox(*frame, drawn.viewport, record.frame);
+            record.frameHeight = static_cast<float>(frame->GetRect()->height);
+            if (const auto* window = dynamic_cast<const UiFrame_Model*>(frame)) record.windowed = OpaqueWindow(*window);
+            if (const auto* bar = dynamic_cast<const UiFrame_HeaderModel*>(frame)) {
+                record.bar = dynamic_cast<const UiFrame_MenuFooter*>(frame) ? 2 : 1;
+                record.barUnit = bar->GetNodeScale();
+            }
+        }
         auto* self = static_cast<Tap*>(user);
         std::lock_guard<std::mutex> lock(self->m_lock);
         self->m_drawn.push_back(std::move(record));
@@ -167,6 +197,75 @@ inline std::vector<std::string> Overflows(const std::vector<Drawn>& records,
             break;
         }
     }
+    return out;
+}
+
+// How the bars are drawn: each a band centred on its frame, `header` and
+// `footer` anchor units either side of the centre.
+struct BarBands {
+    float header = 0.0f, footer = 0.0f;
+};
+
+// One line per two strings of different drawers whose glyphs cross (each
+// glyph shrunk by `slack`), unless the later drawer (by `drawOrder`, first
+// drawn first) is a window whose panel hides the earlier glyph; and one per
+// string of another drawer with a glyph on a bar's band (the bars are
+// opaque, so such text is either hidden under one or printed over it).
+// Text of one drawer is its own layout's business; strings without a
+// drawer are left out.
+inline std::vector<std::string> Overlaps(const std::vector<Drawn>& records, const std::vector<const void*>& drawOrder,
+                                         const BarBands& bands, float slack = 2.0f) {
+    const auto crosses = [slack](const Box& a, const Box& b) {
+        return a.left + slack < b.right - slack && b.left + slack < a.right - slack && a.top + slack < b.bottom - slack &&
+               b.top + slack < a.bottom - slack;
+    };
+    const auto rank = [&](const void* drawer) {
+        const auto at = std::find(drawOrder.begin(), drawOrder.end(), drawer);
+        return at == drawOrder.end() ? -1 : static_cast<int>(at - drawOrder.begin());
+    };
+    // A bar's band on the target: its frame's rows of the band (the bars
+    // stand upright, so rows map straight down the frame's box).
+    const auto band = [&](const Drawn& d) {
+        const float half = (d.bar == 1 ? bands.header : bands.footer) * d.barUnit;
+        const float perRow = (d.frame.bottom - d.frame.top) / std::max(d.frameHeight, 1.0f);
+        const float middle = (d.frame.top + d.frame.bottom) / 2.0f;
+        return Box{d.frame.left, middle - half * perRow, d.frame.right, middle + half * perRow};
+    };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Drawn& a = records[i];
+        if (!a.drawer) continue;
+        for (size_t j = i + 1; j < records.size(); ++j) {
+            const Drawn& b = records[j];
+            if (!b.drawer || b.drawer == a.drawer) continue;
+            const bool aFirst = rank(a.drawer) < rank(b.drawer);
+            const Drawn& later = aFirst ? b : a;
+            const bool hides = later.windowed && later.hasFrame && rank(a.drawer) >= 0 && rank(b.drawer) >= 0;
+            const Box* hit = nullptr;
+            for (const Box& g : a.glyphs)
+                for (const Box& h : b.glyphs) {
+                    if (hit || !crosses(g, h)) continue;
+                    if (hides && later.frame.Holds(aFirst ? g : h, 0.0f)) continue;
+                    hit = &g;
+                }
+            if (hit) out.push_back(a.Describe() + " and " + b.Describe() + " cross at " + Format(*hit));
+        }
+        if (a.bar) continue;
+        for (const Drawn& b : records) {
+            if (!b.bar || !b.hasFrame) continue;
+            const Box onBand = band(b);
+            const Box* under = nullptr;
+            for (const Box& g : a.glyphs)
+                if (!under && crosses(g, onBand)) under = &g;
+            if (under) {
+                out.push_back(a.Describe() + ": a glyph at " + Format(*under) + " on the bar " + Format(onBand));
+                break;
+            }
+        }
+    }
+    // Two drawn frames repeat every string.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

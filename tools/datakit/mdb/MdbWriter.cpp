@@ -838,7 +838,7 @@ MdbSpec BadgeModelSpec(const char16_t* node, float halfWidth, float halfHeight, 
     return spec;
 }
 
-MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4], float halfHeight) {
     MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RB", u"Center", u"Fill", u"Edge"}, 4, {fill, edge});
     // Positions in the anchor's space, one unit one node-scale of pixels,
     // y down; the anchors sit at half the bar's height.
@@ -852,7 +852,8 @@ MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
         return std::array<NodeVertex, 4>{NodeVertex{0.0f, top, 0.0f, kLT}, NodeVertex{0.0f, top, 0.0f, kRB},
                                          NodeVertex{0.0f, bottom, 0.0f, kRB}, NodeVertex{0.0f, bottom, 0.0f, kLT}};
     };
-    constexpr float kHalf = 3.5f, kRim = 0.25f, kCap = 0.8f, kCapHalf = 4.0f;
+    const float kHalf = halfHeight, kCapHalf = halfHeight + 0.5f, kDivider = halfHeight * 0.7f;
+    constexpr float kRim = 0.25f, kCap = 0.8f;
     const std::vector<std::array<NodeVertex, 4>> panel = {band(-kHalf, kHalf)};
     const std::vector<std::array<NodeVertex, 4>> edges = {
         band(-kHalf, -kHalf + kRim),
@@ -860,7 +861,7 @@ MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
         quad(kLT, 0.0f, -kCapHalf, kCap, kCapHalf),
         quad(kRB, -kCap, -kCapHalf, 0.0f, kCapHalf),
         // A divider standing at the centre node.
-        quad(kCenter, -0.15f, -2.5f, 0.15f, 2.5f),
+        quad(kCenter, -0.15f, -kDivider, 0.15f, kDivider),
     };
     MdbMeshSpec mesh;
     mesh.node = 0;

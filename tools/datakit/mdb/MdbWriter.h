@@ -221,12 +221,14 @@ MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);
 MdbSpec BadgeModelSpec(const char16_t* node, float halfWidth, float halfHeight, float rim, const float (&edge)[4],
                        const float (&fill)[4]);
 // A menu bar of four nodes, "Root" and the anchors "LT", "RB" and "Center"
-// (children of the root), drawn with the window models' effect: a band 7
-// anchor-units high from "LT" to "RB" in `fill` (material "Fill"), in `edge`
-// (material "Edge") a rim along its top and bottom, a cap 0.8 units wide at
-// each end and a divider 5 units high at "Center". The anchors are placed at
+// (children of the root), drawn with the window models' effect: a band
+// 2 x `halfHeight` anchor-units high from "LT" to "RB" in `fill` (material
+// "Fill"), in `edge` (material "Edge") a rim along its top and bottom, a cap
+// 0.8 units wide and half a unit taller than the band at each end and a
+// divider of 0.7 of the band's height at "Center". The anchors are placed at
 // half the bar's height; with them scaled by s, one unit is s pixels.
-MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]);
+constexpr float kMenuBarHalfHeight = 3.5f;
+MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4], float halfHeight = kMenuBarHalfHeight);
 
 // The effect of the gradient bars (template "ui_gradient"): the window
 // models' nodes and technique, unlit, in the "Material" colour (color float4

@@ -144,6 +144,11 @@ void BulletManager::OnReceive(const uint8_t* bytes, uint32_t size) {
             ++m_brokenBlocks;
             continue;
         }
+        if (m_table->incoming.size() >= kMaxIncoming) {
+            ++m_droppedIncoming;
+            ++m_droppedSinceDelivery;
+            continue;
+        }
         received.bytes.assign(payload.Data(), payload.Data() + payload.Size());
         m_table->incoming.push_back(std::move(received));
     }
@@ -152,6 +157,7 @@ void BulletManager::OnReceive(const uint8_t* bytes, uint32_t size) {
 void BulletManager::Deliver() {
     if (!m_table) return;
     std::deque<BulletMessage> incoming;
+    uint64_t dropped = 0;
     {
         tpk::th::ScopedLeave guard(m_registrationLock.Section());
         for (auto it = m_table->registrations.begin(); it != m_table->registrations.end();) {
@@ -160,7 +166,12 @@ void BulletManager::Deliver() {
         }
         tpk::th::ScopedLeave lists(m_listLock.Section());
         incoming.swap(m_table->incoming);
+        dropped = m_droppedSinceDelivery;
+        m_droppedSinceDelivery = 0;
     }
+    if (dropped > 0)
+        tpk::DebugPrint("BulletMgr : %llu bullet messages from peers dropped (over %zu between two frames)\n",
+                        static_cast<unsigned long long>(dropped), kMaxIncoming);
     for (const BulletMessage& message : incoming) {
         tpk::ut::SmartPtr<xgs::game::SceneObject> live;
         BulletBase* bullet = nullptr;
@@ -186,6 +197,7 @@ void BulletManager::Reset() {
     if (!m_table) return;
     tpk::th::ScopedLeave lists(m_listLock.Section());
     m_table = std::make_unique<Table>();
+    m_droppedSinceDelivery = 0;
 }
 
 size_t BulletManager::RegisteredCount() {

@@ -15,7 +15,9 @@
 //
 // Received input: a block over 2048 bytes or past the message's end ends the
 // message's parsing (counted); a message is delivered only to a bullet whose
-// owner here is a copy another peer drives.
+// owner here is a copy another peer drives. At most kMaxIncoming received
+// messages wait for a delivery: the rest of a flood between two frames is
+// dropped (counted) and the next delivery says how many in one line.
 //
 // Locks: "bullet_mgr" guards the registrations, "bullet_mgr2" the three
 // lists; no path takes them in the other order. Register, PostBulletEvent
@@ -67,6 +69,10 @@ public:
     static constexpr uint64_t kThreshold = 300;
     static constexpr int32_t kPassMessages = 3;
     static constexpr uint32_t kMaxBlock = 2048;
+    // Received messages waiting for the main thread's delivery. A pass of a
+    // peer sends at most 2 * kPassMessages messages of a few blocks each,
+    // so a frame of three peers fits many times over.
+    static constexpr size_t kMaxIncoming = 1024;
 
     // What the manager asks of the game: an object's key, the object of a
     // key, whether the object is a copy another peer drives. The default
@@ -102,6 +108,8 @@ public:
     size_t QueuedCount();
     size_t IncomingCount();
     uint64_t BrokenBlocks() const { return m_brokenBlocks; }
+    // Received messages dropped over kMaxIncoming, all deliveries together.
+    uint64_t DroppedIncoming() const { return m_droppedIncoming; }
     AttackTargetList* GetAttackTargets() { return m_table ? &m_table->targets : nullptr; }
 
 protected:
@@ -128,6 +136,8 @@ private:
     tpk::th::NamedLock m_registrationLock{"bullet_mgr"};
     tpk::th::NamedLock m_listLock{"bullet_mgr2"};
     uint64_t m_brokenBlocks = 0;
+    uint64_t m_droppedIncoming = 0;
+    uint64_t m_droppedSinceDelivery = 0;  // under the list lock
 };
 
 // The game session's part maker (GameSessionLinks::makeBulletManager).

@@ -33,7 +33,7 @@ namespace net {
 
 WalkCharacterSyncControl::WalkCharacterSyncControl() {
     for (Snapshot& snapshot : ring) snapshot = Snapshot{};
-    lastRotation = sendRotation = m_writtenRotation = tpk::mt::kIdentityQuaternion;
+    lastRotation = sendRotation = ownerRotation = m_writtenRotation = tpk::mt::kIdentityQuaternion;
 }
 
 bool WalkCharacterSyncControl::IsNewer(int8_t old, int8_t now) {
@@ -168,6 +168,10 @@ bool WalkCharacterSyncControl::Deserialize(tpk::SerialStream& stream) {
     if (!accept) return true;
     sequence = s;
     acceptedSinceReset = 1;
+    hasOwnerRecord = 1;
+    stepsSinceRecord = 0;
+    ownerPosition = position;
+    ownerRotation = rotation;
     if (interpolationState == 2) interpolationState = 1;
     newData = 1;
     const Snapshot snapshot{static_cast<uint8_t>(flags & 7), position, rotation};
@@ -219,12 +223,35 @@ void WalkCharacterSyncControl::Update(WalkSyncOutput& out, const Vector& p, cons
         if (playbackCountdown > 0) --playbackCountdown;
         else ApplyNewest(out);
     };
+    if (hasOwnerRecord && stepsSinceRecord < kStillSteps + 1) ++stepsSinceRecord;
+    // The newest snapshot is the owner's newest record while the ring holds any.
+    const float away = hasOwnerRecord ? tpk::mt::Vec3Length(tpk::mt::Vec3Sub(ownerPosition, p)) : 0.0f;
     if (fresh && count == static_cast<uint64_t>(kRingSize)) {
         ApplyNewest(out);
     } else if (fresh && count > 0) {
-        if (tpk::mt::Vec3Length(tpk::mt::Vec3Sub(Newest().position, p)) >= kSnapDistance) ApplyNewest(out);
+        if (away >= kSnapDistance) ApplyNewest(out);
+    } else if (away >= kSnapDistance) {
+        // Walked off on its own (the owner's records are older): back to the newest.
+        EmptyRing();
+        sendPosition = ownerPosition;
+        sendRotation = ownerRotation;
+        ApplyNewest(out);
     } else if (interpolationState == 2) {
         countdownRule();
+    }
+    // An idle copy stays within what the owner could have walked since its
+    // newest record; an owner that sent nothing for kStillSteps stands at it.
+    const float leash = stepsSinceRecord > kStillSteps
+                            ? kLeashDistance
+                            : kLeashDistance + stepLength * static_cast<float>(stepsSinceRecord);
+    if (hasOwnerRecord && interpolationState == 0 && count == 0 && !(out.flags & WalkSyncOutput::kPosition) &&
+        away > leash) {
+        interpolationState = 2;
+        playbackCountdown = kPlaybackSteps;
+        detachCountdown = 0;
+        sendFlags = 0;
+        sendPosition = ownerPosition;
+        sendRotation = ownerRotation;
     }
 
     if ((interpolationState == 0 || interpolationState == 1) && count > 0) {

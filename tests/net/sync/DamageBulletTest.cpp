@@ -25,6 +25,7 @@
 #include "net/sync/ObjectRegistration.h"
 #include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/GameMachine.h"
+#include "tests/support/TestSupport.h"
 
 namespace damage_bullet_test {
 namespace {
@@ -388,6 +389,50 @@ TEST_F(BulletManagerTest, APassSendsThreeMessagesOfFourBlocksAtMost) {
     // Nobody registered these bullets: dropped at the next delivery.
     receiver.Deliver();
     EXPECT_EQ(receiver.IncomingCount(), 0u);
+}
+
+// A peer's flood between two frames: the queue for the main thread holds
+// kMaxIncoming messages, the rest are dropped and counted, and after a
+// delivery the queue takes messages again.
+TEST_F(BulletManagerTest, AFloodBetweenTwoFramesIsCutAtTheIncomingBound) {
+    net::BulletManager receiver(b.game->GetWeakHandle());
+    tpk::SerialStream payload;
+    payload.WriteInt(7);
+    auto block = [&payload](int32_t serial) {
+        tpk::SerialStream one;
+        one.WriteInt(5);
+        one.WriteInt8(1);
+        one.WriteInt(serial);
+        one.WriteBytes(payload.Data(), static_cast<size_t>(payload.Size()));
+        tpk::SerialStream framed;
+        framed.WriteBytes(one.Data(), static_cast<size_t>(one.Size()));
+        return std::vector<uint8_t>(framed.Data(), framed.Data() + framed.Size());
+    };
+    const size_t bound = net::BulletManager::kMaxIncoming;
+    // Messages of ten blocks each, until 25 blocks past the bound came.
+    const size_t sentBlocks = bound + 25;
+    for (size_t first = 0; first < sentBlocks; first += 10) {
+        std::vector<uint8_t> message;
+        for (size_t i = first; i < first + 10 && i < sentBlocks; ++i) {
+            const std::vector<uint8_t> one = block(static_cast<int32_t>(i));
+            message.insert(message.end(), one.begin(), one.end());
+        }
+        receiver.OnReceive(message.data(), static_cast<uint32_t>(message.size()));
+    }
+    EXPECT_EQ(receiver.IncomingCount(), bound);
+    EXPECT_EQ(receiver.DroppedIncoming(), 25u);
+    EXPECT_EQ(receiver.BrokenBlocks(), 0u);
+    {
+        testsupport::TraceCapture trace;
+        receiver.Deliver();
+        EXPECT_EQ(trace.Lines().size(), 1u) << testing::PrintToString(trace.Lines());
+        EXPECT_TRUE(trace.Contains("BulletMgr : 25 bullet messages from peers dropped")) << testing::PrintToString(trace.Lines());
+    }
+    EXPECT_EQ(receiver.IncomingCount(), 0u);
+    const std::vector<uint8_t> after = block(1);
+    receiver.OnReceive(after.data(), static_cast<uint32_t>(after.size()));
+    EXPECT_EQ(receiver.IncomingCount(), 1u) << "a delivery makes room again";
+    EXPECT_EQ(receiver.DroppedIncoming(), 25u);
 }
 
 TEST_F(BulletManagerTest, ABlockTooLongOrCutShortEndsTheMessage) {

@@ -3,6 +3,7 @@
 // turns), how it plays them back and when it snaps; broken records stay out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -241,6 +242,74 @@ TEST(WalkCharacterSyncControlTest, APlaybackThatNeverArrivesSnapsAfter120Steps) 
     // Step 1 starts the playback; the next 120 count down; the one after snaps.
     EXPECT_EQ(snappedAt, 122);
     EXPECT_EQ(copy.interpolationState, 0);
+}
+
+// One copy step as an insect takes it: a snap puts it there, a velocity
+// moves it, else its own AI moves it by `own`.
+Vector CopyStep(WalkCharacterSyncControl& copy, const Vector& p, const Vector& own, float stepLength) {
+    WalkSyncOutput out;
+    copy.Update(out, p, {}, stepLength, true, 0.0f);
+    if (out.flags & WalkSyncOutput::kPosition) return out.position;
+    Vector next = (out.flags & WalkSyncOutput::kVelocity) ? tpk::mt::Vec3Add(p, tpk::mt::Vec3Scale(out.velocity, 1.0f / 60.0f))
+                                                          : tpk::mt::Vec3Add(p, own);
+    next.w = 1.0f;
+    return next;
+}
+
+// A copy whose own AI walks on while its owner stands (and so sends
+// nothing): it stays within what the owner could have walked since its
+// record (2 units and a step length a step), walks back to 2 units once two
+// seconds passed without a record, and never stands 40 units away.
+TEST(WalkCharacterSyncControlTest, ACopyWalkingOffOnItsOwnStaysLeashedToItsStandingOwner) {
+    const float stepLength = 0.15f;
+    const Vector drift{0.0f, 0.0f, 0.1f, 0.0f};
+    WalkCharacterSyncControl copy;
+    copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, 0.0f, 1.0f}));
+    Vector p{0.0f, 0.0f, 0.0f, 1.0f};
+    float farthestLate = 0.0f;
+    for (int32_t step = 1; step <= 600; ++step) {
+        p = CopyStep(copy, p, drift, stepLength);
+        const float away = tpk::mt::Vec3Length(p);
+        const int32_t sinceRecord = std::min(step, WalkCharacterSyncControl::kStillSteps);
+        ASSERT_LE(away, WalkCharacterSyncControl::kLeashDistance + stepLength * static_cast<float>(sinceRecord) + 0.2f)
+            << "step " << step;
+        if (step > 240) farthestLate = std::max(farthestLate, away);
+    }
+    EXPECT_LE(farthestLate, WalkCharacterSyncControl::kLeashDistance + 0.2f);
+    EXPECT_GT(farthestLate, 1.0f) << "between the pulls the copy's own AI still moves it";
+
+    // A copy put 45 units off (a fall, a blow) snaps back at its next step,
+    // no new record needed.
+    WalkSyncOutput out;
+    copy.Update(out, {0.0f, 0.0f, 45.0f, 1.0f}, {}, stepLength, true, 0.0f);
+    ASSERT_TRUE(out.flags & WalkSyncOutput::kPosition);
+    EXPECT_FLOAT_EQ(out.position.z, 0.0f);
+}
+
+// The leash does not hold back a copy that walks with its walking owner: an
+// owner sending a record every 40 steps (an ant's roam) and a copy whose AI
+// walks alike stay within a step of each other.
+TEST(WalkCharacterSyncControlTest, TheLeashLetsACopyWalkWithItsWalkingOwner) {
+    const float stepLength = 0.15f;
+    const Vector walk{0.0f, 0.0f, 0.1f, 0.0f};
+    WalkCharacterSyncControl owner, copy;
+    owner.Activate({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    Vector o{0.0f, 0.0f, 0.0f, 1.0f}, p = o;
+    for (int32_t step = 1; step <= 600; ++step) {
+        o = tpk::mt::Vec3Add(o, walk);
+        o.w = 1.0f;
+        owner.SetLocalState(o, {});
+        if (step % 40 == 0 && owner.HasChange()) {
+            tpk::SerialStream written;
+            ASSERT_TRUE(owner.Serialize(written));
+            tpk::SerialStream read(written.Data(), written.Size());
+            ASSERT_TRUE(copy.Deserialize(read));
+        }
+        p = CopyStep(copy, p, walk, stepLength);
+        ASSERT_LE(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(p, o)), 0.2f) << "step " << step;
+    }
 }
 
 // A copy that turns before it walks stands still while the way it must face

@@ -1,7 +1,12 @@
 // The physics layer's overhead over the library it wraps: the same scenes
 // built once through our layer and once on the raw library, with the same
 // settings (no sleeping, bounds refreshed for moving bodies only), measured
-// in the same run. Report BM_*Layer / BM_*Raw. The capsule rows reach the
+// in the same run. Report BM_*Layer / BM_*Raw at the same argument: the box
+// rows at 500 and 1,000 boxes, the ray rows at 1,000 and 10,000 rays among
+// the same 1,500 bodies. Under load, interleave many repetitions and take
+// the median of CPU time:
+//   taskset -c 12 bench_physics --benchmark_filter='Boxes|Rays' --benchmark_repetitions=15
+//       --benchmark_enable_random_interleaving=true The capsule rows reach the
 // layer's native shape (through the layer's own bridge header) to time the
 // library's queries on it.
 //
@@ -34,9 +39,7 @@ namespace {
 using namespace pal::physics;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kBoxes = 500;
 constexpr int kRayBodies = 1500;
-constexpr int kRays = 1000;
 
 // A flat ground of cells x cells quads, two triangles each.
 struct Ground {
@@ -70,7 +73,8 @@ struct Ground {
     }
 };
 
-// Box i's start: a 25 x 20 grid, two layers tall, slightly turned.
+// Box i's start: a 25 x 10 grid, a layer of 250 every 1.3 m up, slightly
+// turned.
 btTransform BoxStart(int i) {
     const float x = static_cast<float>(i % 25) * 1.5f - 18.0f;
     const float z = static_cast<float>((i / 25) % 10) * 1.5f - 7.0f;
@@ -90,6 +94,7 @@ float RandomIn(uint32_t& state, float lo, float hi) {
 // ---- the boxes on a mesh ----
 
 void BM_StepBoxesLayer(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
     Ground ground(40, 2.0f);
     Ref<Shape> mesh = ground.Build();
     WorldInfo info;
@@ -105,7 +110,7 @@ void BM_StepBoxesLayer(benchmark::State& state) {
     MassProperties mass;
     ComputeBoxMassProperties({0.5f, 0.5f, 0.5f, 0.0f}, 1.0f, mass);
     std::vector<Ref<RigidBody>> bodies;
-    for (int i = 0; i < kBoxes; ++i) {
+    for (int i = 0; i < boxes; ++i) {
         const btTransform t = BoxStart(i);
         RigidBodyInfo b;
         b.m_shape = box.Get();
@@ -129,6 +134,7 @@ void BM_StepBoxesLayer(benchmark::State& state) {
 }
 
 void BM_StepBoxesRaw(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
     Ground ground(40, 2.0f);
     btTriangleIndexVertexArray meshData(static_cast<int>(ground.indices.size() / 3),
                                         reinterpret_cast<int*>(ground.indices.data()), 3 * sizeof(int),
@@ -148,7 +154,7 @@ void BM_StepBoxesRaw(benchmark::State& state) {
     btVector3 inertia;
     box.calculateLocalInertia(1.0f, inertia);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kBoxes; ++i) {
+    for (int i = 0; i < boxes; ++i) {
         btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, &box, inertia);
         ci.m_startWorldTransform = BoxStart(i);
         bodies.push_back(std::make_unique<btRigidBody>(ci));
@@ -228,6 +234,7 @@ void RayBodyStart(int i, uint32_t& seed, btVector3& at) {
 }
 
 void BM_RaysLayer(benchmark::State& state) {
+    const int rayCount = static_cast<int>(state.range(0));
     Ref<World> world = World::Create(WorldInfo{});
     Ref<Shape> box = CreateBoxShape({1.0f, 1.0f, 1.0f, 0.0f});
     std::vector<Ref<RigidBody>> bodies;
@@ -248,7 +255,7 @@ void BM_RaysLayer(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         uint32_t rays = 777;
-        for (int r = 0; r < kRays; ++r) {
+        for (int r = 0; r < rayCount; ++r) {
             RayInput input;
             input.from = {RandomIn(rays, -100.0f, 100.0f), 60.0f, RandomIn(rays, -100.0f, 100.0f), 1.0f};
             input.to = {RandomIn(rays, -100.0f, 100.0f), -10.0f, RandomIn(rays, -100.0f, 100.0f), 1.0f};
@@ -261,6 +268,7 @@ void BM_RaysLayer(benchmark::State& state) {
 }
 
 void BM_RaysRaw(benchmark::State& state) {
+    const int rayCount = static_cast<int>(state.range(0));
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -282,7 +290,7 @@ void BM_RaysRaw(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         uint32_t rays = 777;
-        for (int r = 0; r < kRays; ++r) {
+        for (int r = 0; r < rayCount; ++r) {
             const btVector3 from(RandomIn(rays, -100.0f, 100.0f), 60.0f, RandomIn(rays, -100.0f, 100.0f));
             const btVector3 to(RandomIn(rays, -100.0f, 100.0f), -10.0f, RandomIn(rays, -100.0f, 100.0f));
             btCollisionWorld::ClosestRayResultCallback callback(from, to);
@@ -453,11 +461,11 @@ void BM_CapsuleBoxRawCentred(benchmark::State& state) {
     RunCapsuleQueries(state, &capsule, btTransform::getIdentity(), true);
 }
 
-BENCHMARK(BM_StepBoxesLayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepBoxesRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBoxesLayer)->Arg(500)->Arg(1000)->ArgName("boxes")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBoxesRaw)->Arg(500)->Arg(1000)->ArgName("boxes")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepCrowd)->ArgsProduct({{1500, 3000}, {0, 1}})->ArgNames({"cases", "walks"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RaysLayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RaysRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaysLayer)->Arg(1000)->Arg(10000)->ArgName("rays")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaysRaw)->Arg(1000)->Arg(10000)->ArgName("rays")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleBoxLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleBoxBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleBoxTwoSpheres)->Unit(benchmark::kMillisecond);

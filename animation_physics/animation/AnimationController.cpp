@@ -104,7 +104,6 @@ void AnimationController::Update(tpm::ModelGpuData& model, float step) {
             tpk::mt::Matrix::FromQuaternion(node->local, anm::QuaternionFromAngles(sampled.angles));
         if (mask & anm::kChannelTranslation)
             node->local.SetRow(3, {sampled.translation.x, sampled.translation.y, sampled.translation.z, 1.0f});
-        model.boundsDirty = true;
     }
     if (!model.nodes.empty()) m_world = model.nodes[0].world;
 

@@ -177,14 +177,11 @@ bool AnimationModel::Create(const tpk::mt::Matrix& world, const tpk::TpoValue* v
     m_soundPosition = world.GetRow(3);
     seMask = 255;
     if (!m_nodes.nodes.empty()) m_nodes.nodes[0].world = world;
-    m_nodes.boundsDirty = true;
     m_nodes.UpdateWorldMatrices(0);
     m_nodes.UpdateBounds();
     m_nodes.CopyWorldMatricesToPalette();
 
     if (m_flags & kFlagOcclusion) {
-        m_nodes.boundsDirty = true;
-        m_nodes.UpdateBounds();
         if (xgl::anm::ModelOcclusionFactory factory = xgl::anm::GetModelOcclusionFactory())
             m_occlusion = factory(*this, m_nodes.box);
     }
@@ -404,7 +401,6 @@ void AnimationModel::PostProcedure::OnAim(const xgl::anm::CASController::NodeMap
                                           const xgl::anm::CASController::NodeMapEntry*,
                                           const xgl::anm::CASController::NodeMapEntry*) {
     if (!root || !root->second.user) return;
-    m_nodes->boundsDirty = true;
     m_nodes->UpdateWorldMatrices(static_cast<tpm::InstanceNode*>(root->second.user)->index);
 }
 
@@ -422,7 +418,6 @@ void AnimationModel::PostProcedure::OnTwoBoneIk(const xgl::anm::CASController::N
         flags[i] = chain[i]->update;
         chain[i]->update = false;
     }
-    m_nodes->boundsDirty = true;
     if (chain[0]) m_nodes->UpdateWorldMatrices(chain[0]->index);
     for (int i = 0; i < 3; ++i)
         if (chain[i]) chain[i]->update = flags[i];

@@ -161,6 +161,9 @@ public:
     int32_t GetTextSystemGroup() const { return m_textSystemGroup; }
     bool IsLanguageChanging() const { return m_languageChanging; }
     size_t TextTableCount();
+    // Grows with every text table registered or unregistered: a text read
+    // before is still the one GetText gives while it stays the same.
+    uint64_t TextGeneration();
     // Base table of a language, null for an unknown one.
     static const char16_t* BaseTextTablePath(int32_t language);
 
@@ -193,6 +196,7 @@ private:
     int32_t m_pendingLanguage = 0;
     bool m_languageChanging = false;
     int32_t m_textInsertPosition = 0;
+    uint64_t m_textGeneration = 0;
     // The current language when no host is registered (-1: not known yet).
     int32_t m_ownTextLanguage = -1;
     TextLanguageHost* m_textHost = nullptr;

@@ -42,6 +42,7 @@ bool ResourceManager::RegisterTextTable(const fs::PathKey& name, void* blob, siz
     auto at = m_textTables.begin();
     std::advance(at, std::min<size_t>(static_cast<size_t>(std::max(m_textInsertPosition, 0)), m_textTables.size()));
     m_textTables.insert(at, std::move(added));
+    ++m_textGeneration;
     return true;
 }
 
@@ -51,6 +52,7 @@ bool ResourceManager::UnregisterTextTable(const fs::PathKey& name) {
         DebugPrint(u"%ls:%ls\n", it->name.Text().c_str(), name.Text().c_str());
         if (it->name == name) {
             m_textTables.erase(it);
+            ++m_textGeneration;
             return true;
         }
     }
@@ -74,6 +76,11 @@ const char16_t* ResourceManager::GetText(const char16_t* key) {
     }
     DebugPrint(u"ResourceManager::GetText( error key string.  \"%ls\")\n", key);
     return kEmptyText;
+}
+
+uint64_t ResourceManager::TextGeneration() {
+    std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
+    return m_textGeneration;
 }
 
 size_t ResourceManager::TextTableCount() {

@@ -5,7 +5,13 @@
 // in CPU time. The real-time factor is 60 s divided by the decode's time per
 // iteration; the copy shows what moving the output alone costs on this
 // machine. Each decoder writes planar floats: ours into the caller's planes,
-// FFmpeg's into its frames, which the row leaves where they are.
+// FFmpeg's into its frames, which the row leaves where they are. The
+// like-for-like pair is BM_HcaDecode60sStereoInPlace / BM_AacDecode60sStereo:
+// ours then decodes into one block's planes used again for every block, as a
+// playing voice does, so neither row moves 23 MB of output that the other
+// does not. Under load, interleave many repetitions and take the median:
+//   taskset -c 12 bench_hca --benchmark_filter='InPlace|Aac' --benchmark_repetitions=15
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -134,6 +140,32 @@ void BM_HcaDecode60sStereo(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HcaDecode60sStereo)->Unit(benchmark::kMillisecond);
+
+void BM_HcaDecode60sStereoInPlace(benchmark::State& state) {
+    const std::vector<uint8_t>& stream = Stream();
+    std::vector<float> left(1024), right(1024);
+    size_t produced = 0;
+    for (auto _ : state) {
+        std::unique_ptr<audio::HcaCodec> codec = audio::HcaCodec::Create(2);
+        size_t position = 0;
+        produced = 0;
+        float* planes[2] = {left.data(), right.data()};
+        while (!codec->HasEnded()) {
+            const audio::HcaCodec::Step step = codec->Decode(stream.data() + position, stream.size() - position,
+                                                             nullptr, 0, planes, 2, 1024);
+            position += step.consumed;
+            produced += step.produced;
+            benchmark::DoNotOptimize(left.data());
+            if (step.consumed == 0 && step.produced == 0) break;
+        }
+        benchmark::ClobberMemory();
+    }
+    if (produced < kFrames) state.SkipWithError("the decoder stopped short of the signal");
+    state.counters["frames"] = static_cast<double>(produced);
+    state.counters["realtime_x"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HcaDecode60sStereoInPlace)->Unit(benchmark::kMillisecond);
 
 void BM_AacDecode60sStereo(benchmark::State& state) {
     const AacStream& aac = Aac();

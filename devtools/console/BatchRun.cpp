@@ -4,6 +4,7 @@
 
 #include "base/fs/FileReader.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
 #include "base/text/TextConvert.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "framework/app/Application.h"
@@ -54,9 +55,8 @@ void ContinuePending(void*) {
     while (!g_pending.empty()) {
         BatchRun& run = *g_pending.front();
         if (run.Continue(Clock::now() + g_slice) == BatchRun::State::kRunning) return;
-        if (run.GetState() == BatchRun::State::kFailed)
-            tpk::DebugPrint(u"devtools: the batch %ls failed after %llu lines\n", run.GetPath().c_str(),
-                            static_cast<unsigned long long>(run.GetLineCount()));
+        // The line that started it answered long ago: this is its result.
+        tpk::DebugPrint(u"devtools: the batch %ls %ls\n", run.GetPath().c_str(), run.Outcome().c_str());
         g_pending.pop_front();
     }
     Unhook();
@@ -149,12 +149,17 @@ BatchRun::State BatchRun::Continue(Clock::time_point until) {
         size_t end = text.find(u'\n', file.next);
         if (end == std::u16string::npos) end = text.size();
         const std::u16string line = TrimLine(std::u16string_view(text).substr(file.next, end - file.next));
-        if (line.empty()) {
+        ++file.lineNumber;
+        // Comments cost a run nothing: a file of them cannot reach the bound.
+        if (line.empty() || xgs::debug::System::IsCommentLine(line)) {
             file.next = end + 1;
             continue;
         }
         // A run whose last line is done has ended, whatever the time.
-        if (ranOne && timed && Clock::now() >= until) return m_state;
+        if (ranOne && timed && Clock::now() >= until) {
+            --file.lineNumber;
+            return m_state;
+        }
         file.next = end + 1;
         if (m_lines >= kMaxLines) {
             tpk::DebugPrint(u"devtools: the batch %ls ran %llu lines, the most one run may; stopped\n",
@@ -168,8 +173,13 @@ BatchRun::State BatchRun::Continue(Clock::time_point until) {
         }
         ++m_lines;
         ranOne = true;
+        const std::u16string path = file.path;
+        const uint64_t number = file.lineNumber;
         // The line may push a file: `file` is not used past this point.
         if (!system || !system->ExecuteLine(line)) {
+            m_failedLine = line;
+            m_failedPath = path;
+            m_failedNumber = number;
             Fail();
             return m_state;
         }
@@ -197,6 +207,18 @@ void BatchRun::Abandon(const char* why) {
 }
 
 const std::u16string& BatchRun::GetPath() const { return m_firstPath; }
+
+std::u16string BatchRun::Outcome() const {
+    const auto lines = static_cast<unsigned long long>(m_lines);
+    switch (m_state) {
+    case State::kRunning: return {};
+    case State::kSucceeded: return tpk::FormatWideString(u"is done after %llu lines", lines);
+    case State::kFailed: break;
+    }
+    if (m_failedLine.empty()) return tpk::FormatWideString(u"stopped after %llu lines", lines);
+    return tpk::FormatWideString(u"failed at %ls line %llu (%ls) after %llu lines", m_failedPath.c_str(),
+                                 static_cast<unsigned long long>(m_failedNumber), m_failedLine.c_str(), lines);
+}
 
 BatchRun* BatchRun::Active() { return t_active; }
 

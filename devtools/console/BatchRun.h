@@ -8,15 +8,17 @@
 //
 // Bounds, because batch files come from the archives: at most
 // xgs::debug::System::kMaxFileHandlerDepth files deep, at most kMaxLines
-// lines in one run (a file that calls the next one twice on each of 15
-// levels already runs 32,767 lines), and a run stops between two lines once
-// the program is asked to close. The first failing line stops the whole run,
-// each open file tracing the batch error with its path, innermost first.
+// lines run in one run (a file that calls the next one twice on each of 15
+// levels already runs 32,767 lines; comment lines are skipped and do not
+// count), and a run stops between two lines once the program is asked to
+// close. The first failing line stops the whole run, each open file tracing
+// the batch error with its path, innermost first.
 //
 // A run that takes longer than the batch time slice, while a frame loop
 // exists to go on with it, yields: the console line that started it succeeds
 // at once and the rest runs in slices before the next frames (the slice is 0,
-// "run to the end", unless the program sets it). Main thread only.
+// "run to the end", unless the program sets it); when its last line has run
+// it traces one line with its end (Outcome). Main thread only.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -40,7 +42,8 @@ bool BatchFileReadable(const std::u16string& name);
 
 class BatchRun {
 public:
-    // Lines one run may execute, nested files and comment lines included.
+    // Lines one run may execute, nested files included (comment lines are
+    // not executed).
     static constexpr uint64_t kMaxLines = 100000;
 
     enum class State { kRunning, kSucceeded, kFailed };
@@ -58,6 +61,11 @@ public:
     State GetState() const { return m_state; }
     uint64_t GetLineCount() const { return m_lines; }
     const std::u16string& GetPath() const;
+    // How the run ended, for its trace: "is done after N lines", "failed at
+    // FILE line L (TEXT) after N lines" for the line that failed, or
+    // "stopped after N lines" for a run ended from outside; empty while it
+    // runs.
+    std::u16string Outcome() const;
 
     // The run whose line is executing on this thread, if any: a ".bat" line
     // inside a run pushes onto it instead of starting a run of its own.
@@ -68,6 +76,8 @@ private:
         std::u16string path;
         std::shared_ptr<const std::u16string> text;
         size_t next = 0;
+        // Lines of the file taken so far (1 for the first), blank ones too.
+        uint64_t lineNumber = 0;
     };
 
     // Traces the batch error for every open file, innermost first.
@@ -80,6 +90,10 @@ private:
     uint64_t m_lines = 0;
     State m_state = State::kRunning;
     std::u16string m_firstPath;
+    // The line that failed the run, its file and its number there.
+    std::u16string m_failedLine;
+    std::u16string m_failedPath;
+    uint64_t m_failedNumber = 0;
 };
 
 // The time a batch run may take before it yields to the frame loop; zero

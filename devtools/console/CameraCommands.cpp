@@ -87,7 +87,7 @@ mt::Matrix ConsoleRotation(float pitch, float yaw, float roll) {
 }
 
 bool GhostCamera(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid() || !SlotInRange(args[0].i)) return false;
+    if (args.Count() < 1 || !SlotInRange(args[0].i)) return false;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const LockedGameObject current = LockGameObject(CurrentObject());
     if (!scene || !current.object) {
@@ -107,7 +107,7 @@ bool GhostCamera(const CommandArgs& args) {
 }
 
 bool StereoCamera(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid() || !SlotInRange(args[0].i)) return false;
+    if (args.Count() < 1 || !SlotInRange(args[0].i)) return false;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> traced = SlotCamera(0);
     if (!scene || !traced) {
@@ -132,7 +132,7 @@ bool StereoCamera(const CommandArgs& args) {
 }
 
 bool NextCamera(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid() || !SlotInRange(args[0].i)) return false;
+    if (args.Count() < 1 || !SlotInRange(args[0].i)) return false;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (!scene || !scene->HasWorld()) {
         tpk::DebugPrint("next_camera: no scene has begun\n");
@@ -159,7 +159,6 @@ bool NextCamera(const CommandArgs& args) {
 }
 
 bool CameraGet(const CommandArgs& args) {
-    if (!ArgumentWordsValid()) return false;
     const int32_t slot = args.Empty() ? 0 : args[0].i;
     if (!SlotInRange(slot)) return false;
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = SlotCamera(static_cast<uint32_t>(slot));
@@ -180,7 +179,7 @@ bool CameraGet(const CommandArgs& args) {
 }
 
 bool CameraRotSet(const CommandArgs& args) {
-    if (args.Count() < 4 || !ArgumentWordsValid() || !SlotInRange(args[0].i)) return false;
+    if (args.Count() < 4 || !SlotInRange(args[0].i)) return false;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (!scene) return false;
     TakeInPending(*scene);
@@ -200,7 +199,7 @@ bool CameraRotSet(const CommandArgs& args) {
 }
 
 bool CameraSetFilterType(const CommandArgs& args) {
-    if (args.Count() < 2 || !ArgumentWordsValid() || !SlotInRange(args[0].i)) return false;
+    if (args.Count() < 2 || !SlotInRange(args[0].i)) return false;
     if (!ArgumentInRange(args[1].i, 0, INT32_MAX, u"filter")) return false;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (!scene) return false;
@@ -221,7 +220,7 @@ bool CameraSetFilterType(const CommandArgs& args) {
 }
 
 bool CubeMapModeSet(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = SlotCamera(0);
     if (!scene || !camera) {

@@ -1,16 +1,19 @@
 #include "devtools/console/ChatCommands.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/OpenScreens.h"
 #include "framework/app/GlobalRandom.h"
+#include "net/sync/ChatPhrases.h"
 #include "net/sync/ChatRoom.h"
 #include "net/sync/Network.h"
-#include "platform/window/Window.h"
-#include "ui/framework/SystemCore.h"
 #include "net/screens/UiChat.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
@@ -41,24 +44,7 @@ constexpr int32_t kTypeWaitFrames = 1800;
 constexpr int32_t kTypeHoldFrames = 6;
 constexpr int32_t kTypeReturnPresses = 20;
 
-void InjectKey(pal::window::EventType type, uint32_t key) {
-    pal::window::Event event;
-    event.type = type;
-    event.virtualKey = key;
-    pal::window::InjectEvent(event);
-}
 
-// The newest open screen of the class, null without one.
-template <class Screen>
-Screen* OpenScreen() {
-    xgs::ui::System* system = xgs::ui::System::GetInstance();
-    if (!system) return nullptr;
-    Screen* found = nullptr;
-    for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
-        if (auto* screen = dynamic_cast<Screen*>(object.Get()); screen && !object->IsClosed() && !object->closing)
-            found = screen;
-    return found;
-}
 
 }  // namespace
 
@@ -152,15 +138,15 @@ private:
     // Return right after it opened). True once done or given up.
     static bool Type(ChatAction& action) {
         ++action.frames;
-        UiCommon_SoftkeyboardGUI* keyboard = OpenScreen<UiCommon_SoftkeyboardGUI>();
+        UiCommon_SoftkeyboardGUI* keyboard = NewestOpenScreen<UiCommon_SoftkeyboardGUI>();
         switch (action.step) {
         case 0: {
             // A chat menu that came back (a banned word answered "no") is on
             // its "Type a message" row: Right (the menu's decide) opens the
             // keyboard again.
-            const netscreens::UiChat* menu = OpenScreen<netscreens::UiChat>();
+            const netscreens::UiChat* menu = NewestOpenScreen<netscreens::UiChat>();
             action.values[2] = menu ? kVkRight : kVkT;
-            InjectKey(pal::window::EventType::kKeyDown, static_cast<uint32_t>(action.values[2]));
+            InjectVirtualKey(pal::window::EventType::kKeyDown, static_cast<uint32_t>(action.values[2]));
             return Next(action, 1);
         }
         case 1:
@@ -168,7 +154,7 @@ private:
             // keyboard opens (the menu takes the input back after the
             // question has gone); T is held.
             if (!keyboard && action.values[2] == static_cast<int32_t>(kVkRight) && action.frames >= kTypeHoldFrames) {
-                InjectKey(pal::window::EventType::kKeyUp, kVkRight);
+                InjectVirtualKey(pal::window::EventType::kKeyUp, kVkRight);
                 if (++action.values[0] > kTypeReturnPresses) {
                     tpk::DebugPrint("chat_type : no soft keyboard opened\n");
                     return true;
@@ -177,7 +163,7 @@ private:
             }
             if (!keyboard) return GiveUpAfter(action, static_cast<uint32_t>(action.values[2]), "no soft keyboard opened");
             action.values[0] = 0;
-            InjectKey(pal::window::EventType::kKeyUp, static_cast<uint32_t>(action.values[2]));
+            InjectVirtualKey(pal::window::EventType::kKeyUp, static_cast<uint32_t>(action.values[2]));
             return Next(action, 2);
         case 2:
             if (!keyboard || !keyboard->GetField().GetDisplay().focused)
@@ -187,20 +173,20 @@ private:
         case 3:
             if (!keyboard || keyboard->GetField().GetDisplay().text != action.text)
                 return GiveUpAfter(action, 0, "the soft keyboard did not show the text");
-            InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
+            InjectVirtualKey(pal::window::EventType::kKeyDown, kVkReturn);
             return Next(action, 4);
         case 4:
             // Held until the keyboard takes it; else let go and pressed again.
             if (keyboard && !keyboard->GetCursor().IsDeciding()) {
                 if (action.frames < kTypeHoldFrames) return false;
-                InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+                InjectVirtualKey(pal::window::EventType::kKeyUp, kVkReturn);
                 if (++action.values[0] > kTypeReturnPresses) {
                     tpk::DebugPrint("chat_type : the soft keyboard took no Return\n");
                     return true;
                 }
                 return Next(action, 5);
             }
-            InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+            InjectVirtualKey(pal::window::EventType::kKeyUp, kVkReturn);
             return Next(action, 9);
         case 9:
             // The press plays before the keyboard closes with the text.
@@ -209,16 +195,16 @@ private:
             return action.answer == 0 || Next(action, 6);
         case 5:
             if (action.frames < kTypeHoldFrames) return false;
-            InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
+            InjectVirtualKey(pal::window::EventType::kKeyDown, kVkReturn);
             return Next(action, 4);
         case 6: {
             // The banned-word question: Left goes to Yes, Right to No, Return
             // answers.
-            const UiCommonDialog_Message* question = OpenScreen<UiCommonDialog_Message>();
+            const UiCommonDialog_Message* question = NewestOpenScreen<UiCommonDialog_Message>();
             if (!question) return GiveUpAfter(action, 0, "no banned-word question");
             const int32_t wanted = action.answer == UiCommonDialog_Message::kAnswerYes ? 0 : 1;
             if (question->GetCursor().GetIndex() == wanted) {
-                InjectKey(pal::window::EventType::kKeyDown, kVkReturn);
+                InjectVirtualKey(pal::window::EventType::kKeyDown, kVkReturn);
                 return Next(action, 8);
             }
             if (++action.values[1] > kTypeReturnPresses) {
@@ -226,17 +212,17 @@ private:
                 return true;
             }
             action.values[2] = wanted == 0 ? kVkLeft : kVkRight;
-            InjectKey(pal::window::EventType::kKeyDown, static_cast<uint32_t>(action.values[2]));
+            InjectVirtualKey(pal::window::EventType::kKeyDown, static_cast<uint32_t>(action.values[2]));
             return Next(action, 7);
         }
         case 7:
             if (action.frames < kTypeHoldFrames) return false;
-            InjectKey(pal::window::EventType::kKeyUp, static_cast<uint32_t>(action.values[2]));
+            InjectVirtualKey(pal::window::EventType::kKeyUp, static_cast<uint32_t>(action.values[2]));
             return Next(action, 6);
         case 8: {
-            const UiCommonDialog_Message* question = OpenScreen<UiCommonDialog_Message>();
+            const UiCommonDialog_Message* question = NewestOpenScreen<UiCommonDialog_Message>();
             if (question && !question->IsAnswered()) return GiveUpAfter(action, kVkReturn, "the question took no Return");
-            InjectKey(pal::window::EventType::kKeyUp, kVkReturn);
+            InjectVirtualKey(pal::window::EventType::kKeyUp, kVkReturn);
             tpk::DebugPrint("chat_type : answered %s\n", action.answer == UiCommonDialog_Message::kAnswerYes ? "yes" : "no");
             return true;
         }
@@ -256,7 +242,7 @@ private:
     // traces why the typing gave up.
     static bool GiveUpAfter(const ChatAction& action, uint32_t key, const char* why) {
         if (action.frames < kTypeWaitFrames) return false;
-        if (key) InjectKey(pal::window::EventType::kKeyUp, key);
+        if (key) InjectVirtualKey(pal::window::EventType::kKeyUp, key);
         tpk::DebugPrint("chat_type : %s\n", why);
         return true;
     }
@@ -267,13 +253,13 @@ private:
         for (const char16_t c : text) {
             const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
             const uint32_t key = (upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9') ? upper : 0;
-            if (key) InjectKey(pal::window::EventType::kKeyDown, key);
+            if (key) InjectVirtualKey(pal::window::EventType::kKeyDown, key);
             pal::window::Event event;
             event.type = pal::window::EventType::kTextInput;
             const std::string utf8 = tpk::ut::ch::Utf16ToUtf8(std::u16string(1, c));
             std::copy(utf8.begin(), utf8.end(), event.text);
             pal::window::InjectEvent(event);
-            if (key) InjectKey(pal::window::EventType::kKeyUp, key);
+            if (key) InjectVirtualKey(pal::window::EventType::kKeyUp, key);
         }
     }
 
@@ -304,6 +290,12 @@ bool ChatPhrase(const xgs::debug::CommandArgs& args) {
     ChatAction action;
     action.kind = ChatAction::kPhrase;
     for (size_t i = 0; i < 3 && i < args.Count(); ++i) action.values[i] = args[i].i;
+    // Queued now, sent later: a phrase the table lacks is told now.
+    net::ChatPhraseTable table;
+    if (!table.Load()) return RefuseRow(std::u16string(net::ChatPhraseTable::kPath) + u" cannot be read");
+    if (!table.MakeMessage(action.values[0], &action.values[1], action.values[2], false).HasText())
+        return RefuseRow(tpk::FormatWideString(u"the phrase table has no phrase %d %d %d", action.values[0],
+                                               action.values[1], action.values[2]));
     return Queue("chat_phrase", std::move(action));
 }
 
@@ -312,6 +304,9 @@ bool ChatWait(const xgs::debug::CommandArgs& args) {
     action.kind = ChatAction::kWait;
     action.values[0] = args.Count() > 0 ? args[0].i : 1;
     action.values[1] = args.Count() > 1 ? args[1].i : 0;
+    if (!ArgumentInRange(action.values[0], 0, INT32_MAX, u"members") ||
+        !ArgumentInRange(action.values[1], 0, INT32_MAX, u"lines"))
+        return false;
     return Queue("chat_wait", std::move(action));
 }
 
@@ -341,6 +336,7 @@ bool ChatLog(const xgs::debug::CommandArgs& args) {
     ChatAction action;
     action.kind = ChatAction::kLog;
     action.values[0] = args.Count() > 0 ? args[0].i : 0;
+    if (!ArgumentInRange(action.values[0], 0, INT32_MAX, u"lines")) return false;
     return Queue("chat_log", std::move(action));
 }
 

@@ -1,14 +1,9 @@
 #include "devtools/console/ConsoleArgs.h"
 
-#include <cfloat>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
-#include "base/text/NumberText.h"
-#include "base/text/Utf.h"
 
 namespace db {
 
@@ -22,6 +17,21 @@ struct RowUsage {
 // The usages of the rows that check their arguments, each form of a row
 // separated by " | ".
 const RowUsage kUsages[] = {
+    {u"set_mode", u"set_mode MODE(0 to the game data's modes - 1)"},
+    {u"difficulty", u"difficulty LEVEL(0 Easy to 4 Inferno)"},
+    {u"set_mission_no", u"set_mission_no MISSION(0 to the mission table's missions - 1)"},
+    {u"mission", u"mission NAME (app:/Mission/NAME/mission.bvm)"},
+    {u"set_player_soldier", u"set_player_soldier PLAYER(0-1) SOLDIER(0 to the soldier entries - 1)"},
+    {u"set_player_count", u"set_player_count COUNT(1-2)"},
+    {u"set_weapon", u"set_weapon PLAYER(0-1) SLOT(0-3) WEAPON"},
+    {u"set_player_control", u"set_player_control PLAYER(0-1)"},
+    {u"object_team", u"object_team TEAM(0-6)"},
+    {u"weapon_condition", u"weapon_condition 0|1"},
+    {u"save_test", u"save_test TEST(0-9, 11, 12)"},
+    {u"lod_mode_type", u"lod_mode_type MODE(0-4: front, left, right, back, above)"},
+    {u"loading_tips", u"loading_tips TIP(1 to the sample's tips)"},
+    {u"ui_menu_bars", u"ui_menu_bars | ui_menu_bars TITLE_KEY | ui_menu_bars TITLE_KEY TYPE(0-11)"},
+    {u"lobby_script_call", u"lobby_script_call CLASS (of app:/NETWORK/NETWORK.AS)"},
     {u"economy_mode", u"economy_mode ON (0 off, any other number on)"},
     {u"reset_pad_assign", u"reset_pad_assign"},
     {u"pad_assign", u"pad_assign PLAYER(0-1) PAD(0-3, negative unbinds)"},
@@ -66,51 +76,13 @@ const RowUsage kUsages[] = {
     {u"store_invite", u"store_invite LOBBY_ID"},
 };
 
-std::u16string RunningName() {
-    const xgs::debug::Command* command = xgs::debug::System::RunningCommand();
-    return command ? command->name : std::u16string(u"?");
-}
-
-bool FloatWordFinite(const std::u16string& word) {
-    const std::string narrow = tpk::text::Utf16ToUtf8(word);
-    const char* begin = narrow.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    return end != begin && *end == '\0' && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
-}
-
 }  // namespace
 
 void RegisterConsoleUsages(xgs::debug::System& system) {
     for (const RowUsage& row : kUsages) system.SetUsage(row.name, row.usage);
 }
 
-bool RefuseRow(const std::u16string& why) {
-    const std::u16string name = RunningName();
-    xgs::debug::System* system = xgs::debug::System::GetInstance();
-    const std::u16string usage = system ? system->GetUsage(name) : name;
-    tpk::DebugPrint(u"%ls: %ls\n", name.c_str(), why.c_str());
-    tpk::DebugPrint(u"usage: %ls\n", usage.c_str());
-    return false;
-}
-
-bool ArgumentWordsValid() {
-    const xgs::debug::Command* command = xgs::debug::System::RunningCommand();
-    const tpk::ut::Buffer<std::u16string>* words = xgs::debug::System::RunningWords();
-    if (!command || !words) return true;
-    for (uint64_t i = 0; i < command->argTypes.Count() && i + 1 < words->Count(); ++i) {
-        const std::u16string& word = (*words)[i + 1];
-        if (command->argTypes[i] == xgs::debug::kArgInt) {
-            int64_t value = 0;
-            if (!tpk::text::ParseWholeInteger(std::u16string_view(word), &value) || value < INT32_MIN ||
-                value > INT32_MAX)
-                return RefuseRow(u"'" + word + u"' is not a whole number of 32 bits");
-        } else if (command->argTypes[i] == xgs::debug::kArgFloat) {
-            if (!FloatWordFinite(word)) return RefuseRow(u"'" + word + u"' is not a finite number");
-        }
-    }
-    return true;
-}
+bool RefuseRow(const std::u16string& why) { return xgs::debug::System::Refuse(why); }
 
 bool ArgumentInRange(int32_t value, int32_t low, int32_t high, const char16_t* what) {
     if (value >= low && value <= high) return true;

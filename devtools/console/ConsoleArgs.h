@@ -1,11 +1,12 @@
 #pragma once
-// The argument checks of console rows: a row's number words must be whole
-// numbers of their kind (an integer that fits 32 bits, a finite float), and
-// each row checks the ranges it needs. A refused row traces what was wrong
-// and the row's usage, changes nothing and fails its line. Usage texts that
-// name the arguments are set for the rows that check; the console core makes
-// one from the argument kinds for the others. Run inside a handler's call,
-// on the thread that executes console lines (the main thread).
+// The argument checks of console rows: the console core refuses number
+// words that are not whole numbers of their kind (an integer that fits 32
+// bits, a finite float), and each row checks the ranges and names it needs.
+// A refused row traces what was wrong and the row's usage, changes nothing
+// and fails its line. Usage texts that name the arguments are set for the
+// rows that check; the console core makes one from the argument kinds for
+// the others. Run inside a handler's call, on the thread that executes
+// console lines (the main thread).
 #include <cstdint>
 #include <string>
 
@@ -15,11 +16,6 @@ namespace db {
 
 // Sets the usage texts of the checked rows on the console core.
 void RegisterConsoleUsages(xgs::debug::System& system);
-
-// True when every integer word of the running row is a whole integer within
-// 32 bits and every float word a finite number; else traces the first word
-// that is not (with the usage) and answers false.
-bool ArgumentWordsValid();
 
 // Traces "<row>: <why>" and the row's usage; always false, so a handler can
 // `return RefuseRow(...)`.

@@ -48,37 +48,70 @@ ConsoleOverlay::ConsoleOverlay() { g_overlay = this; }
 
 ConsoleOverlay::~ConsoleOverlay() {
     if (g_overlay == this) g_overlay = nullptr;
+    {
+        std::lock_guard guard(m_queueLock);
+        if (m_owned) SetOwned(false);
+    }
     if (m_wasOpen && !TextInputManager::IsInputMethodOn()) pal::window::SetTextInput(false);
 }
 
 ConsoleOverlay* GetConsoleOverlay() { return g_overlay; }
 
-void ConsoleOverlay::QueueEvent(const pal::window::Event& event) {
-    Pending pending;
-    if (event.type == pal::window::EventType::kKeyDown) {
-        pending.key = event.virtualKey;
-    } else if (event.type == pal::window::EventType::kTextInput) {
-        pending.text = true;
-        pending.units = tpk::ut::ch::Utf8ToUtf16(std::string_view(event.text, strnlen(event.text, sizeof event.text)));
-    } else {
-        return;
-    }
+void ConsoleOverlay::SetOwned(bool owned) {
+    m_owned = owned;
+    xgs::platform::WindowThread::SetInputOwned(owned);
+}
+
+bool ConsoleOverlay::QueueEvent(const pal::window::Event& event) {
+    using pal::window::EventType;
     std::lock_guard guard(m_queueLock);
-    m_queue.push_back(std::move(pending));
+    if (event.type == EventType::kKeyDown && event.virtualKey == kToggleKey) {
+        // A held F1's repeats neither open nor close it again.
+        if (!event.repeat) SetOwned(!m_owned);
+        return true;
+    }
+    if (!m_owned) return false;
+    Pending pending;
+    switch (event.type) {
+    case EventType::kKeyDown:
+        if (event.virtualKey == kEscapeKey) {
+            SetOwned(false);
+            return true;
+        }
+        pending.key = event.virtualKey;
+        break;
+    case EventType::kTextInput:
+        pending.text = true;
+        pending.units =
+            tpk::ut::ch::Utf8ToUtf16(std::string_view(event.text, strnlen(event.text, sizeof event.text)));
+        break;
+    // Whatever else a hand does on the keyboard and the mouse is the
+    // console's too, and does nothing.
+    case EventType::kKeyUp:
+    case EventType::kTextEditing:
+    case EventType::kMouseDown:
+    case EventType::kMouseUp:
+    case EventType::kMouseWheel: return true;
+    default: return false;
+    }
+    if (m_queue.size() < kMaxQueued) m_queue.push_back(std::move(pending));
+    return true;
 }
 
 void ConsoleOverlay::Update(const xgs::game::UpdateContext&) {
     std::vector<Pending> queue;
+    bool open = false;
     {
         std::lock_guard guard(m_queueLock);
+        // Opened or closed by other means since the last frame (db_toggle,
+        // the end of start-up): the window's input follows.
+        if (m_active != m_shownActive) SetOwned(m_active != 0);
         queue.swap(m_queue);
+        open = m_owned;
     }
+    m_active = open ? 1 : 0;
+    // Each queued event came while the console was open.
     for (const Pending& pending : queue) {
-        if (!pending.text && pending.key == kToggleKey) {
-            m_active = m_active ? 0 : 1;
-            continue;
-        }
-        if (!m_active) continue;
         if (pending.text) {
             for (char16_t unit : pending.units) {
                 if (unit >= 0x20 && m_input.size() < kMaxInput) m_input.push_back(unit);
@@ -86,20 +119,41 @@ void ConsoleOverlay::Update(const xgs::game::UpdateContext&) {
         } else if (pending.key == kReturnKey) {
             const std::u16string line = m_input;
             m_input.clear();
-            if (!line.empty()) SubmitLine(line);
+            if (line.empty()) continue;
+            {
+                std::lock_guard guard(m_echoLock);
+                m_echo = u"> " + line;
+            }
+            const bool done = SubmitLine(line);
+            {
+                std::lock_guard guard(m_echoLock);
+                m_echo.clear();
+            }
+            AppendLogLine(done ? kDoneAnswer : kFailedAnswer);
         } else if (pending.key == kBackKey) {
             if (!m_input.empty()) m_input.pop_back();
-        } else if (pending.key == kEscapeKey) {
-            m_active = 0;
         }
     }
-    // Text input follows the console (db_toggle may have switched it too),
-    // but stays on for a text field that still takes typed text.
-    const bool open = m_active != 0;
-    if (open != m_wasOpen) {
-        if (open || !TextInputManager::IsInputMethodOn()) pal::window::SetTextInput(open);
-        m_wasOpen = open;
+    // A line may have switched the console itself (db_toggle).
+    if ((m_active != 0) != open) {
+        std::lock_guard guard(m_queueLock);
+        SetOwned(m_active != 0);
     }
+    m_shownActive = m_active;
+    // Text input follows the console, but stays on for a text field that
+    // still takes typed text.
+    const bool shown = m_active != 0;
+    if (shown != m_wasOpen) {
+        if (shown || !TextInputManager::IsInputMethodOn()) pal::window::SetTextInput(shown);
+        m_wasOpen = shown;
+    }
+}
+
+bool ConsoleOverlay::TakeEchoOfSubmitted(std::u16string_view line) {
+    std::lock_guard guard(m_echoLock);
+    if (m_echo.empty() || line != m_echo) return false;
+    m_echo.clear();
+    return true;
 }
 
 std::vector<std::u16string> ConsoleOverlay::ShownText() const {

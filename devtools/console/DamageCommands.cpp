@@ -1,5 +1,7 @@
 #include "devtools/console/DamageCommands.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/SoldierBase.h"
@@ -136,7 +139,8 @@ private:
 
 bool EnemyKillAll(const xgs::debug::CommandArgs& args) {
     DamageConsole* console = DamageConsole::Get();
-    if (!console) return false;
+    if (!console) return RefuseRow(u"there is no damage console");
+    if (args.Count() > 0 && !ArgumentInRange(args[0].i, 0, INT32_MAX, u"frames")) return false;
     net::Network* network = net::Network::GetInstance();
     if (network && network->HasAnySession() && !network->IsHost()) {
         tpk::DebugPrint("enemy_kill_all : only the host kills\n");

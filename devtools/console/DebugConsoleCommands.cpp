@@ -6,6 +6,7 @@
 #include "base/fs/FileBufferCache.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
 #include "base/text/TextConvert.h"
 #include "devtools/console/CameraCommands.h"
 #include "devtools/console/ConsoleArgs.h"
@@ -15,6 +16,7 @@
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
 #include "devtools/console/PadScript.h"
+#include "devtools/console/KeyScript.h"
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
@@ -250,8 +252,8 @@ const CommandRow kCommands[] = {
     // The network console commands.
     {u"mainscript_room", &db::IgnoreCommand, {T, E}},
     {u"lobby_init", &db::LobbyInit, {E}},
-    {u"lobby_script_update", nullptr, {E}},
-    {u"lobby_script_call", nullptr, {T, E}},
+    {u"lobby_script_update", &db::LobbyScriptUpdate, {E}},
+    {u"lobby_script_call", &db::LobbyScriptCall, {T, E}},
     {u"lobby_create_room", &db::LobbyCreateRoom, {T, T, E}},
     {u"lobby_query_room", &db::LobbyQueryRoom, {T, E}},
     {u"lobby_query_room", &db::LobbyQueryRoom, {E}},
@@ -274,6 +276,7 @@ const CommandRow kCommands[] = {
     {u"network_hit", &db::NetworkHit, {I, I, F, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
+    {u"key_script", &db::KeyScriptCommand, {T, E}},
     // Our own: a batch file run once the online game runs.
     {u"game_batch", &db::GameBatch, {T, E}},
     // Our own: a public lobby named by the text, and a search that traces
@@ -316,9 +319,6 @@ const CommandRow kCommands[] = {
     {u"mission_batch", &db::MissionBatch, {T, I, E}},
     {u"mission_batch", &db::MissionBatch, {T, I, I, E}},
     {u"mission_guard", &db::MissionGuard, {E}},
-    // The lobby script's update and call (no lobby script is run here).
-    {u"lobby_script_update", &db::IgnoreCommand, {E}},
-    {u"lobby_script_call", &db::IgnoreCommand, {T, E}},
     // Our own: free text typed into the chat menu as a person would.
     {u"chat_type", &db::ChatType, {T, E}},
     {u"chat_type", &db::ChatType, {T, T, E}},
@@ -401,7 +401,6 @@ mt::Matrix TestSceneBuilding(uint64_t& state, int32_t i, int32_t j) {
 }
 
 bool BuildTestScene(const CommandArgs& args) {
-    if (!ArgumentWordsValid()) return false;
     xgs::game::System* scene = Scene();
     if (!scene) return false;
     scene->BeginScene();
@@ -459,7 +458,7 @@ bool BuildVehicleTestScene(const CommandArgs&) {
 bool DropRigidBody(const CommandArgs& args) {
     xgs::game::System* scene = Scene();
     auto camera = ViewCamera(0);
-    if (!scene || !camera) return false;
+    if (!scene || !camera) return RefuseRow(u"view 0 has no camera to drop them ahead of");
     const mt::Matrix& view = camera->GetWorld();
     const mt::Vector up = view.GetRow(1);
     mt::Vector point = mt::Vec3Add(view.GetRow(3), mt::Vec3Scale(view.GetRow(2), 10.0f));
@@ -493,7 +492,9 @@ bool MakeGround(const CommandArgs&) {
 bool FreeCamera(const CommandArgs& args) {
     const int32_t slot = args[0].i;
     const int32_t pad = args[1].i;
-    if (slot >= 4 || pad >= 4) return false;
+    // A negative slot or pad makes no camera and is no mistake.
+    if (slot >= 4 || pad >= 4)
+        return RefuseRow(tpk::FormatWideString(u"slot %d or pad %d is above 3", slot, pad));
     mt::Matrix start = mt::kIdentityMatrix;
     if (auto camera = ViewCamera(0)) start = camera->GetWorld();
     if (slot >= 0 && pad >= 0) CreateFreeViewCamera(start, slot, pad, true);
@@ -501,23 +502,24 @@ bool FreeCamera(const CommandArgs& args) {
 }
 
 bool FreeCameraPause(const CommandArgs& args) {
+    if (!SlotInRange(args[0].i)) return false;
     auto camera = ViewCamera(static_cast<uint32_t>(args[0].i));
     auto* free = dynamic_cast<FreeViewCamera*>(camera.Get());
-    if (!free) return false;
+    if (!free) return RefuseRow(tpk::FormatWideString(u"slot %d has no free camera", args[0].i));
     free->SetPaused(args[1].i != 0);
     return true;
 }
 
 bool CameraSet(const CommandArgs& args) {
     xgs::game::System* scene = Scene();
-    if (!scene) return false;
+    if (!scene) return RefuseRow(u"there is no scene");
+    if (!SlotInRange(args[0].i)) return false;
     const uint32_t slot = static_cast<uint32_t>(args[0].i);
-    if (slot >= xgs::game::SceneCamera::kViewCount) return false;
     scene->SortUpdateLists();
     scene->ProcessRemovals();
     scene->ActivatePending();
     auto camera = ViewCamera(slot);
-    if (!camera) return false;
+    if (!camera) return RefuseRow(tpk::FormatWideString(u"slot %u has no camera", slot));
     const bool angles = args.Count() == 7;
     const float toRadians = kPi / 180.0f;
     mt::Matrix place = angles ? Rotation(args[4].f * toRadians, args[5].f * toRadians, args[6].f * toRadians)
@@ -553,10 +555,10 @@ mt::Matrix ConsolePlacement(float x, float y, float z, float angle) {
 }
 
 // Upright, facing the way the camera of view 0 looks, a few units ahead of
-// it at its height; false without a camera.
+// it at its height; false (refused) without a camera.
 bool ConsolePlacementAhead(mt::Matrix* out) {
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = ViewCamera(0);
-    if (!camera) return false;
+    if (!camera) return db::RefuseRow(u"view 0 has no camera to place it ahead of (give X Y Z ANGLE)");
     const mt::Matrix& eye = camera->GetWorld();
     mt::Vector forward = eye.GetRow(2);
     forward.y = 0.0f;
@@ -595,12 +597,25 @@ bool ConsoleSpawnPlace(const CommandArgs& args, size_t coordinates, mt::Matrix* 
     return ConsolePlacementAhead(out);
 }
 
+// The object made from its parameter file; null (refused) when nothing was.
 xgs::game::SceneObject* ConsoleCreate(const mt::Matrix& world, const char16_t* name) {
     xgs::game::System* scene = Scene();
-    if (!scene) return nullptr;
+    if (!scene) {
+        db::RefuseRow(u"there is no scene");
+        return nullptr;
+    }
     const std::u16string path = ConsoleObjectPath(name);
     xgs::game::SceneObject::InitParamBase param;
-    return scene->CreateSceneObjectFromParameters(&world, path.c_str(), param);
+    xgs::game::SceneObject* object = scene->CreateSceneObjectFromParameters(&world, path.c_str(), param);
+    if (!object) db::RefuseRow(u"nothing was made from " + path);
+    return object;
+}
+
+// The object as a game object; null (refused) for any other object.
+GameObjectBase* ConsoleGameObject(xgs::game::SceneObject* object, const char16_t* name) {
+    auto* game = dynamic_cast<GameObjectBase*>(object);
+    if (object && !game) db::RefuseRow(std::u16string(name ? name : u"") + u" makes no game object");
+    return game;
 }
 
 // A player camera in view slot following the object, its view registered.
@@ -618,8 +633,8 @@ tpk::ut::SmartPtr<xgs::game::SceneCamera> FollowCamera(xgs::game::System& scene,
 }
 
 // An enemy's set-up: team 1, handed to the AI at level 1.
-bool ConsoleMakeEnemy(xgs::game::SceneObject* object) {
-    auto* enemy = dynamic_cast<GameObjectBase*>(object);
+bool ConsoleMakeEnemy(xgs::game::SceneObject* object, const char16_t* name) {
+    GameObjectBase* enemy = ConsoleGameObject(object, name);
     if (!enemy) return false;
     enemy->SetTeam(1, true);
     enemy->SetAiLevel(1.0f);
@@ -640,6 +655,9 @@ xgs::game::SceneObject* ConsoleSpawnCurrent(const CommandArgs& args) {
 // The current object while it lives (a strong handle for the call).
 xgs::game::SceneObjectHandle ConsoleCurrent() { return CurrentObject().Lock(); }
 
+constexpr const char16_t* kNoCurrentObject = u"there is no current object (object, enemy, friend, vehicle or player makes one)";
+constexpr const char16_t* kCurrentIsNoGameObject = u"the current object is no game object";
+
 }  // namespace
 
 namespace db {
@@ -648,7 +666,7 @@ bool SpawnObject(const CommandArgs& args) { return ConsoleSpawnCurrent(args) != 
 
 bool SpawnEnemy(const CommandArgs& args) {
     xgs::game::SceneObject* object = ConsoleSpawnCurrent(args);
-    return object && ConsoleMakeEnemy(object);
+    return object && ConsoleMakeEnemy(object, args[0].text);
 }
 
 bool SpawnEnemyGroup(const CommandArgs& args) {
@@ -668,7 +686,7 @@ bool SpawnEnemyGroup(const CommandArgs& args) {
             return false;
         }
         xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
-        if (!object || !ConsoleMakeEnemy(object)) return false;
+        if (!object || !ConsoleMakeEnemy(object, args[0].text)) return false;
     }
     return true;
 }
@@ -676,7 +694,7 @@ bool SpawnEnemyGroup(const CommandArgs& args) {
 bool SetGenerator(const CommandArgs& args) {
     if (args.Count() < 5) return false;
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
-    if (!current) return false;
+    if (!current) return RefuseRow(kNoCurrentObject);
     SpawnSetting setting;
     setting.kind = 0;
     setting.generator = args[0].i;
@@ -687,15 +705,16 @@ bool SetGenerator(const CommandArgs& args) {
     setting.level = 1.0f;
     setting.encounter = false;
     setting.team = 1;
-    current->DeliverMessage(kObjectGeneratorSetting, &setting);
+    if (!current->DeliverMessage(kObjectGeneratorSetting, &setting))
+        return RefuseRow(u"the current object takes no spawn setting (it has no generator)");
     return true;
 }
 
 bool SetPlayerControl(const CommandArgs& args) {
-    if (args.Empty()) return false;
+    if (args.Empty() || !ArgumentInRange(args[0].i, 0, 1, u"player")) return false;
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
-    if (!object) return false;
+    if (!object) return RefuseRow(current ? kCurrentIsNoGameObject : kNoCurrentObject);
     object->BindController(args[0].i);
     return true;
 }
@@ -703,10 +722,10 @@ bool SetPlayerControl(const CommandArgs& args) {
 bool ObjectTeam(const CommandArgs& args) {
     if (args.Empty()) return false;
     const int32_t team = args[0].i;
-    if (team < 0 || team >= TeamManager::kTeamCount) return false;
+    if (!ArgumentInRange(team, 0, TeamManager::kTeamCount - 1, u"team")) return false;
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
-    if (!object) return false;
+    if (!object) return RefuseRow(current ? kCurrentIsNoGameObject : kNoCurrentObject);
     object->SetTeam(team, true);
     return true;
 }
@@ -714,7 +733,7 @@ bool ObjectTeam(const CommandArgs& args) {
 bool ObjectAction(const CommandArgs& args) {
     if (args.Empty()) return false;
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
-    if (!current) return false;
+    if (!current) return RefuseRow(kNoCurrentObject);
     int32_t action = args[0].i;
     current->DeliverMessage(kObjectActionMessage, &action);
     return true;
@@ -799,11 +818,8 @@ GameObjectBase* ConsoleNetworkObject(const CommandArgs& args, const char* comman
     host = room->IsHost();
     if (!ConsoleFinitePlace(args[1].f, args[2].f, args[3].f, args[4].f)) return nullptr;
     const mt::Matrix world = ConsolePlacement(args[1].f, args[2].f, args[3].f, args[4].f);
-    auto* object = dynamic_cast<GameObjectBase*>(ConsoleCreate(world, args[0].text));
-    if (!object) {
-        tpk::DebugPrint("%s : %ls made no game object\n", command, args[0].text);
-        return nullptr;
-    }
+    GameObjectBase* object = ConsoleGameObject(ConsoleCreate(world, args[0].text), args[0].text);
+    if (!object) return nullptr;
     object->SetTeam(1, true);
     return object;
 }
@@ -827,17 +843,24 @@ void ConsoleRegisterNetworked(GameObjectBase& object, bool host, const char* com
 }  // namespace
 
 void TraceNetworkObjects() {
-    // The machine's monotonic clock in milliseconds: two programs on one
-    // machine trace on the same time line.
+    // The scene's simulation step (1/60 s each, counted from the scene's
+    // start, which every program of an online test game builds once its
+    // game runs): a copy is compared with its owner at the same step
+    // whatever either program's frame rate. The machine's monotonic clock
+    // in milliseconds follows: two programs on one machine trace on the
+    // same time line.
+    const xgs::game::System* scene = Scene();
+    const int32_t step = scene ? scene->GetStepCounter() : 0;
     const double ms = static_cast<double>(net::NetworkObject::ReadCounter()) * 1000.0 /
                       static_cast<double>(net::NetworkObject::kCounterFrequency);
     for (const auto& weak : g_networkObjects) {
         const LockedGameObject locked = LockGameObject(weak);
         if (!locked.object || !locked.object->GetInfo()) continue;
         const mt::Vector at = locked.object->GetPosition();
-        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f t %.1f snaps %d\n",
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f f %d t %.1f snaps %d\n",
                         locked.object->GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
-                        static_cast<double>(at.y), static_cast<double>(at.z), ms, locked.object->SyncSnapCount());
+                        static_cast<double>(at.y), static_cast<double>(at.z), step, ms,
+                        locked.object->SyncSnapCount());
     }
 }
 
@@ -977,21 +1000,26 @@ bool WeaponReload(const CommandArgs&) {
 
 namespace {
 
-// Friends come from "app:/object/" whatever the name holds.
+// Friends come from "app:/object/" whatever the name holds (a name with ":"
+// too); null (refused) when nothing was made.
 xgs::game::SceneObject* ConsoleCreateFriend(const mt::Matrix& world, const char16_t* name) {
     xgs::game::System* scene = Scene();
-    if (!scene) return nullptr;
+    if (!scene) {
+        RefuseRow(u"there is no scene");
+        return nullptr;
+    }
     const std::u16string path = u"app:/object/" + std::u16string(name ? name : u"");
     xgs::game::SceneObject::InitParamBase param;
     xgs::game::SceneObject* object = scene->CreateSceneObjectFromParameters(&world, path.c_str(), param);
     if (object) CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    else RefuseRow(u"nothing was made from " + path);
     return object;
 }
 
 // A friend's set-up: team 2, handed to the AI at level 1, joining a player
 // it finds near when it has no leader.
-GameObjectBase* ConsoleMakeFriend(xgs::game::SceneObject* object) {
-    auto* friendly = dynamic_cast<GameObjectBase*>(object);
+GameObjectBase* ConsoleMakeFriend(xgs::game::SceneObject* object, const char16_t* name) {
+    GameObjectBase* friendly = ConsoleGameObject(object, name);
     if (!friendly) return nullptr;
     friendly->SetTeam(2, true);
     friendly->SetAiLevel(1.0f);
@@ -999,11 +1027,22 @@ GameObjectBase* ConsoleMakeFriend(xgs::game::SceneObject* object) {
     return friendly;
 }
 
-// The camera of view 0's position, for the talk commands.
+// The camera of view 0's position, for the talk commands; false (refused)
+// without that camera.
 bool ConsoleCameraPoint(mt::Vector* out) {
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = ViewCamera(0);
-    if (!camera) return false;
+    if (!camera) return RefuseRow(u"view 0 has no camera to talk near");
     *out = camera->GetWorld().GetRow(3);
+    return true;
+}
+
+// The talk manager and the first human of a talk set; false (refused) when
+// either is missing.
+bool ConsoleTalkSet(int32_t talkSetId, TalkManager** talk, GameObjectBase** human) {
+    *talk = TalkManager::GetInstance();
+    if (!*talk) return RefuseRow(u"there is no talk manager");
+    *human = TalkManager::FindTalkSet(talkSetId);
+    if (!*human) return RefuseRow(tpk::FormatWideString(u"no human has the talk set %d", talkSetId));
     return true;
 }
 
@@ -1013,7 +1052,7 @@ bool SpawnFriend(const CommandArgs& args) {
     if (args.Empty()) return false;
     mt::Matrix world;
     if (!ConsoleSpawnPlace(args, 1, &world)) return false;
-    return ConsoleMakeFriend(ConsoleCreateFriend(world, args[0].text)) != nullptr;
+    return ConsoleMakeFriend(ConsoleCreateFriend(world, args[0].text), args[0].text) != nullptr;
 }
 
 bool SpawnFriendSquad(const CommandArgs& args) {
@@ -1025,11 +1064,12 @@ bool SpawnFriendSquad(const CommandArgs& args) {
     }
     const float x = args[3].f, y = args[4].f, z = args[5].f, angle = args[6].f;
     if (!ConsoleFinitePlace(x, y, z, angle)) return false;
-    GameObjectBase* leader = ConsoleMakeFriend(ConsoleCreateFriend(ConsolePlacement(x, y, z, angle), args[0].text));
+    GameObjectBase* leader =
+        ConsoleMakeFriend(ConsoleCreateFriend(ConsolePlacement(x, y, z, angle), args[0].text), args[0].text);
     if (!leader) return false;
     for (int32_t i = 1; i <= count; ++i) {
         const mt::Matrix world = ConsolePlacement(x + static_cast<float>(i), y, z, angle);
-        GameObjectBase* member = ConsoleMakeFriend(ConsoleCreateFriend(world, args[1].text));
+        GameObjectBase* member = ConsoleMakeFriend(ConsoleCreateFriend(world, args[1].text), args[1].text);
         if (!member) return false;
         member->JoinFormation(leader, false);
     }
@@ -1042,8 +1082,10 @@ bool SpawnVehicle(const CommandArgs& args) {
     if (args.Empty()) return false;
     mt::Matrix world;
     if (!ConsoleSpawnPlace(args, 1, &world)) return false;
-    auto* vehicle = dynamic_cast<VehicleBase*>(ConsoleCreateFriend(world, args[0].text));
-    if (!vehicle) return false;
+    xgs::game::SceneObject* object = ConsoleCreateFriend(world, args[0].text);
+    if (!object) return false;
+    auto* vehicle = dynamic_cast<VehicleBase*>(object);
+    if (!vehicle) return RefuseRow(std::u16string(args[0].text) + u" makes no vehicle");
     if (const tpk::TpoValue* setup = vehicle->GetVehicleSetup()) VehicleBase::SetupFromNode(vehicle, setup);
     vehicle->SetTeam(VehicleBase::kEmptyTeam, true);
     return true;
@@ -1052,8 +1094,9 @@ bool SpawnVehicle(const CommandArgs& args) {
 bool VehicleSetup(const CommandArgs&) {
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     auto* vehicle = dynamic_cast<VehicleBase*>(current.Get());
-    const tpk::TpoValue* setup = vehicle ? vehicle->GetVehicleSetup() : nullptr;
-    if (!setup) return false;
+    if (!vehicle) return RefuseRow(current ? u"the current object is no vehicle" : kNoCurrentObject);
+    const tpk::TpoValue* setup = vehicle->GetVehicleSetup();
+    if (!setup) return RefuseRow(u"the current vehicle has no vehicle_setup node");
     VehicleBase::SetupFromNode(vehicle, setup);
     return true;
 }
@@ -1061,7 +1104,8 @@ bool VehicleSetup(const CommandArgs&) {
 bool VehicleDestroy(const CommandArgs&) {
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     auto* vehicle = dynamic_cast<VehicleBase*>(current.Get());
-    if (!vehicle || vehicle->IsRemoving()) return false;
+    if (!vehicle) return RefuseRow(current ? u"the current object is no vehicle" : kNoCurrentObject);
+    if (vehicle->IsRemoving()) return RefuseRow(u"the current vehicle is going already");
     vehicle->DestroyNow();
     return true;
 }
@@ -1069,46 +1113,63 @@ bool VehicleDestroy(const CommandArgs&) {
 // ---- Talk ----
 
 bool DispTalkId(const CommandArgs& args) {
-    if (args.Empty()) return false;
-    if (TalkManager* talk = TalkManager::GetInstance()) talk->ListTables(args[0].i);
+    TalkManager* talk = nullptr;
+    GameObjectBase* human = nullptr;
+    if (args.Empty() || !ConsoleTalkSet(args[0].i, &talk, &human)) return false;
+    talk->ListTables(args[0].i);
     return true;
 }
 
 bool Talk(const CommandArgs& args) {
     mt::Vector point;
-    if (args.Count() < 2 || !ConsoleCameraPoint(&point)) return false;
-    if (TalkManager* talk = TalkManager::GetInstance()) talk->TalkNear(point, args[0].i, args[1].text);
+    TalkManager* talk = nullptr;
+    GameObjectBase* human = nullptr;
+    if (args.Count() < 2 || !ConsoleTalkSet(args[0].i, &talk, &human) || !ConsoleCameraPoint(&point)) return false;
+    const char16_t* table = args[1].text ? args[1].text : u"";
+    if (human->GetTalkDocument().FindIndex(table) < 0)
+        return RefuseRow(tpk::FormatWideString(u"the talk set %d has no table %ls", args[0].i, table));
+    talk->TalkNear(point, args[0].i, table);
     return true;
 }
 
 bool TalkIndex(const CommandArgs& args) {
     mt::Vector point;
-    if (args.Count() < 2 || !ConsoleCameraPoint(&point)) return false;
-    if (TalkManager* talk = TalkManager::GetInstance()) talk->TestTalk(point, args[0].i, args[1].i);
+    TalkManager* talk = nullptr;
+    GameObjectBase* human = nullptr;
+    if (args.Count() < 2 || !ConsoleTalkSet(args[0].i, &talk, &human) || !ConsoleCameraPoint(&point)) return false;
+    if (!human->GetTalkDocument().FindName(args[1].i))
+        return RefuseRow(tpk::FormatWideString(u"the talk set %d has no table %d", args[0].i, args[1].i));
+    talk->TestTalk(point, args[0].i, args[1].i);
     return true;
 }
 
 bool TalkCondition(const CommandArgs& args) {
     if (args.Empty()) return false;
-    if (TalkManager* talk = TalkManager::GetInstance()) talk->SetAllCategoryMasks(args[0].i);
+    TalkManager* talk = TalkManager::GetInstance();
+    if (!talk) return RefuseRow(u"there is no talk manager");
+    talk->SetAllCategoryMasks(args[0].i);
     return true;
 }
 
 bool TalkProgress(const CommandArgs& args) {
     // Progress gates every line by range; a value that is no number would silence them all.
     if (args.Empty() || !std::isfinite(args[0].f)) return false;
-    if (TalkManager* talk = TalkManager::GetInstance()) talk->progress = args[0].f;
+    TalkManager* talk = TalkManager::GetInstance();
+    if (!talk) return RefuseRow(u"there is no talk manager");
+    talk->progress = args[0].f;
     return true;
 }
 
 bool TalkPause(const CommandArgs& args) {
     if (args.Empty()) return false;
-    if (TalkManager* talk = TalkManager::GetInstance()) talk->Pause(args[0].i != 0);
+    TalkManager* talk = TalkManager::GetInstance();
+    if (!talk) return RefuseRow(u"there is no talk manager");
+    talk->Pause(args[0].i != 0);
     return true;
 }
 
 bool WeaponCondition(const CommandArgs& args) {
-    if (args.Empty() || (args[0].i != 0 && args[0].i != 1)) return false;
+    if (args.Empty() || !ArgumentInRange(args[0].i, 0, 1, u"condition")) return false;
     SetWeaponCondition(args[0].i);
     return true;
 }

@@ -112,8 +112,9 @@ bool Player(const xgs::debug::CommandArgs& args);
 bool NetworkCtrlObj(const xgs::debug::CommandArgs& args);
 bool NetworkEnemy(const xgs::debug::CommandArgs& args);
 // One trace line per live object the two commands made:
-// "network_obj : KEY at X Y Z t MS snaps N" (MS the machine's monotonic
-// clock, N the copy's snaps so far).
+// "network_obj : KEY at X Y Z f STEP t MS snaps N" (STEP the scene's
+// simulation step, MS the machine's monotonic clock, N the copy's snaps so
+// far).
 void TraceNetworkObjects();
 // Each frame of the online game: the pending test hits, and the trace every
 // network_obj_trace frames (30 unless set).

@@ -1,6 +1,7 @@
 #include "devtools/console/DevToolsStartup.h"
 
 #include "devtools/console/ChatCommands.h"
+#include "devtools/console/KeyScript.h"
 #include "devtools/console/DamageCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/StoreCommands.h"
@@ -15,6 +16,7 @@
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DebugConsoleCommands.h"
+#include "devtools/console/NetworkCommands.h"
 #include "devtools/console/Module_3dMessageDrawer.h"
 #include "devtools/console/StoreCommands.h"
 #include "devtools/testscreens/TestScreenFactories.h"
@@ -38,8 +40,9 @@ tpk::TraceSinkEntry g_previousSink;
 // once, so a second console in one process never chains the sink to itself.
 bool g_sinkInstalled = false;
 
-void OnWindowEvent(const pal::window::Event& event) {
-    if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->QueueEvent(event);
+bool OnWindowEvent(const pal::window::Event& event) {
+    ConsoleOverlay* overlay = GetConsoleOverlay();
+    return overlay && overlay->QueueEvent(event);
 }
 
 // Every trace line also goes to the console's log.
@@ -50,7 +53,9 @@ void ConsoleTraceSink(void*, const std::string& line) {
     if (!overlay) return;
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    overlay->AppendLogLine(tpk::ut::ch::Utf8ToUtf16(text));
+    const std::u16string wide = tpk::ut::ch::Utf8ToUtf16(text);
+    if (overlay->TakeEchoOfSubmitted(wide)) return;
+    overlay->AppendLogLine(wide);
 }
 
 bool CreateDeveloperConsole() {
@@ -63,6 +68,7 @@ bool CreateDeveloperConsole() {
     system->AddModule(db::MakeRoomConsoleModule());
     system->AddModule(db::MakeChatConsoleModule());
     system->AddModule(db::MakeDamageConsoleModule());
+    system->AddModule(db::MakeKeyScriptModule());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;
@@ -148,6 +154,7 @@ void Install(int argc, const char* const* argv) {
 
 void Uninstall() {
     DropPendingBatchRuns();
+    db::ReleaseLobbyScriptObjects();
     xgs::platform::WindowThread::SetHook(nullptr);
     if (g_sinkInstalled) {
         tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);

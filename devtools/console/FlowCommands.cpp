@@ -101,7 +101,7 @@ bool ParseClearRange(std::u16string_view token, int32_t* first, int32_t* last) {
 }
 
 bool EconomyMode(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     GetMissionGlobals().economyMode = args[0].i != 0 ? 1 : 0;
     tpk::DebugPrint("economy_mode: %s\n", args[0].i != 0 ? "on" : "off");
     return true;
@@ -119,7 +119,7 @@ bool ResetPadAssign(const CommandArgs&) {
 }
 
 bool PadAssign(const CommandArgs& args) {
-    if (args.Count() < 2 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 2) return false;
     if (!ArgumentInRange(args[0].i, 0, 1, u"player")) return false;
     if (args[1].i > 3) return RefuseRow(tpk::FormatWideString(u"pad %d is above 3", args[1].i));
     xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance();
@@ -136,7 +136,7 @@ bool PadAssign(const CommandArgs& args) {
 }
 
 bool DeleteTeamObject(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     if (!ArgumentInRange(args[0].i, 0, TeamManager::kTeamCount - 1, u"team")) return false;
     TeamManager* teams = TeamManager::GetInstance();
     if (!teams) {
@@ -167,7 +167,7 @@ bool SetObjectPath(const CommandArgs& args) {
     const rmpa::Route route = missions ? missions->GetMaps().FindRoute(name) : rmpa::Route();
     if (!route) {
         tpk::DebugPrint(u"ObjectPath( パスグループが見つからない。 %ls )\n", name);
-        return false;
+        return RefuseRow(std::u16string(u"the mission's map data has no route ") + name);
     }
     if (current.object->GetFormationLeader()) {
         tpk::DebugPrint(u"set_object_path: the current object follows its leader, not route %ls\n", name);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/fs/FileBufferCache.h"
+#include "base/fs/IoBase.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
 #include "devtools/console/CameraCommands.h"
@@ -26,22 +27,38 @@ using xgs::debug::CommandArgs;
 
 namespace db {
 
-bool SetMode(const xgs::debug::CommandArgs& args) {
+namespace {
+
+// The game data the rows act on; null, refused, without one.
+GameDataMgr* RowGameData() {
     GameDataMgr* data = GameDataMgr::GetInstance();
-    if (!data || args.Empty() || args[0].i < 0 || args[0].i >= data->GetModeCount()) return false;
-    return data->SetMode(args[0].i);
+    if (!data) RefuseRow(u"there is no game data");
+    return data;
+}
+
+}  // namespace
+
+bool SetMode(const xgs::debug::CommandArgs& args) {
+    GameDataMgr* data = RowGameData();
+    if (!data || args.Empty()) return false;
+    if (data->GetModeCount() == 0) return RefuseRow(u"the game data lists no modes");
+    if (!ArgumentInRange(args[0].i, 0, data->GetModeCount() - 1, u"mode")) return false;
+    if (!data->SetMode(args[0].i)) return RefuseRow(tpk::FormatWideString(u"mode %d cannot be selected", args[0].i));
+    return true;
 }
 
 bool Difficulty(const xgs::debug::CommandArgs& args) {
-    GameDataMgr* data = GameDataMgr::GetInstance();
-    if (!data || args.Empty() || args[0].i < 0 || args[0].i > GameDataLink::kInferno) return false;
+    GameDataMgr* data = RowGameData();
+    if (!data || args.Empty() || !ArgumentInRange(args[0].i, 0, GameDataLink::kInferno, u"level")) return false;
     data->SetDifficulty(args[0].i);
     return true;
 }
 
 bool SetMissionNo(const xgs::debug::CommandArgs& args) {
-    GameDataMgr* data = GameDataMgr::GetInstance();
-    if (!data || args.Empty() || args[0].i < 0 || args[0].i >= data->GetMissionCount()) return false;
+    GameDataMgr* data = RowGameData();
+    if (!data || args.Empty()) return false;
+    if (data->GetMissionCount() == 0) return RefuseRow(u"the mission table is empty");
+    if (!ArgumentInRange(args[0].i, 0, data->GetMissionCount() - 1, u"mission")) return false;
     data->SetMissionIndex(args[0].i);
     return true;
 }
@@ -49,35 +66,45 @@ bool SetMissionNo(const xgs::debug::CommandArgs& args) {
 bool Mission(const xgs::debug::CommandArgs& args) {
     const char16_t* name = !args.Empty() && args[0].text ? args[0].text : u"";
     const std::u16string path = std::u16string(u"app:/Mission/") + name + u"/mission.bvm";
+    MissionMgr* missions = MissionMgr::GetInstance();
+    if (!missions) return RefuseRow(u"there is no mission manager");
+    // A mission that is not there would end the running one for nothing.
+    if (!tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) return RefuseRow(u"there is no " + path);
     GameDataMgr* data = GameDataMgr::GetInstance();
     const int32_t index = data ? std::max(data->FindMission(name), 0) : 0;
     if (data) data->SetMissionIndex(index);
     tpk::DebugPrint(u"%ls:%d/%d\n", path.c_str(), index, data ? data->GetMissionCount() : 0);
-    if (MissionMgr* missions = MissionMgr::GetInstance()) missions->CreateMission(path.c_str());
+    missions->CreateMission(path.c_str());
     return true;
 }
 
 bool SetPlayerSoldier(const xgs::debug::CommandArgs& args) {
-    GameDataMgr* data = GameDataMgr::GetInstance();
-    if (!data || args.Count() < 2) return false;
+    GameDataMgr* data = RowGameData();
+    if (!data || args.Count() < 2 || !ArgumentInRange(args[0].i, 0, 1, u"player")) return false;
+    const int32_t soldiers = data->GetTable().GetSoldierCount();
+    if (soldiers == 0) return RefuseRow(u"the game data lists no soldiers");
+    if (!ArgumentInRange(args[1].i, 0, soldiers - 1, u"soldier")) return false;
     return data->SelectSoldier(args[0].i, args[1].i);
 }
 
 bool SetPlayerCount(const xgs::debug::CommandArgs& args) {
-    GameDataMgr* data = GameDataMgr::GetInstance();
-    if (!data || args.Empty() || (args[0].i != 1 && args[0].i != 2)) return false;
+    GameDataMgr* data = RowGameData();
+    if (!data || args.Empty() || !ArgumentInRange(args[0].i, 1, 2, u"count")) return false;
     data->SetLocalPlayerCount(args[0].i);
     return true;
 }
 
 bool SetWeapon(const xgs::debug::CommandArgs& args) {
-    GameDataMgr* data = GameDataMgr::GetInstance();
+    GameDataMgr* data = RowGameData();
     if (!data || args.Count() < 3) return false;
-    const int32_t weapon = data->FindWeapon(args[2].text);
+    const char16_t* name = args[2].text ? args[2].text : u"";
+    const int32_t weapon = data->FindWeapon(name);
     if (weapon == -1) {
-        tpk::DebugPrint(u"武器が見つからない。(%ls)\n", args[2].text ? args[2].text : u"");
-        return false;
+        tpk::DebugPrint(u"武器が見つからない。(%ls)\n", name);
+        return RefuseRow(std::u16string(u"the weapon table has no ") + name);
     }
+    if (!ArgumentInRange(args[0].i, 0, 1, u"player") || !ArgumentInRange(args[1].i, 0, LoadoutSet::kSlots - 1, u"slot"))
+        return false;
     return data->EquipWeapon(args[0].i, args[1].i, weapon);
 }
 
@@ -88,10 +115,13 @@ bool AchievementResult(const xgs::debug::CommandArgs& args) {
 }
 
 bool SetAchievementValue(const xgs::debug::CommandArgs& args) {
-    GameDataMgr* data = GameDataMgr::GetInstance();
-    if (!data || args.Count() < 2) return true;
-    AchievementVariableEntry* variable = data->Achievements().FindVariable(args[0].text);
-    if (!variable || (variable->kind != 0 && variable->kind != 1)) return true;
+    GameDataMgr* data = RowGameData();
+    if (!data || args.Count() < 2) return false;
+    const char16_t* name = args[0].text ? args[0].text : u"";
+    AchievementVariableEntry* variable = data->Achievements().FindVariable(name);
+    if (!variable) return RefuseRow(std::u16string(u"there is no achievement variable ") + name);
+    if (variable->kind != 0 && variable->kind != 1)
+        return RefuseRow(std::u16string(u"the achievement variable ") + name + u" holds no number");
     if (variable->kind == 0) {
         // Truncated toward zero; a value no int32 holds is clamped.
         const float value = args[1].f;
@@ -105,9 +135,13 @@ bool SetAchievementValue(const xgs::debug::CommandArgs& args) {
 
 bool SaveTest(const xgs::debug::CommandArgs& args) {
     if (args.Empty()) return false;
+    const int32_t number = args[0].i;
+    if (number < 0 || number > 12 || number == 10)
+        return RefuseRow(tpk::FormatWideString(u"test %d is none of 0 to 9, 11 and 12", number));
     // The save dialogs are the UI's, below which the save jobs live.
-    if (args[0].i == 11 || args[0].i == 12) return OpenSaveDialogTest(args[0].i);
-    return RunSaveTest(args[0].i);
+    if (number == 11 || number == 12) return OpenSaveDialogTest(number);
+    if (!RunSaveTest(number)) return RefuseRow(tpk::FormatWideString(u"save test %d did not start", number));
+    return true;
 }
 
 namespace {
@@ -154,7 +188,7 @@ const char16_t* TypedName(const CommandArgs& args, size_t i) {
 }  // namespace
 
 bool DropItem(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     const float amount = args[0].f;
     if (amount < 0.0f) return RefuseRow(tpk::FormatWideString(u"amount %g is below 0", amount));
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = SlotCamera(0);
@@ -219,7 +253,7 @@ bool DropItemResult(const CommandArgs&) {
 }
 
 bool SetArmorCount(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid() || !ArgumentInRange(args[0].i, 0, INT32_MAX, u"count")) return false;
+    if (args.Count() < 1 || !ArgumentInRange(args[0].i, 0, INT32_MAX, u"count")) return false;
     GameDataMgr* data = GameDataFor("set_armor_count");
     if (!data) return false;
     EquipmentBlock& equipment = data->EquipmentRecord();
@@ -233,7 +267,6 @@ bool SetArmorCount(const CommandArgs& args) {
 }
 
 bool UnlockWeapon(const CommandArgs& args) {
-    if (!ArgumentWordsValid()) return false;
     GameDataMgr* data = GameDataFor("unlock_weapon");
     if (!data) return false;
     int32_t* flags = data->EquipmentRecord().weaponFlags;
@@ -284,7 +317,7 @@ bool UnlockStage(const CommandArgs&) {
 }
 
 bool AchievementWeaponUnlock(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     GameDataMgr* data = GameDataFor("achievement_weapon_unlock");
     if (!data) return false;
     const GameDataTable& table = data->GetTable();
@@ -342,7 +375,7 @@ bool UnlockArmorCap(const CommandArgs&) {
 }
 
 bool SetHost(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     GameDataMgr* data = GameDataFor("set_host");
     if (!data) return false;
     data->SetHostFlag(args[0].i != 0);

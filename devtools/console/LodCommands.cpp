@@ -4,6 +4,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "devtools/console/CameraCommands.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/testscene/LodCapture.h"
 #include "framework/scene/System.h"
@@ -18,10 +19,15 @@ std::u16string Text(const xgs::debug::CommandArgs& args, size_t index) {
     return args.Count() > index && args[index].text ? std::u16string(args[index].text) : std::u16string();
 }
 
-// The capture camera of slot 0; `found` tells whether slot 0 has a camera.
+// The view modes of the capture camera: front, left, right, back, above.
+constexpr int32_t kLastViewMode = 4;
+
+// The capture camera of slot 0; `found` tells whether slot 0 has a camera
+// (refused when it has none).
 LODCaptureCamera* SlotCaptureCamera(bool& found) {
     const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = SlotCamera(0);
     found = static_cast<bool>(camera);
+    if (!found) RefuseRow(u"view 0 has no camera");
     return dynamic_cast<LODCaptureCamera*>(camera.Get());
 }
 
@@ -29,7 +35,8 @@ LODCaptureCamera* SlotCaptureCamera(bool& found) {
 
 bool LodModeSet(const xgs::debug::CommandArgs& args) {
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    if (args.Count() < 1 || !scene) return false;
+    if (!scene) return RefuseRow(u"there is no scene");
+    if (args.Count() < 1) return false;
     WaitRenderThread();
     scene->EndScene();
     WaitRenderThread();
@@ -56,7 +63,9 @@ bool LodModeSet(const xgs::debug::CommandArgs& args) {
     record.model = Text(args, 2);
     record.value = args.Count() > 4 ? args[4].f : 0.0f;
     LODModelObject* model = scene->CreateLODModelObject(record);
-    if (!model || !model->IsLoaded()) return true;
+    // The capture scene stays, showing nothing: the line asked for a model.
+    if (!model || !model->IsLoaded())
+        return RefuseRow(u"the archive '" + record.archive + u"' could not be read; the capture shows nothing");
     SetSlotRect(kWholeBackBuffer);
     SetCaptureState(true);
     LODCaptureCamera* camera = LODCaptureCamera::CreateUnity(model, Text(args, 3), record.value);
@@ -74,9 +83,10 @@ bool LodModelSelect(const xgs::debug::CommandArgs& args) {
 }
 
 bool LodModeType(const xgs::debug::CommandArgs& args) {
+    if (args.Count() < 1 || !ArgumentInRange(args[0].i, 0, kLastViewMode, u"view mode")) return false;
     bool found = false;
     LODCaptureCamera* camera = SlotCaptureCamera(found);
-    if (!found || args.Count() < 1) return false;
+    if (!found) return false;
     if (camera) camera->viewMode = args[0].i;
     return true;
 }

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "animation_physics/physics/DamageInfo.h"
+#include "base/fs/FileBufferCache.h"
+#include "base/fs/IoBase.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "flow/host/GameFlowStartup.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
@@ -32,13 +35,26 @@ void WaitRenderThread() {
     if (device.IsCreated()) device.WaitIdle();
 }
 
-bool MapHup(const xgs::debug::CommandArgs&) {
+namespace {
+
+// The map manager the rows need; null (refused) without one.
+map::MapMgr* RowMapManager() {
     map::MapMgr* manager = map::MapMgr::GetInstance();
-    return manager && manager->LoadMapParams();
+    if (!manager) RefuseRow(u"there is no map manager");
+    return manager;
+}
+
+}  // namespace
+
+bool MapHup(const xgs::debug::CommandArgs&) {
+    map::MapMgr* manager = RowMapManager();
+    if (!manager) return false;
+    if (!manager->LoadMapParams()) return RefuseRow(u"the map parameters did not load");
+    return true;
 }
 
 bool FreeMapResource(const xgs::debug::CommandArgs&) {
-    map::MapMgr* manager = map::MapMgr::GetInstance();
+    map::MapMgr* manager = RowMapManager();
     if (!manager) return false;
     if (xgs::game::System* scene = xgs::game::System::GetInstance()) scene->EndScene();
     WaitRenderThread();
@@ -49,13 +65,26 @@ bool FreeMapResource(const xgs::debug::CommandArgs&) {
 
 namespace {
 
+// What a map row needs before it touches anything: a map manager, a scene
+// and, for a map a person names, its file (the scene would end for a typo);
+// false (refused) without them. The preview rows end the scene whether
+// their map loads or not.
+bool MapRowReady(const std::u16string& path, bool fileFirst = true) {
+    if (!RowMapManager()) return false;
+    if (!xgs::game::System::GetInstance()) return RefuseRow(u"there is no scene");
+    if (path.empty()) return RefuseRow(u"no map is named");
+    if (fileFirst && !tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) return RefuseRow(u"there is no " + path);
+    return true;
+}
+
 // The first half of "map" and "map_preview": a fresh scene with a free
 // camera where the last one stood, the map unloaded, the parameters read
-// again. False without a map manager or scene.
-bool FullReset() {
+// again. False (refused) without the map manager, the scene or (for a named
+// map) the map.
+bool FullReset(const std::u16string& path, bool fileFirst = true) {
+    if (!MapRowReady(path, fileFirst)) return false;
     map::MapMgr* manager = map::MapMgr::GetInstance();
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    if (!manager || !scene) return false;
     tpk::mt::Matrix camera = tpk::mt::kIdentityMatrix;
     if (auto active = scene->GetView(0).LockActive()) camera = active->GetWorld();
     scene->EndScene();
@@ -67,9 +96,10 @@ bool FullReset() {
     return true;
 }
 
-bool LoadNamedMap(const std::u16string& path, const char16_t* weather) {
+bool LoadNamedMap(const std::u16string& path, const char16_t* weather, bool collision = true) {
     map::MapMgr* manager = map::MapMgr::GetInstance();
-    if (!manager || !manager->Load(tpk::fs::PathKey(path), weather, true)) return false;
+    if (!manager || !manager->Load(tpk::fs::PathKey(path), weather, collision))
+        return RefuseRow(u"the map " + path + u" did not load");
     map::RunMapLoadedHook();
     return true;
 }
@@ -83,15 +113,15 @@ std::u16string MapPath(const xgs::debug::CommandArgs& args) {
 
 bool LoadMapCommand(const xgs::debug::CommandArgs& args) {
     const std::u16string path = MapPath(args);
-    if (args.Count() < 2 || path.empty() || !FullReset()) return false;
+    if (args.Count() < 2 || !FullReset(path)) return false;
     return LoadNamedMap(path, args[1].text);
 }
 
 bool MapNoCamera(const xgs::debug::CommandArgs& args) {
+    const std::u16string path = MapPath(args);
+    if (args.Count() < 2 || !MapRowReady(path)) return false;
     map::MapMgr* manager = map::MapMgr::GetInstance();
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    const std::u16string path = MapPath(args);
-    if (!manager || !scene || args.Count() < 2 || path.empty()) return false;
     // The map stays (the manager unloads it itself for another weather).
     scene->EndScene();
     WaitRenderThread();
@@ -103,10 +133,8 @@ bool MapNoCamera(const xgs::debug::CommandArgs& args) {
 bool MapPreviewNoCollision(const xgs::debug::CommandArgs& args) {
     // The same fresh scene as "map_preview" (its physics world stays: the
     // preview is looked at, not walked on), the map without its collision.
-    if (args.Count() < 1 || !FullReset()) return false;
-    map::MapMgr* manager = map::MapMgr::GetInstance();
-    if (!manager->Load(tpk::fs::PathKey(kPreviewMap), args[0].text, false)) return false;
-    map::RunMapLoadedHook();
+    if (args.Count() < 1 || !FullReset(kPreviewMap, false) || !LoadNamedMap(kPreviewMap, args[0].text, false))
+        return false;
     if (xgs::debug::System* debug = xgs::debug::System::GetInstance())
         if (xgs::debug::System::Module* console = debug->FindModule(u"xgs_console")) console->m_active = 0;
     return true;
@@ -138,7 +166,7 @@ bool FreeAllResource(const xgs::debug::CommandArgs&) {
 }
 
 bool MapPreview(const xgs::debug::CommandArgs& args) {
-    if (args.Count() < 1 || !FullReset()) return false;
+    if (args.Count() < 1 || !FullReset(kPreviewMap, false)) return false;
     const bool loaded = LoadNamedMap(kPreviewMap, args[0].text);
     if (xgs::debug::System* debug = xgs::debug::System::GetInstance())
         if (xgs::debug::System::Module* console = debug->FindModule(u"xgs_console")) console->m_active = 0;
@@ -202,15 +230,17 @@ bool ParseMapObjectKey(const char16_t* text, uint32_t words[4]) {
 }
 
 bool MapObjBreak(const xgs::debug::CommandArgs& args) {
-    map::MapMgr* manager = map::MapMgr::GetInstance();
+    map::MapMgr* manager = RowMapManager();
     if (!manager) return false;
     if (args.Count() > 0) {
         uint32_t words[4];
-        if (!ParseMapObjectKey(args[0].text, words)) return false;
+        if (!ParseMapObjectKey(args[0].text, words))
+            return RefuseRow(u"'" + std::u16string(args[0].text ? args[0].text : u"") +
+                             u"' is no key MAP_GetObject(w0,w1,w2,w3)");
         tpk::ut::SmartPtr<xgs::game::SceneObject> object =
             manager->FindObjectByKey(words[0], words[1], words[2], words[3]).Lock();
         auto* target = dynamic_cast<map::MapObject_Base*>(object.Get());
-        if (!target) return false;
+        if (!target) return RefuseRow(u"the map has no object of that key");
         DamageInfo record = MakeBreakRecord(0);
         target->OnDamaged(record);
         return true;

@@ -9,7 +9,9 @@
 
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/BatchRun.h"
 #include "devtools/console/ChatCommands.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "devtools/console/FlowCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
@@ -494,9 +496,22 @@ bool RoomReady(const xgs::debug::CommandArgs& args) {
     return true;
 }
 
+namespace {
+
+// A batch file a row keeps for later must be there now: nothing would run
+// it when its time comes. False (refused) otherwise.
+bool LaterBatchReadable(const xgs::debug::CommandArgs& args) {
+    const std::u16string name = !args.Empty() && args[0].text ? args[0].text : u"";
+    if (name.empty()) return RefuseRow(u"no batch file is named");
+    if (!devtools::BatchFileReadable(name)) return RefuseRow(u"there is no batch file " + std::u16string(kBatchFolder) + name);
+    return true;
+}
+
+}  // namespace
+
 bool GameBatch(const xgs::debug::CommandArgs& args) {
     RoomConsole* console = Console("game_batch");
-    if (!console || args.Empty() || !args[0].text || !*args[0].text) return false;
+    if (!console || !LaterBatchReadable(args)) return false;
     console->RunOnGameStart(args[0].text);
     tpk::DebugPrint(u"game_batch : %ls runs once the game runs\n", args[0].text);
     return true;
@@ -516,7 +531,7 @@ bool OnlinePlay(const xgs::debug::CommandArgs&) {
 
 bool MissionBatch(const xgs::debug::CommandArgs& args) {
     RoomConsole* console = Console("mission_batch");
-    if (!console || args.Empty() || !args[0].text || !*args[0].text) return false;
+    if (!console || !LaterBatchReadable(args)) return false;
     const int32_t lines = args.Count() > 1 ? args[1].i : 0;
     const int32_t frames = args.Count() > 2 ? args[2].i : 0;
     if (lines < 0 || frames < 0 || frames > kMaxMissionMemberFrames) {

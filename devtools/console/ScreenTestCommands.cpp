@@ -1,6 +1,9 @@
 #include "devtools/console/ScreenTestCommands.h"
 
+#include "base/fs/FileBufferCache.h"
+#include "base/fs/IoBase.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/SoundCommands.h"
 #include "framework/ui/ScreenService.h"
 #include "ui/framework/SystemCore.h"
@@ -11,6 +14,8 @@ namespace db {
 
 bool MovieTest(const xgs::debug::CommandArgs& args) {
     const char16_t* path = args.Count() > 0 && args[0].text ? args[0].text : u"app:/Menu/K9LOGO.mp4";
+    // A screen for a movie that is not there would show black until closed.
+    if (!tpk::fs::FileExists(tpk::fs::PathKey(path).Text())) return RefuseRow(std::u16string(u"there is no ") + path);
     const bool made = static_cast<bool>(xgs::ui::GetScreenService().CreateLogoMovie(path));
     tpk::DebugPrint(u"movie_test : %ls %ls\n", path, made ? u"playing" : u"has no movie screen");
     return true;

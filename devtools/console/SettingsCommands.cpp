@@ -62,7 +62,7 @@ private:
 }  // namespace
 
 bool SetLodDistanceScale(const CommandArgs& args) {
-    if (args.Count() < 2 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 2) return false;
     const float scale = args[1].f;
     if (std::u16string_view(SettingWord(args, 0)) == u"chara") {
         AnimationModel::SetLodDistanceScale(scale + (1.0f - scale) * kCharacterLodFloor);
@@ -87,7 +87,6 @@ bool SetEffectLevel(const CommandArgs& args) {
 }
 
 bool SetFps(const CommandArgs& args) {
-    if (!ArgumentWordsValid()) return false;
     const int32_t rate = args.Empty() ? kDefaultFrameRate : args[0].i;
     if (!ArgumentInRange(rate, 1, kMaxFrameRate, u"rate")) return false;
     xgs::Framework* framework = xgs::Framework::GetInstance();
@@ -113,7 +112,7 @@ bool ChangeLanguage(const CommandArgs& args) {
     } else if (const int32_t named = LanguageOfName(SettingWord(args, 0), kTextLanguages); named >= 0) {
         wanted = named;
     } else {
-        tpk::DebugPrint(u"change_language: %ls names no language (JP, EN, CN); it stays\n", SettingWord(args, 0));
+        return RefuseRow(std::u16string(SettingWord(args, 0)) + u" names no language (JP, EN, CN); it stays");
     }
     if (wanted != current && !resources->IsLanguageChanging()) resources->BeginLanguageChange(wanted);
     // The new table is read on the loader thread; the texts switch once it
@@ -139,7 +138,7 @@ bool ChangeVoiceLanguage(const CommandArgs& args) {
     } else if (const int32_t named = LanguageOfName(SettingWord(args, 0), kVoiceLanguages); named >= 0) {
         wanted = named;
     } else {
-        tpk::DebugPrint(u"change_voice_language: %ls names no voice language (JP, EN); it stays\n", SettingWord(args, 0));
+        return RefuseRow(std::u16string(SettingWord(args, 0)) + u" names no voice language (JP, EN); it stays");
     }
     if (wanted != current) {
         if (sound) sound->SetVoiceLanguage(wanted);
@@ -168,7 +167,7 @@ bool SelectorInRange(int32_t selector) {
 }  // namespace
 
 bool Debug3dMessageMode(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     debug::Module_3dMessageDrawer* drawer = Drawer("debug3dmessage_mode");
     if (!drawer || !ArgumentInRange(args[0].i, 0, 1, u"mode")) return false;
     drawer->SetMode(static_cast<uint32_t>(args[0].i));
@@ -177,7 +176,7 @@ bool Debug3dMessageMode(const CommandArgs& args) {
 }
 
 bool Debug3dMessageFilterInt(const CommandArgs& args) {
-    if (args.Count() < 2 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 2) return false;
     debug::Module_3dMessageDrawer* drawer = Drawer("debug3dmessage_filter_int");
     if (!drawer || !SelectorInRange(args[1].i)) return false;
     drawer->SetFilter({debug::Module_3dMessageDrawer::kFilterNumber, args[0].i, {}, static_cast<uint32_t>(args[1].i)});
@@ -186,7 +185,7 @@ bool Debug3dMessageFilterInt(const CommandArgs& args) {
 }
 
 bool Debug3dMessageFilterStr(const CommandArgs& args) {
-    if (args.Count() < 2 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 2) return false;
     debug::Module_3dMessageDrawer* drawer = Drawer("debug3dmessage_filter_str");
     if (!drawer || !SelectorInRange(args[1].i)) return false;
     drawer->SetFilter({debug::Module_3dMessageDrawer::kFilterText, 0, SettingWord(args, 0), static_cast<uint32_t>(args[1].i)});
@@ -210,7 +209,7 @@ bool PreviewMode(const CommandArgs&) {
 }
 
 bool TestJobQueue(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     const int32_t count = args[0].i;
     if (count > kMaxTestJobs)
         return RefuseRow(tpk::FormatWideString(u"count %d is above %d", count, kMaxTestJobs));

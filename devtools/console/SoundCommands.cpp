@@ -45,14 +45,14 @@ bool PlayBgmCue(const char* row, const char16_t* cue) {
 }
 
 bool CrossFadeBgm(const CommandArgs& args) {
-    if (args.Count() < 2 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 2) return false;
     audio::SoundController* sound = Controller("cross_fade_bgm");
     if (!sound) return false;
     return Played("cross_fade_bgm", Text(args, 0), sound->PlayBgmFade(BankName(args, 0).c_str(), args[1].i));
 }
 
 bool StopBgm(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     audio::SoundController* sound = Controller("stop_bgm");
     if (!sound) return false;
     if (sound->bgm) {
@@ -66,9 +66,14 @@ bool StopBgm(const CommandArgs& args) {
 }
 
 bool PresetSe(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     audio::SoundController* sound = Controller("preset_se");
     if (!sound) return false;
+    // A preset is fire and forget: one that is there but finds no voice
+    // free is no mistake of the line, a name the table lacks is.
+    audio::SePreset preset;
+    if (!sound->GetSePreset(&preset, Text(args, 0)))
+        return RefuseRow(std::u16string(u"the preset table has no ") + Text(args, 0));
     bool played = false;
     if (args.Count() >= 4) {
         const float at[4] = {args[1].f, args[2].f, args[3].f, 1.0f};
@@ -76,14 +81,13 @@ bool PresetSe(const CommandArgs& args) {
     } else {
         played = sound->PlayPresetSe(Text(args, 0));
     }
-    // A preset is fire and forget: a name the table lacks is only traced.
     if (played) tpk::DebugPrint(u"preset_se: %ls playing\n", Text(args, 0));
-    else tpk::DebugPrint(u"preset_se: %ls did not play (no such preset)\n", Text(args, 0));
+    else tpk::DebugPrint(u"preset_se: %ls did not play (no voice free)\n", Text(args, 0));
     return true;
 }
 
 bool Se(const CommandArgs& args) {
-    if (args.Count() < 1 || !ArgumentWordsValid()) return false;
+    if (args.Count() < 1) return false;
     const float pitch = args.Count() >= 2 ? args[1].f : 1.0f;
     if (pitch < 0.0f || pitch > kMaxPitch)
         return RefuseRow(tpk::FormatWideString(u"pitch %g is outside 0 to %g", pitch, kMaxPitch));

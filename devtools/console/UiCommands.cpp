@@ -33,10 +33,22 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
         return false;
     }
     xgs::ui::ObjectInitParamBase param;
-    return !system->CreateObject(name, param).IsEmpty();
+    if (system->CreateObject(name, param).IsEmpty())
+        return RefuseRow(std::u16string(u"no UI object is made by the name ") + name);
+    return true;
 }
 
 namespace {
+
+// The text of a key in the loaded tables; empty (refused) when they have
+// none: a developer asking for a text means to see it.
+bool KeyText(const char16_t* key, std::u16string* text) {
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    *text = resources ? resources->GetText(key) : u"";
+    if (text->empty()) return RefuseRow(std::u16string(u"the text tables have no text for ") + key);
+    return true;
+}
+
 // A screen of the factory table by its name; the console row's name traced
 // when there is no UI system.
 bool CreateNamedScreen(const char* row, const char16_t* name) {
@@ -80,7 +92,6 @@ bool UiMissionFailedDialog(const xgs::debug::CommandArgs&) {
 }
 
 bool UiOptions(const xgs::debug::CommandArgs& args) {
-    if (!ArgumentWordsValid()) return false;
     const int32_t player = args.Count() > 0 ? args[0].i : 0;
     if (!ArgumentInRange(player, 0, 1, u"player")) return false;
     if (!xgs::ui::System::GetInstance()) {
@@ -113,7 +124,9 @@ bool LoadingTips(const xgs::debug::CommandArgs& args) {
         tpk::DebugPrint("loading_tips : no UI system\n");
         return false;
     }
-    return !ui::ShowLoadingTip(args.Count() > 0 ? args[0].i : 1).IsEmpty();
+    const int32_t tip = args.Count() > 0 ? args[0].i : 1;
+    if (!ArgumentInRange(tip, 1, UiLoading_Main::ReadTipCount(), u"tip")) return false;
+    return !ui::ShowLoadingTip(tip).IsEmpty();
 }
 
 bool UiMenuBars(const xgs::debug::CommandArgs& args) {
@@ -122,8 +135,12 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args) {
         tpk::DebugPrint("ui_menu_bars : no UI system\n");
         return false;
     }
-    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
-    const auto text = [&](const char16_t* key) { return std::u16string(resources ? resources->GetText(key) : u""); };
+    const int32_t type = args.Count() > 1 ? args[1].i : 1;
+    if (!ArgumentInRange(type, 0, ui::kControlDescriptionCount - 1, u"description type")) return false;
+    std::u16string title, description;
+    if (!KeyText(args.Count() > 0 ? args[0].text : u"VexMenu_TitleBar", &title) ||
+        !KeyText(ui::GetControlDescriptionKey(type), &description))
+        return false;
     // Where the headquarters menu puts its bars and their texts.
     const auto place = [](UiMenuBarRecord& bar, std::u16string line, float barY, float centerX, float scale,
                           float x, float y) {
@@ -135,10 +152,9 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args) {
         bar.textPos[1] = y;
     };
     UiFrame_MenuHeader::InitParam header;
-    place(header, text(args.Count() > 0 ? args[0].text : u"VexMenu_TitleBar"), -237.0f, 284.0f, 1.0f, 64.0f, 24.0f);
+    place(header, std::move(title), -237.0f, 284.0f, 1.0f, 64.0f, 24.0f);
     UiFrame_MenuFooter::InitParam footer;
-    place(footer, text(ui::GetControlDescriptionKey(args.Count() > 1 ? args[1].i : 1)), 237.0f, 690.0f, 0.7f, 740.0f,
-          30.0f);
+    place(footer, std::move(description), 237.0f, 690.0f, 0.7f, 740.0f, 30.0f);
     const bool madeHeader = !system->Create<UiFrame_MenuHeader>(header).IsEmpty();
     const bool madeFooter = !system->Create<UiFrame_MenuFooter>(footer).IsEmpty();
     return madeHeader && madeFooter;
@@ -150,10 +166,8 @@ bool UiTextWindowCommand(const xgs::debug::CommandArgs& args) {
         tpk::DebugPrint("ui_text_window : no UI system\n");
         return false;
     }
-    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
-    const char16_t* key = args.Count() > 0 ? args[0].text : u"Dev_TextWindow_Sample";
     UiTextWindow::InitParam param;
-    param.text = resources ? resources->GetText(key) : u"";
+    if (!KeyText(args.Count() > 0 ? args[0].text : u"Dev_TextWindow_Sample", &param.text)) return false;
     return !system->Create<UiTextWindow>(param).IsEmpty();
 }
 

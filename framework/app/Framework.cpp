@@ -248,7 +248,13 @@ void Framework::RunFrame() {
     m_catchUpFrames = std::max(m_catchUpFrames - 1, 0);
     if (frame.ticks > 1) m_catchUpFrames = 8;
     m_lastSyncInterval = m_catchUpFrames == 0 ? 1 : 0;
-    if (Dev().IsCreated()) Dev().Present(m_lastSyncInterval);
+    if (Dev().IsCreated()) {
+        Dev().Present(m_lastSyncInterval);
+        const uint64_t frequency = m_clock->Frequency();
+        if (frequency != 0)
+            xgl::ren::DeferredRenderSystem::OnFramePresented(static_cast<double>(m_clock->Now()) /
+                                                             static_cast<double>(frequency));
+    }
     {
         // Nothing happens while the size is the one the targets have.
         platform::WindowState& window = platform::GetWindowState();

@@ -25,28 +25,34 @@ thread_local int32_t t_fileHandlerDepth = 0;
 // handler may run a line itself, so each call restores the outer ones.
 thread_local const Command* t_runningCommand = nullptr;
 thread_local const tpk::ut::Buffer<std::u16string>* t_runningWords = nullptr;
+// Whether the running handler has traced its refusal with the usage.
+thread_local bool t_refused = false;
 
 // Words reach the number readers only when they hold no space; anything
 // outside ASCII cannot be part of a number, and the narrow readers reject it
 // as an unconsumed tail.
 std::string NarrowWord(const std::u16string& word) { return tpk::text::Utf16ToUtf8(word); }
 
-// Integer as a base-0 reader takes it (decimal, 0x hexadecimal, leading-zero
-// octal, optional sign) when it consumes the whole word, else 0.
-int32_t ReadIntWord(const std::u16string& word) { return ParseIntOrZero(word.c_str()); }
+// An integer word as a base-0 reader takes it (decimal, 0x hexadecimal,
+// leading-zero octal, optional sign) when it is wholly a number within 32
+// bits.
+bool ReadIntWord(const std::u16string& word, int32_t* out) {
+    int64_t value = 0;
+    if (!tpk::text::ParseWholeInteger(std::u16string_view(word), &value) || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
 
-// Float when the whole word is a number, else 0; out-of-range values become
-// infinities rather than an undefined narrowing.
-float ReadFloatWord(const std::u16string& word) {
+// A float word when it is wholly a finite number within the float range.
+bool ReadFloatWord(const std::u16string& word, float* out) {
     std::string narrow = NarrowWord(word);
     const char* begin = narrow.c_str();
     char* end = nullptr;
     double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') return 0.0f;
-    if (std::isnan(value)) return static_cast<float>(value);
-    if (value > FLT_MAX) return HUGE_VALF;
-    if (value < -FLT_MAX) return -HUGE_VALF;
-    return static_cast<float>(value);
+    if (end == begin || *end != '\0' || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return false;
+    *out = static_cast<float>(value);
+    return true;
 }
 
 bool IsCommentWord(const std::u16string& word) {
@@ -55,6 +61,14 @@ bool IsCommentWord(const std::u16string& word) {
 }
 
 }  // namespace
+
+bool System::IsCommentLine(std::u16string_view line) {
+    size_t begin = 0;
+    while (begin < line.size() && line[begin] == u' ') ++begin;
+    size_t end = begin;
+    while (end < line.size() && line[end] != u' ') ++end;
+    return begin < end && IsCommentWord(std::u16string(line.substr(begin, end - begin)));
+}
 
 System::System() {
     if (!xgl::gs::Device::Get().IsCreated()) return;
@@ -114,6 +128,12 @@ tpk::ut::Buffer<const Command*> System::FindCommands(std::u16string_view name) c
     return found;
 }
 
+tpk::ut::Buffer<const Command*> System::AllCommands() const {
+    tpk::ut::Buffer<const Command*> all;
+    for (const auto& entry : m_commands) all.Append(&entry.second);
+    return all;
+}
+
 void System::SetUsage(std::u16string_view name, std::u16string usage) {
     m_usages[std::u16string(name)] = std::move(usage);
 }
@@ -135,6 +155,16 @@ std::u16string System::GetUsage(std::u16string_view name) const {
 const Command* System::RunningCommand() { return t_runningCommand; }
 
 const tpk::ut::Buffer<std::u16string>* System::RunningWords() { return t_runningWords; }
+
+bool System::Refuse(std::u16string_view why) {
+    const std::u16string name = t_runningCommand ? t_runningCommand->name : std::u16string(u"?");
+    System* system = GetInstance();
+    const std::u16string usage = system ? system->GetUsage(name) : name;
+    tpk::DebugPrint(u"%ls: %ls\n", name.c_str(), std::u16string(why).c_str());
+    tpk::DebugPrint(u"usage: %ls\n", (usage.empty() ? name : usage).c_str());
+    t_refused = true;
+    return false;
+}
 
 bool System::RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,
                             const std::u16string& line) {
@@ -174,7 +204,7 @@ bool System::ExecuteLine(std::u16string_view lineView) {
         tpk::DebugPrint(u"> %ls\n", line.c_str());
         return false;
     }
-    if (IsCommentWord(words[0])) return true;
+    if (IsCommentLine(line)) return true;
     tpk::DebugPrint(u"> %ls\n", line.c_str());
 
     auto range = m_commands.equal_range(words[0]);
@@ -201,20 +231,35 @@ bool System::ExecuteLine(std::u16string_view lineView) {
         const std::u16string& word = words[i + 1];
         CommandArg arg{};
         arg.cell = 0;
+        bool read = true;
         switch (command->argTypes[i]) {
-            case kArgInt: arg.i = ReadIntWord(word); break;
-            case kArgFloat: arg.f = ReadFloatWord(word); break;
+            case kArgInt: read = ReadIntWord(word, &arg.i); break;
+            case kArgFloat: read = ReadFloatWord(word, &arg.f); break;
             default: arg.text = word.c_str(); break;
+        }
+        if (!read) {
+            // A typo must not run the command with some other number.
+            tpk::DebugPrint(command->argTypes[i] == kArgInt ? u"%ls: '%ls' is not a whole number of 32 bits\n"
+                                                            : u"%ls: '%ls' is not a finite number\n",
+                            words[0].c_str(), word.c_str());
+            tpk::DebugPrint(u"usage: %ls\n", GetUsage(words[0]).c_str());
+            return false;
         }
         args.Append(arg);
     }
     const Command* outerCommand = t_runningCommand;
     const tpk::ut::Buffer<std::u16string>* outerWords = t_runningWords;
+    const bool outerRefused = t_refused;
     t_runningCommand = command;
     t_runningWords = &words;
+    t_refused = false;
     const bool result = command->handler(args);
+    // Whoever typed the line learns how the command is used, whatever the
+    // handler said of why it failed.
+    if (!result && !t_refused) tpk::DebugPrint(u"usage: %ls\n", GetUsage(words[0]).c_str());
     t_runningCommand = outerCommand;
     t_runningWords = outerWords;
+    t_refused = outerRefused;
     return result;
 }
 

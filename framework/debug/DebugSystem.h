@@ -120,8 +120,14 @@ public:
     void RegisterBatchExtension(FileHandler handler) { RegisterFileHandler(u".bat", handler); }
 
     // Runs one console line; true when the command (or file handler)
-    // succeeded or the line is a comment.
+    // succeeded or the line is a comment. A number word that is not wholly a
+    // number of its kind (an integer within 32 bits, a finite float) refuses
+    // the line with a trace and the command's usage; a handler that fails
+    // without Refuse has the usage traced after its own lines.
     bool ExecuteLine(std::u16string_view line);
+    // Whether the line is a comment: its first word, split at spaces, is
+    // "REM" or "@REM" in any case.
+    static bool IsCommentLine(std::u16string_view line);
 
     // Modules: added in order, found by exact name.
     void AddModule(const tpk::ut::SmartPtr<Module>& module);
@@ -141,6 +147,9 @@ public:
 
     // The commands registered under a name, in registration order.
     tpk::ut::Buffer<const Command*> FindCommands(std::u16string_view name) const;
+    // Every registered command form, by name, forms of a name in
+    // registration order.
+    tpk::ut::Buffer<const Command*> AllCommands() const;
 
     // A command's usage, traced when a line gives it a wrong number of
     // arguments and by handlers that refuse their arguments: the text set
@@ -151,10 +160,13 @@ public:
 
     // While a command's handler runs on this thread: the command and the
     // words of its line (the name first, then one word per argument); null
-    // otherwise. A number word that is not wholly a number reaches the
-    // handler as 0; handlers that refuse such a word read it here.
+    // otherwise.
     static const Command* RunningCommand();
     static const tpk::ut::Buffer<std::u16string>* RunningWords();
+    // A handler's refusal of its line: traces "<command>: <why>" and the
+    // command's usage (of the running command; "?" outside a handler) and
+    // answers false, so that a handler can `return System::Refuse(...)`.
+    static bool Refuse(std::u16string_view why);
 
 private:
     bool RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,

@@ -32,13 +32,25 @@ bool Exit(const CommandArgs&) {
     return true;
 }
 
+// The named debug module, or a refusal naming it (null).
+System::Module* NamedModule(const char16_t* name) {
+    System* system = System::GetInstance();
+    System::Module* module = system ? system->FindModule(name) : nullptr;
+    if (!module) System::Refuse(std::u16string(u"there is no debug module ") + name);
+    return module;
+}
+
 bool ToggleModule(const CommandArgs& args) {
-    if (System* system = System::GetInstance()) system->ToggleModule(args[0].text);
+    System::Module* module = NamedModule(args[0].text);
+    if (!module) return false;
+    module->m_active = module->m_active ? 0 : 1;
     return true;
 }
 
 bool ActivateModule(const CommandArgs& args) {
-    if (System* system = System::GetInstance()) system->ActivateModule(args[0].text, args[1].i != 0);
+    System::Module* module = NamedModule(args[0].text);
+    if (!module) return false;
+    module->m_active = args[1].i != 0 ? 1 : 0;
     return true;
 }
 
@@ -143,6 +155,11 @@ void RegisterFrameworkCommands(System& system) {
     system.RegisterCommand(u"havok_db", &PhysicsDebug, kArgInt);
     system.RegisterCommand(u"havok_db", &PhysicsDebug, kArgInt, kArgInt);
     system.RegisterCommand(u"havok_dump_memory", &Nothing);
+    system.SetUsage(u"db_toggle", u"db_toggle MODULE");
+    system.SetUsage(u"db_activate", u"db_activate MODULE 0|1");
+    system.SetUsage(u"screen_rect", u"screen_rect VIEW(0-3) X Y WIDTH HEIGHT");
+    system.SetUsage(u"screen_view", u"screen_view VIEW(0-3) MODE(0-2)");
+    system.SetUsage(u"havok_db", u"havok_db INDEX(0-1) | havok_db INDEX(0-1) 0|1");
 }
 
 }  // namespace xgs::debug

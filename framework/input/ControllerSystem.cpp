@@ -309,10 +309,12 @@ void System::Poll() {
             uint8_t keys[256];
             bool armed = windowThread && windowThread->IsMouseCaptureArmed();
             bool foreground = windowThread && windowThread->IsForeground();
+            bool owned = false;
             {
                 Guard lock(window.keyboardLock);
                 std::copy(std::begin(window.keyboard), std::end(window.keyboard), keys);
                 window.keyboardFresh = false;
+                owned = window.inputOwned;
             }
             float moveX = 0.0f;
             float moveY = 0.0f;
@@ -324,6 +326,14 @@ void System::Poll() {
                 window.mouseX = window.mouseY = 0.0f;
                 wheel = window.wheel;
                 window.wheel = 0;
+            }
+            // Someone else has the keyboard and the mouse (the developer
+            // console): the game reads them let go and still, and what moved
+            // meanwhile is dropped.
+            if (owned) {
+                std::fill(std::begin(keys), std::end(keys), uint8_t{0});
+                moveX = moveY = 0.0f;
+                wheel = 0;
             }
             // A snapshot the window thread has not renewed since the last
             // poll (it has not had its turn yet, as on a loaded machine) still

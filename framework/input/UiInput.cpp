@@ -5,6 +5,7 @@
 
 #include "framework/input/InputSettings.h"
 #include "framework/input/KeyTable.h"
+#include "framework/window/WindowThread.h"
 
 namespace xgs {
 
@@ -73,6 +74,10 @@ void UiInput::BindUiSets() {
 }
 
 void UiInput::Update(int32_t ticks) {
+    if (m_held) {
+        for (int32_t s = 0; s < kSetCount; ++s)
+            for (int32_t i = 0; i < kBindingCount; ++i) sets[s].bindings[i].held = m_heldUnderHold[s][i];
+    }
     for (DeviceSet& set : sets) {
         for (controller::InputBinding& b : set.bindings) b.Update(ticks);
     }
@@ -91,6 +96,25 @@ void UiInput::Update(int32_t ticks) {
         for (int32_t k = 0; k < 4; ++k) playerWords[k] |= sets[s].words[k];
     }
     ApplyConflictRule(playerWords);
+    MergeSets();
+    m_held = platform::WindowThread::IsInputOwned();
+    if (m_held) HideUnderHold();
+}
+
+void UiInput::HideUnderHold() {
+    for (int32_t s = 0; s < kSetCount; ++s) {
+        DeviceSet& set = sets[s];
+        for (int32_t i = 0; i < kBindingCount; ++i) {
+            controller::InputBinding& b = set.bindings[i];
+            m_heldUnderHold[s][i] = b.held;
+            b.value = 0.0f;
+            b.held = b.pressed = b.released = b.repeat = 0;
+        }
+        for (uint32_t& w : set.words) w = 0;
+        set.pointerX = set.pointerY = 0.0f;
+    }
+    for (uint32_t& w : anyWords) w = 0;
+    for (uint32_t& w : playerWords) w = 0;
     MergeSets();
 }
 

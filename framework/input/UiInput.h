@@ -7,7 +7,9 @@
 // through the lookups below: a binding of a set by name, the set that drives
 // an input group, a player's menu buttons. Whether the first player uses a
 // pad is controller::UsePadScheme, whether pads 0 and 1 are swapped
-// controller::SwapPads (InputSettings.h). Main thread only.
+// controller::SwapPads (InputSettings.h). While the developer console owns
+// the keyboard and mouse (WindowThread::IsInputOwned) every set, word and
+// lookup reads as the empty set, pads included. Main thread only.
 #include <cstdint>
 #include <string_view>
 
@@ -65,7 +67,9 @@ public:
     // Binds set d to controller device d (sets 2 and 3 find no channels).
     void BindUiSets();
     // ticks: fixed steps of this frame; the repeat counters run down by it.
-    // Also rebuilds mergedSet.
+    // Also rebuilds mergedSet. Under the console's hold the bindings still
+    // follow their channels unseen, so that what was held all along is no
+    // press once the hold ends.
     void Update(int32_t ticks);
 
     // The position of a binding name in a set: "Up", "Down", "Left",
@@ -115,6 +119,11 @@ public:
 private:
     void BuildWords(int32_t setIndex);
     void MergeSets();
+    // Blanks everything the screens read, keeping the held states aside.
+    void HideUnderHold();
+
+    bool m_held = false;
+    uint8_t m_heldUnderHold[kSetCount][kBindingCount] = {};
 };
 
 }  // namespace xgs

@@ -453,6 +453,7 @@ void System::Step(int32_t steps) {
         m_renderer->PublishCommands();
     }
     m_renderer->SetSceneFlags(0x3, true);
+    RefitViewTargets();
     for (uint32_t k = 0; k < SceneCamera::kViewCount; ++k) {
         ProfileScope scope(m_profile, "xgs_scene_render_command");
         ViewDrawPlan plan;
@@ -518,6 +519,17 @@ void System::Step(int32_t steps) {
 }
 
 // ---- cameras ----
+
+void System::RefitViewTargets() {
+    // A view scale that changed since the last frame (the software path
+    // follows its frame rate) remakes the views' targets at the new size.
+    const float scale = m_renderer->ViewScale();
+    const bool changed = m_viewScale >= 0.0f && scale != m_viewScale;
+    m_viewScale = scale;
+    if (!changed) return;
+    for (SceneView& view : m_views)
+        if (!view.Cameras().empty()) view.UpdateRenderTargets();
+}
 
 void System::RegisterView(const tpk::ut::SmartPtr<SceneCamera>& camera) {
     if (!camera) return;

@@ -234,6 +234,9 @@ public:
     void EndScene();
     void Step(int32_t steps);
     void ActivatePending();
+    // Before the views are drawn: their targets remade when the renderer's
+    // view scale changed since the last frame.
+    void RefitViewTargets();
     void SortUpdateLists();
     void ProcessRemovals();
     void MarkForSort(const SceneObjectHandle& object);
@@ -331,6 +334,9 @@ private:
     tpk::ut::Buffer<std::pair<tpk::ut::WeakPtr<SceneObject>, tpk::ut::WeakPtr<SceneObject>>> m_riderRequests;
     std::vector<tpk::ut::SmartPtr<SceneCamera>> m_pendingCameras;
     SceneView m_views[SceneCamera::kViewCount];
+    // The renderer's view scale when the views' targets were last looked
+    // at; below 0 before the first frame.
+    float m_viewScale = -1.0f;
     tpk::ut::Buffer<Callback*> m_callbacks;
     uint32_t m_pauseFlags = 0;
     uint32_t m_pauseMask = 0xFFFFFFFFu;

@@ -125,6 +125,23 @@ void WindowThread::SetHook(WindowProcHook hook) {
     s.hook = hook;
 }
 
+void WindowThread::SetInputOwned(bool owned) {
+    WindowState& s = GetWindowState();
+    std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
+    // What is held as the owner takes over stays the owner's too.
+    if (owned && !s.inputOwned) {
+        for (size_t vk = 0; vk < std::size(s.keyboard); ++vk)
+            if (s.keyboard[vk] & 0x80) s.heldBack[vk] = 1;
+    }
+    s.inputOwned = owned;
+}
+
+bool WindowThread::IsInputOwned() {
+    WindowState& s = GetWindowState();
+    std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
+    return s.inputOwned;
+}
+
 bool WindowThread::TakeCloseRequest() {
     WindowState& s = GetWindowState();
     std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
@@ -153,6 +170,13 @@ void WindowThread::ConfirmQuit() {
 
 WindowThread::WindowThread(bool startThread) {
     m_activationTime = m_focusLossTime = Now();
+    {
+        // A new window holds nothing back for an owner of an earlier one.
+        WindowState& s = GetWindowState();
+        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
+        std::fill(std::begin(s.heldBack), std::end(s.heldBack), uint8_t{0});
+        s.inputOwned = false;
+    }
     m_ready = std::make_shared<pal::os::Event>(true, false);
     if (startThread && !Start()) {
         tpk::DebugPrint("WindowThread : cannot start the thread\n");
@@ -359,6 +383,13 @@ void WindowThread::TakeSnapshot() {
         }
         m_downSinceSnapshot[vk] = 0;
     }
+    // Keys held while the input is owned are the owner's until let go.
+    for (size_t vk = 0; vk < std::size(s.keyboard); ++vk) {
+        if (s.inputOwned && (s.keyboard[vk] & 0x80)) s.heldBack[vk] = 1;
+        if (!s.heldBack[vk]) continue;
+        if (s.keyboard[vk] & 0x80) s.keyboard[vk] &= static_cast<uint8_t>(~0x80);
+        else s.heldBack[vk] = 0;
+    }
 }
 
 void WindowThread::WindowProc(void* self, const win::Event& event) {
@@ -367,8 +398,6 @@ void WindowThread::WindowProc(void* self, const win::Event& event) {
 
 void WindowThread::HandleEvent(const win::Event& event) {
     WindowState& s = GetWindowState();
-    if (event.type == win::EventType::kKeyDown || event.type == win::EventType::kMouseDown)
-        m_downSinceSnapshot[event.virtualKey & 0xFF] = 1;
     switch (event.type) {
     case win::EventType::kClose: {
         std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
@@ -408,21 +437,36 @@ void WindowThread::HandleEvent(const win::Event& event) {
         }
         ApplyWindowMode();
         break;
-    case win::EventType::kMouseWheel: {
-        std::lock_guard<pal::os::CriticalSection> in(s.inputLock);
-        s.wheel += event.wheel / 120;
-        break;
-    }
     case win::EventType::kKeyDown:
         // Alt alone never reaches the text services (no menu activation).
         for (uint32_t vk : kAltKeys) {
-            if (event.virtualKey == vk) return;
+            if (event.virtualKey == vk) {
+                m_downSinceSnapshot[vk & 0xFF] = 1;
+                return;
+            }
         }
         break;
     default: break;
     }
-    std::lock_guard<pal::os::CriticalSection> hook(s.hookLock);
-    if (s.hook) s.hook(event);
+    bool taken = false;
+    {
+        std::lock_guard<pal::os::CriticalSection> hook(s.hookLock);
+        if (s.hook) taken = s.hook(event);
+    }
+    if (event.type == win::EventType::kKeyDown || event.type == win::EventType::kMouseDown) {
+        const uint32_t vk = event.virtualKey & 0xFF;
+        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
+        // A press the hook took is its own until the key is let go; any
+        // other press shows in the next snapshot even when the key is up by
+        // then, and ends a hold-back left from before (a held key's repeats
+        // are no new press).
+        if (taken) s.heldBack[vk] = 1;
+        else if (!event.repeat) s.heldBack[vk] = 0;
+        m_downSinceSnapshot[vk] = s.heldBack[vk] ? 0 : 1;
+    } else if (event.type == win::EventType::kMouseWheel && !taken) {
+        std::lock_guard<pal::os::CriticalSection> in(s.inputLock);
+        s.wheel += event.wheel / 120;
+    }
 }
 
 }  // namespace xgs::platform

@@ -32,8 +32,11 @@ DisplayRect ComputeDisplayRect(uint32_t width, uint32_t height);
 
 // Text services' hook: sees every event the window does not handle itself
 // (keys, mouse buttons, wheel, activation, text input and composition).
-// Called on the window thread under the hook lock.
-using WindowProcHook = void (*)(const pal::window::Event& event);
+// Called on the window thread under the hook lock. Returning true takes the
+// event: nothing after the hook sees it, a wheel turn it took is not
+// counted, and a key or mouse button whose press it took reads released in
+// the key snapshot until it is let go.
+using WindowProcHook = bool (*)(const pal::window::Event& event);
 
 // Window state shared by the window thread and its users (one instance, see
 // GetWindowState). Each group of fields is guarded by the lock named with it;
@@ -56,10 +59,14 @@ struct WindowState {
     bool closeRequest = false;
 
     // keyboard-state lock: the snapshot and whether it is newer than the last
-    // read (the reader clears fresh).
+    // read (the reader clears fresh); whether the keyboard and mouse belong
+    // to someone other than the game (the developer console) and the keys
+    // and buttons held back until they are let go (by virtual-key code).
     pal::os::CriticalSection keyboardLock;
     uint8_t keyboard[256] = {};
     bool keyboardFresh = false;
+    bool inputOwned = false;
+    uint8_t heldBack[256] = {};
 
     // input lock: cursor movement in pixels and wheel notches since the last
     // read (the reader zeroes them).
@@ -104,6 +111,13 @@ public:
     static void SetHeadless(bool headless);
     // Installs or removes (null) the text services' hook.
     static void SetHook(WindowProcHook hook);
+    // While owned, the keyboard and the mouse are not the game's: the
+    // controllers read every key and button released and no mouse movement,
+    // and each key or button down meanwhile (or when it began) stays
+    // released in the snapshot until it is let go, so that handing them back
+    // presses nothing. Any thread.
+    static void SetInputOwned(bool owned);
+    static bool IsInputOwned();
     // For the store services: takes and clears the close request.
     static bool TakeCloseRequest();
     // Whether a close request waits or the quit flag is set, clearing nothing.

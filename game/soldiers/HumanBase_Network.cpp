@@ -135,7 +135,6 @@ void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
                 tpk::DebugPrint("HumanBase::ReceiveEvent( broken hit effect )\n");
                 return;
             }
-            model.Nodes().boundsDirty = true;
             model.Nodes().UpdateBounds();
             const tpk::mt::Matrix& box = model.Nodes().box;
             const Vector extent{tpk::mt::Vec3Length(box.GetRow(0)), tpk::mt::Vec3Length(box.GetRow(1)),

@@ -8,6 +8,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "graphics/deferred/DeferredShaders.h"
+#include "graphics/deferred/ViewScaleGovernor.h"
 #include "graphics/device/Device.h"
 #include "graphics/device/RingTexture.h"
 #include "graphics/render/Context.h"
@@ -27,6 +28,10 @@ StaticHandle g_handle;
 uint8_t g_shadowOption = 0;
 DeferredRenderSystem::RenderPath g_path = DeferredRenderSystem::RenderPath::Full;
 float g_viewScale = 1.0f;
+// The software path's view scale follows the frame rate, unless a setting
+// fixed it or nothing presents to a window.
+ViewScaleGovernor g_governor;
+bool g_governed = false;
 
 void Transposed(float (&out)[16], const Matrix& m) {
     for (int r = 0; r < 4; ++r)
@@ -156,6 +161,7 @@ uint32_t DeferredRenderSystem::ShadowMapSize() { return g_path == RenderPath::So
 void DeferredRenderSystem::SetPath(RenderPath path) {
     g_path = path;
     g_viewScale = path == RenderPath::Software ? kSoftwareViewScale : 1.0f;
+    g_governed = false;
     gs::Device& device = gs::Device::Get();
     device.SetAnisotropy(path == RenderPath::Software ? 1u : 16u);
     Resource* r = Get();
@@ -166,6 +172,36 @@ void DeferredRenderSystem::SetPath(RenderPath path) {
             CreateLightingPixelShader(r->lightingPixelShaders[variant], static_cast<LightingVariant>(variant));
     }
     if (r->shadowDepth.Width() != 0 && r->shadowDepth.Width() != ShadowMapSize()) CreateShadowDepth();
+}
+
+bool DeferredRenderSystem::GovernsViewScale(RenderPath path, const char* forcedScale, const char* backendName) {
+    if (path != RenderPath::Software) return false;
+    if (forcedScale && *forcedScale) return false;
+    // Offscreen and recording backends draw for tests and tools, whose
+    // pictures must not change with the machine's speed.
+    return backendName && std::strcmp(backendName, "gl") == 0;
+}
+
+void DeferredRenderSystem::StartViewScaleGovernor() {
+    const gpu::Device* gpuDevice = gs::Device::Get().GetGpuDevice();
+    g_governed = GovernsViewScale(g_path, std::getenv("VEXARA_VIEW_SCALE"),
+                                  gpuDevice ? gpuDevice->GetBackendName() : nullptr);
+    if (!g_governed) return;
+    g_governor.Start(g_viewScale);
+    tpk::DebugPrint("DeferredRenderSystem: the view scale follows the frame rate from %g (down below %g fps, never "
+                    "below %g; up at %g fps or more, up to %g)\n",
+                    g_viewScale, g_governor.GetSettings().targetFps, g_governor.GetSettings().floor,
+                    g_governor.GetSettings().raiseFps, g_governor.GetSettings().ceiling);
+}
+
+bool DeferredRenderSystem::IsViewScaleGoverned() { return g_governed; }
+
+void DeferredRenderSystem::OnFramePresented(double seconds) {
+    if (!g_governed || !g_governor.Frame(seconds)) return;
+    const float from = g_viewScale;
+    g_viewScale = g_governor.Scale();
+    tpk::DebugPrint("DeferredRenderSystem: the view scale goes from %.2f to %.2f (%.1f fps over the last window)\n",
+                    from, g_viewScale, g_governor.LastFps());
 }
 
 void DeferredRenderSystem::Release() {
@@ -223,6 +259,7 @@ bool DeferredRenderSystem::Utility::Create() {
             tpk::DebugPrint("DeferredRenderSystem: VEXARA_VIEW_SCALE=%s is no number from %g to 1; views keep %g\n",
                             scale, kMinViewScale, ViewScale());
     }
+    StartViewScaleGovernor();
     if (path == RenderPath::Software) {
         const std::string why = quality && std::string(quality) == "low" ? std::string("VEXARA_QUALITY=low")
                                                                          : "the renderer \"" + std::string(renderer) + "\"";

@@ -180,6 +180,17 @@ public:
     static constexpr float kMinViewScale = 0.25f;
     static float ViewScale();
     static void SetViewScale(float scale);
+    // On the software path drawing to a window (the "gl" backend) the view
+    // scale follows the frame rate (ViewScaleGovernor: down below 12 fps,
+    // never below kSoftwareViewScale; up at 15 fps or more, up to 1), traced
+    // when it changes; VEXARA_VIEW_SCALE fixes it instead. Create starts it.
+    static void StartViewScaleGovernor();
+    // The rule it starts by: the software path, no fixed scale asked for
+    // (`forcedScale`, VEXARA_VIEW_SCALE) and the window backend.
+    static bool GovernsViewScale(RenderPath path, const char* forcedScale, const char* backendName);
+    static bool IsViewScaleGoverned();
+    // Main thread, once per presented frame, with the frame loop's clock.
+    static void OnFramePresented(double seconds);
 
     // Main thread.
     static void Resize(int32_t width, int32_t height);

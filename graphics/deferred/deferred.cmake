@@ -8,4 +8,5 @@ target_sources(graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeferredLighting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeferredVolumes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DrawUtility.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewScaleGovernor.cpp
 )

@@ -66,11 +66,14 @@ bool ModelGpuData::InitializeNodes(const res::ModelResource* resource) {
 void ModelGpuData::SetWorldMatrix(const tpk::mt::Matrix& world) {
     if (nodes.empty()) return;
     nodes[0].world = world;
-    boundsDirty = true;
     UpdateWorldMatrices(0);
 }
 
 void ModelGpuData::UpdateWorldMatrices(int32_t n) {
+    // Owners write a node's world matrix and then call this: the bounds
+    // follow from here, before the early return a one-node model always
+    // takes, so that no owner has to mark them itself.
+    boundsDirty = true;
     const int32_t count = static_cast<int32_t>(nodes.size());
     if (n < 0 || n >= count || nodes[n].child < 0) return;
     // The subtree ends at the next sibling of n or of its nearest ancestor

@@ -77,6 +77,9 @@ public:
 
     bool InitializeNodes(const res::ModelResource* model);
     void SetWorldMatrix(const tpk::mt::Matrix& world);
+    // Recomputes the node's subtree and marks the bounds dirty, whatever the
+    // node: an owner that wrote a world matrix calls this and never marks
+    // the bounds itself.
     void UpdateWorldMatrices(int32_t node);
     void CopyWorldMatricesToPalette();
     // Render thread: one upload of every node's bone matrix.

@@ -51,7 +51,6 @@ Preload_AnimationModel::Preload_AnimationModel(const PreloadParam& param) : Prel
             data.SetWorldMatrix(param.world);
         }
         data.CopyWorldMatricesToPalette();
-        data.boundsDirty = true;
         data.UpdateBounds();
         tpk::mt::Matrix box = data.box;
         FixFlatAxes(box);

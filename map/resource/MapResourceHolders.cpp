@@ -48,7 +48,6 @@ Holder_Model::Holder_Model(HolderKind kind, const tpm::res::ResourceArchive& arc
     m_gpu->InitializeNodes(resource);
     m_instance->Setup(archive, resource, m_gpu.get(), nullptr);
     if (!m_gpu->nodes.empty()) {
-        m_gpu->boundsDirty = true;
         m_gpu->nodes[0].local = tpk::mt::kIdentityMatrix;
         m_gpu->nodes[0].world = tpk::mt::kIdentityMatrix;
         m_gpu->UpdateWorldMatrices(0);
@@ -193,7 +192,6 @@ void Holder_SkinningModel::ComputeRestPoses() {
     ++m_runs;
     data.nodes[0].local = tpk::mt::kIdentityMatrix;
     data.nodes[0].world = tpk::mt::kIdentityMatrix;
-    data.boundsDirty = true;
     data.UpdateWorldMatrices(0);
     m_restPoses.assign(data.nodes.size(), RestPose{});
     for (size_t i = 0; i < data.nodes.size(); ++i) {

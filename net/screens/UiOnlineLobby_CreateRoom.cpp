@@ -81,8 +81,11 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
     setup.settings.name[RoomSettingsRecord::kNameLength] = 0;
     setup.settings.freeWord[RoomSettingsRecord::kFreeWordLength] = 0;
     if (setup.settings.name[0] == 0) {
-        const std::u16string name =
-            ReplacedTag(SettingText(u"Online_DefaultRoomName"), u"%PLAYERNAME%", game.GetPlayerName());
+        // A player who never set a name still names the room: the store's
+        // name of the player stands in, as it does for the member's name.
+        std::u16string player = game.GetPlayerName();
+        if (player.empty()) player = net::GetLocalUserName();
+        const std::u16string name = ReplacedTag(SettingText(u"Online_DefaultRoomName"), u"%PLAYERNAME%", player);
         net::CopyText(setup.settings.name, name, RoomSettingsRecord::kNameLength);
     }
     SetTitle(u"RoomCreate_Title", 0.0f);

@@ -94,9 +94,145 @@ uint8_t FusedHandlerOf(uint8_t first, uint8_t second) {
         case kNeI: return kNeImm;
         case kGeI: return kGeImm;
         case kGtI: return kGtImm;
+        case kAnd: return kAndImm;
+        case kOr: return kOrImm;
+        case kXor: return kXorImm;
         default: return kSlow;
         }
+    case kFrameAdd:
+        switch (second) {
+        case kLoad: return kFrameAddLoad;
+        case kLoadL: return kFrameAddLoadL;
+        default: return kSlow;
+        }
+    case kSetV: return second == kRet ? kSetVRet : kSlow;
     default: return kSlow;
+    }
+}
+
+// The outcomes of an integer compare (bit 0 less, bit 1 equal, bit 2
+// greater) for which it leaves 1; 0 for what is no integer compare.
+uint8_t CompareOutcomes(uint8_t handler) {
+    switch (handler) {
+    case kLtI: return 1;
+    case kLeI: return 3;
+    case kEqI: return 2;
+    case kNeI: return 5;
+    case kGeI: return 6;
+    case kGtI: return 4;
+    default: return 0;
+    }
+}
+
+bool IsBranchOnTop(uint8_t handler) { return handler == kJz || handler == kJnz; }
+
+// The outcomes of a compare that take the branch after it.
+uint8_t BranchOutcomes(uint8_t compare, uint8_t branch) {
+    const uint8_t outcomes = CompareOutcomes(compare);
+    return branch == kJnz ? outcomes : static_cast<uint8_t>(~outcomes & 7u);
+}
+
+// True when entries at..at+count-1 are instructions that follow each other
+// in the image, each with a handler of its own.
+bool Consecutive(const std::vector<DecodedOp>& ops, size_t at, size_t count) {
+    if (at + count > ops.size()) return false;
+    for (size_t k = 0; k < count; ++k) {
+        const DecodedOp& d = ops[at + k];
+        if (d.handler == kSlow || d.handler == kLink) return false;
+        if (k > 0 && d.offset != ops[at + k - 1].offset + ops[at + k - 1].length) return false;
+    }
+    return true;
+}
+
+// The longest run starting at `at` that one handler runs; fills the
+// entry's cond and step for it. kSlow when none does.
+uint8_t FusedRunAt(std::vector<DecodedOp>& ops, size_t at) {
+    DecodedOp& d = ops[at];
+    const auto h = [&](size_t k) { return ops[at + k].handler; };
+    const bool load = d.handler == kLoad || d.handler == kLoadL;
+    if (d.handler == kLoad && Consecutive(ops, at, 6) && h(1) == kLoad && h(2) == kDup && h(3) == kMulI &&
+        (h(4) == kAddI || h(4) == kSubI) && h(5) == kSetV)
+        return h(4) == kAddI ? kSquareAdd : kSquareSub;
+    // LOAD x, INC/DEC, DUP, SETV x (or the local forms), and a branch on it.
+    if (load && Consecutive(ops, at, 4) && (h(1) == kIncI || h(1) == kDecI) && h(2) == kDup &&
+        h(3) == (d.handler == kLoad ? kSetV : kStoreL) && ops[at + 3].arg == d.arg) {
+        d.step = h(1) == kIncI ? 1 : -1;
+        const bool global = d.handler == kLoad;
+        if (Consecutive(ops, at, 5) && IsBranchOnTop(h(4))) {
+            d.cond = h(4) == kJnz ? 1 : 0;
+            return global ? kStepVarBranch : kStepLocalBranch;
+        }
+        return global ? kStepVar : kStepLocal;
+    }
+    if (load && Consecutive(ops, at, 4) && h(1) == kPushI && CompareOutcomes(h(2)) && IsBranchOnTop(h(3))) {
+        d.cond = BranchOutcomes(h(2), h(3));
+        d.step = h(3) == kJnz ? 1 : 0;
+        return d.handler == kLoad ? kLoadImmCompareBranch : kLoadLImmCompareBranch;
+    }
+    if (d.handler == kPushI && Consecutive(ops, at, 3) && CompareOutcomes(h(1)) && IsBranchOnTop(h(2))) {
+        d.cond = BranchOutcomes(h(1), h(2));
+        d.step = h(2) == kJnz ? 1 : 0;
+        return kImmCompareBranch;
+    }
+    const auto callsWithArgument = [&](size_t from) {
+        return Consecutive(ops, at, from + 3) && h(from) == kFrameSub && h(from + 1) == kStoreL && h(from + 2) == kCall;
+    };
+    if (d.handler == kLoadL && (h(1) == kIncI || h(1) == kDecI) && callsWithArgument(2)) {
+        d.step = h(1) == kIncI ? 1 : -1;
+        return kStepLocalCall;
+    }
+    if (d.handler == kLoadL && Consecutive(ops, at, 3) && h(1) == kPushI && (h(2) == kAddI || h(2) == kSubI) &&
+        callsWithArgument(3))
+        return kLocalImmCall;
+    if ((d.handler == kAddI || d.handler == kSubI) && Consecutive(ops, at, 3) && h(1) == kSetV && h(2) == kRet)
+        return d.handler == kAddI ? kAddSetVRet : kSubSetVRet;
+    if (load && Consecutive(ops, at, 3) && h(1) == kPushI) {
+        const bool global = d.handler == kLoad;
+        switch (h(2)) {
+        case kAddI: return global ? kLoadAddImm : kLoadLAddImm;
+        case kSubI: return global ? kLoadSubImm : kLoadLSubImm;
+        case kMulI: return global ? kLoadMulImm : kLoadLMulImm;
+        default: break;
+        }
+    }
+    if (d.handler == kLoadL && Consecutive(ops, at, 2) && h(1) == kSetV)
+        return Consecutive(ops, at, 3) && h(2) == kRet ? kLoadLSetVRet : kLoadLSetV;
+    if (d.handler == kFrameSub && Consecutive(ops, at, 3) && h(1) == kStoreL && h(2) == kCall)
+        return kFrameSubStoreLCall;
+    if (CompareOutcomes(d.handler) && Consecutive(ops, at, 2) && IsBranchOnTop(h(1))) {
+        d.cond = BranchOutcomes(d.handler, h(1));
+        d.step = h(1) == kJnz ? 1 : 0;
+        return kCompareBranch;
+    }
+    if (!Consecutive(ops, at, 2)) return kSlow;
+    return FusedHandlerOf(d.handler, h(1));
+}
+
+// The instructions a fused handler runs.
+size_t RunLength(uint8_t fused) {
+    switch (fused) {
+    case kSquareAdd:
+    case kSquareSub:
+    case kLocalImmCall: return 6;
+    case kStepVarBranch:
+    case kStepLocalBranch:
+    case kStepLocalCall: return 5;
+    case kStepVar:
+    case kStepLocal:
+    case kLoadImmCompareBranch:
+    case kLoadLImmCompareBranch: return 4;
+    case kImmCompareBranch:
+    case kFrameSubStoreLCall:
+    case kLoadAddImm:
+    case kLoadSubImm:
+    case kLoadMulImm:
+    case kLoadLAddImm:
+    case kLoadLSubImm:
+    case kLoadLMulImm:
+    case kLoadLSetVRet:
+    case kAddSetVRet:
+    case kSubSetVRet: return 3;
+    default: return fused >= kPlainOpCount ? 2 : 1;
     }
 }
 
@@ -164,16 +300,18 @@ DecodedCode DecodeImage(const uint8_t* image, size_t size) {
         if (IsRelativeJump(d.handler)) d.arg = static_cast<int32_t>(code.entryOf[static_cast<size_t>(d.arg)]);
         if (d.handler != kLink) d.fused = d.handler;
     }
-    // Pairs: an instruction and the one after it in its chain. Either may
-    // also be reached alone (a jump into the second), which runs its own
+    // Runs: an instruction and those after it in its chain. Any of them may
+    // also be reached alone (a jump into the middle), which runs its own
     // entry.
     for (size_t i = 0; i + 1 < code.ops.size(); ++i) {
+        const uint8_t fused = FusedRunAt(code.ops, i);
+        if (fused != kSlow) code.ops[i].fused = fused;
+    }
+    // A pair that would swallow the start of a longer run leaves it whole:
+    // its first instruction runs alone and the longer run after it.
+    for (size_t i = 0; i + 1 < code.ops.size(); ++i) {
         DecodedOp& d = code.ops[i];
-        const DecodedOp& next = code.ops[i + 1];
-        if (d.handler == kSlow || d.handler == kLink || next.handler == kLink) continue;
-        if (next.offset != d.offset + d.length) continue;
-        const uint8_t fused = FusedHandlerOf(d.handler, next.handler);
-        if (fused != kSlow) d.fused = fused;
+        if (RunLength(d.fused) == 2 && RunLength(code.ops[i + 1].fused) > 2) d.fused = d.handler;
     }
     return code;
 }

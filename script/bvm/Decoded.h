@@ -77,8 +77,9 @@ enum PlainOp : uint8_t {
     kFrameSub,
     kLink,      // arg: the entry the chain goes on at; no step
     kPlainOpCount,
-    // Pairs of instructions run as one in runs far from the step cap
-    // (DecodedOp::fused; the second instruction's operand in arg2).
+    // Runs of two to five instructions run as one in runs far from the
+    // step cap (DecodedOp::fused of the first; the others' operands in the
+    // entries after it).
     kLoadGG = kPlainOpCount,    // LOAD x, LOAD y
     kLoadGL,                    // LOAD x, LOADL y
     kLoadLG,                    // LOADL x, LOAD y
@@ -103,6 +104,48 @@ enum PlainOp : uint8_t {
     kNeImm,                     // PUSHI k, NE ii
     kGeImm,                     // PUSHI k, GE ii
     kGtImm,                     // PUSHI k, GT ii
+    kAndImm,                    // PUSHI k, AND
+    kOrImm,                     // PUSHI k, OR
+    kXorImm,                    // PUSHI k, XOR
+    // Compares whose result only decides a branch: `cond` holds the
+    // outcomes (bit 0 less, bit 1 equal, bit 2 greater) that take it,
+    // `step` is 1 for JNZ, 0 for JZ.
+    kCompareBranch,             // LT..GT ii, JZ/JNZ
+    kImmCompareBranch,          // PUSHI k, LT..GT ii, JZ/JNZ
+    kLoadImmCompareBranch,      // LOAD x, PUSHI k, LT..GT ii, JZ/JNZ
+    kLoadLImmCompareBranch,     // LOADL x, PUSHI k, LT..GT ii, JZ/JNZ
+    // A variable stepped by one and its new value pushed (`++x`, `--x`);
+    // `step` holds the step as a signed byte.
+    kStepVar,                   // LOAD x, INC/DEC i, DUP, SETV x
+    kStepLocal,                 // LOADL x, INC/DEC i, DUP, STOREL x
+    // The same with a branch on the new value (`while (--x)`); `cond` is
+    // 1 for JNZ, 0 for JZ.
+    kStepVarBranch,             // LOAD x, INC/DEC i, DUP, SETV x, JZ/JNZ
+    kStepLocalBranch,           // LOADL x, INC/DEC i, DUP, STOREL x, JZ/JNZ
+    kFrameSubStoreLCall,        // FRAMESUB n, STOREL x, CALL
+    kFrameAddLoad,              // FRAMEADD n, LOAD x
+    kFrameAddLoadL,             // FRAMEADD n, LOADL x
+    kSetVRet,                   // SETV x, RET
+    // A variable and an immediate into a new value (`x + 1`, `n - 2`).
+    kLoadAddImm,                // LOAD x, PUSHI k, ADD ii
+    kLoadSubImm,                // LOAD x, PUSHI k, SUB ii
+    kLoadMulImm,                // LOAD x, PUSHI k, MUL ii
+    kLoadLAddImm,               // LOADL x, PUSHI k, ADD ii
+    kLoadLSubImm,               // LOADL x, PUSHI k, SUB ii
+    kLoadLMulImm,               // LOADL x, PUSHI k, MUL ii
+    kLoadLSetV,                 // LOADL x, SETV y
+    kLoadLSetVRet,              // LOADL x, SETV y, RET
+    // A square added to (or taken from) a variable (`s += v * v`).
+    kSquareAdd,                 // LOAD x, LOAD y, DUP, MUL ii, ADD ii, SETV z
+    kSquareSub,                 // LOAD x, LOAD y, DUP, MUL ii, SUB ii, SETV z
+    // A result stored and the function left (`g = g + r; return`).
+    kAddSetVRet,                // ADD ii, SETV x, RET
+    kSubSetVRet,                // SUB ii, SETV x, RET
+    // A call with a local stepped or moved by an immediate as its argument
+    // (`f(n - 1)`): `step` holds the step, or the immediate's operation is
+    // the third entry's.
+    kStepLocalCall,             // LOADL x, INC/DEC i, FRAMESUB n, STOREL y, CALL
+    kLocalImmCall,              // LOADL x, PUSHI k, ADD/SUB ii, FRAMESUB n, STOREL y, CALL
     kHandlerCount
 };
 
@@ -114,7 +157,9 @@ struct DecodedOp {
     int32_t arg = 0;          // operand, sign- or zero-extended by the operation
     uint32_t offset = 0;      // of the instruction's first byte in the image
     uint8_t length = 1;       // bytes of the instruction, operand included
-    uint8_t reserved[3] = {};
+    uint8_t cond = 0;         // of the fused form starting here (see the forms)
+    int8_t step = 0;          // of the fused form starting here (see the forms)
+    uint8_t reserved = 0;
 };
 static_assert(sizeof(DecodedOp) == 16);
 

@@ -805,7 +805,13 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
         &&op_link,    &&op_load_gg, &&op_load_gl, &&op_load_lg, &&op_load_ll, &&op_load_inc, &&op_load_dec,
         &&op_loadl_inc, &&op_loadl_dec, &&op_dup_setv, &&op_dup_storel, &&op_dup_add, &&op_dup_mul, &&op_framesub_storel,
         &&op_add_setv, &&op_sub_setv, &&op_add_imm, &&op_sub_imm, &&op_mul_imm, &&op_lt_imm, &&op_le_imm,
-        &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm,
+        &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm, &&op_and_imm, &&op_or_imm, &&op_xor_imm,
+        &&op_cmp_branch, &&op_imm_cmp_branch, &&op_load_imm_cmp_branch, &&op_loadl_imm_cmp_branch,
+        &&op_step_var, &&op_step_local, &&op_step_var_branch, &&op_step_local_branch,
+        &&op_framesub_storel_call, &&op_frameadd_load, &&op_frameadd_loadl, &&op_setv_ret,
+        &&op_load_add_imm, &&op_load_sub_imm, &&op_load_mul_imm, &&op_loadl_add_imm, &&op_loadl_sub_imm,
+        &&op_loadl_mul_imm, &&op_loadl_setv, &&op_loadl_setv_ret, &&op_square_add, &&op_square_sub,
+        &&op_add_setv_ret, &&op_sub_setv_ret, &&op_step_local_call, &&op_local_imm_call,
     };
     static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kHandlerCount);
     const DecodedOp* const table = m_decoded->ops.data();
@@ -1150,6 +1156,253 @@ op_eq_imm: BVM_IMMEDIATE(n == t ? 1u : 0u);
 op_ne_imm: BVM_IMMEDIATE(n != t ? 1u : 0u);
 op_ge_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) >= static_cast<int32_t>(t) ? 1u : 0u);
 op_gt_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) > static_cast<int32_t>(t) ? 1u : 0u);
+op_and_imm: BVM_IMMEDIATE(n & t);
+op_or_imm: BVM_IMMEDIATE(n | t);
+op_xor_imm: BVM_IMMEDIATE(n ^ t);
+
+    // Runs ending in a branch or a call: the run's count up to its last
+    // instruction, which goes on as a jump does (and is the one a stop
+    // names).
+#define BVM_RUN_BRANCH(length, taken)                                       \
+    do {                                                                    \
+        count += (length) - 1;                                              \
+        d += (length) - 1;                                                  \
+        BVM_BRANCH(taken);                                                  \
+    } while (0)
+    // The compare's own result for a branch taken or not: the branch's
+    // outcomes are the compare's for JNZ (step 1), the others for JZ.
+#define BVM_COMPARED(taken) ((taken) == (d->step != 0) ? 1u : 0u)
+    // Whether the outcomes in `cond` hold for the signed compare of n and t.
+#define BVM_OUTCOME(n, t) \
+    (((d->cond >> ((static_cast<int32_t>(n) > static_cast<int32_t>(t)) + \
+                   (static_cast<int32_t>(n) >= static_cast<int32_t>(t)))) & 1u) != 0)
+op_cmp_branch: {
+    // The popped operand and the compare's result (1 or 0) stay in the
+    // slots they were left in.
+    if (top < 2) BVM_ALONE();
+    const uint32_t n = LowOf(stack[top - 1]);
+    const uint32_t t = tos;
+    const bool taken = BVM_OUTCOME(n, t);
+    SetLow(stack[top], t);
+    SetLow(stack[top - 1], BVM_COMPARED(taken));
+    top -= 2;
+    tos = LowOf(stack[top]);
+    BVM_RUN_BRANCH(2, taken);
+}
+op_imm_cmp_branch: {
+    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    const uint32_t n = tos;
+    const uint32_t t = static_cast<uint32_t>(d->arg);
+    const bool taken = BVM_OUTCOME(n, t);
+    SetLow(stack[top + 1], t);
+    SetLow(stack[top], BVM_COMPARED(taken));
+    --top;
+    tos = LowOf(stack[top]);
+    BVM_RUN_BRANCH(3, taken);
+}
+#define BVM_LOAD_IMM_CMP_BRANCH(index)                                      \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t n = LowOf(*v);                                       \
+        const uint32_t t = static_cast<uint32_t>(d[1].arg);                 \
+        const bool taken = BVM_OUTCOME(n, t);                               \
+        BVM_SPILL();                                                        \
+        SetLow(stack[top + 1], BVM_COMPARED(taken));                        \
+        SetLow(stack[top + 2], t);                                          \
+        BVM_RUN_BRANCH(4, taken);                                           \
+    } while (0)
+op_load_imm_cmp_branch: BVM_LOAD_IMM_CMP_BRANCH(static_cast<uint32_t>(d->arg));
+op_loadl_imm_cmp_branch: BVM_LOAD_IMM_CMP_BRANCH(frame + static_cast<uint32_t>(d->arg));
+    // The stepped value is left in the two slots above the top, as the
+    // push, the copy and the store leave it.
+#define BVM_STEP_VARIABLE(index)                                            \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t r = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step)); \
+        SetLow(*v, r);                                                      \
+        SetLow(stack[top + 2], r);                                          \
+        BVM_PUSH(r);                                                        \
+        count += 3;                                                         \
+        d += 3;                                                             \
+        BVM_NEXT();                                                         \
+    } while (0)
+op_step_var: BVM_STEP_VARIABLE(static_cast<uint32_t>(d->arg));
+op_step_local: BVM_STEP_VARIABLE(frame + static_cast<uint32_t>(d->arg));
+#define BVM_STEP_VARIABLE_BRANCH(index)                                     \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t r = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step)); \
+        SetLow(*v, r);                                                      \
+        BVM_SPILL();                                                        \
+        SetLow(stack[top + 1], r);                                          \
+        SetLow(stack[top + 2], r);                                          \
+        const bool taken = (r != 0) == (d->cond != 0);                      \
+        BVM_RUN_BRANCH(5, taken);                                           \
+    } while (0)
+op_step_var_branch: BVM_STEP_VARIABLE_BRANCH(static_cast<uint32_t>(d->arg));
+op_step_local_branch: BVM_STEP_VARIABLE_BRANCH(frame + static_cast<uint32_t>(d->arg));
+op_framesub_storel_call: {
+    const uint32_t moved = frame - static_cast<uint32_t>(d->arg);
+    Slot* const v = slotOf(moved + static_cast<uint32_t>(d[1].arg));
+    if (!v || top < 1) BVM_ALONE();
+    frame = moved;
+    SetLow(*v, tos);
+    // The stored value's slot takes the return address.
+    const Slot address = reinterpret_cast<uintptr_t>(begin + d[2].offset + d[2].length);
+    stack[top] = address;
+    tos = static_cast<uint32_t>(address);
+    count += 2;
+    d += 2;
+    BVM_GO(table + d->arg, true);
+}
+#define BVM_FRAME_ADD_LOAD(local)                                           \
+    do {                                                                    \
+        const uint32_t moved = frame + static_cast<uint32_t>(d->arg);      \
+        Slot* const v = slotOf(((local) ? moved : 0u) + static_cast<uint32_t>(d[1].arg)); \
+        if (!v || top + 1 >= stackSlots) BVM_ALONE();                       \
+        frame = moved;                                                      \
+        BVM_PUSH(LowOf(*v));                                                \
+        BVM_NEXT2();                                                        \
+    } while (0)
+op_frameadd_load: BVM_FRAME_ADD_LOAD(false);
+op_frameadd_loadl: BVM_FRAME_ADD_LOAD(true);
+    // The immediate is left in the slot above the new value, as the push
+    // and the operation leave it.
+#define BVM_LOAD_IMMEDIATE(index, expr)                                     \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        const uint32_t n = LowOf(*v);                                       \
+        const uint32_t t = static_cast<uint32_t>(d[1].arg);                 \
+        BVM_SPILL();                                                        \
+        SetLow(stack[top + 2], t);                                          \
+        ++top;                                                              \
+        tos = (expr);                                                       \
+        count += 2;                                                         \
+        d += 2;                                                             \
+        BVM_NEXT();                                                         \
+    } while (0)
+op_load_add_imm: BVM_LOAD_IMMEDIATE(static_cast<uint32_t>(d->arg), n + t);
+op_load_sub_imm: BVM_LOAD_IMMEDIATE(static_cast<uint32_t>(d->arg), n - t);
+op_load_mul_imm: BVM_LOAD_IMMEDIATE(static_cast<uint32_t>(d->arg), n * t);
+op_loadl_add_imm: BVM_LOAD_IMMEDIATE(frame + static_cast<uint32_t>(d->arg), n + t);
+op_loadl_sub_imm: BVM_LOAD_IMMEDIATE(frame + static_cast<uint32_t>(d->arg), n - t);
+op_loadl_mul_imm: BVM_LOAD_IMMEDIATE(frame + static_cast<uint32_t>(d->arg), n * t);
+op_loadl_setv: {
+    Slot* const from = slotOf(frame + static_cast<uint32_t>(d->arg));
+    Slot* const to = slotOf(static_cast<uint32_t>(d[1].arg));
+    if (!from || !to || top + 1 >= stackSlots) BVM_ALONE();
+    const uint32_t value = LowOf(*from);
+    SetLow(*to, value);
+    SetLow(stack[top + 1], value);
+    BVM_NEXT2();
+}
+op_loadl_setv_ret: {
+    Slot* const from = slotOf(frame + static_cast<uint32_t>(d->arg));
+    Slot* const to = slotOf(static_cast<uint32_t>(d[1].arg));
+    if (!from || !to || top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    const auto* address =
+        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>((stack[top] & 0xFFFFFFFF00000000ull) | tos));
+    if (address < begin || address >= begin + codeSize) BVM_ALONE();
+    const uint32_t value = LowOf(*from);
+    SetLow(*to, value);
+    SetLow(stack[top + 1], value);
+    BVM_POP();
+    count += 2;
+    d += 2;
+    BVM_GO(table + entryOf[address - begin], true);
+}
+    // What the pushes, the copy and the operations leave above the top:
+    // the result, the square and the value squared.
+#define BVM_SQUARE_INTO(expr)                                               \
+    do {                                                                    \
+        Slot* const a = slotOf(static_cast<uint32_t>(d->arg));              \
+        Slot* const b = slotOf(static_cast<uint32_t>(d[1].arg));            \
+        Slot* const into = slotOf(static_cast<uint32_t>(d[5].arg));         \
+        if (!a || !b || !into || top + 3 >= stackSlots) BVM_ALONE();        \
+        const uint32_t n = LowOf(*a);                                       \
+        const uint32_t y = LowOf(*b);                                       \
+        const uint32_t t = y * y;                                           \
+        const uint32_t r = (expr);                                          \
+        SetLow(*into, r);                                                   \
+        BVM_SPILL();                                                        \
+        SetLow(stack[top + 1], r);                                          \
+        SetLow(stack[top + 2], t);                                          \
+        SetLow(stack[top + 3], y);                                          \
+        count += 5;                                                         \
+        d += 5;                                                             \
+        BVM_NEXT();                                                         \
+    } while (0)
+op_square_add: BVM_SQUARE_INTO(n + t);
+op_square_sub: BVM_SQUARE_INTO(n - t);
+#define BVM_BINARY_STORE_RETURN(expr)                                       \
+    do {                                                                    \
+        Slot* const v = slotOf(static_cast<uint32_t>(d[1].arg));            \
+        if (!v || top < 3) BVM_ALONE();                                     \
+        const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top - 2])); \
+        if (address < begin || address >= begin + codeSize) BVM_ALONE();    \
+        const uint32_t n = LowOf(stack[top - 1]);                           \
+        const uint32_t t = tos;                                             \
+        const uint32_t r = (expr);                                          \
+        SetLow(*v, r);                                                      \
+        SetLow(stack[top], t);                                              \
+        SetLow(stack[top - 1], r);                                          \
+        top -= 3;                                                           \
+        tos = LowOf(stack[top]);                                            \
+        count += 2;                                                         \
+        d += 2;                                                             \
+        BVM_GO(table + entryOf[address - begin], true);                     \
+    } while (0)
+op_add_setv_ret: BVM_BINARY_STORE_RETURN(n + t);
+op_sub_setv_ret: BVM_BINARY_STORE_RETURN(n - t);
+    // The argument's frame is made after it is read; the slot it was
+    // pushed to takes the return address.
+#define BVM_CALL_WITH(first, value)                                         \
+    do {                                                                    \
+        const uint32_t moved = frame - static_cast<uint32_t>(d[first].arg); \
+        Slot* const argument = slotOf(moved + static_cast<uint32_t>(d[(first) + 1].arg)); \
+        if (!argument) BVM_ALONE();                                         \
+        frame = moved;                                                      \
+        SetLow(*argument, value);                                           \
+        BVM_SPILL();                                                        \
+        ++top;                                                              \
+        const Slot address = reinterpret_cast<uintptr_t>(begin + d[(first) + 2].offset + d[(first) + 2].length); \
+        stack[top] = address;                                               \
+        tos = static_cast<uint32_t>(address);                               \
+        count += (first) + 2;                                               \
+        d += (first) + 2;                                                   \
+        BVM_GO(table + d->arg, true);                                       \
+    } while (0)
+op_step_local_call: {
+    Slot* const v = slotOf(frame + static_cast<uint32_t>(d->arg));
+    if (!v || top + 1 >= stackSlots) BVM_ALONE();
+    const uint32_t value = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step));
+    BVM_CALL_WITH(2, value);
+}
+op_local_imm_call: {
+    Slot* const v = slotOf(frame + static_cast<uint32_t>(d->arg));
+    if (!v || top + 2 >= stackSlots) BVM_ALONE();
+    const uint32_t k = static_cast<uint32_t>(d[1].arg);
+    const uint32_t value = d[2].handler == kAddI ? LowOf(*v) + k : LowOf(*v) - k;
+    SetLow(stack[top + 2], k);
+    BVM_CALL_WITH(3, value);
+}
+op_setv_ret: {
+    Slot* const v = slotOf(static_cast<uint32_t>(d->arg));
+    if (!v || top < 2) BVM_ALONE();
+    const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top - 1]));
+    if (address < begin || address >= begin + codeSize) BVM_ALONE();
+    SetLow(*v, tos);
+    BVM_SPILL();
+    top -= 2;
+    tos = LowOf(stack[top]);
+    ++count;
+    ++d;
+    BVM_GO(table + entryOf[address - begin], true);
+}
 
 stopAtCap:
     // The exact run ends at the cap; the wide one hands over to it.
@@ -1180,6 +1433,17 @@ leave:
 #undef BVM_DUP_STORE
 #undef BVM_BINARY_STORE
 #undef BVM_IMMEDIATE
+#undef BVM_RUN_BRANCH
+#undef BVM_OUTCOME
+#undef BVM_COMPARED
+#undef BVM_LOAD_IMM_CMP_BRANCH
+#undef BVM_STEP_VARIABLE
+#undef BVM_STEP_VARIABLE_BRANCH
+#undef BVM_FRAME_ADD_LOAD
+#undef BVM_LOAD_IMMEDIATE
+#undef BVM_SQUARE_INTO
+#undef BVM_BINARY_STORE_RETURN
+#undef BVM_CALL_WITH
     SetLow(stack[top], tos);
     m_ip = begin + d->offset;
     // Step names the instruction it runs itself; a stop at the cap names the

@@ -185,22 +185,31 @@ TEST_F(BatchFileTest, FortyBatchFilesInOneProcessAllSucceed) {
 }
 
 // A run's lines are counted across the files it calls: exactly the bound
-// runs, one more line stops the run before that line.
+// runs, one more line stops the run before that line. Comment lines do not
+// count, however many there are.
 TEST_F(BatchFileTest, OneRunExecutesAtMostTheBoundOfLines) {
     static_assert(devtools::BatchRun::kMaxLines == 100000);
-    // 100 calls + 100 x 999 lines = 100,000 lines.
-    WriteBatch("mid.bat", Lines("rem", 998) + "rec 1\n");
+    // 100 calls + 100 x 999 lines = 100,000 lines, with comments between.
+    WriteBatch("mid.bat", "REM the middle\n" + Lines("rec 1", 999) + Lines("@rem more", 5));
     WriteBatch("full.bat", Lines("mid.bat", 100));
     WriteBatch("over.bat", Lines("mid.bat", 100) + "rec 2\n");
     testsupport::TraceCapture trace;
     EXPECT_TRUE(Run(u"full.bat"));
-    EXPECT_EQ(g_recorded.size(), 100u);
+    EXPECT_EQ(g_recorded.size(), 99900u);
     EXPECT_FALSE(trace.Contains("the most one run may"));
     g_recorded.clear();
     EXPECT_FALSE(Run(u"over.bat"));
-    EXPECT_EQ(g_recorded.size(), 100u);
+    EXPECT_EQ(g_recorded.size(), 99900u);
     EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/over.bat ran 100000 lines, the most one run may; stopped"));
     EXPECT_TRUE(trace.Contains("バッチファイルの記述にエラーがあります。(app:/bat/over.bat)"));
+
+    // More comment lines than the bound, then a command, then the comments
+    // again through a call: all of it runs.
+    WriteBatch("notes.bat", Lines("REM a note", 100001) + "rec 3\n");
+    WriteBatch("notes_twice.bat", "notes.bat\nnotes.bat\n");
+    g_recorded.clear();
+    EXPECT_TRUE(Run(u"notes_twice.bat"));
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{3, 3}));
 }
 
 // Ten calls on each of sixteen levels would never end; the bound ends it.
@@ -241,11 +250,26 @@ TEST_F(BatchFileTest, ALongRunYieldsToTheFrameLoop) {
     EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/slow.bat goes on over the next frames (1 lines run)"));
     frames.RunFrame();
     EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_FALSE(trace.Contains("devtools: the batch app:/bat/slow.bat is done")) << "not before its last line";
     frames.RunFrame();
     EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(devtools::PendingBatchRuns(), 0u);
+    EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/slow.bat is done after 3 lines\n"));
     frames.RunFrame();
     EXPECT_EQ(g_recorded.size(), 3u);
+
+    // A run that fails in a later frame says where: the file, its line
+    // number (blank and comment lines counted) and the line.
+    WriteBatch("late.bat", "slow 1\n\nREM then\nslow 2\nno_such_row 5\nslow 3\n");
+    WriteBatch("calls_late.bat", "slow 0\nlate.bat\nslow 9\n");
+    g_recorded.clear();
+    EXPECT_TRUE(Run(u"calls_late.bat"));
+    for (int i = 0; i < 5 && devtools::PendingBatchRuns() > 0; ++i) frames.RunFrame();
+    EXPECT_EQ(devtools::PendingBatchRuns(), 0u);
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/calls_late.bat failed at app:/bat/late.bat line 5 "
+                               "(no_such_row 5) after 5 lines\n"))
+        << testing::PrintToString(trace.Lines());
 
     // A close asked for while a run waits ends it at its next slice.
     g_recorded.clear();

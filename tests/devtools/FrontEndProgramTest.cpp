@@ -100,6 +100,17 @@ TEST_F(FrontEndProgramTest, Pad1PassesTheTitleAndDrivesTheModeSelectToTheCampaig
     EXPECT_TRUE(window->HasPicture()) << "Campaign_en.dds of the picture archive";
     EXPECT_NE(window->GetText().find(u"giant ants"), std::u16string::npos);
     window = {};
+    // The online play is listed by its own name, description and picture.
+    EXPECT_EQ(modes->Cursor().GetButton(2).label, u"Online");
+    Tap(app, 1, pal::pad::kDpadDown);
+    Tap(app, 1, pal::pad::kDpadDown);
+    window = xgs::ui::LockAs<UiModeSelect_Description>(modes->Description());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->HasPicture()) << "Online_en.dds of the picture archive";
+    EXPECT_NE(window->GetText().find(u"online room"), std::u16string::npos);
+    window = {};
+    Tap(app, 1, pal::pad::kDpadUp);
+    Tap(app, 1, pal::pad::kDpadUp);
 
     // Pad 0 is player 2's now: its A does nothing here.
     Tap(app, 0, pal::pad::kA);

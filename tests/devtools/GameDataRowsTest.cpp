@@ -377,11 +377,13 @@ TEST_F(GameDataRowsTest, TextLanguageChangesLoadTheTableAndOneThatDoesNotLoadKee
         int32_t group;
         const char16_t* hello;
         const char* trace;
+        bool result = true;
     };
-    // No Chinese table: that change gives up and English stays.
+    // No Chinese table: that change gives up and English stays. A name of
+    // no language is refused and changes nothing.
     const Case kCases[] = {
         {u"change_language EN", 1, 1, u"Hello", "OnChangeLanguage Language:EN"},
-        {u"change_language FR", 1, 1, u"Hello", "FR names no language"},
+        {u"change_language FR", 1, 1, u"Hello", "change_language: FR names no language (JP, EN, CN); it stays", false},
         {u"change_language JP", 0, 2, u"konnichiwa", "OnChangeLanguage Language:JP"},
         {u"change_language", 1, 1, u"Hello", "OnChangeLanguage Language:EN"},
         {u"change_language", 1, 1, u"Hello", "app:/etc/TextTable_steam_cn.txt_tpo did not load; language 1 stays"},
@@ -390,7 +392,7 @@ TEST_F(GameDataRowsTest, TextLanguageChangesLoadTheTableAndOneThatDoesNotLoadKee
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)) + " " + c.trace);
         testsupport::TraceCapture trace;
-        EXPECT_TRUE(Run(c.line));
+        EXPECT_EQ(Run(c.line), c.result);
         EXPECT_TRUE(trace.Contains(c.trace));
         EXPECT_EQ(resources->GetTextLanguage(), c.language);
         EXPECT_EQ(resources->GetTextSystemGroup(), c.group);
@@ -413,7 +415,7 @@ TEST_F(GameDataRowsTest, VoiceLanguageTogglesBackAndKeepsItForAnUnknownName) {
     EXPECT_EQ(data->GetVoiceLanguage(), start);
     ASSERT_TRUE(Run(u"change_voice_language JP"));
     EXPECT_EQ(data->GetVoiceLanguage(), 0);
-    ASSERT_TRUE(Run(u"change_voice_language CN")) << "no Chinese voices: it stays";
+    ASSERT_FALSE(Run(u"change_voice_language CN")) << "no Chinese voices: it stays";
     EXPECT_EQ(data->GetVoiceLanguage(), 0);
     ASSERT_TRUE(Run(u"change_voice_language EN"));
     EXPECT_EQ(data->GetVoiceLanguage(), 1);
@@ -456,8 +458,13 @@ TEST_F(GameDataRowsTest, JobsStoreAndTheRowsThatWereThere) {
     ASSERT_TRUE(Run(u"weapon_condition 1"));
     EXPECT_EQ(WeaponConditionSwitch(), 1);
     SetWeaponCondition(0);
-    EXPECT_FALSE(Run(u"save_test 1")) << "no job queue";
-    EXPECT_TRUE(Run(u"save_test 10")) << "names no test: nothing, and true";
+    {
+        testsupport::TraceCapture saveTrace;
+        EXPECT_FALSE(Run(u"save_test 1")) << "no job queue";
+        EXPECT_TRUE(saveTrace.Contains("save_test: save test 1 did not start"));
+        EXPECT_FALSE(Run(u"save_test 10")) << "names no test: refused, nothing done";
+        EXPECT_TRUE(saveTrace.Contains("save_test: test 10 is none of 0 to 9, 11 and 12"));
+    }
 
     EXPECT_FALSE(Run(u"preview_mode")) << "no file system to bind in";
     {

@@ -225,15 +225,7 @@ protected:
     }
     // What SDL queues when a person types a character (its key's events
     // around the text) and when an input method composes.
-    static void TypeText(SDL_Scancode code, const char* text) {
-        Key(code, true);
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = SDL_GetWindowID(NativeWindow());
-        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
-        SDL_PushEvent(&event);
-        Key(code, false);
-    }
+    static void TypeText(SDL_Scancode code, const char* text) { windowevents::TypeText(code, text); }
     static void Compose(const char* text, int start, int length) {
         SDL_Event event{};
         event.type = SDL_TEXTEDITING;

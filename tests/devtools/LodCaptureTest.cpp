@@ -115,6 +115,7 @@ TEST_F(LodRowsTest, TheCameraRowsFailWithoutACameraAndLeaveAnotherCameraAsItIs) 
     Steps(1);
     const mt::Matrix before = db::SlotCamera(0)->GetWorld();
     EXPECT_TRUE(Run(u"lod_mode_type 3"));
+    EXPECT_FALSE(Run(u"lod_mode_type 5")) << "the view modes are 0 to 4";
     EXPECT_TRUE(Run(u"lod_model_select Tower01"));
     EXPECT_TRUE(Run(u"lod_mode_bg_color 0.2 0.4 0.8 1"));
     Steps(1);
@@ -122,9 +123,10 @@ TEST_F(LodRowsTest, TheCameraRowsFailWithoutACameraAndLeaveAnotherCameraAsItIs) 
     EXPECT_EQ(db::SlotCamera(0)->GetWorld().GetRow(3).z, before.GetRow(3).z);
 }
 
-TEST_F(LodRowsTest, AnArchiveThatCannotBeReadIsTracedAndLeavesNoCameraAndNoPause) {
+TEST_F(LodRowsTest, AnArchiveThatCannotBeReadIsTracedAndRefusedAndLeavesNoCameraAndNoPause) {
     testsupport::TraceCapture trace;
-    EXPECT_TRUE(Run(u"lod_mode_set 1 lod/Missing.rab House01 lod/env.dds 0"));
+    EXPECT_FALSE(Run(u"lod_mode_set 1 lod/Missing.rab House01 lod/env.dds 0"));
+    EXPECT_TRUE(trace.Contains("lod_mode_set: the archive 'lod/Missing.rab' could not be read"));
     Steps(2);
     EXPECT_TRUE(trace.Contains("ファイルが読めなかった(lod/Missing.rab)"));
     EXPECT_FALSE(db::SlotCamera(0));
@@ -134,7 +136,7 @@ TEST_F(LodRowsTest, AnArchiveThatCannotBeReadIsTracedAndLeavesNoCameraAndNoPause
     EXPECT_FALSE(models[0]->IsLoaded());
     EXPECT_FALSE(models[0]->HasDrawable());
     trace.Clear();
-    EXPECT_TRUE(Run(u"lod_mode_set 1 ../Sample.rab House01 lod/env.dds 0"));
+    EXPECT_FALSE(Run(u"lod_mode_set 1 ../Sample.rab House01 lod/env.dds 0"));
     EXPECT_TRUE(trace.Contains("may not leave the data's root"));
 }
 

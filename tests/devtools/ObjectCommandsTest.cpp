@@ -139,7 +139,7 @@ TEST_F(ObjectCommandsTest, AGroupIsBoundAndStopsWhenTheProgramIsAskedToClose) {
     }
 }
 
-// A place or angle typed as "nan" or "inf" (both parse as numbers) makes
+// A place or angle typed as "nan" or "inf" (both read as numbers) makes
 // nothing, with a trace line, in every command that takes one.
 TEST_F(ObjectCommandsTest, APlaceOrAngleThatIsNotFiniteMakesNothing) {
     const char16_t* const kLines[] = {
@@ -151,7 +151,7 @@ TEST_F(ObjectCommandsTest, APlaceOrAngleThatIsNotFiniteMakesNothing) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(line)));
         testsupport::TraceCapture trace;
         EXPECT_FALSE(Run(line));
-        EXPECT_TRUE(trace.Contains("is not finite; nothing made")) << testing::PrintToString(trace.Lines());
+        EXPECT_TRUE(trace.Contains("is not a finite number")) << testing::PrintToString(trace.Lines());
     }
     Steps(1);
     EXPECT_TRUE(Live<KitEnemy>().empty());
@@ -254,7 +254,7 @@ TEST_F(ObjectCommandsTest, TheOnlineTraceAndTestHitsKeepToTheirBounds) {
         {u"network_hit 0 0 1", false, "refused"},
         {u"network_hit 0 601 1", false, "refused"},
         {u"network_hit 36001 1 1", false, "refused"},
-        {u"network_hit 0 5 nan", false, "refused"},
+        {u"network_hit 0 5 nan", false, "is not a finite number"},
         {u"network_hit 0 5 0", false, "refused"},
         {u"network_hit 0 5 100.5", false, "refused"},
         {u"network_hit 0 5 1", false, "network_hit : no enemy of this host"},

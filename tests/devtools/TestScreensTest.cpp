@@ -747,14 +747,18 @@ TEST_F(TestScreensTest, TheEndingRowsOpenTheirScenesAndTheSaveRowsTheirDialogs) 
         EXPECT_EQ(dialog->GetRecord().platformMode, c.kind);
         system->Clear();
     }
-    EXPECT_TRUE(m_debug->ExecuteLine(u"save_test 10"));
+    EXPECT_FALSE(m_debug->ExecuteLine(u"save_test 10")) << "no test has the number";
     EXPECT_EQ(system->PendingCount(), 0u);
     // The movie screen is the screen service's; this test registers none.
+    ASSERT_TRUE(m_dir.Write("MENU/K9LOGO.MP4", "movie"));
+    ASSERT_TRUE(m_dir.Write("MENU/OTHER.MP4", "movie"));
     ClearTrace();
     EXPECT_TRUE(m_debug->ExecuteLine(u"movie_test"));
     EXPECT_TRUE(Traced("movie_test : app:/Menu/K9LOGO.mp4 has no movie screen"));
     EXPECT_TRUE(m_debug->ExecuteLine(u"movie_test app:/Menu/Other.mp4"));
     EXPECT_TRUE(Traced("app:/Menu/Other.mp4"));
+    EXPECT_FALSE(m_debug->ExecuteLine(u"movie_test app:/Menu/Missing.mp4"));
+    EXPECT_TRUE(Traced("movie_test: there is no app:/Menu/Missing.mp4"));
 }
 
 }  // namespace test_screens_test

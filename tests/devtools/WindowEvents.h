@@ -1,9 +1,11 @@
 #pragma once
 // What a person does to the program's window on the display, as SDL events
-// in the window's event queue: keys, the mouse's left button, the window's
-// own close. For the display suites; main thread of the test.
+// in the window's event queue: keys, typed characters, the mouse's left
+// button, the window's own close. For the display suites; main thread of
+// the test.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "framework/window/WindowThread.h"
@@ -25,6 +27,18 @@ inline void Key(SDL_Scancode code, bool down) {
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.windowID = SDL_GetWindowID(NativeWindow());
     SDL_PushEvent(&event);
+}
+
+// What SDL queues when a person types a character: its key's events around
+// the text.
+inline void TypeText(SDL_Scancode code, const char* text) {
+    Key(code, true);
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(NativeWindow());
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    SDL_PushEvent(&event);
+    Key(code, false);
 }
 
 inline void LeftButton(bool down) {

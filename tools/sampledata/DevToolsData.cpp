@@ -364,6 +364,46 @@ std::string OnlineMissionBatch(bool host) {
                    "mission_batch online_mission_chat.bat 0 3600\r\n");
 }
 
+// Two players reach each other's room from the title with the keyboard
+// alone (key_script) and play S01 to its clear: the host chooses Online on
+// the mode select and in the online modes' select, creates a room on the
+// lobby with its default name and votes in it; the guest, once the lobby
+// lists the host's room, enters the list, joins it and votes. Once the
+// mission's enemies are in every enemy dies (the console's kill) and the
+// members take no bites meanwhile. Both pass the clear jingle and the
+// result and are back in their room.
+std::string OnlineTitleBatch(bool host) {
+    return std::string(host ? "REM The host of the online game from the title (online_title_join.bat joins it).\r\n"
+                            : "REM The guest of the online game from the title of online_title_host.bat.\r\n") +
+           "mission_guard\r\n"
+           "mission_batch online_title_kill.bat 0\r\n" +
+           (host ? "key_script online_title_host.keys\r\n" : "key_script online_title_join.keys\r\n") +
+           "REM The game flow from its title, as the program starts without a batch.\r\n"
+           "main_script Title\r\n";
+}
+
+std::string OnlineTitleKeys(bool host) {
+    const std::string front = "# The title, the first save slot under the nickname it offers, Online (the\r\n"
+                              "# third mode), the online mode.\r\n"
+                              "until title\r\npress return until slotselect\r\n"
+                              "press return\r\npress return until modeselect\r\n"
+                              "press down 2\r\npress return until onlinemodeselect\r\n"
+                              "press return until lobby\r\n";
+    const std::string room = "# In the room, once both are in: Ready, then the mission; its result\r\n"
+                             "# closed, the room again.\r\n"
+                             "members 2\r\nframes 60\r\npress return\r\n"
+                             "until result 36000\r\npress return until room\r\n";
+    if (host)
+        return front +
+               "# Create a room: the create-room screen's last row creates it.\r\n"
+               "press return until createroom\r\npress down 10\r\npress return until room\r\n" +
+               room;
+    return front +
+           "# The host's room in the list: Left enters it, decide joins.\r\n"
+           "rooms 1\r\nframes 120\r\npress left\r\nframes 30\r\npress return until room\r\n" +
+           room;
+}
+
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button
 // held opens the chat wheel, the right stick points right (direction 2, 400
 // of the wheel's 500 per full stick), letting go sends that direction's
@@ -374,6 +414,8 @@ std::string ChatWheelPadScript() {
            "20 0 0 26214 0 0 0 40\r\n"
            "10 0 0 0 0 0 0 0\r\n";
 }
+
+static std::vector<uint8_t> DevToolsBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
@@ -474,6 +516,11 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_mission_host.bat", std::vector<uint8_t>(missionHost.begin(), missionHost.end())),
         ArchiveEntry("bat", "online_mission_join.bat", std::vector<uint8_t>(missionJoin.begin(), missionJoin.end())),
         ArchiveEntry("bat", "online_mission_kill.bat", std::vector<uint8_t>(missionKill.begin(), missionKill.end())),
+        ArchiveEntry("bat", "online_title_host.bat", DevToolsBytes(OnlineTitleBatch(true))),
+        ArchiveEntry("bat", "online_title_join.bat", DevToolsBytes(OnlineTitleBatch(false))),
+        ArchiveEntry("bat", "online_title_host.keys", DevToolsBytes(OnlineTitleKeys(true))),
+        ArchiveEntry("bat", "online_title_join.keys", DevToolsBytes(OnlineTitleKeys(false))),
+        ArchiveEntry("bat", "online_title_kill.bat", DevToolsBytes("REM Every enemy dies.\r\nenemy_kill_all\r\n")),
         ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
         ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
         ArchiveEntry("bat", "chat_type_host.bat", std::vector<uint8_t>(chatTypeHost.begin(), chatTypeHost.end())),

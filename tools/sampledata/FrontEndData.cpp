@@ -136,6 +136,24 @@ std::vector<uint8_t> FrontEndCampaignPicture() {
     return image.Dds();
 }
 
+// The online play: four soldiers on a dusk meadow, each under a light of
+// his own, joined by a line (the room they share).
+std::vector<uint8_t> FrontEndOnlinePicture() {
+    FrontEndImage image(kFrontEndModePictureWidth, kFrontEndModePictureHeight);
+    FrontEndLandscape(image, {60, 40, 110, 255}, {200, 120, 120, 255}, {60, 110, 60, 255}, 125);
+    constexpr FrontEndRgba kLights[4] = {{90, 170, 255, 255}, {255, 90, 90, 255}, {120, 230, 120, 255}, {255, 220, 80, 255}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const float x = 50.0f + 52.0f * static_cast<float>(i);
+        image.Ellipse(x, 85.0f, 7.0f, 7.0f, kLights[i]);
+        FrontEndSoldier(image, x, 170.0f, 60.0f, kFrontEndShadow);
+    }
+    for (int32_t x = 50; x < 206; ++x) image.Ellipse(static_cast<float>(x), 85.0f, 1.0f, 1.0f, kFrontEndWhite);
+    image.Text(u"ONLINE", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
+    image.Text(u"ONLINE", 128.0f, 36.0f, 4.0f, kFrontEndGold);
+    FrontEndFrame(image, kFrontEndWhite);
+    return image.Dds();
+}
+
 // One soldier or two on the meadow, the count written above them.
 std::vector<uint8_t> FrontEndPlayerPicture(int32_t players) {
     FrontEndImage image(256, 168);
@@ -305,6 +323,7 @@ std::vector<uint8_t> NightRaidPicture() {
 std::vector<datakit::CpkFileSpec> FrontEndEntries() {
     std::vector<std::pair<std::u16string, std::vector<uint8_t>>> modes;
     FrontEndAllLanguages(modes, u"Campaign", FrontEndCampaignPicture());
+    FrontEndAllLanguages(modes, u"Online", FrontEndOnlinePicture());
     std::vector<std::pair<std::u16string, std::vector<uint8_t>>> players;
     FrontEndAllLanguages(players, u"1p", FrontEndPlayerPicture(1));
     FrontEndAllLanguages(players, u"2p", FrontEndPlayerPicture(2));

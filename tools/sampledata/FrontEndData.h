@@ -2,8 +2,9 @@
 // The sample front end: the title model "Menu/Title.tpo" (the name VEXARA in
 // gold block letters on a dark plate, glowing once every two seconds), the
 // mode pictures "Menu/GameModeImage.rab" (the campaign: ants on a meadow
-// under a day sky, its name across the top; one picture per language
-// suffix), the mode list's description window "Menu/ModeSelectWindow.tpo"
+// under a day sky, its name across the top; the online play: four
+// soldiers under lights of their own at dusk, "ONLINE" across the top; one
+// picture per language suffix), the mode list's description window "Menu/ModeSelectWindow.tpo"
 // (a framed panel with the four tab nodes), the player-number panels
 // "Menu/NumberOfPlayerWindow.tpo" (a framed panel with its seven nodes, a
 // plain, a pressed and a lit look) and their pictures

@@ -64,14 +64,18 @@ TpoNode CampaignMode(const CampaignModeSpec& mode) {
                            TpoNode::String(u""), TpoNode::Array(std::move(counts))});
 }
 
-// The online play of a content over the same missions: [7] online, [9]
-// mode type 1, the type a joined room's package is looked up by.
-TpoNode OnlineMode(const char16_t* name, int32_t contentId) {
-    return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
-                           TpoNode::String(u"SEQ.DAT"),
+// The online play of a content over the same missions: [0] and [1] the
+// name and description keys and [2] the picture the offline mode select
+// shows it by (the first mode of its kind is listed there), [7] online, [9]
+// mode type 1, the type a joined room's package is looked up by, [11] one
+// local player.
+TpoNode OnlineMode(int32_t contentId) {
+    return TpoNode::Array({TpoNode::String(kOnlineModeNameKey), TpoNode::String(kOnlineModeDescriptionKey),
+                           TpoNode::String(kOnlineModePicture), TpoNode::String(u""), TpoNode::String(u"SEQ.DAT"),
                            TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile),
                                            TpoNode::String(u"app:/Menu/MissionThumb.rab")}),
-                           Difficulties(), TpoNode::Int(1), TpoNode::Int(contentId), TpoNode::Int(1)});
+                           Difficulties(), TpoNode::Int(1), TpoNode::Int(contentId), TpoNode::Int(1),
+                           TpoNode::String(u""), TpoNode::Array({TpoNode::Int(1)})});
 }
 
 // The colours a player may pick for a soldier's body and trim, olive first:
@@ -279,7 +283,7 @@ std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t
     // online play last.
     std::vector<TpoNode> modes = {CampaignMode(mode)};
     for (TpoNode& more : moreModes) modes.push_back(std::move(more));
-    if (online) modes.push_back(OnlineMode(u"Online", mode.contentId));
+    if (online) modes.push_back(OnlineMode(mode.contentId));
     writer.Add(u"ModeList", TpoNode::Array(std::move(modes)));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());

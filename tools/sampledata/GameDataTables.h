@@ -27,6 +27,11 @@ inline constexpr const char16_t* kVuzEraridColourFile = u"app:/GameData/Color_Vu
 // select.
 inline constexpr const char16_t* kCampaignModeNameKey = u"GameMode_Campaign";
 inline constexpr const char16_t* kCampaignModeDescriptionKey = u"GameMode_CampaignDesc";
+// The online play's name and description keys and its picture (an entry of
+// "Menu/GameModeImage.rab").
+inline constexpr const char16_t* kOnlineModeNameKey = u"GameMode_Online";
+inline constexpr const char16_t* kOnlineModeDescriptionKey = u"GameMode_OnlineDesc";
+inline constexpr const char16_t* kOnlineModePicture = u"Online.dds";
 
 // What the mode select shows of a mode: the text keys of its name and
 // description, its picture (an entry of "Menu/GameModeImage.rab", or a

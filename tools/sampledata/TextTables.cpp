@@ -47,6 +47,9 @@ constexpr KeyText kTexts[] = {
     {u"GameMode_CampaignDesc",
      u"The sample missions against the giant ants, from the first sortie to the swarm at the hill.\n"
      u"One player, or two on one machine."},
+    {u"GameMode_Online", u"Online"},
+    {u"GameMode_OnlineDesc",
+     u"The same missions with other players in an online room: make a room or join one from the lobby."},
     {u"GameMode_PlayerNumber", u"How many players?"},
     {u"GameMode_OnePlayer", u"1 player"},
     {u"GameMode_TwoPlayers", u"2 players"},

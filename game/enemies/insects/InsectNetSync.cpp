@@ -68,7 +68,6 @@ bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 
 float HitRange(AnimationModel& model) {
     tpm::ModelGpuData& nodes = model.Nodes();
-    nodes.boundsDirty = true;
     nodes.UpdateBounds();
     float sum = 0.0f;
     for (int r = 0; r < 3; ++r)

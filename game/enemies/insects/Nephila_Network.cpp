@@ -32,7 +32,6 @@ void Nephila::InitWalkSync() {
     sync = {};
     // Hit points are packed against the box's reach, twice its height.
     tpm::ModelGpuData& nodes = model.Nodes();
-    nodes.boundsDirty = true;
     nodes.UpdateBounds();
     float sum = 0.0f;
     for (int r = 0; r < 3; ++r) {

@@ -598,7 +598,6 @@ void WeaponBase::FollowOwnerNodes() {
     if (m_rootNode) SetWorld(m_rootNode->world);
     for (const NodePair& pair : m_nodePairs) pair.weapon->world = pair.owner->world;
     tpm::ModelGpuData& nodes = m_model->Nodes();
-    nodes.boundsDirty = true;
     if (!nodes.nodes.empty()) {
         nodes.nodes[0].world = GetWorld();
         nodes.UpdateWorldMatrices(0);

@@ -231,7 +231,6 @@ protected:
         model.Controller().ComputePose(0);
         model.Controller().DispatchEvents();
         model.Nodes().UpdateWorldMatrices(0);
-        model.Nodes().boundsDirty = true;
         model.UpdateTransform();
     }
     size_t Draws(const std::string& call) { return Calls(call).size(); }

@@ -1,13 +1,14 @@
 // Two game programs in one online game, each tracing every frame where its
-// networked objects stand (on the machine's one monotonic clock): the host
-// moves its object (a soldier by the timed pad states of walk.pad, the
-// walkers by their AI) and the guest's copy follows the host's records. The
-// tests lay the two traces on one time line and measure, each step of the
-// guest, how far the copy stands from where the host's object stood at that
-// moment. Both programs step 30 frames a second (set_fps 30 in the batch
-// files), so that a busy machine does not slow either below its rate. The
-// walkers' games build the test city of one seed in both programs: a copy
-// meets the blocks its owner meets.
+// networked objects stand and at which simulation step: the host moves its
+// object (a soldier by the timed pad states of walk.pad, the walkers by
+// their AI) and the guest's copy follows the host's records. Both programs
+// count the steps from the test scene each builds once the game runs, so
+// the tests compare the copy at a step with the owner at that step less a
+// lag: the lag whose median distance is least is the copy's delay (the
+// channel's flush and the snapshot play), and the distances at that lag say
+// how well the copy keeps to its owner, whatever rate either program ran
+// at. The walkers' games build the test city of one seed in both programs:
+// a copy meets the blocks its owner meets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,10 +25,10 @@ using namespace programtest;
 
 namespace {
 
-// One trace line: "network_obj : KEY at X Y Z t MS snaps N".
+// One trace line: "network_obj : KEY at X Y Z f STEP t MS snaps N".
 struct Sample {
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    double ms = 0.0;
+    int frame = 0;
     int snaps = 0;
 };
 
@@ -37,23 +38,32 @@ std::vector<Sample> ReadTrack(const std::string& text, const std::string& key) {
     for (const std::string& line : LinesStarting(text, head)) {
         std::istringstream in(line.substr(head.size()));
         Sample s;
-        std::string t, snaps;
-        if (in >> s.x >> s.y >> s.z >> t >> s.ms >> snaps >> s.snaps && t == "t" && snaps == "snaps") track.push_back(s);
+        std::string f, t, snaps;
+        double ms = 0.0;
+        if (in >> s.x >> s.y >> s.z >> f >> s.frame >> t >> ms >> snaps >> s.snaps && f == "f" && t == "t" &&
+            snaps == "snaps" && (track.empty() || s.frame > track.back().frame))
+            track.push_back(s);
     }
     return track;
 }
 
 float Horizontal(const Sample& a, const Sample& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// Where the host's object stood at the moment (between its two samples
+// Where the host's object stood at the step (between its two samples
 // around it); false outside the host's trace.
-bool HostAt(const std::vector<Sample>& host, double ms, Sample* at) {
-    const auto after = std::lower_bound(host.begin(), host.end(), ms, [](const Sample& s, double t) { return s.ms < t; });
-    if (after == host.begin() || after == host.end()) return false;
+bool HostAt(const std::vector<Sample>& host, double frame, Sample* at) {
+    const auto after =
+        std::lower_bound(host.begin(), host.end(), frame, [](const Sample& s, double f) { return s.frame < f; });
+    if (after == host.end()) return false;
+    if (after->frame == frame) {
+        *at = *after;
+        return true;
+    }
+    if (after == host.begin()) return false;
     const Sample& a = *(after - 1);
     const Sample& b = *after;
-    const float f = b.ms > a.ms ? static_cast<float>((ms - a.ms) / (b.ms - a.ms)) : 0.0f;
-    *at = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, ms, a.snaps};
+    const float f = static_cast<float>((frame - a.frame) / (b.frame - a.frame));
+    *at = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, static_cast<int>(frame), a.snaps};
     return true;
 }
 
@@ -75,42 +85,88 @@ float OffTrack(const std::vector<Sample>& host, const Sample& p) {
 struct Follow {
     int steps = 0;              // guest steps measured
     int snaps = 0;              // of them, steps at a snap
-    float farthest = 0.0f;      // the largest distance at a step without a snap
+    int lag = 0;                // the steps the copy's track lies behind its owner's
+    float median = 0.0f;        // the distances at that lag, steps at a snap left out
+    float p95 = 0.0f;
+    float farthest = 0.0f;
     float offTrack = 0.0f;      // the largest distance from the host's path, the same steps
     float largestStep = 0.0f;   // the copy's largest move in one step between snaps
-    // Frames a second each program stepped over the measured time.
-    double hostRate = 0.0, guestRate = 0.0;
     float hostTravel = 0.0f;    // how far the host's object went over the trace
     std::string worst;
 };
 
+// The lags looked for: a copy that walks by its own AI may lead its owner
+// a little; the longest delay looked for is two seconds of steps.
+constexpr int kShortestLag = -30;
+constexpr int kLongestLag = 120;
+
+// The guest's samples measured, each with the share of a step it stands
+// after its last snap: a snap sets the body, the object's place follows it
+// a step later.
+std::vector<size_t> MeasuredSteps(const std::vector<Sample>& guest, int* snaps) {
+    std::vector<size_t> steps;
+    for (size_t i = 2; i < guest.size(); ++i) {
+        if (guest[i].snaps != guest[i - 2].snaps) {
+            ++*snaps;
+            continue;
+        }
+        steps.push_back(i);
+    }
+    return steps;
+}
+
+float Percentile(std::vector<float> values, double share) {
+    if (values.empty()) return 0.0f;
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+// The distances of the measured guest steps from the host at the step less
+// the lag; steps outside the host's trace are left out.
+std::vector<float> DistancesAt(const std::vector<Sample>& host, const std::vector<Sample>& guest,
+                               const std::vector<size_t>& steps, int lag) {
+    std::vector<float> distances;
+    for (size_t i : steps) {
+        Sample there;
+        if (HostAt(host, guest[i].frame - lag, &there)) distances.push_back(Horizontal(guest[i], there));
+    }
+    return distances;
+}
+
 Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest) {
     Follow f;
     for (size_t i = 1; i < host.size(); ++i) f.hostTravel += Horizontal(host[i - 1], host[i]);
-    auto rate = [](const std::vector<Sample>& track) {
-        return track.size() > 1 && track.back().ms > track.front().ms
-                   ? 1000.0 * static_cast<double>(track.size() - 1) / (track.back().ms - track.front().ms)
-                   : 0.0;
-    };
-    f.hostRate = rate(host);
-    f.guestRate = rate(guest);
-    for (size_t i = 2; i < guest.size(); ++i) {
-        Sample there;
-        if (!HostAt(host, guest[i].ms, &there)) continue;
-        ++f.steps;
-        // A snap sets the body; the object's place follows it a step later.
-        if (guest[i].snaps != guest[i - 2].snaps) {
-            ++f.snaps;
-            continue;
+    const std::vector<size_t> steps = MeasuredSteps(guest, &f.snaps);
+    f.steps = static_cast<int>(steps.size()) + f.snaps;
+    // The lag that fits best; a lag that leaves most steps outside the
+    // host's trace does not count.
+    float best = 0.0f;
+    bool found = false;
+    for (int lag = kShortestLag; lag <= kLongestLag; ++lag) {
+        const std::vector<float> d = DistancesAt(host, guest, steps, lag);
+        if (d.size() * 4 < steps.size() * 3) continue;
+        const float median = Percentile(d, 0.5);
+        if (!found || median < best) {
+            found = true;
+            best = median;
+            f.lag = lag;
         }
+    }
+    const std::vector<float> d = DistancesAt(host, guest, steps, f.lag);
+    f.median = Percentile(d, 0.5);
+    f.p95 = Percentile(d, 0.95);
+    for (size_t i : steps) {
+        Sample there;
         f.largestStep = std::max(f.largestStep, Horizontal(guest[i - 1], guest[i]));
+        if (!HostAt(host, guest[i].frame - f.lag, &there)) continue;
         f.offTrack = std::max(f.offTrack, OffTrack(host, guest[i]));
-        const float d = Horizontal(guest[i], there);
-        if (d > f.farthest) {
-            f.farthest = d;
+        const float distance = Horizontal(guest[i], there);
+        if (distance > f.farthest) {
+            f.farthest = distance;
             std::ostringstream o;
-            o << "at " << guest[i].ms << " ms the copy stood at " << guest[i].x << " " << guest[i].z << ", the host's at "
-              << there.x << " " << there.z;
+            o << "at step " << guest[i].frame << " the copy stood at " << guest[i].x << " " << guest[i].z
+              << ", the host's " << f.lag << " steps before at " << there.x << " " << there.z;
             f.worst = o.str();
         }
     }
@@ -119,16 +175,12 @@ Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest
 
 // The measures, on the test's output (a failing bound shows its step).
 void Report(const char* what, const Follow& f) {
-    std::printf("%s: %d steps, %d at a snap, farthest %.3f, off the track %.3f, largest step %.3f, host travel %.3f, "
-                "%.1f and %.1f frames a second\n",
-                what, f.steps, f.snaps, static_cast<double>(f.farthest), static_cast<double>(f.offTrack),
-                static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel), f.hostRate, f.guestRate);
+    std::printf("%s: %d steps, %d at a snap, lag %d steps (%.0f ms), median %.3f, 95th percentile %.3f, farthest "
+                "%.3f, off the track %.3f, largest step %.3f, host travel %.3f\n",
+                what, f.steps, f.snaps, f.lag, f.lag * 1000.0 / 60.0, static_cast<double>(f.median),
+                static_cast<double>(f.p95), static_cast<double>(f.farthest), static_cast<double>(f.offTrack),
+                static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel));
 }
-
-// The programs' rate (set_fps 30), less 2 %: the walkers' copies correct a
-// small share of their gap a frame, so a copy whose program ran 3 % slower
-// than its owner's for half a minute already trails by its own length.
-constexpr double kHeldRate = 29.4;
 
 class OnlineSyncProgramTest : public TwoProgramTest {
 protected:
@@ -156,32 +208,26 @@ protected:
 
     // Plays the game of the batch pair `name` until both programs traced
     // `frames` steps of the object `key`, then measures the copy's follow;
-    // false after a fatal failure. m_skipped when the measure is void.
+    // false after a fatal failure.
     bool Play(const std::string& name, const std::string& key, size_t frames, const char* what, Follow* f) {
         StartGame(name, key);
         if (HasFatalFailure()) return false;
         WaitForSteps(key, frames);
         if (HasFatalFailure()) return false;
-        std::string hosted, joined;
-        WaitForLines(m_logs[0], "", 0, m_host, &hosted);
-        WaitForLines(m_logs[1], "", 0, m_guest, &joined);
-        *f = Measure(ReadTrack(hosted, key), ReadTrack(joined, key));
-        Report(what, *f);
-        // Every object moves by the frame: a copy measured against an owner
-        // whose program ran faster than its own is measured against the
-        // wrong moment. Where a busy machine held either program below the
-        // rate, the measure says nothing of the follow: the test is skipped.
-        if (f->hostRate < kHeldRate || f->guestRate < kHeldRate) {
-            m_skipped = true;
-            m_skipWhy = "the machine held the programs at " + std::to_string(f->hostRate) + " and " +
-                        std::to_string(f->guestRate) + " frames a second";
-        }
+        WaitForLines(m_logs[0], "", 0, m_host, &m_hosted);
+        WaitForLines(m_logs[1], "", 0, m_guest, &m_joined);
+        *f = Measured(key, what);
         return true;
     }
 
-    bool m_skipped = false;
-    std::string m_skipWhy;
+    // The follow of another object of the game played.
+    Follow Measured(const std::string& key, const char* what) const {
+        const Follow f = Measure(ReadTrack(m_hosted, key), ReadTrack(m_joined, key));
+        Report(what, f);
+        return f;
+    }
 
+    std::string m_hosted, m_joined;
     pid_t m_host = 0;
     pid_t m_guest = 0;
 };
@@ -189,21 +235,31 @@ protected:
 constexpr const char* kSoldier = "0x8,0x15,0x0,0x0(0)";
 constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
 
+// The copy's delay: the channel's flush (90 ms) and the time a record takes
+// on its way; under the sanitizers on a busy machine a frame of either
+// program may take much longer, so the bound allows a good half second.
+constexpr int kLongestDelaySteps = 36;
+
 // The soldier's walk of walk.pad (a second standing, a run ahead, a run on
-// turning right, firing while standing): each step of the guest its copy
-// stands less than 2 units from where the host's soldier stood then, except
-// at a snap, and it never jumps between snaps.
+// turning right, firing while standing): at the lag that fits the copy's
+// track best, each step of the guest its copy stands less than 2 units from
+// where the host's soldier stood then, except at a snap, and it never jumps
+// between snaps. The game's ant, on the host's AI, keeps within its snap
+// distance (40) of its owner.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThroughARunAndATurn) {
     // The walk takes 226 frames from the pad script's start (the trace's
     // third frame); the copy stands with the soldier a few frames after it.
     // 300 frames: the walk and over two seconds of standing.
     Follow f;
     if (!Play("network_walk_traced", kSoldier, 300, "soldier", &f)) return;
-    if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 10.0f) << "the soldier ran";
     EXPECT_GT(f.steps, 200);
+    EXPECT_LE(f.lag, kLongestDelaySteps);
     EXPECT_LT(f.farthest, 2.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.0f) << "a jump between snaps";
+    const Follow ant = Measured(kWalker, "ant");
+    EXPECT_GT(ant.steps, 200);
+    EXPECT_LT(ant.farthest, 40.0f) << ant.worst;
     EndAll();
 }
 
@@ -217,9 +273,9 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     Follow f;
     if (!Play("network_tank", kWalker, 900, "tank", &f)) return;
-    if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
     EXPECT_EQ(f.snaps, 0);
+    EXPECT_LE(f.lag, kLongestDelaySteps);
     EXPECT_LT(f.offTrack, 20.0f);
     EXPECT_LT(f.farthest, 30.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.5f) << "a jump";
@@ -249,8 +305,6 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheRarariKeepsToTheOwnersTrackAndShowsIts
         EXPECT_GE(n, 1) << line;
         EXPECT_LE(n, 5) << line;
     }
-    // The kicks and hits travel whatever the rate; the follow needs it held.
-    if (m_skipped) GTEST_SKIP() << m_skipWhy;
     EXPECT_GT(f.hostTravel, 5.0f) << "the walker walked";
     EXPECT_LT(f.offTrack, 16.0f);
     // Its follow closes a gap of 15 at nearly 2 units a step; a snap moves

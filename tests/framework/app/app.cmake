@@ -27,6 +27,7 @@ if(TARGET sampledata)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramDisplayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramStoreTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/OnlineSyncProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlineMissionProgramTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/OnlineTitleProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ChatTypingProgramTest.cpp
     LIBS X11::X11 sampledata)
   file(RELATIVE_PATH program_from_test ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/app/vexara)

@@ -38,6 +38,20 @@ bool IntInt(const CommandArgs& a) { Record("int-int", a, {kArgInt, kArgInt}); re
 bool OneFloat(const CommandArgs& a) { Record("float", a, {kArgFloat}); return true; }
 bool OneText(const CommandArgs& a) { Record("text", a, {kArgString}); return true; }
 bool Fails(const CommandArgs& a) { Record("fails", a, {}); return false; }
+bool Refuses(const CommandArgs& a) {
+    Record("refuses", a, {});
+    return System::Refuse(u"the count is outside 0 to 3");
+}
+// Refuses after a line of its own that fails without a reason.
+bool RefusesAfterAnInnerFailure(const CommandArgs&) {
+    System::GetInstance()->ExecuteLine(u"bad");
+    return System::Refuse(u"the inner line failed");
+}
+// Fails without a reason after a line of its own that refused.
+bool FailsAfterAnInnerRefusal(const CommandArgs&) {
+    System::GetInstance()->ExecuteLine(u"count 9");
+    return false;
+}
 
 // What a handler saw of the running command: its name and argument words,
 // and (for the outer one) what was left once it ran a line of its own.
@@ -115,7 +129,12 @@ TEST_F(DebugSystemTest, CommentLinesSucceedWithoutRunningAnything) {
         if (c.calls == 0 && c.result) {
             EXPECT_TRUE(trace.Lines().empty());
         }
+        // The batch runner asks the same question without running the line.
+        EXPECT_EQ(System::IsCommentLine(c.line), c.result && c.calls == 0);
     }
+    EXPECT_FALSE(System::IsCommentLine(u""));
+    EXPECT_FALSE(System::IsCommentLine(u"   "));
+    EXPECT_FALSE(System::IsCommentLine(u"\trem")) << "tabs are no separators";
 }
 
 TEST_F(DebugSystemTest, ArgumentCountPicksTheRegistration) {
@@ -157,10 +176,10 @@ TEST_F(DebugSystemTest, AWrongCountTracesTheUsageAndHandlersSeeTheirWords) {
     EXPECT_TRUE(trace.Contains("usage: inner COUNT | inner NAME SIZE TAG\n"));
     EXPECT_EQ(m_system->GetUsage(u"nothing"), u"");
 
-    // The words as typed, though the number reached the handler as 0.
-    ASSERT_TRUE(m_system->ExecuteLine(u"inner  12abc"));
+    // The words as typed, though the number reached the handler as 12.
+    ASSERT_TRUE(m_system->ExecuteLine(u"inner  0x0C"));
     EXPECT_EQ(g_runningName, u"inner");
-    EXPECT_EQ(g_runningWords, (std::vector<std::u16string>{u"inner", u"12abc"}));
+    EXPECT_EQ(g_runningWords, (std::vector<std::u16string>{u"inner", u"0x0C"}));
     ASSERT_TRUE(m_system->ExecuteLine(u"outer 2.5"));
     EXPECT_TRUE(g_restoredAfterInner);
     EXPECT_EQ(g_runningWords, (std::vector<std::u16string>{u"inner", u"0x1F"}));
@@ -168,48 +187,106 @@ TEST_F(DebugSystemTest, AWrongCountTracesTheUsageAndHandlersSeeTheirWords) {
     EXPECT_EQ(System::RunningWords(), nullptr);
 }
 
-TEST_F(DebugSystemTest, FailingHandlerFailsTheLine) {
+// A failed line always ends with its command's usage: once, after the
+// handler's own reason when it refused through Refuse, else after whatever
+// it traced; a line run inside a handler keeps its own account.
+TEST_F(DebugSystemTest, FailingHandlerFailsTheLineAndTheUsageFollowsOnce) {
     ASSERT_TRUE(m_system->RegisterCommand(u"bad", &Fails));
-    EXPECT_FALSE(m_system->ExecuteLine(u"bad"));
-    EXPECT_EQ(g_seen.calls, 1);
+    ASSERT_TRUE(m_system->RegisterCommand(u"count", &Refuses, kArgInt));
+    ASSERT_TRUE(m_system->RegisterCommand(u"outer_refuses", &RefusesAfterAnInnerFailure));
+    ASSERT_TRUE(m_system->RegisterCommand(u"outer_fails", &FailsAfterAnInnerRefusal));
+    ASSERT_TRUE(m_system->RegisterCommand(u"inner_ok", &NoArgs));
+    m_system->SetUsage(u"count", u"count N(0-3)");
+    const auto usages = [](const testsupport::TraceCapture& trace) {
+        std::vector<std::string> found;
+        for (const std::string& line : trace.Lines())
+            if (line.rfind("usage: ", 0) == 0 || line.find(": ") != std::string::npos) found.push_back(line);
+        return found;
+    };
+    struct Case {
+        const char16_t* line;
+        std::vector<std::string> traced;  // reasons and usages, in order
+    };
+    const Case kCases[] = {
+        {u"bad", {"usage: bad\n"}},
+        {u"count 9", {"count: the count is outside 0 to 3\n", "usage: count N(0-3)\n"}},
+        {u"outer_refuses", {"usage: bad\n", "outer_refuses: the inner line failed\n", "usage: outer_refuses\n"}},
+        {u"outer_fails", {"count: the count is outside 0 to 3\n", "usage: count N(0-3)\n", "usage: outer_fails\n"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(tpk::text::Utf16ToUtf8(c.line));
+        testsupport::TraceCapture trace;
+        g_seen = Seen{};
+        EXPECT_FALSE(m_system->ExecuteLine(c.line));
+        EXPECT_EQ(usages(trace), c.traced);
+    }
+    testsupport::TraceCapture trace;
+    EXPECT_TRUE(m_system->ExecuteLine(u"inner_ok"));
+    EXPECT_TRUE(usages(trace).empty()) << "a line that succeeds shows no usage";
+    EXPECT_FALSE(System::Refuse(u"outside a handler"));
+    EXPECT_TRUE(trace.Contains("?: outside a handler\n"));
 }
 
-TEST_F(DebugSystemTest, IntegerWordsReadWholeOrZero) {
+// A number word is read only when it is wholly a number of its kind; any
+// other word refuses the line, naming the word, with the usage, and the
+// handler does not run.
+TEST_F(DebugSystemTest, IntegerWordsReadWholeOrRefuseTheLine) {
     ASSERT_TRUE(m_system->RegisterCommand(u"screen_view", &IntInt, kArgInt, kArgInt));
     struct Case {
         const char16_t* word;
+        bool read;
         int32_t value;
     };
     const Case kCases[] = {
-        {u"abc", 0},          {u"42", 42},         {u"-5", -5},         {u"+7", 7},
-        {u"0x1F", 31},        {u"0X10", 16},       {u"010", 8},         {u"09", 0},
-        {u"12abc", 0},        {u"0x", 0},          {u"-", 0},           {u"１", 0},
-        {u"2147483647", INT32_MAX}, {u"99999999999", INT32_MAX}, {u"-99999999999", INT32_MIN},
-        {u"0xFFFFFFFF", INT32_MAX},
+        {u"42", true, 42},          {u"-5", true, -5},          {u"+7", true, 7},          {u"0x1F", true, 31},
+        {u"0X10", true, 16},        {u"010", true, 8},          {u"2147483647", true, INT32_MAX},
+        {u"-2147483648", true, INT32_MIN},
+        {u"abc", false, 0},         {u"09", false, 0},          {u"12abc", false, 0},      {u"0x", false, 0},
+        {u"-", false, 0},           {u"１", false, 0},          {u"2147483648", false, 0}, {u"99999999999", false, 0},
+        {u"-99999999999", false, 0}, {u"0xFFFFFFFF", false, 0}, {u"1.5", false, 0},
     };
     for (const auto& c : kCases) {
         std::u16string line = u"screen_view 1 " + std::u16string(c.word);
         SCOPED_TRACE(tpk::text::Utf16ToUtf8(line));
-        ASSERT_TRUE(m_system->ExecuteLine(line));
-        EXPECT_EQ(g_seen.args[0].i, 1);
-        EXPECT_EQ(g_seen.args[1].i, c.value);
+        g_seen = Seen{};
+        testsupport::TraceCapture trace;
+        ASSERT_EQ(m_system->ExecuteLine(line), c.read);
+        if (c.read) {
+            EXPECT_EQ(g_seen.args[0].i, 1);
+            EXPECT_EQ(g_seen.args[1].i, c.value);
+        } else {
+            EXPECT_EQ(g_seen.calls, 0);
+            EXPECT_TRUE(trace.Contains("screen_view: '" + tpk::text::Utf16ToUtf8(c.word) +
+                                       "' is not a whole number of 32 bits\n"));
+            EXPECT_TRUE(trace.Contains("usage: screen_view <int> <int>\n"));
+        }
     }
 }
 
-TEST_F(DebugSystemTest, FloatWordsReadWholeOrZero) {
+TEST_F(DebugSystemTest, FloatWordsReadWholeAndFiniteOrRefuseTheLine) {
     ASSERT_TRUE(m_system->RegisterCommand(u"f", &OneFloat, kArgFloat));
     struct Case {
         const char16_t* word;
+        bool read;
         float value;
     };
     const Case kCases[] = {
-        {u"1.5", 1.5f}, {u"-2", -2.0f}, {u"1e3", 1000.0f}, {u".25", 0.25f},
-        {u"1.5f", 0.0f}, {u"x", 0.0f},  {u"1e999", HUGE_VALF}, {u"-1e300", -HUGE_VALF},
+        {u"1.5", true, 1.5f},  {u"-2", true, -2.0f}, {u"1e3", true, 1000.0f}, {u".25", true, 0.25f},
+        {u"1.5f", false, 0},   {u"x", false, 0},     {u"1e999", false, 0},     {u"-1e300", false, 0},
+        {u"nan", false, 0},    {u"inf", false, 0},   {u"-inf", false, 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(tpk::text::Utf16ToUtf8(c.word));
-        ASSERT_TRUE(m_system->ExecuteLine(u"f " + std::u16string(c.word)));
-        EXPECT_EQ(g_seen.args[0].f, c.value);
+        g_seen = Seen{};
+        testsupport::TraceCapture trace;
+        ASSERT_EQ(m_system->ExecuteLine(u"f " + std::u16string(c.word)), c.read);
+        if (c.read) {
+            EXPECT_EQ(g_seen.args[0].f, c.value);
+        } else {
+            EXPECT_EQ(g_seen.calls, 0);
+            EXPECT_TRUE(trace.Contains("f: '" + tpk::text::Utf16ToUtf8(c.word) + "' is not a finite number\n"));
+            EXPECT_TRUE(trace.Contains("usage: f <float>\n"));
+        }
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(FrameworkCommandsTest, ScreenViewChecksViewAndMode) {
     };
     const Case kCases[] = {
         {u"screen_view 4 0", false}, {u"screen_view 0 3", false}, {u"screen_view -1 0", false},
-        {u"screen_view 0 -1", false}, {u"screen_view 1 abc", true},
+        {u"screen_view 0 -1", false}, {u"screen_view 1 abc", false}, {u"screen_view 1 0x2", true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)));
@@ -126,8 +126,11 @@ TEST_F(FrameworkCommandsTest, ModuleAndConsoleCommands) {
     EXPECT_TRUE(m_console->ExecuteLine(u"db_activate xgs_console 2"));
     EXPECT_EQ(console->m_active, 1);
     testsupport::TraceCapture trace;
-    EXPECT_TRUE(m_console->ExecuteLine(u"db_toggle nothing"));
-    EXPECT_TRUE(trace.Contains("System::ToggleModule( みつからない : nothing)"));
+    EXPECT_FALSE(m_console->ExecuteLine(u"db_toggle nothing"));
+    EXPECT_TRUE(trace.Contains("db_toggle: there is no debug module nothing\n"));
+    EXPECT_FALSE(m_console->ExecuteLine(u"db_activate nothing 1"));
+    EXPECT_TRUE(trace.Contains("db_activate: there is no debug module nothing\n"));
+    EXPECT_EQ(console->m_active, 1);
 
     EXPECT_TRUE(m_console->ExecuteLine(u"db_console_auto_pupup 1"));
     EXPECT_TRUE(ConsoleAutoPopup());

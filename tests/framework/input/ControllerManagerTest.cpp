@@ -375,4 +375,43 @@ TEST_F(UiInputTest, APlayersGameInputSwitchesTheSetThePlayerListensTo) {
     }
 }
 
+// Under the developer console's hold the menus read nothing, pads included,
+// through every lookup; a pad button held across the hold is no press once
+// it ends, and pressed anew it is one.
+TEST_F(UiInputTest, UnderTheConsolesHoldTheMenusSeeNothingAndWhatWasHeldIsNoPressAfter) {
+    UiInput& ui = manager->GetUiInput();
+    pads.Connect(1, true);
+    pad::State a;
+    a.buttons = pad::kA;
+    pads.Set(1, a);
+    Step();
+    ASSERT_NE(ui.anyWords[UiInput::kPressed] & xgs::kUiDecide, 0u);
+    xgs::platform::WindowThread::SetInputOwned(true);
+    Key(0x53, true);  // S: down
+    for (int i = 0; i < 20; ++i) Step();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ui.anyWords[k], 0u);
+        EXPECT_EQ(ui.playerWords[k], 0u);
+        EXPECT_EQ(ui.GetPadBindings(-1).words[k], 0u);
+        EXPECT_EQ(ui.GetPadBindings(1).words[k], 0u);
+    }
+    EXPECT_EQ(*ui.GetPressedWord(-1), 0u);
+    EXPECT_EQ(ui.MenuButtons(1), 0);
+    EXPECT_EQ(UiInput::FindBinding(ui.mergedSet, u"A")->held, 0);
+    EXPECT_EQ(UiInput::FindBinding(ui.sets[1], u"A")->held, 0);
+    EXPECT_EQ(UiInput::FindBinding(ui.sets[0], u"KeyS")->held, 0);
+    xgs::platform::WindowThread::SetInputOwned(false);
+    Step();
+    EXPECT_EQ(ui.anyWords[UiInput::kPressed], 0u) << "neither A held all along nor S is a press";
+    EXPECT_EQ(ui.anyWords[UiInput::kRepeat], 0u);
+    EXPECT_EQ(UiInput::FindBinding(ui.sets[1], u"A")->held, 1) << "the pad reads held again";
+    pads.Set(1, pad::State{});
+    Key(0x53, false);
+    Step();
+    pads.Set(1, a);
+    Step();
+    EXPECT_NE(ui.anyWords[UiInput::kPressed] & xgs::kUiDecide, 0u);
+}
+
 }  // namespace

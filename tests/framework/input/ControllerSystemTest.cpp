@@ -168,6 +168,43 @@ TEST_F(ControllerSystemTest, SuppressedKeyReadsReleasedWhileHeld) {
     EXPECT_EQ(Ch(0, kFirstKeyChannel + 19).state, 1);
 }
 
+// While someone else owns the input (the developer console) the keyboard
+// and the mouse read let go and still, pads read on; handed back, what was
+// held all along stays let go until it is pressed anew.
+TEST_F(ControllerSystemTest, KeysButtonsAndTheMouseReadStillWhileTheInputIsOwned) {
+    UsePadScheme = 0;
+    pads.Connect(0, true);
+    pal::pad::State a;
+    a.buttons = pal::pad::kA;
+    pads.Set(0, a);
+    const int32_t w = kFirstKeyChannel + 22;
+    inputrig::g_now += 1000000000ull;  // past the half second after start-up
+    Key(0x57, true);
+    Frame();
+    ASSERT_EQ(Ch(0, w).state, 1);
+    xgs::platform::WindowThread::SetInputOwned(true);
+    Key(pal::window::kVkRButton, true);
+    Wheel(2);
+    MoveMouse(300, 0);
+    Frame();
+    EXPECT_EQ(Ch(0, w).state, 0);
+    EXPECT_EQ(Ch(0, kMouseR).state, 0);
+    EXPECT_FLOAT_EQ(Ch(0, kMouseMoveZ).value, 0.0f);
+    EXPECT_FLOAT_EQ(Ch(0, kMouseMoveX).value, 0.0f);
+    EXPECT_EQ(Ch(1, kPadA).state, 1) << "the pad is not the owner's";
+    xgs::platform::WindowThread::SetInputOwned(false);
+    Frame();
+    EXPECT_EQ(Ch(0, w).state, 0) << "no press when the input comes back";
+    EXPECT_EQ(Ch(0, kMouseR).state, 0);
+    EXPECT_FLOAT_EQ(Ch(0, kMouseMoveX).value, 0.0f) << "what moved meanwhile is dropped";
+    Key(0x57, false);
+    Key(pal::window::kVkRButton, false);
+    Frame();
+    Key(0x57, true);
+    Frame();
+    EXPECT_EQ(Ch(0, w).state, 1);
+}
+
 TEST_F(ControllerSystemTest, LosingForegroundInKeyboardSchemeReleasesKeys) {
     UsePadScheme = 0;
     Key(0x41, true);

@@ -47,6 +47,7 @@ protected:
         s.keyboardFresh = false;  // as if polled: the next pump takes a snapshot
     }
     void TearDown() override {
+        xgs::platform::WindowThread::SetInputOwned(false);
         xgs::controller::System::DestroyInstance();
         xgs::platform::WindowThread::DestroyInstance();
         pal::pad::SetBackend(oldPads);

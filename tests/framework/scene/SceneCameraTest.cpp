@@ -313,6 +313,14 @@ TEST_F(SceneCameraTest, ARendererOfOneCascadeAndHalfSizeViewsGetsOneCascadeSpann
     m_renderer.scale = 1.0f;
     m_system->GetView(0).UpdateRenderTargets();
     EXPECT_EQ(m_system->GetView(0).Targets()->width, 1280);
+    // A scale changed between frames (the software path's governor) is
+    // taken by the next frame's views, before they are drawn.
+    m_renderer.scale = 0.75f;
+    m_renderer.plans.clear();
+    m_system->Step(0);
+    EXPECT_EQ(m_system->GetView(0).Targets()->width, 960);
+    EXPECT_EQ(m_system->GetView(0).Targets()->height, 540);
+    ASSERT_EQ(m_renderer.plans.size(), 1u);
 }
 
 TEST_F(SceneCameraTest, CameraMessagesAndOverlays) {

@@ -23,7 +23,17 @@ uint64_t ManualClock() { return g_now; }
 uint64_t Seconds(double s) { return static_cast<uint64_t>(s * 1e9); }
 
 std::vector<win::Event> g_hooked;
-void Hook(const win::Event& e) { g_hooked.push_back(e); }
+bool Hook(const win::Event& e) {
+    g_hooked.push_back(e);
+    return false;
+}
+// A hook that takes every key press but Space, every button and the wheel,
+// as the developer console does while open.
+bool TakingHook(const win::Event& e) {
+    g_hooked.push_back(e);
+    if (e.type == win::EventType::kKeyDown) return e.virtualKey != 0x20;
+    return e.type == win::EventType::kMouseDown || e.type == win::EventType::kMouseWheel;
+}
 
 bool WindowExists() {
     auto& s = GetWindowState();
@@ -67,6 +77,7 @@ protected:
     }
     void TearDown() override {
         WindowThread::SetHook(nullptr);
+        WindowThread::SetInputOwned(false);
         WindowThread::DestroyInstance();
         xgs::platform::SetClock(nullptr);
     }
@@ -76,6 +87,17 @@ protected:
         e.virtualKey = vk;
         e.activate = activate;
         win::InjectEvent(e);
+    }
+    // Whether the key snapshot has the key down.
+    static bool KeyDown(uint32_t vk) {
+        auto& s = GetWindowState();
+        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
+        return (s.keyboard[vk] & 0x80) != 0;
+    }
+    // A round of the window thread after the snapshot was read.
+    void Round() {
+        GetWindowState().keyboardFresh = false;
+        thread->RunOnce();
     }
     float TakeMouseX() {
         auto& s = GetWindowState();
@@ -208,6 +230,73 @@ TEST_F(ManualWindowTest, HookSeesUnhandledEventsButNotAlt) {
     EXPECT_EQ(g_hooked[0].virtualKey, 0x41u);
     EXPECT_EQ(g_hooked[1].type, win::EventType::kTextInput);
     EXPECT_EQ(g_hooked[2].type, win::EventType::kMouseWheel);
+}
+
+TEST_F(ManualWindowTest, APressTheHookTakesReadsReleasedUntilTheKeyIsLetGo) {
+    auto& s = GetWindowState();
+    WindowThread::SetHook(&TakingHook);
+    Inject(win::EventType::kKeyDown, 0x41);
+    Inject(win::EventType::kKeyDown, 0x20);
+    Inject(win::EventType::kMouseDown, win::kVkLButton);
+    win::Event wheel;
+    wheel.type = win::EventType::kMouseWheel;
+    wheel.wheel = 240;
+    win::InjectEvent(wheel);
+    Round();
+    EXPECT_FALSE(KeyDown(0x41)) << "taken";
+    EXPECT_FALSE(KeyDown(win::kVkLButton)) << "taken";
+    EXPECT_TRUE(KeyDown(0x20)) << "not taken";
+    EXPECT_EQ(s.wheel, 0) << "a taken wheel turn is not counted";
+    // With the hook gone the key held all along is still the hook's; a
+    // repeat of it is no new press; let go and pressed again, it is the
+    // game's.
+    WindowThread::SetHook(nullptr);
+    win::Event repeat;
+    repeat.type = win::EventType::kKeyDown;
+    repeat.virtualKey = 0x41;
+    repeat.repeat = true;
+    win::InjectEvent(repeat);
+    Round();
+    EXPECT_FALSE(KeyDown(0x41));
+    Inject(win::EventType::kKeyUp, 0x41);
+    Round();
+    EXPECT_FALSE(KeyDown(0x41));
+    Inject(win::EventType::kKeyDown, 0x41);
+    Round();
+    EXPECT_TRUE(KeyDown(0x41));
+    Inject(win::EventType::kMouseUp, win::kVkLButton);
+    Inject(win::EventType::kMouseDown, win::kVkLButton);
+    Round();
+    EXPECT_TRUE(KeyDown(win::kVkLButton)) << "a press after a release within one round shows";
+    Inject(win::EventType::kKeyUp, 0x41);
+    Inject(win::EventType::kKeyUp, 0x20);
+    Inject(win::EventType::kMouseUp, win::kVkLButton);
+    Round();
+}
+
+TEST_F(ManualWindowTest, KeysHeldWhileTheInputIsOwnedStayReleasedUntilLetGo) {
+    Inject(win::EventType::kKeyDown, 0x57);  // W, held before the owner takes over
+    Round();
+    ASSERT_TRUE(KeyDown(0x57));
+    WindowThread::SetInputOwned(true);
+    EXPECT_TRUE(WindowThread::IsInputOwned());
+    Inject(win::EventType::kKeyDown, 0x53);  // S, pressed while owned, nobody taking it
+    Round();
+    EXPECT_FALSE(KeyDown(0x57));
+    EXPECT_FALSE(KeyDown(0x53));
+    WindowThread::SetInputOwned(false);
+    Round();
+    EXPECT_FALSE(KeyDown(0x57)) << "held across the owner: no press when it hands back";
+    EXPECT_FALSE(KeyDown(0x53));
+    Inject(win::EventType::kKeyUp, 0x57);
+    Round();
+    EXPECT_FALSE(KeyDown(0x53)) << "still held since it was pressed under the owner";
+    Inject(win::EventType::kKeyDown, 0x57);
+    Round();
+    EXPECT_TRUE(KeyDown(0x57)) << "pressed anew";
+    Inject(win::EventType::kKeyUp, 0x57);
+    Inject(win::EventType::kKeyUp, 0x53);
+    Round();
 }
 
 TEST_F(ManualWindowTest, WheelCountsWholeNotches) {

@@ -513,7 +513,8 @@ TEST_F(TalkConsoleTest, TheTalkCommandsReachTheManager) {
     EXPECT_EQ(m_talk->Channel(0)->groups.front().front()->speakerId, nearer);
     EXPECT_TRUE(db::TalkIndex(Args({2, 0})));
     ASSERT_FALSE(m_talk->Channel(0)->groups.empty()) << "the test resets the talk first";
-    EXPECT_TRUE(db::TalkIndex(Args({9, 0}))) << "no human of the set: nothing, still true";
+    EXPECT_FALSE(db::TalkIndex(Args({9, 0}))) << "no human of the set: refused, nothing said";
+    EXPECT_TRUE(trace.Contains(": no human has the talk set 9"));
 
     Step(2);
     const int32_t id = m_talk->Channel(0)->groups.front().front()->sound->playbackId;

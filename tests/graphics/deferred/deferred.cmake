@@ -9,4 +9,5 @@ vexara_add_test(test_graphics_deferred PREFIX graphics TSAN
     ${CMAKE_CURRENT_LIST_DIR}/DeferredSceneGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RendererGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RendererJoinTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewScaleGovernorTest.cpp
   LIBS graphics datakit)

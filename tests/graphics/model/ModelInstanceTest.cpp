@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "tests/graphics/model/ModelTestSupport.h"
 
@@ -199,6 +200,50 @@ TEST_F(ModelInstanceTest, OneNodeBoundsAreThoseOfAnInstancePlacedThere) {
     EXPECT_FALSE(tpm::ModelGpuData::BoundsOfOneNode(twoNodes.Get(), tpk::mt::kIdentityMatrix, bounds));
     EXPECT_FALSE(tpm::ModelGpuData::BoundsOfOneNode(nullptr, tpk::mt::kIdentityMatrix, bounds));
     ExpectMatrix(bounds, Translation(9, 9, 9));
+}
+
+TEST_F(ModelInstanceTest, BoundsFollowTheRootWhicheverWriterMovedIt) {
+    // A vehicle's or a remote copy's owner writes node 0's world matrix and
+    // recomputes from there: the next bounds update must see the move, also
+    // after the bounds were brought up to date at the old place.
+    datakit::MdbSpec oneNode = modeltest::OneMeshModel();
+    oneNode.nodes[0].halfExtents[0] = oneNode.nodes[0].halfExtents[1] = oneNode.nodes[0].halfExtents[2] = 1.0f;
+    datakit::MdbSpec twoNodes = oneNode;
+    twoNodes.meshes.push_back(twoNodes.meshes[0]);
+    twoNodes.nodes.resize(2);
+    twoNodes.nodes[1].parent = 0;
+    for (auto& n : twoNodes.nodes) n.boxFlag = 1;
+    datakit::LinkMdbNodes(twoNodes.nodes);
+    using Writer = void (*)(tpm::ModelGpuData&, const Matrix&);
+    struct Case {
+        const char* name;
+        Writer write;
+    };
+    const Case kWriters[] = {
+        {"SetWorldMatrix", [](tpm::ModelGpuData& d, const Matrix& w) { d.SetWorldMatrix(w); }},
+        {"root written, then UpdateWorldMatrices(0)",
+         [](tpm::ModelGpuData& d, const Matrix& w) {
+             d.nodes[0].world = w;
+             d.UpdateWorldMatrices(0);
+         }},
+    };
+    for (const datakit::MdbSpec* spec : {&oneNode, &twoNodes}) {
+        auto model = Load(datakit::WriteMdb(*spec));
+        ASSERT_TRUE(model);
+        for (const Case& c : kWriters) {
+            SCOPED_TRACE(std::string(c.name) + (spec == &oneNode ? ", one node" : ", two nodes"));
+            tpm::ModelGpuData data;
+            data.InitializeNodes(model.Get());
+            data.UpdateBounds();
+            EXPECT_NEAR(data.box.m[3][0], 0.0f, 1e-4f);
+            for (const float x : {37.0f, -120.0f}) {
+                c.write(data, Translation(x, 2, 0));
+                data.UpdateBounds();
+                EXPECT_NEAR(data.box.m[3][0], x, 1e-4f);
+                EXPECT_NEAR(data.box.m[3][1], 2.0f, 1e-4f);
+            }
+        }
+    }
 }
 
 TEST_F(ModelInstanceTest, ListsSortByDrawOrderThenMaterialAndSharingSharesNativeMaterials) {

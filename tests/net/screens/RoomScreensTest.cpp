@@ -140,6 +140,17 @@ TEST_F(RoomScreensTest, TheSwitchDialogSizesItselfToItsTextsAndAnswersOnce) {
     }
 }
 
+// A player who never set a name gets a room named after the store's name
+// of the player, not "'s room".
+TEST_F(RoomScreensTest, WithoutAPlayerNameTheDefaultRoomNameTakesTheStoresName) {
+    SignIn();
+    game.playerName.clear();
+    CreateRoom* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(std::u16string(screen->Setup().settings.name), u"Tester's room");
+    EXPECT_EQ(FieldText(*screen, CreateRoom::kRowName), u"Tester's room");
+}
+
 TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     SignIn();
     game.playerName = u"AVeryLongPlayerName1";  // 20

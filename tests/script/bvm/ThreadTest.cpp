@@ -278,6 +278,41 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
                         "DUP\nPUSHI 1\nNE ii\nADD ii\nDUP\nPUSHI -4\nGE ii\nADD ii\nDUP\nPUSHI 2\nGT ii\nADD ii\n"
                         "LOAD 0\nADD ii\nDUP\nADD ii\nSETV 0\n"
                         "LOAD 0\nDEC i\nLOADL 3\nINC i\nADD ii\nDUP\nMUL ii\nSETV 3\nPOP\nJMP loop\n";
+    // Longer runs the machine may run as one: compares deciding branches
+    // (on the stack, against an immediate, of a variable against one),
+    // `++x` and `--x` of globals and locals, with and without a branch on
+    // the new value (and one stored to another variable), the frame set up for a call, a load after a return, a
+    // store before one and the bitwise immediates; each branch both taken
+    // and not over the passes.
+    const char* runs = ".globals 6\n.locals 16\n.function Main\nPUSHI 7\nSTOREL 0\nPUSHI -2\nSTOREL 1\n"
+                       "PUSHI 3\nSETV 5\nloop:\n"
+                       "LOAD 1\nINC i\nDUP\nSETV 1\nPUSHI 3\nAND\nPUSHI 2\nLT ii\nJZ big\n"
+                       "LOAD 2\nPUSHI 5\nOR\nPUSHI 9\nXOR\nSETV 2\nJMP joined\n"
+                       "big:\nLOAD 3\nLOAD 1\nGE ii\nJNZ joined\nLOAD 3\nPUSHI 11\nADD ii\nSETV 3\n"
+                       "joined:\nLOADL 0\nDEC i\nDUP\nSTOREL 0\nPOP\nLOAD 2\nDEC i\nDUP\nSETV 3\nPOP\n"
+                       "LOAD 4\nPUSHI 100\nGT ii\nJNZ skipcall\n"
+                       "LOAD 1\nFRAMESUB 1\nSTOREL 0\nCALL.2 sub\nFRAMEADD 1\nLOAD 4\nLOAD 0\nADD ii\nSETV 4\n"
+                       "skipcall:\nLOADL 0\nPUSHI 0\nLE ii\nJZ notyet\nPUSHI 7\nSTOREL 0\n"
+                       "notyet:\nLOAD 5\nDEC i\nDUP\nSETV 5\nJNZ loop\nPUSHI 3\nSETV 5\n"
+                       "LOADL 1\nINC i\nDUP\nSTOREL 1\nJZ reset\nJMP loop\n"
+                       "reset:\nPUSHI -2\nSTOREL 1\nJMP loop\n"
+                       "sub:\nFRAMEADD 0\nLOADL 0\nPUSHI 3\nMUL ii\nSETV 0\nLOAD 0\nSETV 0\nRET\n";
+    // More runs: a variable and an immediate into a value, a local moved
+    // to a global (and returned), squares added and taken, results stored
+    // on the way out, and calls with a local stepped or moved as argument.
+    const char* moreRuns = ".globals 6\n.locals 32\n.function Main\nPUSHI 5\nSTOREL 0\nloop:\n"
+                           "LOAD 0\nPUSHI 3\nADD ii\nLOAD 1\nPUSHI 2\nSUB ii\nLOAD 2\nPUSHI 3\nMUL ii\n"
+                           "LOADL 0\nPUSHI 4\nADD ii\nLOADL 0\nPUSHI 1\nSUB ii\nLOADL 0\nPUSHI 5\nMUL ii\n"
+                           "ADD ii\nADD ii\nADD ii\nADD ii\nADD ii\nSETV 0\n"
+                           "LOAD 3\nLOAD 0\nDUP\nMUL ii\nADD ii\nSETV 3\nLOAD 4\nLOAD 1\nDUP\nMUL ii\nSUB ii\nSETV 4\n"
+                           "LOADL 0\nINC i\nFRAMESUB 1\nSTOREL 0\nCALL.2 twice\nFRAMEADD 1\n"
+                           "LOADL 0\nPUSHI 2\nSUB ii\nFRAMESUB 1\nSTOREL 0\nCALL.2 twice\nFRAMEADD 1\n"
+                           "LOADL 0\nPUSHI 7\nADD ii\nFRAMESUB 1\nSTOREL 0\nCALL.2 keep\nFRAMEADD 1\n"
+                           "LOADL 0\nDEC i\nFRAMESUB 1\nSTOREL 0\nCALL.2 sum\nFRAMEADD 1\n"
+                           "LOADL 0\nSETV 5\nJMP loop\n"
+                           "twice:\nLOADL 0\nLOADL 0\nADD ii\nLOAD 1\nADD ii\nSETV 1\nRET\n"
+                           "keep:\nLOADL 0\nSETV 2\nRET\n"
+                           "sum:\nLOAD 1\nLOADL 0\nSUB ii\nSETV 1\nRET\n";
     // A jump into the middle of an instruction (the operand bytes of PUSHI.3
     // 0 read as three NOPs).
     const char* misaligned = ".globals 1\n.function Main\nPUSHI.3 0\nNOP\nLOAD 0\nINC i\nSETV 0\nJMP.1 -8\n";
@@ -301,6 +336,12 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
         {"recursion, cap inside a frame", recursion, 17, true},
         {"pairs, one pass", pairs, 81, true},
         {"pairs, cap far past the image", pairs, 20011, true},
+        {"runs, one pass", runs, 60, true},
+        {"runs, cap far past the image", runs, 30007, true},
+        {"runs, cap far past the image on a fused branch", runs, 30033, true},
+        {"more runs, one pass", moreRuns, 90, true},
+        {"more runs, cap far past the image", moreRuns, 30011, true},
+        {"more runs, cap far past the image in a call", moreRuns, 30052, true},
         {"misaligned entry, cap far past the image", misaligned, 20003, true},
     };
     for (const Case& c : kCases) {
@@ -322,6 +363,17 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
         for (uint32_t g = 0; g < run.process.GetGlobalCount(); ++g)
             EXPECT_EQ(run.process.GetGlobalInt(g), stepped.process.GetGlobalInt(g)) << "global " << g;
         EXPECT_EQ(runner->GetFrameIndex(), stepper->GetFrameIndex());
+        // The slots just above the top too: what was pushed and popped there
+        // reads as single steps left it (return addresses as offsets into
+        // each program's own image).
+        const auto relative = [](Program& p, Slot slot) {
+            const auto image = reinterpret_cast<uintptr_t>(p.Bytes());
+            return slot >= image && slot <= image + p.assembly.image.size() ? slot - image : slot;
+        };
+        const int32_t slots = static_cast<int32_t>(run.process.GetStackSlots());
+        for (int32_t i = 0; i < std::min(slots, runner->GetStackDepth() + 4); ++i)
+            EXPECT_EQ(relative(run, runner->GetStackSlot(i)), relative(stepped, stepper->GetStackSlot(i)))
+                << "stack slot " << i;
     }
 }
 
@@ -346,6 +398,24 @@ TEST(ThreadTest, DamagedCodeFaultsInARunWhereSingleStepsDo) {
         {"stack overflow in a loop", ".function Main\nloop:\nPUSHI 1\nJMP loop\n", "stack overflow"},
         {"underflow", ".function Main\nPUSHI 1\nADD ii\nEND\n", "stack underflow"},
         {"return to no code", ".function Main\nPUSHI 77\nRET\n", "RET to an address outside"},
+        {"stack overflow before a compare and branch",
+         ".globals 1\n.function Main\nloop:\nPUSHI 1\nLOAD 0\nPUSHI 1\nLT ii\nJZ loop\nJMP loop\n", "stack overflow"},
+        {"underflow in a compare and branch", ".function Main\nPUSHI 1\nLT ii\nJZ out\nout:\nEND\n",
+         "stack underflow"},
+        {"step of no variable", ".globals 1\n.function Main\nloop:\nLOAD 70000\nDEC i\nDUP\nSETV 70000\nJNZ loop\nEND\n",
+         "names no global"},
+        {"frame for a call of no local", ".globals 1\n.locals 2\n.function Main\nPUSHI 1\nFRAMESUB 9\nSTOREL 0\n"
+         "CALL.2 f\nEND\nf:\nRET\n", "names no global"},
+        {"return to no code after a store", ".globals 1\n.function Main\nPUSHI 77\nPUSHI 1\nSETV 0\nRET\n",
+         "RET to an address outside"},
+        {"return to no code after a sum", ".globals 1\n.function Main\nPUSHI 77\nPUSHI 1\nPUSHI 2\nADD ii\nSETV 0\nRET\n",
+         "RET to an address outside"},
+        {"return to no code after a move", ".globals 1\n.locals 2\n.function Main\nPUSHI 77\nLOADL 0\nSETV 0\nRET\n",
+         "RET to an address outside"},
+        {"call with an argument in no local", ".globals 1\n.locals 2\n.function Main\nLOADL 0\nDEC i\nFRAMESUB 9\n"
+         "STOREL 0\nCALL.2 f\nEND\nf:\nRET\n", "names no global"},
+        {"square of no variable", ".globals 1\n.function Main\nLOAD 0\nLOAD 900\nDUP\nMUL ii\nADD ii\nSETV 0\nEND\n",
+         "names no global"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

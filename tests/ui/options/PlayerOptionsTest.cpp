@@ -194,6 +194,31 @@ TEST_F(PlayerOptionsTest, PercentRowsStepAndShowTheirNumberAndArrows) {
     EXPECT_EQ(panel->GetRow(1).value, kArrowLeft | kArrowRight);
 }
 
+// The rows' texts are made again only when what they show changed, and
+// then by the next frame: a value set in the game data from elsewhere, a
+// text table that came (a language's, an add-on's) or went.
+TEST_F(PlayerOptionsTest, TextsFollowTheirValuesTablesAndSchemeByTheNextFrame) {
+    UiHQ_Option* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetRow(1).second, u"50");
+    Data().Volumes().bgm = 0.25f;
+    Frames(1);
+    EXPECT_EQ(panel->GetRow(1).second, u"25");
+    EXPECT_EQ(panel->GetRow(1).value, kArrowLeft | kArrowRight);
+
+    datakit::TpoWriter writer;
+    writer.Add(u"Option_BGM", datakit::TpoNode::String(u"Soundtrack"));
+    std::vector<uint8_t> table = writer.Write(datakit::Endian::Big);
+    tpk::res::ResourceManager& resources = *tpk::res::ResourceManager::GetInstance();
+    const tpk::fs::PathKey name(u"app:/etc/OptionsOverride.txt_tpo");
+    ASSERT_TRUE(resources.RegisterTextTable(name, table.data(), table.size()));
+    Frames(1);
+    EXPECT_EQ(panel->GetRow(1).first, u"Soundtrack");
+    ASSERT_TRUE(resources.UnregisterTextTable(name));
+    Frames(1);
+    EXPECT_EQ(panel->GetRow(1).first, u"Music");
+}
+
 TEST_F(PlayerOptionsTest, SwitchesDirectionsAndTheSizeStepByTheirRules) {
     UiHQ_Option* panel = Open();
     ASSERT_NE(panel, nullptr);

@@ -118,17 +118,18 @@ void TextInputManager::SendToWindow(uint32_t message) {
         tpk::DebugPrint("TextInputManager::SendToWindow : no answer to message 0x%X\n", message);
 }
 
-void TextInputManager::WindowProcHook(const pal::window::Event& event) {
+bool TextInputManager::WindowProcHook(const pal::window::Event& event) {
     TextInputManager* manager = g_hooked;
-    if (!manager) return;
+    if (!manager) return false;
     if (event.type == pal::window::EventType::kUser &&
         (event.message == kStartMessage || event.message == kReleaseMessage)) {
         manager->HandleMessage(event.message);
         manager->m_answer.Set();
-        return;
+        return true;
     }
+    if (manager->m_previousHook && manager->m_previousHook(event)) return true;
     manager->ForwardMessage(event);
-    if (manager->m_previousHook) manager->m_previousHook(event);
+    return false;
 }
 
 void TextInputManager::HandleMessage(uint32_t message) {

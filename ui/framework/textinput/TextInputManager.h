@@ -3,9 +3,11 @@
 // window's committed text, its input method's compositions and its keys.
 // It exists while at least one field uses it (the first field's Setup makes
 // and starts it, the last one's Release stops and deletes it). Started, it
-// is the window thread's hook: it hands every window event to the
-// registered fields in registration order and then to the hook that was
-// there before it (the developer console's), and it answers two messages
+// is the window thread's hook: it hands every window event first to the
+// hook that was there before it (the developer console's), and what that
+// hook does not take to the registered fields in registration order (so
+// that a field hears no typing while the console owns the keyboard); it
+// takes nothing itself but its own messages. It answers two messages
 // of its own on the window thread: kStartMessage sets the input-method flag
 // and starts the window's text input, kReleaseMessage clears both.
 //
@@ -93,7 +95,7 @@ public:
     uint8_t GetVerticalCandidates() const { return m_verticalCandidates; }
 
 private:
-    static void WindowProcHook(const pal::window::Event& event);
+    static bool WindowProcHook(const pal::window::Event& event);
     // Window thread, hook lock held.
     void HandleMessage(uint32_t message);
     void ForwardMessage(const pal::window::Event& event);
@@ -104,6 +106,6 @@ private:
     uint8_t m_verticalCandidates = 1;
     pal::os::Event m_ready{true, false};
     pal::os::Event m_answer{false, false};
-    using Hook = void (*)(const pal::window::Event& event);
+    using Hook = bool (*)(const pal::window::Event& event);
     Hook m_previousHook = nullptr;  // hook lock
 };

@@ -1,8 +1,10 @@
 #include "ui/options/player/UiHQ_OptionPanel.h"
 
+#include <bit>
 #include <cmath>
 
 #include "animation_physics/animation/AnimationModel.h"
+#include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/input/ControllerManager.h"
@@ -164,6 +166,27 @@ void UiHQ_OptionPanel::BuildRows() {
     RefreshTexts();
 }
 
+bool UiHQ_OptionPanel::TextSourcesChanged() {
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    const uint64_t generation = resources ? resources->TextGeneration() : 0;
+    const char16_t* help = OptionControlHelpKey();
+    bool changed = !m_textsRead || generation != m_textGeneration || help != m_helpKey;
+    for (int32_t row = 0; row < kRows; ++row) {
+        const OptionRowSpec& spec = m_layout.rows[row];
+        uint32_t value = 0;
+        if (spec.kind == OptionKind::kPercent)
+            value = std::bit_cast<uint32_t>(ReadOptionPercent(spec.field, m_param.player));
+        else if (spec.kind != OptionKind::kCommand)
+            value = static_cast<uint32_t>(ReadOptionChoice(spec.field, m_param.player));
+        changed = changed || value != m_rowValues[row];
+        m_rowValues[row] = value;
+    }
+    m_textsRead = true;
+    m_textGeneration = generation;
+    m_helpKey = help;
+    return changed;
+}
+
 void UiHQ_OptionPanel::RefreshTexts() {
     for (int32_t row = 0; row < kRows; ++row) {
         const OptionRowSpec& spec = m_layout.rows[row];
@@ -200,7 +223,7 @@ void UiHQ_OptionPanel::Update(const UpdateParam& param) {
             RequestClose();
         }
     }
-    RefreshTexts();
+    if (TextSourcesChanged()) RefreshTexts();
     m_cursor.Follow();
     m_models.Update(param.elapsed);
 }

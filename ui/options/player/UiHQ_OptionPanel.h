@@ -19,8 +19,8 @@
 // the panel with its menu bars. A decide that ran a command drops a cancel
 // of the same update, so no answer is ever owed to a closed panel. Every
 // change goes into the game data at once; labels and values are read
-// again every update, so a value the other player's panel changed shows at
-// once. The panel's destruction re-applies both players' bindings to the
+// again in every update whose values or text tables changed, so a value the
+// other player's panel changed shows at once. The panel's destruction re-applies both players' bindings to the
 // controllers.
 //
 // Threads: main thread (construction, Update, the callbacks); Draw on the
@@ -103,6 +103,9 @@ protected:
 private:
     void BuildRows();
     void RefreshTexts();
+    // What the texts are made of now: the text tables, the help line's key
+    // and every row's value; RefreshTexts runs when it changed.
+    bool TextSourcesChanged();
     void Step(bool right);
     // True when it ran a command.
     bool Decide();
@@ -124,6 +127,10 @@ private:
     uint8_t m_visible[kRows] = {};
     int32_t m_currentRow = 0;
     int32_t m_pressedSide = kNoSide;
+    uint64_t m_textGeneration = 0;
+    const char16_t* m_helpKey = nullptr;
+    uint32_t m_rowValues[kRows] = {};
+    bool m_textsRead = false;
 
     OptionRowModels m_models;
 };

@@ -97,7 +97,6 @@ TEST_F(SampleAntTest, ARoundAtTheDrawnBodysCentreHitsTheAntNearAndFar) {
 
         // The aim point lies inside the drawn body's bounds, above the floor.
         const Vector centre = BodyCentre(ant);
-        ant->Model().Nodes().boundsDirty = true;
         ant->Model().Nodes().UpdateBounds();
         const tpk::mt::Matrix& drawn = ant->Model().Nodes().box;
         EXPECT_GT(centre.y, 0.4f) << "the body stands on its legs, not in the floor";
@@ -138,7 +137,6 @@ TEST_F(SampleAntTest, ARoundAtTheSampleHillsDrawnMoundHitsIt) {
         const float full = hill->durability;
         ASSERT_GT(full, 0.0f);
         // The mound's middle, inside its drawn bounds.
-        hill->Model().Nodes().boundsDirty = true;
         hill->Model().Nodes().UpdateBounds();
         const tpk::mt::Matrix& drawn = hill->Model().Nodes().box;
         const Vector centre{drawn.m[3][0], drawn.m[3][1], drawn.m[3][2], 1.0f};

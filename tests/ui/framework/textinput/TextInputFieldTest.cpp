@@ -326,6 +326,7 @@ TEST_F(TextInputTest, TwoFieldsShareOneManagerWhichTheLastReleaseDeletesAndARele
     s_console.clear();
     const auto console = [](const win::Event& e) {
         if (e.type == win::EventType::kTextInput) s_console.push_back(e.type);
+        return false;
     };
     WindowThread::SetHook(console);
     EXPECT_FALSE(TextInputManager::IsInputMethodOn());
@@ -364,6 +365,31 @@ TEST_F(TextInputTest, TwoFieldsShareOneManagerWhichTheLastReleaseDeletesAndARele
     Pump();
     EXPECT_EQ(second.GetState().text, u"ab");
     EXPECT_EQ(s_console.size(), 3u) << "the console's hook is back";
+}
+
+TEST_F(TextInputTest, WhatTheHookBeforeTakesNeverReachesTheField) {
+    // The developer console, open: it takes typed text and key presses.
+    static bool s_open = true;
+    s_open = true;
+    WindowThread::SetHook([](const win::Event& e) {
+        return s_open && (e.type == win::EventType::kTextInput || e.type == win::EventType::kKeyDown);
+    });
+    Start(u"", 16);
+    Type("ab");
+    Pump();
+    EXPECT_EQ(Text(), u"");
+    s_open = false;
+    Type("ab");
+    Pump();
+    s_open = true;
+    Type("x");
+    Key(kBack);
+    Pump();
+    EXPECT_EQ(Text(), u"ab") << "neither the text nor BackSpace reached the field";
+    s_open = false;
+    Key(kBack);
+    Pump();
+    EXPECT_EQ(Text(), u"a") << "closed, it takes nothing";
 }
 
 TEST(TextInputManagerTest, CandidatesArePagedByNine) {

@@ -1,0 +1,62 @@
+// Two players reach each other's room from the title with the keyboard
+// alone and play the first mission together to its clear
+// (online_title_host.bat, online_title_join.bat: each program's key script
+// presses its keys on the screens the game flow opens, as a person does):
+// the host chooses Online on the mode select and in the online modes'
+// select, creates a room under its default name (the nickname its save slot
+// took, "Soldier's room") and waits for the guest; the guest's lobby lists
+// that room with one member of four, it enters the list and joins; both
+// vote, the mission runs (the console kills its enemies), both see the
+// clear jingle and the result screen, close it and are back in their room,
+// whose screen opens again with both members. Both programs headless.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/framework/app/TwoPrograms.h"
+#include "tests/support/SampleDataCache.h"
+
+using namespace programtest;
+
+class OnlineTitleProgramTest : public TwoProgramTest {};
+
+TEST_F(OnlineTitleProgramTest, FromTheTitleBothPlayersMeetInARoomClearTheMissionSeeTheResultAndAreBackInTheRoom) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "online_title_host.bat", "");
+    std::string hosted;
+    // The guest's lobby looks for rooms when it opens: once the host's is made.
+    for (const char* step : {"MainScript: mode select 2", "MainScript: online mode select 2", "MainScript: lobby 0",
+                             "MainScript: create room 0", "MainScript: in the room"}) {
+        ASSERT_TRUE(WaitForText(m_logs[0], step, host, &hosted)) << step << "\n" << LogTail(hosted);
+    }
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+    const pid_t guest = Start(2, "online_title_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    for (const char* step : {"MainScript: mode select 2", "MainScript: online mode select 2",
+                             "key_script : room \"Soldier's room\" 1/4", "MainScript: in the room"}) {
+        ASSERT_TRUE(WaitForText(m_logs[1], step, guest, &joined)) << step << "\n" << LogTail(joined);
+    }
+    // The rest on both, each step in its order.
+    // The clear jingle's screen loads its file as it opens, before the
+    // members agree the result.
+    const char* const kPlay[] = {"key_script : 2 members in the room", "MainScript: room 0",
+                                 "(new : APP:\\MENU\\MISSIONCLEAR.TPO)", "MainScript: online result 1",
+                                 "key_script : result open",
+                                 "MainScript: online result shown", "MainScript: back in the room",
+                                 "key_script : done"};
+    for (size_t i = 0; i < 2; ++i) {
+        std::string text;
+        size_t at = 0;
+        for (const char* step : kPlay) {
+            ASSERT_TRUE(WaitForText(m_logs[i], step, m_programs[i], &text)) << step << "\n" << LogTail(text);
+            const size_t found = text.find(step, at);
+            EXPECT_NE(found, std::string::npos) << step << " out of order\n" << LogTail(text);
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_EQ(text.find("ran out after"), std::string::npos) << LogTail(text);
+        EXPECT_EQ(text.find("MainScript: lobby", text.find("MainScript: online result 1")), std::string::npos)
+            << "back in the lobby instead of the room\n" << LogTail(text);
+    }
+    EndAll();
+}

@@ -7,24 +7,15 @@
 // (bit 4) and a sync record instead of an event (bit 5); a second byte that
 // is not 0 is put first as the event kind, so most inputs reach the kinds'
 // handlers. The web reads only events (its capture: a key and a place).
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "animation_physics/physics/CollisionFilter.h"
-#include "animation_physics/physics/HktReader.h"
-#include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/SerialStream.h"
-#include "base/fs/FileBufferCache.h"
-#include "base/resource/ResourceKinds.h"
-#include "base/resource/ResourceManager.h"
-#include "framework/scene/System.h"
-#include "fuzz/ModelFuzzScene.h"
+#include "fuzz/SampleObjectScene.h"
 #include "fuzz/SeedFiles.h"
-#include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/insects/DragonBig.h"
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -32,13 +23,6 @@
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/enemies/insects/Nephila.h"
 #include "game/enemies/insects/SpiderNet.h"
-#include "game/objects/AttackTargetManager.h"
-#include "game/objects/GameDataLink.h"
-#include "game/objects/GameNetworkLink.h"
-#include "game/objects/SceneObjectFactories.h"
-#include "game/objects/TeamManager.h"
-#include "graphics/model/ModelLibrary.h"
-#include "graphics/model/ResourceArchive.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/DragonSmallData.h"
 #include "tools/sampledata/GiantAntData.h"
@@ -48,19 +32,6 @@
 
 namespace {
 
-class OnlineData : public GameDataLink {
-public:
-    bool IsOnlineMode() const override { return true; }
-};
-
-// Key 1 names the object made last, so that keys inside events resolve.
-class KeyLink : public GameNetworkLink {
-public:
-    int32_t GetObjectKey(const GameObjectBase* object) const override { return object == last ? 1 : -1; }
-    GameObjectBase* FindObjectByKey(int32_t key) const override { return key == 1 ? last : nullptr; }
-    GameObjectBase* last = nullptr;
-};
-
 // The kinds by the mode byte's low three bits (modulo 7).
 const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo",  u"app:/object/GiantSpider.tpo",
                                   u"app:/object/GiantBee.tpo",   u"app:/object/Nephila.tpo",
@@ -68,92 +39,6 @@ const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo",  u"app:/object/Gi
                                   u"app:/object/DragonSmall.tpo"};
 constexpr uint8_t kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5, kSmallDragon = 6;
 constexpr int kKinds = 7;
-
-struct Scene {
-    xgs::game::PhysicsWorld holder;
-    tpk::fs::FileBufferCacheBase cache;
-    xgs::game::System* system = nullptr;
-    OnlineData data;
-    KeyLink link;
-    std::vector<xgs::game::SceneObjectHandle> keepers;
-};
-
-Scene* s_scene = nullptr;
-
-bool SetUpScene() {
-    for (const auto& entries : {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries(),
-                                sampledata::GiantBeeEntries(), sampledata::NephilaEntries(),
-                                sampledata::DragonBigEntries(), sampledata::DragonSmallEntries()})
-        for (const datakit::CpkFileSpec& file : entries) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            modelfuzz::WriteFile(path, file.data);
-        }
-    HktReader::StartUp();
-    tpk::res::ResourceManager* manager = tpk::res::ResourceManager::CreateInstance();
-    tpk::res::RegisterResourceLoaders(*manager);
-    tpm::res::InstallArchiveHolder();
-    manager->RequestLoad(u"app:/object/GiantAnt.rab", 4, 0);
-    manager->RequestLoad(u"app:/object/GiantSpider.rab", 4, 0);
-    manager->RequestLoad(u"app:/object/GiantBee.rab", 4, 0);
-    manager->RequestLoad(u"app:/object/Nephila.rab", 4, 0);
-    manager->RequestLoad(u"app:/object/DragonBig.rab", 4, 0);
-    manager->RequestLoad(u"app:/object/DragonSmall.rab", 4, 0);
-    manager->Flush();
-    s_scene = new Scene;
-    xgs::game::PhysicsWorld::SetScene(&s_scene->holder);
-    if (!s_scene->holder.Create(nullptr)) return false;
-    CollisionFilter::CreateInstance();
-    s_scene->system = xgs::game::System::CreateInstance();
-    TeamManager::CreateInstance();
-    AttackTargetManager::CreateInstance();
-    BulletMtSystem::CreateInstance(0);
-    s_scene->system->SetFileCache(&s_scene->cache);
-    s_scene->system->SetPhysicsWorld(&s_scene->holder);
-    RegisterSceneObjectFactories(*s_scene->system);
-    SetGameDataLink(&s_scene->data);
-    SetGameNetworkLink(&s_scene->link);
-    s_scene->system->BeginScene();
-    // One still object of every kind for the whole run: what each kind's
-    // creation builds from its files (controllers, clips, collision bodies)
-    // is kept by them, so that an input pays for its own object and not for
-    // reading and preparing the same files again.
-    for (const char16_t* file : kFiles) {
-        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
-        world.m[3][1] = -1000.0f;
-        GameObjectBase::InitParam param;
-        xgs::game::SceneObject* keeper = s_scene->system->CreateSceneObjectFromParameters(&world, file, param);
-        // A web spun where nothing holds it removes itself at once.
-        if (!keeper) continue;
-        keeper->DisableUpdates(0xFF);
-        s_scene->keepers.push_back(keeper->LockSelf());
-    }
-    return true;
-}
-
-void ReleaseScene() {
-    if (!s_scene) return;
-    for (const xgs::game::SceneObjectHandle& keeper : s_scene->keepers) keeper->Remove();
-    s_scene->keepers.clear();
-    s_scene->system->EndScene();
-    s_scene->system->SetPhysicsWorld(nullptr);
-    SetGameNetworkLink(nullptr);
-    SetGameDataLink(nullptr);
-    BulletMtSystem::DestroyInstance();
-    AttackTargetManager::DestroyInstance();
-    TeamManager::DestroyInstance();
-    xgs::game::System::DestroyInstance();
-    CollisionFilter::DestroyInstance();
-    s_scene->holder.EmptyWorld();
-    s_scene->holder.Destroy();
-    xgs::game::PhysicsWorld::SetScene(nullptr);
-    tpk::res::ResourceManager::GetInstance()->FreeGroup(4);
-    tpm::res::UninstallArchiveHolder();
-    tpk::res::ResourceManager::DestroyInstance();
-    HktReader::ShutDown();
-    delete s_scene;
-    s_scene = nullptr;
-}
 
 constexpr uint8_t kCopy = 8, kDead = 16, kRecord = 32;  // or-ed onto a kind
 
@@ -181,7 +66,13 @@ void WriteSeedImpulses(tpk::SerialStream& s, float push) {
 // and wander notes, and a small dragon's full record, AI-action, wander,
 // down and capture notes.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!modelfuzz::SetUp("fuzz_insect_event", &SetUpScene, &ReleaseScene)) abort();
+    // The scene of the online objects' targets, with the insects' files
+    // and one still object of every kind.
+    objectfuzz::Entries() = {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries(),
+                             sampledata::GiantBeeEntries(), sampledata::NephilaEntries(),
+                             sampledata::DragonBigEntries(), sampledata::DragonSmallEntries()};
+    objectfuzz::Files().assign(std::begin(kFiles), std::end(kFiles));
+    if (!modelfuzz::SetUp("fuzz_insect_event", &objectfuzz::MakeScene, &objectfuzz::ReleaseScene)) abort();
     auto seed = [](const char* name, uint8_t mode, uint8_t kind, auto write) {
         tpk::SerialStream stream;
         write(stream);
@@ -324,6 +215,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    objectfuzz::Scene* s_scene = objectfuzz::TheScene();
     if (!s_scene) return 0;
     const uint8_t mode = size > 0 ? data[0] : 0;
     const uint8_t kind = size > 1 ? data[1] : 0;
@@ -369,9 +261,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (nephila) nephila->Serialize(record);
     if (dragon) dragon->Serialize(record);
     if (small) small->Serialize(record);
-    s_scene->link.last = nullptr;
-    object->Remove();
-    s_scene->system->Step(1);
-    modelfuzz::AfterInput();
+    objectfuzz::Finish(object);
     return 0;
 }

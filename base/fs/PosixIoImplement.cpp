@@ -78,11 +78,15 @@ bool PosixIoImplement::Open(const WideString& path, const uint32_t* mode) {
     else if (bits & kIoModeWrite) flags = O_WRONLY | O_CREAT | O_TRUNC;
     else return false;
     std::string native = text::Utf16ToUtf8(path);
+    // A read never waits in the open itself (a FIFO without a writer would
+    // hold it for good); the transfers block as usual.
+    const int wait = (bits & kIoModeRead) ? O_NONBLOCK : 0;
     int fd;
     do {
-        fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
+        fd = ::open(native.c_str(), flags | wait | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
+    if (wait) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);

@@ -11,12 +11,14 @@
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/text/DebugPrint.h"
 #include "devtools/console/ConsoleArgs.h"
+#include "framework/scene/System.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/vehicles/VehicleBase.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "net/sync/Network.h"
+#include "script/mission/MissionCast.h"
 #include "script/mission/MissionMgr.h"
 
 namespace db {
@@ -25,9 +27,13 @@ namespace {
 
 using Weak = tpk::ut::WeakPtr<xgs::game::SceneObject>;
 
+// Every live object of the enemies' team (what a mission's clear counts,
+// whatever its class), and the live objects of the other teams but the
+// players' that are neither soldiers nor vehicles.
 bool IsEnemy(const GameObjectBase& object) {
-    return object.GetTeam() != 0 && !object.IsDead() && dynamic_cast<const SoldierBase*>(&object) == nullptr &&
-           dynamic_cast<const VehicleBase*>(&object) == nullptr;
+    if (object.IsDead() || object.GetTeam() == mission_cast::kPlayers) return false;
+    return object.GetTeam() == mission_cast::kEnemies || (dynamic_cast<const SoldierBase*>(&object) == nullptr &&
+                                                           dynamic_cast<const VehicleBase*>(&object) == nullptr);
 }
 
 MissionScript* CurrentMission() {
@@ -97,30 +103,51 @@ private:
             const LockedGameObject locked = LockGameObject(weak);
             if (!locked.object) continue;
             // Enough to pass the object's own rate and any durability left.
+            // Offline forced, as a hit without a struck body reaches no core,
+            // shielded hull or damage window; in an online game plain, as the
+            // peers learn of a kill only from a hit they can apply too.
             const float rate = std::max(locked.object->damageTakenMultiplier, 0.001f);
             DamageInfo damage;
             damage.amount = (std::max(locked.object->durability, 0.0f) + std::max(locked.object->maxDurability, 1.0f)) * 2.0f / rate;
             damage.position = locked.object->GetPosition();
             damage.direction = {0.0f, -1.0f, 0.0f, 0.0f};
+            if (!m_online) damage.flags |= DamageFlags::Forced;
             hits.Add(weak, damage);
         }
         hits.SendDamage(nullptr, nullptr);
     }
 
+    // Each networked object once when first seen here ("net_seen : KEY
+    // CLASS own|copy at X Y Z"), once when it dies ("net_dead : KEY CLASS")
+    // and once when it has left the scene ("net_gone : KEY CLASS step N",
+    // the scene's simulation step): what
+    // two programs' logs compare of who exists where.
     void TraceDeaths() {
         for (const Weak& weak : Collect([](const GameObjectBase& object) { return object.GetInfo() && !object.IsDead(); })) {
             const LockedGameObject locked = LockGameObject(weak);
-            if (locked.object && m_seen.insert(locked.object).second) m_watched.push_back(weak);
+            if (!locked.object || !m_seen.insert(locked.object).second) continue;
+            Watched watched{weak, locked.object, locked.object->GetInfo()->key.ToString(), typeid(*locked.object).name()};
+            const tpk::mt::Vector at = locked.object->GetPosition();
+            tpk::DebugPrint("net_seen : %s %s %s at %.2f %.2f %.2f\n", watched.key.c_str(), watched.kind.c_str(),
+                            locked.object->IsRemoteCopy() ? "copy" : "own", static_cast<double>(at.x),
+                            static_cast<double>(at.y), static_cast<double>(at.z));
+            m_watched.push_back(std::move(watched));
         }
         for (auto it = m_watched.begin(); it != m_watched.end();) {
-            const LockedGameObject locked = LockGameObject(*it);
-            if (locked.object && !locked.object->IsDead()) {
+            const LockedGameObject locked = LockGameObject(it->object);
+            if (locked.object && !it->dead && locked.object->IsDead()) {
+                tpk::DebugPrint("net_dead : %s %s\n", it->key.c_str(), it->kind.c_str());
+                it->dead = true;
+            }
+            if (locked.object) {
                 ++it;
                 continue;
             }
-            if (locked.object && locked.object->GetInfo())
-                tpk::DebugPrint("net_dead : %s %s\n", locked.object->GetInfo()->key.ToString().c_str(),
-                                typeid(*locked.object).name());
+            const xgs::game::System* scene = xgs::game::System::GetInstance();
+            tpk::DebugPrint("net_gone : %s %s step %d\n", it->key.c_str(), it->kind.c_str(),
+                            scene ? scene->GetStepCounter() : 0);
+            // A later object may take the same address.
+            m_seen.erase(it->raw);
             it = m_watched.erase(it);
         }
     }
@@ -130,8 +157,14 @@ private:
     int32_t m_delay = 0;
     bool m_online = false;
     MissionScript* m_mission = nullptr;
-    std::vector<Weak> m_watched;
-    // Objects already watched once (a dead one is not watched again).
+    struct Watched {
+        Weak object;
+        const GameObjectBase* raw = nullptr;
+        std::string key, kind;
+        bool dead = false;
+    };
+    std::vector<Watched> m_watched;
+    // Objects being watched (a dead one stays watched until it is gone).
     std::set<const GameObjectBase*> m_seen;
 };
 

@@ -19,6 +19,7 @@
 #include "devtools/console/KeyScript.h"
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/DamageCommands.h"
+#include "devtools/console/FramePicture.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
@@ -30,6 +31,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "game/objects/GameObjectMessage.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
@@ -267,12 +269,17 @@ const CommandRow kCommands[] = {
     {u"network_room_testdata", &db::NetworkRoomTestData, {E}},
     {u"network_new_status", &db::NetworkNewStatus, {I, E}},
     {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, E}},
+    // Our own: with a last 1 the guest drives the object, the host holds a copy.
+    {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, I}},
     {u"network_enemy", &db::NetworkEnemy, {T, F, F, F, F, E}},
+    // Our own: a networked vehicle (the host's until a rider takes it).
+    {u"network_vehicle", &db::NetworkVehicle, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
     // Our own: the period of the networked objects' trace in frames, and
     // test hits on this host's last networked enemy (delay in frames, count,
     // each a share in percent of its maximum durability).
     {u"network_obj_trace", &db::NetworkObjTrace, {I, E}},
+    {u"network_obj_trace", &db::NetworkObjTrace, {I, T, E}},
     {u"network_hit", &db::NetworkHit, {I, I, F, E}},
     // Our own: timed pad states of user 0 from "app:/bat/FILE".
     {u"pad_script", &db::PadScriptCommand, {T, E}},
@@ -322,6 +329,10 @@ const CommandRow kCommands[] = {
     // Our own: free text typed into the chat menu as a person would.
     {u"chat_type", &db::ChatType, {T, E}},
     {u"chat_type", &db::ChatType, {T, T, E}},
+    // Our own: the picture drawn N frames from now kept as a PPM file, with
+    // the networked objects' boxes in it.
+    {u"frame_picture", &db::FramePictureCommand, {T, E}},
+    {u"frame_picture", &db::FramePictureCommand, {T, I, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
@@ -735,7 +746,7 @@ bool ObjectAction(const CommandArgs& args) {
     const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     if (!current) return RefuseRow(kNoCurrentObject);
     int32_t action = args[0].i;
-    current->DeliverMessage(kObjectActionMessage, &action);
+    current->DeliverMessage(GameObjectMessage::MissionCommand, &action);
     return true;
 }
 
@@ -785,6 +796,8 @@ namespace {
 // The key {8, 21, n} of the console's networked objects. One counter serves
 // both commands so that a controlled object and an enemy never share a key.
 int32_t g_networkObjectCounter = 0;
+// The network_ctrl_obj objects this machine drives.
+int32_t g_drivenNetworkObjects = 0;
 std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> g_networkObjects;
 tpk::ut::WeakPtr<xgs::game::SceneObject> g_lastNetworkEnemy;
 
@@ -793,6 +806,7 @@ constexpr int32_t kNetworkTraceDefaultFrames = 30;
 constexpr int32_t kNetworkTraceMaxFrames = 600;
 int32_t g_networkTraceEvery = kNetworkTraceDefaultFrames;
 int32_t g_networkTraceCountdown = kNetworkTraceDefaultFrames;
+bool g_networkTraceAll = false;
 
 // The test hits network_hit has still to deal: one a frame once the delay
 // is over. The bounds keep a batch line from running for ever.
@@ -849,18 +863,27 @@ void TraceNetworkObjects() {
     // whatever either program's frame rate. The machine's monotonic clock
     // in milliseconds follows: two programs on one machine trace on the
     // same time line.
-    const xgs::game::System* scene = Scene();
+    xgs::game::System* scene = Scene();
     const int32_t step = scene ? scene->GetStepCounter() : 0;
     const double ms = static_cast<double>(net::NetworkObject::ReadCounter()) * 1000.0 /
                       static_cast<double>(net::NetworkObject::kCounterFrequency);
+    auto trace = [&](GameObjectBase& object) {
+        const mt::Vector at = object.GetPosition();
+        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f f %d t %.1f snaps %d\n",
+                        object.GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
+                        static_cast<double>(at.y), static_cast<double>(at.z), step, ms, object.SyncSnapCount());
+    };
+    if (g_networkTraceAll) {
+        if (!scene) return;
+        for (xgs::game::SceneObject* live : scene->LiveObjects()) {
+            auto* object = dynamic_cast<GameObjectBase*>(live);
+            if (object && object->GetInfo()) trace(*object);
+        }
+        return;
+    }
     for (const auto& weak : g_networkObjects) {
         const LockedGameObject locked = LockGameObject(weak);
-        if (!locked.object || !locked.object->GetInfo()) continue;
-        const mt::Vector at = locked.object->GetPosition();
-        tpk::DebugPrint("network_obj : %s at %.3f %.3f %.3f f %d t %.1f snaps %d\n",
-                        locked.object->GetInfo()->key.ToString().c_str(), static_cast<double>(at.x),
-                        static_cast<double>(at.y), static_cast<double>(at.z), step, ms,
-                        locked.object->SyncSnapCount());
+        if (locked.object && locked.object->GetInfo()) trace(*locked.object);
     }
 }
 
@@ -916,7 +939,10 @@ bool NetworkCtrlObj(const CommandArgs& args) {
     bool host = true;
     GameObjectBase* object = ConsoleNetworkObject(args, "network_ctrl_obj", host);
     if (!object) return false;
-    if (host) {
+    // The machine that drives the object: the host, or with a last 1 the guest.
+    const bool drives = args.Count() >= 7 && args[6].i == 1 ? !host : host;
+    if (drives) {
+        ++g_drivenNetworkObjects;
         object->BindController(args[5].i);
         if (xgs::game::System* scene = Scene()) {
             if (const auto camera = FollowCamera(*scene, 0, *object)) BuildSoldierHudFor(*camera, *object);
@@ -931,9 +957,13 @@ bool NetworkCtrlObj(const CommandArgs& args) {
             record->slot = args[5].i;
             soldier->SetOnlinePlayer(record);
         }
+        // A guest of the test game with no soldier of its own: without a
+        // camera its window stays black, so it watches the copy.
+        if (xgs::game::System* scene = Scene(); scene && g_drivenNetworkObjects == 0 && !scene->GetView(0).LockActive())
+            FollowCamera(*scene, 0, *object);
     }
     CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
-    ConsoleRegisterNetworked(*object, host, "network_ctrl_obj");
+    ConsoleRegisterNetworked(*object, drives, "network_ctrl_obj");
     return true;
 }
 
@@ -944,8 +974,28 @@ bool NetworkEnemy(const CommandArgs& args) {
     if (!object) return false;
     if (!host) ConsoleUnbind(*object);
     object->SetAiLevel(10.0f);
+    // The current object, so that set_generator can start a nest's spawns.
+    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     ConsoleRegisterNetworked(*object, host, "network_enemy");
     g_lastNetworkEnemy = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    return true;
+}
+
+bool NetworkVehicle(const CommandArgs& args) {
+    if (args.Count() < 5) return false;
+    net::Network* network = net::Network::GetInstance();
+    const net::Network::RoomSession room = network ? network->GetRoomSession() : net::Network::RoomSession();
+    if (!room.IsValid()) {
+        tpk::DebugPrint("network_vehicle : no room\n");
+        return false;
+    }
+    if (!SpawnVehicle(args)) {
+        tpk::DebugPrint(u"network_vehicle : %ls made no vehicle\n", args[0].text);
+        return false;
+    }
+    const LockedGameObject locked = LockGameObject(CurrentObject());
+    if (!locked.object) return false;
+    ConsoleRegisterNetworked(*locked.object, room->IsHost(), "network_vehicle");
     return true;
 }
 
@@ -958,8 +1008,18 @@ bool NetworkObjTrace(const CommandArgs& args) {
     }
     g_networkTraceEvery = frames;
     g_networkTraceCountdown = std::min(g_networkTraceCountdown, frames);
+    if (args.Count() >= 2) {
+        const std::u16string_view which = args[1].text ? args[1].text : u"";
+        if (which != u"all") {
+            tpk::DebugPrint(u"network_obj_trace : \"%ls\" refused (all, or nothing)\n", std::u16string(which).c_str());
+            return false;
+        }
+        g_networkTraceAll = true;
+    }
     return true;
 }
+
+bool NetworkObjTraceAll() { return g_networkTraceAll; }
 
 bool NetworkHit(const CommandArgs& args) {
     if (args.Count() < 3) return false;

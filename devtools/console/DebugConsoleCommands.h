@@ -73,9 +73,9 @@ bool SetGenerator(const xgs::debug::CommandArgs& args);
 bool SetPlayerControl(const xgs::debug::CommandArgs& args);
 // The current object joins team t (0 to 6; any other number fails).
 bool ObjectTeam(const xgs::debug::CommandArgs& args);
-// object_action a: the mission's action message (0x80000009) with a to the
-// current object, whatever it does with it; fails without a current object.
-inline constexpr uint32_t kObjectActionMessage = 0x80000009;
+// object_action a: the mission's command message (GameObjectMessage::
+// MissionCommand) with a to the current object, whatever it does with it;
+// fails without a current object.
 bool ObjectAction(const xgs::debug::CommandArgs& args);
 // The game data (devtools/console/GameDataCommands.cpp): set_mode n selects
 // mode n of the mode list, difficulty n sets 0 (Easy) to 4 (Inferno),
@@ -109,18 +109,28 @@ bool Player(const xgs::debug::CommandArgs& args);
 // Online test objects: a peer-controlled object (the host binds it to the
 // pad and follows it with the slot-0 camera, a guest holds a copy) and an
 // enemy on the AI, both in team 1 under the key {8, 21, n}.
+// network_ctrl_obj NAME X Y Z ANGLE PAD [GUEST]: with GUEST 1 the guest
+// drives the object (its pad and camera) and the host holds the copy.
 bool NetworkCtrlObj(const xgs::debug::CommandArgs& args);
 bool NetworkEnemy(const xgs::debug::CommandArgs& args);
-// One trace line per live object the two commands made:
-// "network_obj : KEY at X Y Z f STEP t MS snaps N" (STEP the scene's
+// network_vehicle NAME X Y Z ANGLE: the vehicle as `vehicle` makes it,
+// under the console's key; the host sends it until a rider takes it.
+bool NetworkVehicle(const xgs::debug::CommandArgs& args);
+// One trace line per live object the two commands made (with
+// `network_obj_trace FRAMES all`, per live networked game object of the
+// scene): "network_obj : KEY at X Y Z f STEP t MS snaps N" (STEP the scene's
 // simulation step, MS the machine's monotonic clock, N the copy's snaps so
 // far).
 void TraceNetworkObjects();
 // Each frame of the online game: the pending test hits, and the trace every
 // network_obj_trace frames (30 unless set).
 void StepNetworkObjects();
-// network_obj_trace FRAMES (1 to 600): the trace's period.
+// network_obj_trace FRAMES [all] (1 to 600): the trace's period; with
+// "all" every networked game object is traced, and from the game's start
+// on (the game batch's objects are traced once it has run).
 bool NetworkObjTrace(const xgs::debug::CommandArgs& args);
+// Whether `network_obj_trace ... all` asked for every object.
+bool NetworkObjTraceAll();
 // network_hit DELAY COUNT PERCENT: on the host, after DELAY frames, COUNT
 // direct hits one a frame on the last network_enemy, each PERCENT of its
 // maximum durability from ahead (each traced "network_hit : KEY hit N").

@@ -3,6 +3,7 @@
 #include "devtools/console/ChatCommands.h"
 #include "devtools/console/KeyScript.h"
 #include "devtools/console/DamageCommands.h"
+#include "devtools/console/FramePicture.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/StoreCommands.h"
 
@@ -69,6 +70,7 @@ bool CreateDeveloperConsole() {
     system->AddModule(db::MakeChatConsoleModule());
     system->AddModule(db::MakeDamageConsoleModule());
     system->AddModule(db::MakeKeyScriptModule());
+    system->AddModule(db::MakeFramePictureModule());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;

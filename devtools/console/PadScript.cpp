@@ -33,17 +33,20 @@ bool ParsePadScript(std::u16string_view text, std::vector<PadStep>& steps, std::
         unsigned long long buttons = 0;
         if (!(fields >> lx >> ly >> rx >> ry >> lt >> rt >> std::hex >> buttons)) {
             error = "line " + std::to_string(number) + ": eight fields expected";
+            steps.clear();
             return false;
         }
         if (!InRange(frames, 1, kMaxPadStepFrames) || !InRange(lx, -32768, 32767) || !InRange(ly, -32768, 32767) ||
             !InRange(rx, -32768, 32767) || !InRange(ry, -32768, 32767) || !InRange(lt, 0, 255) || !InRange(rt, 0, 255) ||
             buttons > 0xFFFFu) {
             error = "line " + std::to_string(number) + ": a value out of range";
+            steps.clear();
             return false;
         }
         total += frames;
         if (steps.size() >= kMaxPadSteps || total > kMaxPadTotalFrames) {
             error = "line " + std::to_string(number) + ": the script is longer than allowed";
+            steps.clear();
             return false;
         }
         PadStep step;

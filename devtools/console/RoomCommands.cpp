@@ -185,6 +185,10 @@ private:
 
     // The game batch once the game session runs, then the objects' trace.
     void StepGameBatch(net::Network& network) {
+        if (m_gameBatch.empty() && NetworkObjTraceAll() && network.AcquireGameSession().IsValid()) {
+            StepNetworkObjects();
+            return;
+        }
         if (m_gameBatch.empty() || !network.AcquireGameSession().IsValid()) return;
         if (!m_gameBatchRan) {
             m_gameBatchRan = true;

@@ -22,6 +22,7 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChatCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LodCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FramePicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PadScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DamageCommands.cpp
 )

@@ -311,6 +311,17 @@ float GameDataMgr::ScaleByDifficulty(float value) const {
     return low * value;
 }
 
+GameDataLink::DropLevels GameDataMgr::GetDropLevels() const {
+    const tpk::TpoValue* entry = m_table.GetDifficultyEntry(m_difficulty);
+    const tpk::TpoValue* levels = entry ? entry->GetElement(8) : nullptr;
+    if (!levels) return {};
+    const auto level = [levels](int32_t index) {
+        const float value = TpoNumber(levels, index);
+        return std::isfinite(value) && value > 0.0f ? value : 0.0f;
+    };
+    return {level(0), level(1), level(2)};
+}
+
 GameDataLink::VehicleFactors GameDataMgr::GetVehicleFactors() const {
     const tpk::TpoValue* entry = m_table.GetDifficultyEntry(m_difficulty);
     const tpk::TpoValue* factors = entry ? entry->GetElement(5) : nullptr;

@@ -159,7 +159,7 @@ public:
     int32_t GetSaveSlot() const { return m_saveSlot; }
     // The save slot the player chose (0 to 3; others are traced and kept out).
     void SetSaveSlot(int32_t slot);
-    int32_t GetTextLanguage() const { return m_textLanguage; }
+    int32_t GetTextLanguage() const override { return m_textLanguage; }
     int32_t GetVoiceLanguage() const { return m_voiceLanguage; }
     // Set together with the sound controller's voice bank (0 Japanese, 1 English).
     void SetVoiceLanguage(int32_t language) { m_voiceLanguage = language; }
@@ -210,6 +210,9 @@ public:
     int32_t GetWeaponTableSize() const override;
     const char16_t* GetWeaponFile(int32_t weaponId) const override;
     std::vector<WeaponCandidate> GetWeaponCandidates(float lo, float hi, int32_t soldierClass) const override;
+    // The current difficulty entry's element 8: {lowest, highest, width}
+    // of the weapon levels its boxes give; zeros (no weapon) without it.
+    DropLevels GetDropLevels() const override;
     float GetViewRotationSpeed(int32_t localPlayer) const override;
     bool IsViewReversedX(int32_t localPlayer) const override;
     bool IsViewReversedY(int32_t localPlayer) const override;

@@ -72,6 +72,8 @@ int32_t JobSaveDataLoad::Run(const int32_t* workerIndex) {
     SaveFileTime time = 0;
     if (RetryWhileBusy([&] { return IsSaveDirectory(folderName); }) != 1) {
         code = kSaveNoFolder;
+        tpk::DebugPrint("SaveData : %s %s is not there: there is no save folder %s (yet)\n", folderName.c_str(),
+                        fileName.c_str(), folderName.c_str());
     } else {
         code = RetryWhileBusy([&] { return ReadSaveFile(file, &image, &size, &time); });
         if (code == kSaveNoFile)
@@ -149,8 +151,11 @@ void OnSaveDataLoadDone(JobBase* job) { (void)dynamic_cast<JobSaveDataLoad*>(job
 
 void OnSaveDataSaveDone(JobBase* job) {
     auto* save = dynamic_cast<JobSaveData*>(job);
-    if (save && save->kind == JobSaveData::kSave && save->result == kSaveNoSpace)
+    if (save && save->kind == JobSaveData::kSave && save->result == kSaveNoSpace) {
         tpk::DebugPrint("JobSaveDataSave:_ERROR_SAVE_DATA_NOSPACE %s;%d\n", save->fileName.c_str(), save->result);
+        tpk::DebugPrint("SaveData : %s %s not saved: no space is left on the disk\n", save->folderName.c_str(),
+                        save->fileName.c_str());
+    }
 }
 
 bool ApplySaveDataLoad(const JobSaveDataLoad& job) {

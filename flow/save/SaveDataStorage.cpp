@@ -93,10 +93,12 @@ int32_t FailureCode(int error) { return error == ENOSPC || error == EDQUOT ? kSa
 
 // The bytes into the path (created or emptied), flushed to the disk: 0, or
 // the failure's code with the file removed. `opened` tells whether the file
-// could be opened at all.
-int32_t WriteFlushed(const std::string& path, const void* data, size_t size, bool* opened) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// could be opened at all, `failure` the errno of a failure.
+int32_t WriteFlushed(const std::string& path, const void* data, size_t size, bool* opened, int* failure) {
+    // Non-blocking: a FIFO in a temporary's place is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     *opened = fd >= 0;
+    *failure = fd < 0 ? errno : 0;
     if (fd < 0) return FailureCode(errno);
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
     if (ok && ::fsync(fd) != 0) ok = false;
@@ -107,6 +109,7 @@ int32_t WriteFlushed(const std::string& path, const void* data, size_t size, boo
     }
     if (ok) return kSaveOk;
     ::unlink(path.c_str());
+    *failure = error;
     return FailureCode(error);
 }
 
@@ -230,10 +233,13 @@ int32_t MakeSaveDirectory(const std::string& folder) {
     const std::string root = GetSaveRootFolder();
     const std::string user = GetUserSaveFolder();
     for (const std::string& step : {root + "/My Games", root + "/My Games/Vexara", root + "/My Games/Vexara_modsaves",
-                                    user.substr(0, user.size() - 1)}) {
-        if (!MakeOne(step)) return kSaveNoFolder;
+                                    user.substr(0, user.size() - 1), user + ToPath(folder)}) {
+        if (MakeOne(step)) continue;
+        tpk::DebugPrint("SaveData : the save folder %s cannot be made: %s cannot be made (%s)\n", folder.c_str(),
+                        step.c_str(), std::strerror(errno));
+        return kSaveNoFolder;
     }
-    return MakeOne(user + ToPath(folder)) ? kSaveOk : kSaveNoFolder;
+    return kSaveOk;
 }
 
 int32_t ListSaveDirectories(std::vector<std::string>& folders) {
@@ -256,6 +262,8 @@ int32_t EmptySaveDirectory(const std::string& folder) {
     DIR* dir = IsSafeSaveName(folder) ? ::opendir(path.c_str()) : nullptr;
     if (!dir) {
         tpk::DebugPrint("セーブデータファイルの列挙に失敗[%s]", folder.c_str());
+        tpk::DebugPrint("SaveData : the folder %s cannot be listed to empty it: %s\n", folder.c_str(),
+                        IsSafeSaveName(folder) ? std::strerror(errno) : "a refused name");
         return kSaveOk;
     }
     std::vector<std::string> names;
@@ -271,12 +279,16 @@ int32_t EmptySaveDirectory(const std::string& folder) {
             continue;
         }
         if (!S_ISREG(st.st_mode)) continue;
-        const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Non-blocking: a FIFO put there since the look is refused, not waited on.
+        const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
         const uint32_t zero = 0;
         const bool written = fd >= 0 && WriteAll(fd, reinterpret_cast<const uint8_t*>(&zero), sizeof zero);
+        const int error = errno;
         if (fd >= 0) ::close(fd);
         if (!written) {
             tpk::DebugPrint(u"セーブデータのファイル削除に失敗 %ls", PathText(full).c_str());
+            tpk::DebugPrint("SaveData : %s %s cannot be emptied: %s\n", folder.c_str(), name.c_str(),
+                            std::strerror(error));
         } else {
             tpk::DebugPrint("DeleteComplete:%s %s\n", folder.c_str(), name.c_str());
         }
@@ -328,10 +340,13 @@ int32_t WriteSaveFiles(const std::vector<SaveFileWrite>& files) {
             return kSaveFileError;
         }
         bool opened = false;
-        const int32_t code = WriteFlushed(path + kTempSuffix, sealed.data(), sealed.size(), &opened);
+        int error = 0;
+        const int32_t code = WriteFlushed(path + kTempSuffix, sealed.data(), sealed.size(), &opened, &error);
         if (code != kSaveOk) {
             tpk::DebugPrint(opened ? u"セーブデータのファイルの書き込みに失敗 %ls" : u"セーブデータのファイルを開くのに失敗 %ls",
                             PathText(path).c_str());
+            tpk::DebugPrint("SaveData : %s %s not saved: its new bytes cannot be %s (%s)\n", file.folder.c_str(),
+                            file.file.c_str(), opened ? "written" : "opened for writing", std::strerror(error));
             discard();
             return code;
         }
@@ -345,14 +360,16 @@ int32_t WriteSaveFiles(const std::vector<SaveFileWrite>& files) {
         std::string lines;
         for (const Staged& file : staged) lines += ToPath(file.source->folder) + "/" + ToPath(file.source->file) + "\n";
         bool opened = false;
-        int32_t code = WriteFlushed(note + kTempSuffix, lines.data(), lines.size(), &opened);
+        int error = 0;
+        int32_t code = WriteFlushed(note + kTempSuffix, lines.data(), lines.size(), &opened, &error);
         if (code == kSaveOk && g_rename((note + kTempSuffix).c_str(), note.c_str()) != 0) {
+            error = errno;
             code = FailureCode(errno);
             ::unlink((note + kTempSuffix).c_str());
         }
         if (code != kSaveOk) {
-            tpk::DebugPrint("SaveData : the note of a set of %zu files cannot be written; the old files stay\n",
-                            staged.size());
+            tpk::DebugPrint("SaveData : the note of a set of %zu files cannot be written (%s); the old files stay\n",
+                            staged.size(), std::strerror(error));
             discard();
             return code;
         }
@@ -361,7 +378,10 @@ int32_t WriteSaveFiles(const std::vector<SaveFileWrite>& files) {
     int32_t result = kSaveOk;
     for (const Staged& file : staged) {
         if (g_rename(file.temp.c_str(), file.path.c_str()) == 0) continue;
+        const int error = errno;
         tpk::DebugPrint(u"セーブデータのファイルの書き込みに失敗 %ls", PathText(file.path).c_str());
+        tpk::DebugPrint("SaveData : %s %s not saved: its new bytes cannot take its place (%s)\n",
+                        file.source->folder.c_str(), file.source->file.c_str(), std::strerror(error));
         // A set's note stays: the next start puts the rest in place.
         if (staged.size() == 1) ::unlink(file.temp.c_str());
         result = kSaveFileError;
@@ -388,16 +408,21 @@ int32_t RecoverSaveFiles() {
     const std::string user = GetUserSaveFolder();
     const std::string note = user + kSetNote;
     struct stat st;
-    if (::stat(note.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const pal::os::OpenedFile opened = pal::os::OpenRegularFile(note);
+    if (opened.refusal == pal::os::OpenRefusal::kNotRegular) {
+        tpk::DebugPrint("SaveData : the note of a stopped save, %s, is %s; it is not read\n", kSetNote,
+                        pal::os::DescribeFileKind(opened.mode));
+    } else if (opened.refusal != pal::os::OpenRefusal::kMissing) {
         std::string lines;
-        const int fd = st.st_size <= kMaxSetNoteSize ? ::open(note.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        if (fd >= 0) {
-            lines.resize(static_cast<size_t>(st.st_size));
+        const int fd = opened.fd;
+        if (fd >= 0 && opened.size <= kMaxSetNoteSize) {
+            lines.resize(static_cast<size_t>(opened.size));
             if (!ReadAll(fd, reinterpret_cast<uint8_t*>(lines.data()), lines.size())) lines.clear();
-            ::close(fd);
         } else {
-            tpk::DebugPrint("SaveData : the note of a stopped save cannot be read; its files stay as they are\n");
+            tpk::DebugPrint("SaveData : the note of a stopped save cannot be read (%s); its files stay as they are\n",
+                            fd < 0 ? std::strerror(opened.error) : "too long");
         }
+        if (fd >= 0) ::close(fd);
         size_t start = 0;
         while (start < lines.size()) {
             size_t end = lines.find('\n', start);
@@ -443,37 +468,66 @@ int32_t ReadSaveFile(SaveFileRef& file, const uint8_t** data, uint64_t* size, Sa
         tpk::DebugPrint("SaveData : refused file or folder name\n");
         return kSaveFileError;
     }
-    if (IsSaveDirectory(*file.folderName) != 1) return kSaveNoFolder;
+    if (IsSaveDirectory(*file.folderName) != 1) {
+        tpk::DebugPrint("SaveData : %s %s cannot be read: the save folder %s does not exist\n",
+                        file.folderName->c_str(), file.fileName.c_str(), file.folderName->c_str());
+        return kSaveNoFolder;
+    }
     const std::string path = GetUserSaveFolder() + ToPath(*file.folderName) + "/" + ToPath(file.fileName);
+    // A FIFO or a device in a save's place would hold the save worker, and
+    // with it the way out, until someone wrote to it: only a regular file is
+    // opened, and never with a wait.
+    const pal::os::OpenedFile opened = pal::os::OpenRegularFile(path);
+    if (opened.refusal == pal::os::OpenRefusal::kMissing) {
+        tpk::DebugPrint("SaveData : %s %s is not there\n", file.folderName->c_str(), file.fileName.c_str());
+        return kSaveNoFile;
+    }
+    if (opened.refusal == pal::os::OpenRefusal::kNotRegular) {
+        tpk::DebugPrint("SaveData : %s %s is %s, not a save file: it counts as absent\n", file.folderName->c_str(),
+                        file.fileName.c_str(), pal::os::DescribeFileKind(opened.mode));
+        return kSaveNoFile;
+    }
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kSaveNoFile;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = opened.fd;
     if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int error = fd < 0 ? opened.error : errno;
         if (fd >= 0) ::close(fd);
         tpk::DebugPrint(u"セーブデータのファイルを開くのに失敗 %ls\n", PathText(path).c_str());
+        tpk::DebugPrint("SaveData : %s %s cannot be opened: %s\n", file.folderName->c_str(), file.fileName.c_str(),
+                        std::strerror(error));
         return kSaveFileError;
     }
     if (st.st_size <= 4) {
         ::close(fd);
+        tpk::DebugPrint("SaveData : %s %s holds %lld bytes (4 or fewer): a deleted save, it counts as absent\n",
+                        file.folderName->c_str(), file.fileName.c_str(), static_cast<long long>(st.st_size));
         return kSaveNoFile;
     }
     if (fileTime) *fileTime = ToFileTime(st);
     if (st.st_size > kMaxSaveFileSize) {
         ::close(fd);
         tpk::DebugPrint(u"セーブデータの読み込みに失敗 %ls\n", PathText(path).c_str());
+        tpk::DebugPrint("SaveData : %s %s cannot be read: %lld bytes, more than a save file holds (%lld)\n",
+                        file.folderName->c_str(), file.fileName.c_str(), static_cast<long long>(st.st_size),
+                        static_cast<long long>(kMaxSaveFileSize));
         return kSaveFileError;
     }
     std::vector<uint8_t> sealed(static_cast<size_t>(st.st_size));
+    errno = 0;
     const bool read = ReadAll(fd, sealed.data(), sealed.size());
+    const int readError = errno;
     ::close(fd);
     if (!read) {
         tpk::DebugPrint(u"セーブデータの読み込みに失敗 %ls\n", PathText(path).c_str());
+        tpk::DebugPrint("SaveData : %s %s cannot be read: %s\n", file.folderName->c_str(), file.fileName.c_str(),
+                        readError ? std::strerror(readError) : "the file ended early");
         return kSaveFileError;
     }
     FileCipher cipher;
     KeySaveCipher(cipher);
     if (!cipher.Transform(sealed.data(), sealed.size())) {
         tpk::DebugPrint(u"セーブデータのデコードに失敗 %ls\n", PathText(path).c_str());
+        tpk::DebugPrint("SaveData : %s %s cannot be deciphered\n", file.folderName->c_str(), file.fileName.c_str());
         return kSaveFileError;
     }
     const std::string& plain = cipher.Output();
@@ -487,39 +541,49 @@ int32_t ReadSaveFile(SaveFileRef& file, const uint8_t** data, uint64_t* size, Sa
 
 int32_t CheckSaveImage(const uint8_t* image, uint64_t size, uint64_t expectedSize, uint64_t ownerId,
                        const std::string& folder, const std::string& file) {
+    // "LoadComplete" names a file that was read and deciphered; each check
+    // it then fails says so, with the file and the check, in a line of its
+    // own beside the engine's.
+    const char* f = folder.c_str();
+    const char* n = file.c_str();
     SaveDataHeader header{};
     if (!image || size != expectedSize + sizeof header) {
         tpk::DebugPrint("ロード要求されたサイズとセーブデータファイルサイズが異なる:%s %s load_size:%d buffer_size:%d\n",
-                        folder.c_str(), file.c_str(), static_cast<int32_t>(size - sizeof header),
-                        static_cast<int32_t>(expectedSize));
+                        f, n, static_cast<int32_t>(size - sizeof header), static_cast<int32_t>(expectedSize));
+        tpk::DebugPrint("SaveData : %s %s fails its size check: %llu bytes, a header and %llu expected\n", f, n,
+                        static_cast<unsigned long long>(size), static_cast<unsigned long long>(expectedSize));
         return kSaveSizeMismatch;
     }
     std::memcpy(&header, image, sizeof header);
     const uint8_t* payload = image + sizeof header;
     if (header.magic != SaveDataHeader::kMagic) {
-        tpk::DebugPrint("セーブデータヘッダエラー:%s %s \n", folder.c_str(), file.c_str());
+        tpk::DebugPrint("セーブデータヘッダエラー:%s %s \n", f, n);
+        tpk::DebugPrint("SaveData : %s %s fails its header check: not a save file of this game (magic 0x%08x)\n", f, n,
+                        header.magic);
         return kSaveBadHeader;
     }
     if (header.version != SaveDataHeader::kVersion) {
-        tpk::DebugPrint("セーブデータヘッダバージョンエラー:%s %s data:%d now:%d\n", folder.c_str(), file.c_str(),
-                        static_cast<int32_t>(header.version), static_cast<int32_t>(SaveDataHeader::kVersion));
+        tpk::DebugPrint("セーブデータヘッダバージョンエラー:%s %s data:%d now:%d\n", f, n, static_cast<int32_t>(header.version),
+                        static_cast<int32_t>(SaveDataHeader::kVersion));
+        tpk::DebugPrint("SaveData : %s %s fails its version check: version %u, this game reads %u\n", f, n,
+                        header.version, SaveDataHeader::kVersion);
         return kSaveBadVersion;
     }
     // The checksum and the copy must stay inside what was read.
     if (header.payloadLength < 0 || static_cast<uint64_t>(header.payloadLength) != expectedSize) {
-        tpk::DebugPrint("SaveData : header length %d differs from the file's %d: %s %s\n", header.payloadLength,
-                        static_cast<int32_t>(expectedSize), folder.c_str(), file.c_str());
+        tpk::DebugPrint("SaveData : %s %s fails its length check: its header says %d bytes, the file holds %d\n", f,
+                        n, header.payloadLength, static_cast<int32_t>(expectedSize));
         return kSaveSizeMismatch;
     }
     if (SaveDataCrc32(payload, header.payloadLength) != header.checksum) {
-        tpk::DebugPrint("SaveData : checksum error: %s %s\n", folder.c_str(), file.c_str());
+        tpk::DebugPrint("SaveData : %s %s fails its checksum check: the data is damaged\n", f, n);
         return kSaveChecksum;
     }
     // A file an earlier build wrote for this user carries the user's earlier
     // id as its owner; the next save writes the current one.
     const bool earlierOwn = ownerId == pal::store::GetUserId() && header.owner == pal::store::GetLegacyUserId();
     if (header.owner != 0 && header.owner != ownerId && !earlierOwn) {
-        tpk::DebugPrint("SaveData : another user's file: %s %s\n", folder.c_str(), file.c_str());
+        tpk::DebugPrint("SaveData : %s %s fails its owner check: it is another user's file\n", f, n);
         return kSaveBadHeader;
     }
     return kSaveOk;

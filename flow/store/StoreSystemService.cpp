@@ -47,9 +47,24 @@ steam_SystemService::steam_SystemService(const Hooks& hooks) : m_hooks(hooks) {
 void steam_SystemService::Update() {
     // 1.
     UpdateVoice();
-    // 2. Quitting waits for the game flow's save or load screen to finish.
+    // 2. Quitting waits for the game flow's save or load screen to finish,
+    // for a bounded time.
     if (m_quitConfirmed) {
-        if (m_hooks.saveLoadScreenAlive && m_hooks.saveLoadScreenAlive()) return;
+        const uint64_t now = m_hooks.now();
+        if (!m_quitWaiting) {
+            m_quitWaiting = true;
+            m_quitSince = now;
+        }
+        if (m_hooks.saveLoadScreenAlive && m_hooks.saveLoadScreenAlive()) {
+            const double waited = static_cast<double>(now - m_quitSince) /
+                                  static_cast<double>(m_hooks.frequency ? m_hooks.frequency() : 1);
+            if (waited < kQuitWaitSeconds) return;
+            tpk::DebugPrint("steam_SystemService : quit, %.1f s after it was confirmed, without waiting longer for the "
+                            "save or load screen\n",
+                            waited);
+            if (m_hooks.closeWindow) m_hooks.closeWindow();
+            return;
+        }
         tpk::DebugPrint("steam_SystemService : quit\n");
         if (m_hooks.closeWindow) m_hooks.closeWindow();
         return;

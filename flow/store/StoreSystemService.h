@@ -1,7 +1,9 @@
 #pragma once
 // Polled once a frame on the main thread (after the input controllers): turns
 // the window's close request into the exit question, closes the program once
-// the player confirms and no save or load screen of the game flow lives,
+// the player confirms and no save or load screen of the game flow lives (or
+// kQuitWaitSeconds after the confirmation, whatever they are doing: the way
+// out never waits without a bound),
 // opens the invitation screen for a pending invitation, restarts the
 // game-flow script on request, and keeps the store's voice capture in step
 // with the presence of a sound-input device.
@@ -26,6 +28,11 @@ public:
     static constexpr uint32_t kVoiceBufferSize = 22528;
     // While no device is present the count is looked at this often at most.
     static constexpr double kDevicePollSeconds = 3.0;
+    // How long a confirmed quit waits for the game flow's save or load
+    // screen: a save in flight finishes its set in far less, a question the
+    // screens ask is answered as cancelled once the quit is confirmed, and
+    // a set stopped by the end is completed at the next start.
+    static constexpr double kQuitWaitSeconds = 1.0;
 
     // What the service asks of the rest of the program; tests give their own.
     struct Hooks {
@@ -82,6 +89,8 @@ private:
 
     Hooks m_hooks;
     tpk::ut::WeakPtr<xgs::ui::ScreenObject> m_exitScreen;
+    uint64_t m_quitSince = 0;  // the counter when the quit was first seen confirmed
+    bool m_quitWaiting = false;
     bool m_invitationScreenShown = false;
     bool m_rebootRequested = false;
     bool m_exitScreenShown = false;

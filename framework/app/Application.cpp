@@ -782,19 +782,23 @@ void Application::ComposeViews() {
     // 3. Colour target 0 only: flag bit 2.
     if (!scene || !scene->GetView(0).LockActive()) {
         AppDevice().Clear(1, clearColor, 1.0f, 1u << 2);
+        DrawLastPicture(scene);
         DeferredRenderSystem::EndFrame();
         return;
     }
+    // A new scene is in view: the last one's picture goes.
+    if (scene) scene->Renderer().DropLastPicture();
+    m_lastPictureIdle = 0;
     // 4. Letterbox or pillarbox bars show the clear colour.
     {
         platform::WindowState& s = platform::GetWindowState();
         std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         if (s.keep16x9 && (s.displayRect.left != 0 || s.displayRect.top != 0)) AppDevice().Clear(1, clearColor, 1.0f, 1u << 2);
     }
-    // 5. Pixels of the back buffer, y down.
+    // 5. Pixels of the picture, y down: the viewport covers it alone.
     tpk::mt::Matrix projection;
-    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(AppDevice().GetWidth()),
-                                           static_cast<float>(AppDevice().GetHeight()), 0.0f, 1.0f);
+    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(AppDevice().GetPictureWidth()),
+                                           static_cast<float>(AppDevice().GetPictureHeight()), 0.0f, 1.0f);
     DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
     // 6. Each view's finished picture at its rectangle, drawn over whatever
     //    the view defaults left (no depth, no culling).
@@ -815,6 +819,32 @@ void Application::ComposeViews() {
     DrawUtility::SetOverlay(0);
     // 7.
     DeferredRenderSystem::EndFrame();
+}
+
+void Application::DrawLastPicture(game::System* scene) {
+    if (!scene) return;
+    game::SceneRenderer& renderer = scene->Renderer();
+    const xgl::gs::TextureBase* picture = renderer.LastPicture(game::SceneView::kComposedTarget);
+    if (!picture) return;
+    if (game::LastPictureWanted() == 0) {
+        // Nobody has asked for it since the scene ended: the screens that
+        // want it open at once, so a short wait is enough.
+        if (++m_lastPictureIdle > kLastPictureIdleFrames) renderer.DropLastPicture();
+        return;
+    }
+    m_lastPictureIdle = 0;
+    tpk::mt::Matrix projection;
+    const auto width = static_cast<float>(AppDevice().GetPictureWidth());
+    const auto height = static_cast<float>(AppDevice().GetPictureHeight());
+    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, width, height, 0.0f, 1.0f);
+    DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
+    DrawUtility::SetOverlay(1);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float rect[4] = {0.0f, 0.0f, width, height};
+    DrawUtility::SetColorTextureCommand(m_compositionSampler, *picture);
+    DrawUtility::DrawTexturedRectCommand(white, rect, uv);
+    DrawUtility::SetOverlay(0);
 }
 
 bool Application::MakeDepthTarget() {

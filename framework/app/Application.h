@@ -196,6 +196,10 @@ private:
     // The scene views' colour targets drawn onto the back buffer at their
     // screen rectangles (the clear colour where no view draws).
     void ComposeViews();
+    // With no view active, the picture the last scene left when a screen
+    // wants it behind it (game::WantLastPicture); dropped once nobody has
+    // wanted it for a moment.
+    void DrawLastPicture(game::System* scene);
     // Re-makes the depth target when the back buffer's size or sample count
     // changed since the last check.
     void CheckDepthTarget();
@@ -219,6 +223,10 @@ private:
     bool m_gameDataMissing = false;
     int32_t m_vibrationStopFrames = 0;
     xgl::gs::SamplerState m_compositionSampler;
+    // Frames the last scene's picture has been kept without a screen
+    // wanting it.
+    static constexpr int32_t kLastPictureIdleFrames = 30;
+    int32_t m_lastPictureIdle = 0;
     xgl::gs::Texture m_depthTarget;
     uint32_t m_lastSampleCount = 0;  // 0: not checked yet
     uint64_t m_droppedDrawsAtStart = 0;

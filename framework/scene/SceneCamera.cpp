@@ -309,12 +309,9 @@ void SceneCamera::DrawOverlay(OverlayContext& context) {
     own.y = static_cast<float>(m_rect.y) + offsetY;
     own.width = static_cast<float>(m_rect.width) * scaleX;
     own.height = static_cast<float>(m_rect.height) * scaleY;
-    if (m_rect.x == 0) {
-        kept.x += offsetX;
-        kept.y += offsetY;
-        kept.width *= scaleX;
-        kept.height *= scaleY;
-    }
+    // The viewport kept is the frame's own, already in back-buffer pixels
+    // (the letterboxed picture): moved by the offset again it would push
+    // what draws after the pass (the UI) off the picture.
     context.SetViewport(own);
     OnDraw(context);
     context.SetViewport(own);

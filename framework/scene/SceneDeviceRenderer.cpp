@@ -63,8 +63,8 @@ void DeviceOverlayContext::SetViewport(const Viewport& viewport) {
 bool DeviceOverlayContext::IsLetterboxed() const { return xgl::gs::Device::Window().Keep16By9(); }
 float DeviceOverlayContext::LetterboxLeft() const { return static_cast<float>(m_device.GetLetterboxLeft()); }
 float DeviceOverlayContext::LetterboxTop() const { return static_cast<float>(m_device.GetLetterboxTop()); }
-float DeviceOverlayContext::BackBufferWidth() const { return static_cast<float>(m_device.GetWidth()); }
-float DeviceOverlayContext::BackBufferHeight() const { return static_cast<float>(m_device.GetHeight()); }
+float DeviceOverlayContext::BackBufferWidth() const { return static_cast<float>(m_device.GetPictureWidth()); }
+float DeviceOverlayContext::BackBufferHeight() const { return static_cast<float>(m_device.GetPictureHeight()); }
 
 DeviceTargetSet::~DeviceTargetSet() { Release(); }
 
@@ -84,7 +84,21 @@ void DeviceTargetSet::Release() {
 
 DeviceSceneRenderer::DeviceSceneRenderer(xgl::gs::Device& device) : m_device(device) {}
 
-DeviceSceneRenderer::~DeviceSceneRenderer() = default;
+DeviceSceneRenderer::~DeviceSceneRenderer() { DropLastPicture(); }
+
+void DeviceSceneRenderer::KeepLastPicture(tpk::ut::SmartPtr<RenderTargetSet>& targets) {
+    DropLastPicture();
+    m_lastPicture = std::move(targets);
+    targets.Reset();
+}
+
+const xgl::gs::TextureBase* DeviceSceneRenderer::LastPicture(uint32_t target) const {
+    return m_lastPicture ? m_lastPicture->Texture(target) : nullptr;
+}
+
+void DeviceSceneRenderer::DropLastPicture() {
+    if (m_lastPicture) ReleaseTargets(m_lastPicture);
+}
 
 void DeviceSceneRenderer::PublishCommands() {
     if (m_device.IsCreated() && m_device.IsMainThread()) m_device.Ring().Publish();
@@ -99,8 +113,9 @@ void DeviceSceneRenderer::SetSceneFlags(uint32_t bits, bool on) {
 }
 
 void DeviceSceneRenderer::GetBackBufferSize(int32_t& width, int32_t& height) const {
-    width = static_cast<int32_t>(m_device.GetWidth());
-    height = static_cast<int32_t>(m_device.GetHeight());
+    // The views fill the picture, not the bars beside it.
+    width = static_cast<int32_t>(m_device.GetPictureWidth());
+    height = static_cast<int32_t>(m_device.GetPictureHeight());
 }
 
 tpk::ut::SmartPtr<RenderTargetSet> DeviceSceneRenderer::CreateTargets(const TargetDesc* descs, uint32_t count,

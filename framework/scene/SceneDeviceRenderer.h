@@ -35,8 +35,9 @@ public:
 };
 
 // The render context as the camera overlays and view callbacks see it: its
-// viewport and the device's letterbox values (the logical screen is the back
-// buffer itself). Render thread, for the span of one command.
+// viewport and the device's letterbox values (the logical screen and the
+// back buffer's size are its picture, the buffer less the letterbox bars).
+// Render thread, for the span of one command.
 class DeviceOverlayContext final : public OverlayContext {
 public:
     DeviceOverlayContext(xgl::gs::Context& context, xgl::gs::Device& device) : m_context(context), m_device(device) {}
@@ -80,6 +81,9 @@ public:
     void ReleaseAdaptationBuffer(uint32_t view) override;
     // Queues the camera's DrawOverlay on the render thread.
     void QueueOverlay(const tpk::ut::SmartPtr<SceneCamera>& camera) override;
+    void KeepLastPicture(tpk::ut::SmartPtr<RenderTargetSet>& targets) override;
+    const xgl::gs::TextureBase* LastPicture(uint32_t target) const override;
+    void DropLastPicture() override;
     // Render thread: the deferred renderer takes the view's camera and the
     // draw utility its view defaults.
     void OnViewChanged(const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection) override;
@@ -94,6 +98,7 @@ private:
     static constexpr uint32_t kViews = 4;
     xgl::gs::Device& m_device;
     std::unique_ptr<xgl::gs::StructuredBuffer> m_adaptation[kViews];
+    tpk::ut::SmartPtr<RenderTargetSet> m_lastPicture;
 };
 
 }  // namespace xgs::game

@@ -209,6 +209,23 @@ public:
     virtual void QueueOverlay(const tpk::ut::SmartPtr<SceneCamera>&) {}
     // Render thread: the visibility pass entered a view with these matrices.
     virtual void OnViewChanged(const tpk::mt::Matrix&, const tpk::mt::Matrix&) {}
+    // The picture the main view drew last, kept when its scene ends: the
+    // renderer holds its targets (dropping the ones it held before) until
+    // DropLastPicture. The base releases them at once and keeps none.
+    virtual void KeepLastPicture(tpk::ut::SmartPtr<RenderTargetSet>& targets) { ReleaseTargets(targets); }
+    // The kept picture's target of that index (in creation order); null
+    // when none is kept.
+    virtual const xgl::gs::TextureBase* LastPicture(uint32_t target) const {
+        (void)target;
+        return nullptr;
+    }
+    virtual void DropLastPicture() {}
 };
+
+// How many screens want an ended scene's last picture behind them (the
+// mission-end banners and the result): while any does the frame shows it in
+// place of the empty view. Main thread.
+void WantLastPicture(bool want);
+int32_t LastPictureWanted();
 
 }  // namespace xgs::game

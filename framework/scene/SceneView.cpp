@@ -33,6 +33,13 @@ tpk::ut::SmartPtr<RenderTargetSet> SceneRenderer::CreateTargets(const TargetDesc
     return set;
 }
 
+namespace {
+int32_t g_lastPictureWanted = 0;
+}  // namespace
+
+void WantLastPicture(bool want) { g_lastPictureWanted = std::max(0, g_lastPictureWanted + (want ? 1 : -1)); }
+int32_t LastPictureWanted() { return g_lastPictureWanted; }
+
 SceneView::~SceneView() {
     m_cameras.clear();
     ReleaseRenderTargets();
@@ -122,6 +129,12 @@ void SceneView::Reset() {
     m_active.Reset();
     m_cameras.clear();
     m_builtMarker = 0;
+    // The main view's last picture may stand behind the screens that follow
+    // the scene (a mission's banner and result).
+    if (m_index == 0 && m_renderer && m_targets) {
+        m_renderer->KeepLastPicture(m_targets);
+        return;
+    }
     ReleaseRenderTargets();
 }
 

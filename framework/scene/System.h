@@ -121,6 +121,7 @@ public:
     void SetPhysicsWorld(PhysicsWorldHooks* hooks);
     void SetOcclusion(OcclusionHooks* hooks);
     void SetRenderer(SceneRenderer* renderer);
+    SceneRenderer& Renderer() const { return *m_renderer; }
     void SetProfileSink(ProfileSink* sink) { m_profile = sink; }
     ProfileSink* GetProfileSink() const { return m_profile; }
     // The file cache of parameter files (null: the process-wide one).

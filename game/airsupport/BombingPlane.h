@@ -76,6 +76,10 @@ public:
     bool Running() const { return m_agent.IsRunning(&BombingPlane::StateRun); }
     bool Bombing() const { return m_agent.IsRunning(&BombingPlane::StateBombing); }
     bool Leaving() const { return m_agent.IsRunning(&BombingPlane::StateLeave); }
+    // The talk tables still to be said on the way in and out (each is
+    // emptied when its time comes, said or not).
+    const std::u16string& FirstTalk() const { return m_firstTalk; }
+    const std::u16string& LastTalk() const { return m_lastTalk; }
     ChildBulletEmitter& Emitter() { return m_emitter; }
     AnimationModel& Model() { return m_model; }
 

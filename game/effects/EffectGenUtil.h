@@ -25,6 +25,12 @@ public:
     static constexpr const char16_t* kLightArchive = u"app:/Effect/light.rab";
     // Shakes weaker than this are not sent.
     static constexpr float kLeastShake = 0.001f;
+    // The bounds of a blast's light (units, steps): the light of a large
+    // explosion of size 1 reaches as far, the flash of an explosion of size
+    // 2 lives about as long. Larger sizes, scaled from parameter files, lit
+    // the whole map at many times full strength for minutes.
+    static constexpr float kBlastLightMaxRadius = 3000.0f;
+    static constexpr int32_t kBlastLightMaxSteps = 90;
 
     EffectGenUtil();
     virtual ~EffectGenUtil();
@@ -101,12 +107,15 @@ public:
     //   particles (none made at 0), a fire core of 60 / L, a shake of
     //   size x 0.15 x shakeScale and a point light of radius 125 x size for
     //   trunc(42 x size) steps at position + direction x size (L: the
-    //   explosion detail level).
+    //   explosion detail level). A blast's light is a flash: it reaches
+    //   kBlastLightMaxRadius units at most and lives kBlastLightMaxSteps
+    //   at most, whatever size the caller's data gives.
     PointLight* SpawnExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
                                float shakeScale);
     //   A smoke ring, a shake of size x shakeScale, fifteen smoke columns at
     //   right angles to the direction within 100 x size, and a point light
-    //   of radius 3000 x size for trunc(300 x size) steps.
+    //   of radius 3000 x size for trunc(300 x size) steps (within the
+    //   blast lights' bounds).
     PointLight* SpawnLargeExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
                                     float shakeScale);
     //   A point light of radius 5 x size.

@@ -47,6 +47,12 @@ PointLight* MakePointLight(const Vector& at, const Vector& colour, float radius,
 
 int32_t StepsOf(float steps) { return static_cast<int32_t>(effects::LifeOf(steps)); }
 
+// A blast's flash within its bounds.
+PointLight* MakeBlastLight(const Vector& at, const Vector& colour, float radius, int32_t life) {
+    const float reach = radius < EffectGenUtil::kBlastLightMaxRadius ? radius : EffectGenUtil::kBlastLightMaxRadius;
+    return MakePointLight(at, colour, reach, std::min(life, EffectGenUtil::kBlastLightMaxSteps));
+}
+
 }  // namespace
 
 PointLight* EffectGenUtil::SpawnExplosion(const Vector& position, const Vector& direction, float size,
@@ -117,7 +123,7 @@ PointLight* EffectGenUtil::SpawnExplosion(const Vector& position, const Vector& 
     core.m_acceleration.y = 0.001f;
     if (core.m_initial_count > 0) effects::SpawnParticles(core, position, direction);
 
-    return MakePointLight(Along(position, direction, size), {size * 2.0f, size, size * 0.5f, size}, size * 125.0f,
+    return MakeBlastLight(Along(position, direction, size), {size * 2.0f, size, size * 0.5f, size}, size * 125.0f,
                           StepsOf(size * 42.0f));
 }
 
@@ -133,7 +139,7 @@ PointLight* EffectGenUtil::SpawnLargeExplosion(const Vector& position, const Vec
         const Vector rise = tpk::mt::RandomDirectionInCone(direction, 0.0f, 1.0f, seed);
         SpawnSmoke(at, rise, size);
     }
-    return MakePointLight(Along(position, direction, size), {16.0f, 8.0f, 4.0f, 1.0f}, size * 3000.0f,
+    return MakeBlastLight(Along(position, direction, size), {16.0f, 8.0f, 4.0f, 1.0f}, size * 3000.0f,
                           StepsOf(size * 300.0f));
 }
 

@@ -94,6 +94,9 @@ public:
     }
     // No current mission, or its pause-allowed flag.
     virtual bool IsPauseAllowed() const { return true; }
+    // The text language: 0 Japanese, 1 English, 2 the third (which element
+    // of a name by language is shown).
+    virtual int32_t GetTextLanguage() const { return 0; }
 
     // ---- Soldiers: equipment, tables, options, achievements ----
     static constexpr int32_t kSoldierClasses = 4;

@@ -6,6 +6,7 @@
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/CharacterCounter.h"
 #include "game/objects/DropItemManager.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -30,6 +31,11 @@ public:
     bool RandomTalk(GameObjectBase* speaker, const char16_t* name) override {
         TalkManager* talk = TalkManager::GetInstance();
         return talk && talk->RandomTalk(speaker, name);
+    }
+    // A weapon's name in the language the texts are shown in.
+    int32_t GetLanguageIndex() const override {
+        const int32_t language = GetGameData().GetTextLanguage();
+        return language >= 0 && language <= 2 ? language : 0;
     }
 };
 TalkWeaponLink g_talkLink;

@@ -60,10 +60,13 @@ struct SoldierRagdollSync {
     int32_t maximum = 5;
     int32_t countdown = 0;
     bool enabled = true;
-    // The last received soldier position and ragdoll root (new target).
+    // The last received soldier position and ragdoll root (new target), and
+    // whether that root lay where the one before it did (the owner's ragdoll
+    // lies still).
     tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
     tpk::mt::Vector root{0.0f, 0.0f, 0.0f, 1.0f};
     bool newTarget = false;
+    bool ownerStill = false;
 };
 
 // The answer of SoldierBase::GetSoldierClass.
@@ -250,6 +253,9 @@ public:
     bool ReadActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) override;
     void ApplyRemoteInput() override;
     void NetworkUpdateExtra() override;
+    // A remote copy whose ragdoll lies still moves it to its owner's last
+    // received ragdoll root.
+    void SettleRagdollAtOwners();
     // One step of a remote copy's follow from its body's position p.
     void FollowSyncTarget(const tpk::mt::Vector& p);
     // Leader changes: the host decides (event 9), a guest asks (event 10).

@@ -23,6 +23,12 @@ bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX;
 
 // A soldier's copy further than this from where its peer says it is snaps there.
 constexpr float kFollowSnapDistance = 20.0f;
+// A copy's ragdoll slower than this lies still; one that lies this far from
+// its owner's is moved there, once two of the owner's roots in a row lie
+// closer than kRagdollStillDistance (the owner's ragdoll lies still too).
+constexpr float kRagdollRestSpeed = 0.5f;
+constexpr float kRagdollSettleDistance = 0.25f;
+constexpr float kRagdollStillDistance = 0.1f;
 
 // The arrival check of a player's copy: within 0.1 horizontally and 0.15 in height.
 class PlayerArrival : public net::HumanCharacterSyncControl::SyncChecker {
@@ -520,6 +526,7 @@ bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
         Vector position, root;
         if (!ReadFiniteVector(stream, position) || !ReadFiniteVector(stream, root)) return broken("ragdoll");
         if (ragdollSync.enabled) {
+            ragdollSync.ownerStill = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(root, ragdollSync.root)) < kRagdollStillDistance;
             ragdollSync.position = position;
             ragdollSync.root = root;
             ragdollSync.newTarget = true;
@@ -610,10 +617,27 @@ void SoldierBase::NetworkUpdateExtra() {
         keptCorrection = {0.0f, 0.0f, 0.0f, 1.0f};
         net.remoteMotion = false;
         if (syncControl.enabled) FollowSyncTarget(p);
+        if (ragdollActive) SettleRagdollAtOwners();
     }
     correction.x += (keptCorrection.x - correction.x) * 0.05f;
     correction.y += (keptCorrection.y - correction.y) * 0.05f;
     correction.z += (keptCorrection.z - correction.z) * 0.05f;
+}
+
+void SoldierBase::SettleRagdollAtOwners() {
+    // Thrown or dead, the copy's ragdoll falls by its own simulation; once
+    // it lies still, the owner's ragdoll root wins: a body knocked down by a
+    // local collision lies, and gets up, where its owner's does.
+    if (!ragdollSync.newTarget || !ragdollSync.ownerStill || ragdoll.GetBodyCount() == 0 ||
+        !ragdoll.GetBody(0).rigidBody)
+        return;
+    if (tpk::mt::Vec3Length(ragdoll.GetMeanVelocity()) > kRagdollRestSpeed) return;
+    ragdollSync.newTarget = false;
+    const Vector root = xgs::havok::FromPhysics(ragdoll.GetBody(0).rigidBody->GetPosition());
+    const Vector offset{ragdollSync.root.x - root.x, ragdollSync.root.y - root.y, ragdollSync.root.z - root.z, 0.0f};
+    if (!IsFiniteVector(offset) || tpk::mt::Vec3Length(offset) < kRagdollSettleDistance) return;
+    ragdoll.TranslateDynamicBodies(offset);
+    ++syncSnaps;
 }
 
 void SoldierBase::FollowSyncTarget(const Vector& p) {

@@ -663,40 +663,46 @@ void HavokCarBase::WriteDriveState(tpk::SerialStream& stream, int32_t flags, uin
 }
 
 bool HavokCarBase::ReadDriveState(RemoteDrive& drive, tpk::SerialStream& stream, int32_t flags) {
-    if (flags & RemoteDrive::kInputs) {
-        drive.inputAge = 0;
-        VehicleRiderInput ignored;
-        ReadRiderInput(seats.empty() ? ignored : seats[0].input, stream, drive.inputMask);
-    }
+    // The whole record is read before anything is taken: one cut short or
+    // out of bounds changes nothing.
+    VehicleRiderInput input = seats.empty() ? VehicleRiderInput{} : seats[0].input;
+    if (flags & RemoteDrive::kInputs) ReadRiderInput(input, stream, drive.inputMask);
+    Vector q, p, v;
     if (flags & RemoteDrive::kPose) {
-        Vector q, p;
         stream.ReadVector4Half(q);
         stream.ReadVector3(p);
-        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        // A pose a peer cannot have meant is dropped: the copy keeps
-        // following the last good one.
-        if (!stream.IsFailed() && FiniteXyz(p) && std::isfinite(length) && std::isfinite(q.w) && length > 1e-3f) {
-            drive.orientation = {q.x / length, q.y / length, q.z / length, q.w / length};
-            drive.position = {p.x, p.y, p.z, 1.0f};
-            drive.positionSettled = drive.orientationSettled = false;
-        } else if (!stream.IsFailed()) {
-            tpk::DebugPrint("HavokCarBase::ReadDriveState( pose not finite : dropped )\n");
-        }
     }
-    if (flags & RemoteDrive::kVelocity) {
-        Vector v;
-        stream.ReadVector3(v);
-        pal::physics::RigidBody* chassis = GetChassisBody();
-        if (!stream.IsFailed() && !FiniteXyz(v)) {
-            tpk::DebugPrint("HavokCarBase::ReadDriveState( velocity not finite : dropped )\n");
-        } else if (!stream.IsFailed() && !IsSeatLocal(0) && chassis && chassis->GetWorld() && durability > 0.0f) {
-            chassis->Activate();
-            chassis->SetLinearVelocity({v.x, v.y, v.z, 0.0f});
-        }
-    }
+    if (flags & RemoteDrive::kVelocity) stream.ReadVector3(v);
     if (stream.IsFailed()) {
         tpk::DebugPrint("HavokCarBase::ReadDriveState( cut short )\n");
         return false;
+    }
+    // A pose or a velocity a peer cannot have meant is dropped, the rest
+    // taken: the copy keeps following the last good pose.
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const bool pose = (flags & RemoteDrive::kPose) && FiniteXyz(p) && std::isfinite(length) && std::isfinite(q.w) &&
+                      length > 1e-3f;
+    if ((flags & RemoteDrive::kPose) && !pose)
+        tpk::DebugPrint("HavokCarBase::ReadDriveState( pose not finite : dropped )\n");
+    const bool velocity = (flags & RemoteDrive::kVelocity) && FiniteXyz(v);
+    if ((flags & RemoteDrive::kVelocity) && !velocity)
+        tpk::DebugPrint("HavokCarBase::ReadDriveState( velocity not finite : dropped )\n");
+    if (!RemoteMotionInBounds("HavokCarBase::ReadDriveState", pose ? &p : nullptr, velocity ? &v : nullptr))
+        return false;
+
+    if (flags & RemoteDrive::kInputs) {
+        drive.inputAge = 0;
+        if (!seats.empty()) seats[0].input = input;
+    }
+    if (pose) {
+        drive.orientation = {q.x / length, q.y / length, q.z / length, q.w / length};
+        drive.position = {p.x, p.y, p.z, 1.0f};
+        drive.positionSettled = drive.orientationSettled = false;
+    }
+    pal::physics::RigidBody* chassis = GetChassisBody();
+    if (velocity && !IsSeatLocal(0) && chassis && chassis->GetWorld() && durability > 0.0f) {
+        chassis->Activate();
+        chassis->SetLinearVelocity({v.x, v.y, v.z, 0.0f});
     }
     return true;
 }

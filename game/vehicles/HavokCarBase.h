@@ -252,6 +252,8 @@ public:
     const std::vector<tpk::mt::Vector>& GetWheelNodeOffsets() const { return m_wheelNodeOffsets; }
     const std::vector<TireParam>& GetTires() const { return m_tires; }
     const BasicParameters& GetBasicParameters() const { return m_basic; }
+    // vehicle_basic's top speed, which the kit's transmission drives to.
+    float TopSpeed() const override { return m_basic.topSpeed; }
     // The vehicle's root in the chassis body's frame (world = this x body).
     const tpk::mt::Matrix& GetRootInBody() const { return m_rootInBody; }
 

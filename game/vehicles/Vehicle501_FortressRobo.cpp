@@ -1,3 +1,4 @@
+#include "game/objects/GameObjectMessage.h"
 #include "game/vehicles/Vehicle501_FortressRobo.h"
 
 #include <algorithm>
@@ -996,7 +997,7 @@ void Vehicle501_FortressRobo::Update(const xgs::game::UpdateContext& context) {
 
 bool Vehicle501_FortressRobo::OnMessage(uint32_t code, void* payload) {
     switch (code) {
-    case kMsgCommand: {
+    case GameObjectMessage::MissionCommand: {
         if (durability > 0.0f && payload) {
             const int32_t command = *static_cast<const int32_t*>(payload);
             if (command == 0) StartAttack(FindAttack(m_attacks, u"ground_charge"));
@@ -1401,6 +1402,16 @@ void Vehicle501_FortressRobo::Deserialize(tpk::SerialStream& stream) {
     }
     if (stream.IsFailed() || !FrFinite(position) || !FrFinite(knock) || !std::isfinite(pitch) || !std::isfinite(yaw)) {
         tpk::DebugPrint("Vehicle501_FortressRobo::Deserialize( broken record : dropped )\n");
+        return;
+    }
+    // The knock-back is held to its own limit here; a peer's beyond it (and
+    // the halves' rounding) is no knock this robot could have taken.
+    if (!RemoteMotionInBounds("Vehicle501_FortressRobo::Deserialize", (flags & kSendPosition) ? &position : nullptr,
+                              nullptr))
+        return;
+    if ((flags & kSendKnockBack) && FrLength(knock) > kKnockBackLimit * 1.01f) {
+        tpk::DebugPrint("Vehicle501_FortressRobo::Deserialize( knock-back %.1f past %.1f : refused )\n", FrLength(knock),
+                        kKnockBackLimit);
         return;
     }
     // A peer's index past the robot's tables drops the record.

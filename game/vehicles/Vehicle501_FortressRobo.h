@@ -101,7 +101,7 @@ public:
     enum StateFlag : uint32_t { kFlagAttack = 0x01, kFlagMove = 0x02, kFlagTurnHull = 0x08, kFlagTilt = 0x10 };
     static constexpr uint32_t kFlagsStand = 27, kFlagsMoving = 24, kFlagsBusy = 8, kFlagsNone = 0;
     enum Message : uint32_t {
-        kMsgCommand = 0x80000009, kMsgCarried = 0x8000000D, kMsgPlace = 0x8000000E, kMsgAnchor = 0x8000000F,
+        kMsgCarried = 0x8000000D, kMsgPlace = 0x8000000E, kMsgAnchor = 0x8000000F,
         kMsgDropped = 0x80000010
     };
     enum Sound : int32_t {

@@ -625,6 +625,10 @@ void Vehicle502_GroundRobo::Deserialize(tpk::SerialStream& stream) {
         tpk::DebugPrint("Vehicle502_GroundRobo::Deserialize( broken record : dropped )\n");
         return;
     }
+    const bool walked = (flags & kSendWalk) && sync.Count() > 0;
+    if (!RemoteMotionInBounds("Vehicle502_GroundRobo::Deserialize", walked ? &sync.Newest().position : nullptr,
+                              launched ? &launch : nullptr))
+        return;
     if (flags & kSendInputs) {
         m_inputAge = 0;
         if (!seats.empty()) seats[0].input = input;

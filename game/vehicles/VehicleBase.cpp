@@ -32,6 +32,7 @@ using tpk::mt::Vector;
 
 constexpr int32_t kSeatEntryElements = 6;
 constexpr float kTwoPi = 6.2831855f;
+constexpr float kVehicleBaseDegree = 0.017453292f;
 
 std::vector<VehicleBase*>& LiveVehicleList() {
     static std::vector<VehicleBase*> vehicles;
@@ -153,6 +154,9 @@ VehicleBase::VehicleBase(xgs::game::SceneObject::InitParamBase& param, int32_t r
     seatReach = ComputeSeatReach();
     ReadWeaponSettings(document.FindValue(kKeyWeaponSetting));
     SetupDamageSmoke(document.FindValue(kKeyDamageEffect));
+    aiAttack = document.GetInt(kKeyAiAttack, 1);
+    aiPitchOffset = document.GetFloat(kKeyAiPitchOffset, 0.0f) * kVehicleBaseDegree;
+    if (!std::isfinite(aiPitchOffset)) aiPitchOffset = 0.0f;
     leaveSequence = 0;
     RefreshSeatLocators();
 }

@@ -192,6 +192,11 @@ public:
     static constexpr const char16_t* kKeyMissionSetup = u"mission_setup";
     static constexpr const char16_t* kKeyAnimationModel = u"animation_model";
     static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    // Whether the vehicle's AI fights (int, 0 it only drives; 1 when absent)
+    // and the pitch of a turret's barrel at the aim's zero (degrees, 0 when
+    // absent), which the AI's aim limits count from.
+    static constexpr const char16_t* kKeyAiAttack = u"vehicle_ai_attack";
+    static constexpr const char16_t* kKeyAiPitchOffset = u"vehicle_ai_pitch_offset";
 
     struct InitParam : GameObjectBase::InitParam {};
 
@@ -310,6 +315,19 @@ public:
     GameObjectBase* GetControllerOfChild(const xgs::game::SceneObject* child) const;
     // Whether this peer sends the vehicle's state (the network flag word's bit 1).
     bool IsSender() const { return (networkFlags & kNetworkSender) != 0; }
+    // What a peer's record may place or push a copy to: a position within
+    // kRemoteExtent of the origin on every axis (beyond any map), a speed
+    // of at most kRemoteSpeedFactor times the vehicle's top speed. Outside
+    // them the reader refuses the whole record, traced under its name, and
+    // the copy keeps its last good state. Either pointer may be null.
+    static constexpr float kRemoteExtent = 16384.0f;
+    static constexpr float kRemoteSpeedFactor = 4.0f;
+    static constexpr float kDefaultTopSpeed = 60.0f;
+    bool RemoteMotionInBounds(const char* reader, const tpk::mt::Vector* position,
+                              const tpk::mt::Vector* velocity) const;
+    // Units a second; the classes without a top speed of their own (the
+    // walking robots) take kDefaultTopSpeed.
+    virtual float TopSpeed() const { return kDefaultTopSpeed; }
 
     // ---- Parts ----
     AnimationModel& Model() { return *m_model; }
@@ -329,6 +347,10 @@ public:
     int32_t authorityOverride = 0;  // 1 this peer, 2 another peer, else the host decides
     // How active the vehicle's AI is: 1 drives, 0 holds still (a mission switches it).
     float aiActivity = 1.0f;
+    // The AI's attack setting (0: it never aims or fires) and its barrel's
+    // pitch offset in radians, from the parameter file.
+    int32_t aiAttack = 1;
+    float aiPitchOffset = 0.0f;
 
 protected:
     // Seats, slots and smoke from the parameter file (construction steps 8 to 10).

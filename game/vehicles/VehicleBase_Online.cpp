@@ -108,6 +108,25 @@ bool VehicleBase::HasDamageAuthority() const {
     return GetGameNetwork().IsHost() && !IsDriverRemote();
 }
 
+bool VehicleBase::RemoteMotionInBounds(const char* reader, const tpk::mt::Vector* position,
+                                       const tpk::mt::Vector* velocity) const {
+    if (position && !(std::fabs(position->x) <= kRemoteExtent && std::fabs(position->y) <= kRemoteExtent &&
+                      std::fabs(position->z) <= kRemoteExtent)) {
+        tpk::DebugPrint("%s( position %.1f %.1f %.1f past the map : refused )\n", reader, position->x, position->y,
+                        position->z);
+        return false;
+    }
+    if (velocity) {
+        const float speed = std::sqrt(velocity->x * velocity->x + velocity->y * velocity->y + velocity->z * velocity->z);
+        const float limit = kRemoteSpeedFactor * std::max(TopSpeed(), 0.0f);
+        if (!(speed <= limit)) {
+            tpk::DebugPrint("%s( speed %.1f past %.1f : refused )\n", reader, speed, limit);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool VehicleBase::IsSeatLocal(int32_t n) const {
     if (n < 0 || n >= SeatCount()) return false;
     const bool ai = IsAiDriven();

@@ -908,14 +908,19 @@ bool VehicleHelicopterBase::Deserialize(tpk::SerialStream& stream) {
     if (durability <= 0.0f) return true;
     const int64_t index = stream.ReadInt();
     if (index >= 0 && !seats.empty()) {
-        seats[0].input.Clear();
-        silentSteps = 0;
-        if (!ReadRiderInput(seats[0].input, stream, kSerializeMask)) return false;
+        // The pilot's inputs are taken with the pose: a record cut short or
+        // placing the copy past the map changes nothing.
+        VehicleRiderInput input;
+        if (!ReadRiderInput(input, stream, kSerializeMask)) return false;
         Vector q{0.0f, 0.0f, 0.0f, 1.0f}, p{0.0f, 0.0f, 0.0f, 1.0f};
         if (!stream.ReadVector4Half(q) || !stream.ReadVector3(p)) return false;
         Quaternion rotation{q.x, q.y, q.z, q.w};
         const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        if (HeliFinite(p) && std::isfinite(length) && length > 0.0f) {
+        const bool pose = HeliFinite(p) && std::isfinite(length) && length > 0.0f;
+        if (pose && !RemoteMotionInBounds("VehicleHelicopterBase::Deserialize", &p, nullptr)) return false;
+        seats[0].input = input;
+        silentSteps = 0;
+        if (pose) {
             Quaternion::Normalize(rotation);
             targetRotation = rotation;
             targetPosition = {p.x, p.y, p.z, 1.0f};

@@ -249,6 +249,8 @@ void HeliLaserSite::Update(const xgs::game::UpdateContext&) {
 }
 
 void HeliLaserSite::SafeUpdate() {
+    m_drawEnabled = enabled;
+    m_drawHit = hit;
     box = Bounds(frame, length, width, dotSize, hit);
     const Vector p = frame.GetRow(3), z = frame.GetRow(2);
     const float at[3] = {0.0f, length * 0.02f, length};
@@ -263,11 +265,11 @@ void HeliLaserSite::SafeUpdate() {
 }
 
 void HeliLaserSite::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting&) {
-    if (phase != xgs::umbra::kPhaseTranslucent || !enabled) return;
+    if (phase != xgs::umbra::kPhaseTranslucent || !m_drawEnabled) return;
     xgl::ren::DrawUtility::SetStates(0, 2, 0);
     m_texture.Bind(context);
     xgl::ren::DrawUtility::DrawLineStrip(context, mt::kIdentityMatrix, line, 3, false);
-    if (!hit) return;
+    if (!m_drawHit) return;
     xgl::ren::ParticleRecord dot{};
     dot.position[0] = line[2].position[0];
     dot.position[1] = line[2].position[1];

@@ -106,6 +106,10 @@ private:
     RagdollController* m_ragdoll = nullptr;
     effects::EmitterTexture m_texture;
     bool m_created = false;
+    // What the drawing reads, copied at the safe update (the render thread
+    // draws while the steps change `enabled` and `hit`).
+    bool m_drawEnabled = false;
+    bool m_drawHit = false;
 };
 
 class VehicleHelicopter409 final : public VehicleHelicopterBase {

@@ -710,6 +710,7 @@ void VehicleTank::AiAttack() {
     encountered = true;
 
     const bool lockOn = weapon->GetParams().lockonType != 0;
+    if (aiAttack == 0) return;
     const float gravity =
         lockOn ? 0.0f : xgs::game::PhysicsWorld::SceneGravity().y * (1.0f / 3600.0f) * weapon->bulletRecord.m_gravity_factor;
     const tpk::mt::Matrix muzzle =
@@ -729,17 +730,54 @@ void VehicleTank::AiAttack() {
     Vector axes[3] = {muzzle.GetRow(0), muzzle.GetRow(1), muzzle.GetRow(2)};
     for (Vector& axis : axes) mt::Vec3Normalize(axis);
     const float lx = mt::Vec3Dot(want, axes[0]), ly = mt::Vec3Dot(want, axes[1]), lz = mt::Vec3Dot(want, axes[2]);
-    const float yawError = std::atan2(lx, lz);
-    const float pitchError = std::atan2(ly, std::sqrt(lx * lx + lz * lz));
-    if (!std::isfinite(yawError) || !std::isfinite(pitchError)) return;
+    GunneryInput in;
+    in.yawError = std::atan2(lx, lz);
+    in.pitchError = std::atan2(ly, std::sqrt(lx * lx + lz * lz));
+    if (!std::isfinite(in.yawError) || !std::isfinite(in.pitchError)) return;
+    in.solution = valid;
+    if (const VehicleWeaponAim* aim = driver.weaponAim; aim && !aim->pitch.IsFullCircle()) {
+        in.limited = true;
+        in.pitchAngle = aim->pitch.angle;
+        in.pitchMinimum = aim->pitch.minimum;
+        in.pitchMaximum = aim->pitch.maximum;
+    }
+    in.pitchOffset = aiPitchOffset;
+    in.lockOn = lockOn;
+    in.lockReady = lockOn && IsLockOnReady(*weapon);
+    const Gunnery gunnery = AimGunnery(in);
     const bool player = driver.occupant && driver.occupant->playerIndex >= 0 && !driver.occupant->IsDead();
     if (!player) {
-        driver.input.aim.x = std::clamp(yawError / kAimScale, -1.0f, 1.0f);
-        driver.input.aim.y = std::clamp(pitchError / kAimScale, -1.0f, 1.0f);
+        driver.input.aim.x = std::clamp(in.yawError / kAimScale, -1.0f, 1.0f);
+        driver.input.aim.y = std::clamp(gunnery.pitchError / kAimScale, -1.0f, 1.0f);
     }
-    bool ready = std::sqrt(yawError * yawError + pitchError * pitchError) < kAimCone;
-    if (lockOn) ready = static_cast<int32_t>(weapon->lockedTargets.size()) >= std::max(1, weapon->GetMaxLocks());
-    if (valid && ready) driver.input.triggers[VehicleWeaponAim::kSecondTrigger] = 1.0f;
+    // Trigger 2, which the aim's first binding fires: the seat's second
+    // analogue value.
+    if (gunnery.fire) driver.input.triggers[1] = 1.0f;
+}
+
+VehicleTank::Gunnery VehicleTank::AimGunnery(const GunneryInput& in) {
+    Gunnery out;
+    out.pitchError = in.pitchError;
+    if (in.limited) {
+        // The error counts from the barrel: with the offset it is the aim
+        // angle the target asks for.
+        const float offset = in.pitchAngle + in.pitchOffset;
+        const float wanted = in.pitchError + offset;
+        const float kept = std::clamp(wanted, in.pitchMinimum, in.pitchMaximum);
+        out.clamped = kept != wanted;
+        out.pitchError = kept - offset;
+    }
+    const bool ready = in.lockOn ? in.lockReady
+                                 : std::sqrt(in.yawError * in.yawError + out.pitchError * out.pitchError) < kAimCone;
+    out.fire = in.solution && ready && (in.lockOn || !out.clamped);
+    return out;
+}
+
+bool VehicleTank::IsLockOnReady(const WeaponBase& weapon) {
+    // Its first lock made (and so the whole list, however long), or the
+    // candidate of the first past a quarter of the lock time.
+    if (!weapon.lockedTargets.empty()) return true;
+    return weapon.lockCandidate.target && weapon.lockCandidate.progress > 0.25f * weapon.GetParams().lockonTime;
 }
 
 // ---- Online ----

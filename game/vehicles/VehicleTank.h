@@ -203,6 +203,31 @@ public:
         tpk::mt::Vector previous{0.0f, 0.0f, 0.0f, 1.0f};
     };
     static bool StepStuckWatch(StuckWatch& watch, float distance, const tpk::mt::Vector& wayPoint);
+    // One step of the AI's gunnery, from the turret's errors towards the
+    // target (radians, measured from the barrel: yaw about its up axis,
+    // pitch up positive). The pitch error plus the offset (the aim's pitch
+    // angle and the vehicle's AI pitch offset, which shifts the window the
+    // AI keeps to) is the aim angle asked for; past the aim's pitch limits
+    // it is cut to them and the shot is held. A lock-on weapon fires once
+    // ready, limits or not; another fires when both errors are within the
+    // aim cone. No fire without a ballistic solution.
+    struct GunneryInput {
+        float yawError = 0.0f, pitchError = 0.0f;
+        bool solution = false;
+        float pitchAngle = 0.0f, pitchOffset = 0.0f;
+        float pitchMinimum = 0.0f, pitchMaximum = 0.0f;
+        bool limited = false;  // false: a full circle or no aim, nothing to clamp
+        bool lockOn = false, lockReady = false;
+    };
+    struct Gunnery {
+        float pitchError = 0.0f;
+        bool clamped = false;
+        bool fire = false;
+    };
+    static Gunnery AimGunnery(const GunneryInput& in);
+    // A lock-on weapon is ready with its locks made, or once its first lock
+    // has run past a quarter of its lock time.
+    static bool IsLockOnReady(const WeaponBase& weapon);
 
     // ---- Online ----
     // Bits of a send's flags: 1 the driver's move stick, 2 the pose, 4 the
@@ -230,6 +255,7 @@ public:
     int32_t GetPoseRest() const { return m_poseRest; }
     int32_t GetVelocityRest() const { return m_velocityRest; }
     const StuckWatch& GetStuckWatch() const { return m_stuck; }
+    const RemoteDrive& GetRemoteDrive() const { return m_remote; }
 
     // Seat -> aim index, -1 when the seat is not below the aim count.
     int32_t GetSeatAim(int32_t seat) const;

@@ -1127,16 +1127,20 @@ void VehicleWalkRobo::Deserialize(tpk::SerialStream& stream) {
         Vector position;
         stream.ReadVector3(position);
         const int32_t boost = static_cast<int32_t>(stream.ReadInt());
-        // A peer's numbers that are not finite are dropped, the rest taken.
-        if (std::isfinite(local.x) && std::isfinite(local.y) && std::isfinite(local.z))
+        // A peer's numbers that are not finite are dropped, the rest taken;
+        // a place past the map or a speed past the robot's refuse the record.
+        const bool moved = std::isfinite(local.x) && std::isfinite(local.y) && std::isfinite(local.z);
+        const bool placed = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+        if (!RemoteMotionInBounds("VehicleWalkRobo::Deserialize", placed ? &position : nullptr, moved ? &local : nullptr))
+            return;
+        if (moved)
             walk.localVelocity = {local.x, local.y, local.z, 0.0f};
         else
             tpk::DebugPrint("VehicleWalkRobo::Deserialize( velocity not finite : dropped )\n");
         if (std::isfinite(forward)) body.forward = forward;
         if (std::isfinite(turn)) body.turn = turn;
         if (std::isfinite(yaw)) m_yawTarget = yaw;
-        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
-            m_positionTarget = {position.x, position.y, position.z, 1.0f};
+        if (placed) m_positionTarget = {position.x, position.y, position.z, 1.0f};
         m_yawDone = m_positionDone = false;
         m_receivedBoost = std::clamp(boost, 0, 2);
         switch (OnReceivedAction(CurrentAction(), a, kActionCount)) {

@@ -301,6 +301,14 @@ uint32_t Device::GetWidth() const { return m_screen->Width(); }
 uint32_t Device::GetHeight() const { return m_screen->Height(); }
 int32_t Device::GetLetterboxTop() const { return m_screen->LetterboxTop(); }
 int32_t Device::GetLetterboxLeft() const { return m_screen->LetterboxLeft(); }
+uint32_t Device::GetPictureWidth() const {
+    const int64_t width = static_cast<int64_t>(GetWidth()) - 2 * static_cast<int64_t>(GetLetterboxLeft());
+    return width > 0 ? static_cast<uint32_t>(width) : 0;
+}
+uint32_t Device::GetPictureHeight() const {
+    const int64_t height = static_cast<int64_t>(GetHeight()) - 2 * static_cast<int64_t>(GetLetterboxTop());
+    return height > 0 ? static_cast<uint32_t>(height) : 0;
+}
 const Device::SafeArea& Device::GetSafeArea() const { return m_screen->GetSafeArea(); }
 const tpk::ut::Buffer<Device::DisplayMode>& Device::GetModes() const { return m_screen->Modes(); }
 int32_t Device::GetModeIndex() const { return m_screen->ModeIndex(); }

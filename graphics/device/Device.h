@@ -160,6 +160,11 @@ public:
     uint32_t GetHeight() const;
     int32_t GetLetterboxTop() const;
     int32_t GetLetterboxLeft() const;
+    // The picture: the back buffer less its letterbox bars (the whole
+    // buffer when it keeps no 16:9 picture), as the back buffer's record
+    // reports it; 0 when the bars leave nothing.
+    uint32_t GetPictureWidth() const;
+    uint32_t GetPictureHeight() const;
     const SafeArea& GetSafeArea() const;
     const tpk::ut::Buffer<DisplayMode>& GetModes() const;
     int32_t GetModeIndex() const;

@@ -244,10 +244,8 @@ bool TextureBackBuffer::BindSwapChain(gpu::SwapChain* swapChain, Device& device)
     SetResource(device, buffer.Get(), nullptr, targetView.Get());
     // Drawing code sizes its viewports from the 16:9 picture, which the
     // letterbox offsets centre inside the buffer.
-    const int32_t width = static_cast<int32_t>(device.GetWidth()) - 2 * device.GetLetterboxLeft();
-    const int32_t height = static_cast<int32_t>(device.GetHeight()) - 2 * device.GetLetterboxTop();
-    m_resource->width = width > 0 ? static_cast<uint32_t>(width) : 0;
-    m_resource->height = height > 0 ? static_cast<uint32_t>(height) : 0;
+    m_resource->width = device.GetPictureWidth();
+    m_resource->height = device.GetPictureHeight();
     return true;
 }
 

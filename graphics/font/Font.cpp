@@ -1,8 +1,12 @@
 #include "graphics/font/Font.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/math/Matrix.h"
 #include "base/text/DebugPrint.h"
@@ -87,6 +91,47 @@ void ApplyWrap(Font::TextParam& p, float a, float) {
     p.wrapWidth = width;
 }
 void ApplyLetterSpacing(Font::TextParam& p, float a, float) { p.letterSpacing = a; }
+
+std::atomic<Font::DrawTap> g_drawTap{nullptr};
+std::atomic<void*> g_drawTapUser{nullptr};
+
+// The target pixel of a point of a string's space: through the transform,
+// the view and the projection (row vectors), the divide and the viewport;
+// false behind the camera.
+bool ToTarget(const float transform[16], const float view[16], const float projection[16],
+              const gpu::Viewport& viewport, float x, float y, float out[2]) {
+    const float p[4] = {x, y, 0.0f, 1.0f};
+    float world[4], eye[4], clip[4];
+    const auto apply = [](const float in[4], const float m[16], float result[4]) {
+        for (int c = 0; c < 4; ++c) result[c] = in[0] * m[c] + in[1] * m[4 + c] + in[2] * m[8 + c] + in[3] * m[12 + c];
+    };
+    apply(p, transform, world);
+    apply(world, view, eye);
+    apply(eye, projection, clip);
+    if (!(clip[3] > 1e-6f)) return false;
+    out[0] = viewport.TopLeftX + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport.Width;
+    out[1] = viewport.TopLeftY + (1.0f - clip[1] / clip[3]) * 0.5f * viewport.Height;
+    return true;
+}
+
+// The target bounds of each quad of a batch (six corners a quad; the
+// second and fourth are the two the first and third leave out).
+void TapQuads(const gpu::Viewport& viewport, const float transform[16], const float view[16],
+              const float projection[16], const Font::Vertex* vertices, uint32_t count,
+              std::vector<std::array<float, 4>>& quads) {
+    for (uint32_t q = 0; q + 6 <= count; q += 6) {
+        std::array<float, 4> bounds{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+        bool seen = true;
+        for (uint32_t k = 0; k < 4 && seen; ++k) {
+            float at[2];
+            const Font::Vertex& v = vertices[q + k];
+            seen = ToTarget(transform, view, projection, viewport, v.x, v.y, at);
+            bounds = {std::min(bounds[0], at[0]), std::min(bounds[1], at[1]), std::max(bounds[2], at[0]),
+                      std::max(bounds[3], at[1])};
+        }
+        if (seen) quads.push_back(bounds);
+    }
+}
 
 gs::CommandRing::Callback CallbackOf(void (*apply)(Font::TextParam&, float, float)) {
     if (apply == &ApplyScale) return &ParamCallback<&ApplyScale>;
@@ -249,6 +294,15 @@ void Font::SetWrapWidth(uint32_t width) {
 }
 void Font::SetLetterSpacing(float spacing) { SetParam(&ApplyLetterSpacing, spacing, 0.0f); }
 void Font::SetDrawScale(float scaleX, float scaleY) { ApplyScale(m_drawParam, scaleX, scaleY); }
+
+Font::TextParam Font::LayoutParamAt(float scaleX, float scaleY, float letterSpacing) const {
+    TextParam param = gs::Device::Get().IsRenderThread() ? m_drawParam : m_measureParam;
+    param.scaleX = scaleX;
+    param.scaleY = scaleY;
+    param.letterSpacing = letterSpacing;
+    param.wrapWidth = kNoWrap;
+    return param;
+}
 void Font::SetDrawLetterSpacing(float spacing) { ApplyLetterSpacing(m_drawParam, spacing, 0.0f); }
 
 void Font::SetBorder(uint32_t materialIndex, const float color[4], float width) {
@@ -509,15 +563,37 @@ void Font::DrawText(gs::Context& context, const float transform[16], const float
     struct Target {
         Font* font;
         gs::Context* context;
-    } target{this, &context};
+        const float* transform;
+        std::vector<std::array<float, 4>>* quads;
+    };
+    std::vector<std::array<float, 4>> quads;
+    const DrawTap tap = g_drawTap.load();
+    Target target{this, &context, transform ? transform : kIdentity, tap ? &quads : nullptr};
     LayoutText(
         text,
-        [](void* user, uint32_t page, const Vertex*, uint32_t) {
+        [](void* user, uint32_t page, const Vertex* vertices, uint32_t count) {
             auto* t = static_cast<Target*>(user);
+            if (t->quads)
+                TapQuads(t->context->Viewport(), t->transform, t->font->m_view, t->font->m_projection, vertices,
+                         count, *t->quads);
             t->font->ContextFlush(*t->context, page);
         },
         &target);
+    if (tap) {
+        const gpu::Viewport& vp = context.Viewport();
+        DrawnText drawn{this, text, reinterpret_cast<const float(*)[4]>(quads.data()),
+                        static_cast<uint32_t>(quads.size()), {vp.TopLeftX, vp.TopLeftY, vp.Width, vp.Height}, {}, {}};
+        std::memcpy(drawn.view, m_view, sizeof(drawn.view));
+        std::memcpy(drawn.projection, m_projection, sizeof(drawn.projection));
+        tap(g_drawTapUser.load(), drawn);
+    }
 }
+
+void Font::SetDrawTap(DrawTap tap, void* user) {
+    g_drawTapUser.store(user);
+    g_drawTap.store(tap);
+}
+
 
 std::u16string Font::FormatText(const char16_t* format, va_list args) {
     if (!format) return {};

@@ -110,6 +110,26 @@ public:
     // Receives each finished batch: the atlas page and its vertices.
     using FlushFn = void (*)(void* user, uint32_t page, const Vertex* vertices, uint32_t count);
 
+    // What a string drawn by DrawText became on the render target: the
+    // string and each of its glyph quads' bounds in pixels of the target
+    // (left, top, right, bottom; y down), through the string's transform,
+    // the bracket's camera and the context's viewport. A glyph behind the
+    // camera has no bounds and is left out.
+    struct DrawnText {
+        const Font* font;
+        const char16_t* text;
+        const float (*quads)[4];
+        uint32_t count;
+        float viewport[4];  // the context's: x, y, width, height
+        float view[16];     // the bracket's camera, row vectors
+        float projection[16];
+    };
+    using DrawTap = void (*)(void* user, const DrawnText& drawn);
+    // One tap for every font of the process (the tests' eye on where text
+    // lands), called on the drawing thread after each DrawText; null
+    // removes it. Set while nothing draws.
+    static void SetDrawTap(DrawTap tap, void* user);
+
     Font();
     ~Font();
     Font(const Font&) = delete;
@@ -138,6 +158,13 @@ public:
 
     const TextParam& MeasureParam() const { return m_measureParam; }
     const TextParam& DrawParam() const { return m_drawParam; }
+    // What a layout measures with at a scale and letter spacing of its own:
+    // this thread's copy (the drawing copy on the render thread, the
+    // measuring copy on any other) with those values and no wrap. A box's
+    // line breaks measured with it agree with the glyphs drawn after the
+    // drawing copy is given the same scale and spacing (SetDrawScale,
+    // SetDrawLetterSpacing), and nothing the other thread reads is written.
+    TextParam LayoutParamAt(float scaleX, float scaleY, float letterSpacing) const;
 
     // (0, 0) for a font that was not made.
     void MeasureText(const char16_t* text, float* width, float* height, const TextParam& param,

@@ -190,7 +190,9 @@ void MapCableMgr::LoadKinds(MapResources* resources, const CableSection& section
         const size_t dot = name.rfind(u'.');
         const std::u16string file = (dot == std::u16string::npos ? name : name.substr(0, dot)) + u".erb";
         MarcEntryView entry;
-        if (!resources->FindEntry(file.c_str(), &entry) || !entry.data || entry.size > kMaxKindFile) continue;
+        // An empty entry is no kind file (and leaves nothing to copy).
+        if (!resources->FindEntry(file.c_str(), &entry) || !entry.data || entry.size == 0 || entry.size > kMaxKindFile)
+            continue;
         // The document converts in place: a copy of our own, 4-byte aligned.
         std::vector<uint32_t> blob((entry.size + 3) / 4);
         std::memcpy(blob.data(), entry.data, entry.size);

@@ -1,5 +1,6 @@
 #include "net/screens/UiOnlineLobby_SettingBase.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "animation_physics/animation/AnimationModel.h"
@@ -128,7 +129,12 @@ void UiOnlineLobby_SettingBaseDescription::AddField(const SettingRow& row, const
     field.text = text;
     field.twoLines = row.kind == kRowTwoLines;
     field.row = row.index;
+    field.rowY = field.rect[1];
     m_fields.push_back(std::move(field));
+}
+
+void UiOnlineLobby_SettingBaseDescription::SetScroll(int32_t scroll) {
+    for (Field& field : m_fields) field.rect[1] = field.rowY - static_cast<float>(scroll);
 }
 
 void UiOnlineLobby_SettingBaseDescription::SetFieldText(int32_t index, const std::u16string& text,
@@ -175,7 +181,7 @@ void UiOnlineLobby_SettingBaseDescription::Draw(xgl::gs::Context& context) {
 }
 
 UiOnlineLobby_SettingBase::UiOnlineLobby_SettingBase(InitParamBase& param, float y, int32_t height)
-    : UiFrame_Model(param, kWindowFile, 10.0f) {
+    : UiFrame_Model(param, kWindowFile, 10.0f), m_height(height) {
     hq::PlaceFrame(*this, -350, -275, kWidth, height, 0.0f, -200.0f, y);
     hq::AttachSlide(*this, m_transition, -kSettingSlide, 0.0f, 0);
     hq::TakeMenuInput(*this, false);
@@ -259,6 +265,25 @@ void UiOnlineLobby_SettingBase::SelectRow(int32_t row) {
     m_cursor.SetSelection(0, row);
     if (auto panel = xgs::ui::LockAs<UiOnlineLobby_SettingBaseDescription>(m_description))
         panel->SetCurrent(GetCurrentRow());
+    ScrollToCurrentRow();
+}
+
+void UiOnlineLobby_SettingBase::ScrollToCurrentRow() {
+    const int32_t current = GetCurrentRow();
+    if (current < 0 || static_cast<size_t>(current) >= m_rows.size()) return;
+    const SettingRow& row = m_rows[static_cast<size_t>(current)];
+    const int32_t top = row.rect[1];
+    // A two-line row's field takes two rows.
+    const int32_t extent = row.kind == kRowTwoLines ? 2 * row.rect[3] : row.rect[3];
+    int32_t scroll = m_scroll;
+    if (top + extent - scroll > m_height) scroll = top + extent - m_height;
+    if (top - scroll < 0) scroll = top;
+    scroll = std::max(scroll, 0);
+    if (scroll == m_scroll) return;
+    m_scroll = scroll;
+    for (const SettingRow& each : m_rows)
+        if (ui::CursorBase::Item* item = m_cursor.GetItem(each.index)) item->rect.y = each.rect[1] - m_scroll;
+    if (auto panel = xgs::ui::LockAs<UiOnlineLobby_SettingBaseDescription>(m_description)) panel->SetScroll(m_scroll);
 }
 
 int32_t UiOnlineLobby_SettingBase::GetCurrentRow() const {
@@ -284,6 +309,7 @@ void UiOnlineLobby_SettingBase::Update(const UpdateParam& param) {
             if (GetCurrentRow() != before) {
                 if (auto panel = xgs::ui::LockAs<UiOnlineLobby_SettingBaseDescription>(m_description))
                     panel->SetCurrent(GetCurrentRow());
+                ScrollToCurrentRow();
             }
         }
         const uint32_t pressed = set.words[xgs::UiInput::kPressed];

@@ -94,6 +94,7 @@ public:
         std::u16string second;
         bool twoLines = false;
         int32_t row = 0;
+        float rowY = 0.0f;  // the field's y before any scroll
     };
 
     explicit UiOnlineLobby_SettingBaseDescription(InitParamBase& param);
@@ -107,6 +108,8 @@ public:
     void SetCurrent(int32_t row) { m_current = row; }
     int32_t GetCurrent() const { return m_current; }
     const std::vector<Field>& GetFields() const { return m_fields; }
+    // The fields moved up by the rows' scroll (frame pixels).
+    void SetScroll(int32_t scroll);
 
 private:
     std::vector<Field> m_fields;
@@ -162,6 +165,11 @@ public:
     void SetRowEnabled(int32_t row, bool enabled);
     // Selects the row and highlights its field.
     void SelectRow(int32_t row);
+    // How far the rows are scrolled up: a row whose lower edge lies below
+    // the window (the create-room screen's last row stands at 620 in a
+    // window 615 high) scrolls the column up until it shows, one above its
+    // top scrolls it back; 0 while the selected row fits.
+    int32_t GetScroll() const { return m_scroll; }
 
     // The choosers. Each is made under the screen's core with the screen's
     // weak handle; its answer reaches the handler only while the screen
@@ -207,7 +215,12 @@ public:
 private:
     void OpenSwitch(const std::u16string& message, const char16_t* first, const char16_t* second, int32_t current,
                     int32_t layout, SwitchHandler handler);
+    // Scrolls the rows (their buttons and fields) so that the selected one
+    // shows in the window.
+    void ScrollToCurrentRow();
 
+    int32_t m_height = 0;
+    int32_t m_scroll = 0;
     UiCursor_Model m_cursor;
     UiTransition_Transform m_transition;
     xgs::ui::ObjectWeak m_description;

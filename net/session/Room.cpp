@@ -74,8 +74,14 @@ Users::UserPtr IRoom::FindUser(const UserAddress& address) { return m_users->Fin
 void IRoom::UpdateRoom() {
     RunHandlers();
     if (const tpk::ut::SmartPtr<Chat> chat = GetChat()) chat->Deliver();
-    if (const tpk::ut::SmartPtr<SessionController> controller = GetController(); controller && controller->HasFailedLink())
-        m_hostLossHandled.store(1);
+    // A host that has not acknowledged for over 20 s is lost: the room
+    // leaves as it does when the host is gone.
+    if (const tpk::ut::SmartPtr<SessionController> controller = GetController();
+        controller && !IsConnectionLost() && controller->HasFailedLink()) {
+        tpk::DebugPrint("IRoom::UpdateRoom(the link to the host failed : leaving)\n");
+        BeginRequest();
+        return;
+    }
     const Users::UserPtr host = GetHost();
     if (!m_live) {
         // The watch starts once the host was seen connected: a link still

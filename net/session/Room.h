@@ -15,7 +15,9 @@
 // registered; DetachController withdraws them and closes the channel. The
 // room owns its voice chat (VoiceChat.h) from its construction to its end.
 // The room's own frame step (UpdateRoom) runs its deferred handlers, hands
-// received chat to the chat observers and watches the host.
+// received chat to the chat observers and watches the host: a host gone for
+// 5000 ms, or a link to it that failed (a reliable message unacknowledged
+// past 20 s), makes the room leave as lost.
 //
 // The online facade watches a room's members through its member callback
 // (kind 0 a member joined, 1 one left), which the parameter exchange calls

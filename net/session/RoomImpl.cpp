@@ -17,6 +17,7 @@ namespace net {
 namespace {
 
 std::atomic<int32_t> g_propertyPublishPending{0};
+std::atomic<int32_t> g_nameWaitMs{RoomImpl::kNameWaitMs};
 
 template <typename T>
 bool ReadResult(const void* data, uint32_t size, T* out) {
@@ -101,6 +102,14 @@ bool LobbyIdHolder::Get(uint64_t* lobbyId) {
 
 std::string RoomImpl::UserKey(uint64_t platformId) { return "usr" + std::to_string(platformId); }
 std::string RoomImpl::InviteKey(uint64_t platformId) { return "invite" + std::to_string(platformId); }
+
+void RoomImpl::SetNameWaitMs(int32_t ms) { g_nameWaitMs.store(ms > 0 ? ms : kNameWaitMs); }
+
+size_t RoomImpl::WaitingForNames() {
+    tpk::th::ScopedLeave guard(m_lock);
+    return static_cast<size_t>(std::count_if(m_memberChanges.begin(), m_memberChanges.end(),
+                                             [](const MemberChange& c) { return c.waitingSince != 0; }));
+}
 
 tpk::ut::SmartPtr<RoomImpl> RoomImpl::Create(InitParam& record) {
     tpk::ut::SmartPtr<RoomImpl> room = ISession::Make<RoomImpl>(record);
@@ -209,35 +218,43 @@ void RoomImpl::OnLobbyChatUpdate(const pal::store::LobbyChatUpdate& update) {
 }
 
 void RoomImpl::ProcessMemberChanges() {
+    // A member still waiting for its name stays in the queue, and the
+    // changes after it go on: one member cannot hold up the room.
+    size_t index = 0;
     for (;;) {
         MemberChange change{};
         {
             tpk::th::ScopedLeave guard(m_lock);
-            if (m_memberChanges.empty()) return;
-            change = m_memberChanges.front();
+            if (index >= m_memberChanges.size()) return;
+            change = m_memberChanges[index];
             if (change.entered) {
                 // One that enters and leaves before it was taken in leaves no trace.
-                auto later = std::find_if(m_memberChanges.begin() + 1, m_memberChanges.end(),
+                auto later = std::find_if(m_memberChanges.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                          m_memberChanges.end(),
                                           [&](const MemberChange& c) { return c.platformId == change.platformId; });
                 if (later != m_memberChanges.end()) {
                     if (!later->entered) m_memberChanges.erase(later);
-                    m_memberChanges.erase(m_memberChanges.begin());
+                    m_memberChanges.erase(m_memberChanges.begin() + static_cast<std::ptrdiff_t>(index));
                     continue;
                 }
             }
         }
+        bool done = true;
         if (change.entered) {
             Users::UserList same;
             if (!FindUsersByPlatformId(*m_users, change.platformId, same) && !IsKicked(change.platformId)) {
-                if (!OnMemberEnter(change.platformId)) return;
-                FindUsersByPlatformId(*m_users, change.platformId, same);
-                tpk::ut::SmartPtr<StoreP2PModule> module;
-                {
-                    tpk::th::ScopedLeave guard(m_lock);
-                    module = m_module;
-                }
-                if (module) {
-                    for (const Users::UserPtr& member : same) module->CreateLink(member, change.platformId);
+                if (!OnMemberEnter(change.platformId)) {
+                    done = !WaitForName(index, change.platformId);
+                } else {
+                    FindUsersByPlatformId(*m_users, change.platformId, same);
+                    tpk::ut::SmartPtr<StoreP2PModule> module;
+                    {
+                        tpk::th::ScopedLeave guard(m_lock);
+                        module = m_module;
+                    }
+                    if (module) {
+                        for (const Users::UserPtr& member : same) module->CreateLink(member, change.platformId);
+                    }
                 }
             }
         } else {
@@ -260,8 +277,31 @@ void RoomImpl::ProcessMemberChanges() {
             if (hostGone) OwnerChanged();
         }
         tpk::th::ScopedLeave guard(m_lock);
-        if (!m_memberChanges.empty()) m_memberChanges.erase(m_memberChanges.begin());
+        if (index >= m_memberChanges.size()) return;  // the room left its lobby meanwhile
+        if (done) m_memberChanges.erase(m_memberChanges.begin() + static_cast<std::ptrdiff_t>(index));
+        else ++index;
     }
+}
+
+bool RoomImpl::WaitForName(size_t index, uint64_t platformId) {
+    {
+        tpk::th::ScopedLeave guard(m_lock);
+        if (index >= m_memberChanges.size()) return false;
+        MemberChange& change = m_memberChanges[index];
+        if (change.waitingSince == 0) change.waitingSince = GetClock().Counter();
+        if (TimeoutTimer::ElapsedMsSince(change.waitingSince) < g_nameWaitMs.load()) return true;
+    }
+    // Only the owner can take a member out of the lobby; the others wait
+    // for the notice that it went.
+    if (!IsHost()) return true;
+    const uint64_t lobbyId = GetLobbyId();
+    tpk::DebugPrint("RoomImpl : member %llu showed no name in %d ms, kicked from the lobby\n",
+                    static_cast<unsigned long long>(platformId), g_nameWaitMs.load());
+    m_store->KickLobbyMember(lobbyId, platformId);
+    tpk::th::ScopedLeave guard(m_lock);
+    if (std::none_of(m_kicks.begin(), m_kicks.end(), [&](const Kick& k) { return k.platformId == platformId; }))
+        m_kicks.push_back({platformId, TimeoutTimer(0), true});
+    return false;
 }
 
 bool RoomImpl::OnMemberEnter(uint64_t platformId) {
@@ -294,6 +334,8 @@ void RoomImpl::OnMemberLeft(uint64_t platformId) {
 void RoomImpl::OwnerChanged() {
     m_ownerChangePending.store(1);
     m_hostChanged.store(1);
+    // A new owner's store takes joins until told otherwise.
+    m_joinablePublished = -1;
     if (m_hostLossHandled.load()) return;
     const uint64_t owner = m_store->GetLobbyOwner(GetLobbyId());
     Users::UserList members;
@@ -367,8 +409,19 @@ void RoomImpl::UpdateRoom() {
         m_ownerTimer.Restart();
     }
     if (GetLobbyId() != 0) UpdateSlots(m_republishTimer.IsExpired());
+    UpdateJoinable();
     ProcessMemberChanges();
     UpdateKicks();
+}
+
+void RoomImpl::UpdateJoinable() {
+    const uint64_t lobbyId = GetLobbyId();
+    if (lobbyId == 0 || !IsHost()) return;
+    const int32_t joinable = m_game.Lock() ? 0 : 1;
+    if (joinable == m_joinablePublished) return;
+    if (!m_store->SetLobbyJoinable(lobbyId, joinable != 0)) return;
+    m_joinablePublished = joinable;
+    tpk::DebugPrint("RoomImpl : the lobby %s\n", joinable ? "takes joins again" : "refuses joins while its game runs");
 }
 
 void RoomImpl::OnLobbyDataUpdate(const pal::store::LobbyDataUpdate& update) {
@@ -535,6 +588,8 @@ tpk::ut::SmartPtr<AsyncObject<IRoom::Game>> RoomImpl::StartGame(const Users::Use
         module = m_module;
     }
     auto game = IRoom::Game::MakeInstance<GameImpl>(GetController(), module, record);
+    if (const ISessionManager::Session<IGame> started = game->GetGame(); started.IsValid())
+        m_game = tpk::ut::WeakPtr<ISession>(tpk::ut::SmartPtr<ISession>(started.GetShared()));
     tpk::ut::SmartPtr<AsyncObject<IRoom::Game>> holder(new AsyncObject<IRoom::Game>(game));
     if (ISessionManager* manager = GetManager()) manager->PostIdle(tpk::ut::SmartPtr<IRoom::Game>(game), u"CreateGame");
     return holder;

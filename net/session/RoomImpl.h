@@ -16,6 +16,9 @@
 // obeyed only from the room's host member; a member this room kicked is
 // dropped from the room (its link closed, so its packets go unread) once the
 // kick had time to arrive, and is not taken in again while the room lasts.
+// A member that entered without its name waits on its own (the changes after
+// it go on) and, after kNameWaitMs, is kicked from the lobby by the host.
+// While a game this room started runs, the host's lobby takes no joins.
 //
 // Threads: UpdateRoom and the store's results on the main thread; Join's
 // Step, OnEntered and the kick's receipt on the session worker. Locks:
@@ -66,6 +69,10 @@ public:
     static constexpr int32_t kResultWaitMs = 10000;
     // Time a kicked member is given to read the kick before the room drops it.
     static constexpr int32_t kKickGraceMs = 3000;
+    // Time a member that entered the lobby has to show its name ("usr<id>",
+    // which its store sends again until the owner has it); then the host
+    // kicks it from the lobby. Joins after it never wait for it.
+    static constexpr int32_t kNameWaitMs = 10000;
     static constexpr uint32_t kKickCode = 0x2300;
     static constexpr int32_t kKickKind = 3;
 
@@ -118,6 +125,10 @@ public:
     // The member data keys of a store id.
     static std::string UserKey(uint64_t platformId);
     static std::string InviteKey(uint64_t platformId);
+    // Tests: the name wait of every room (0 restores kNameWaitMs).
+    static void SetNameWaitMs(int32_t ms);
+    // Entered members still waiting for their name (main thread).
+    size_t WaitingForNames();
 
 private:
     friend class Join;
@@ -126,6 +137,8 @@ private:
     struct MemberChange {
         uint8_t entered;
         uint64_t platformId;
+        // Online clock stamp of the first try to take it in; 0 before.
+        uint64_t waitingSince = 0;
     };
     struct Kick {
         uint64_t platformId;
@@ -136,7 +149,11 @@ private:
     void OnLobbyChatUpdate(const pal::store::LobbyChatUpdate& update);
     void OnLobbyDataUpdate(const pal::store::LobbyDataUpdate& update);
     void ProcessMemberChanges();
+    // True while an entered member without a name may still wait for it.
+    bool WaitForName(size_t index, uint64_t platformId);
     bool OnMemberEnter(uint64_t platformId);
+    // The lobby takes joins only while no game of this room runs (host).
+    void UpdateJoinable();
     void OnMemberLeft(uint64_t platformId);
     void OwnerChanged();
     void UpdateSlots(bool forced);
@@ -176,6 +193,10 @@ private:
     tpk::ut::SmartPtr<SessionController::EventBase> m_hostEvent;
     std::vector<MemberChange> m_memberChanges;
     std::vector<Kick> m_kicks;
+    // The game this room started, while it runs; what the lobby was last
+    // told (-1: nothing yet, as after an owner change).
+    tpk::ut::WeakPtr<ISession> m_game;
+    int32_t m_joinablePublished = -1;
 };
 
 class RoomImpl::Join final : public IRoom::Join, public StoreLobbies::Listener {

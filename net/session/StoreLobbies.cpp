@@ -119,6 +119,12 @@ bool ProcessStoreLobbies::SetLobbyMemberData(uint64_t lobbyId, const std::string
     return pal::store::SetLobbyMemberData(lobbyId, key, value);
 }
 bool ProcessStoreLobbies::SetLobbyType(uint64_t lobbyId, int32_t type) { return pal::store::SetLobbyType(lobbyId, type); }
+bool ProcessStoreLobbies::SetLobbyJoinable(uint64_t lobbyId, bool joinable) {
+    return pal::store::SetLobbyJoinable(lobbyId, joinable);
+}
+bool ProcessStoreLobbies::KickLobbyMember(uint64_t lobbyId, uint64_t memberId) {
+    return pal::store::KickLobbyMember(lobbyId, memberId);
+}
 bool ProcessStoreLobbies::RequestLobbyData(uint64_t lobbyId) { return pal::store::RequestLobbyData(lobbyId); }
 uint64_t ProcessStoreLobbies::RequestLobbyList(const std::vector<pal::store::LobbyFilter>& filters) {
     return pal::store::RequestLobbyList(filters);
@@ -193,6 +199,12 @@ std::string ClientStoreLobbies::GetLobbyMemberData(uint64_t lobbyId, uint64_t me
 }
 bool ClientStoreLobbies::SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value) {
     return m_peers.GetClient().SetLobbyMemberData(lobbyId, key, value);
+}
+bool ClientStoreLobbies::SetLobbyJoinable(uint64_t lobbyId, bool joinable) {
+    return m_peers.GetClient().SetLobbyJoinable(lobbyId, joinable);
+}
+bool ClientStoreLobbies::KickLobbyMember(uint64_t lobbyId, uint64_t memberId) {
+    return m_peers.GetClient().KickLobbyMember(lobbyId, memberId);
 }
 bool ClientStoreLobbies::SetLobbyType(uint64_t lobbyId, int32_t type) {
     return m_peers.GetClient().SetLobbyType(lobbyId, type);

@@ -62,6 +62,8 @@ public:
     virtual std::string GetLobbyMemberData(uint64_t lobbyId, uint64_t memberId, const std::string& key) = 0;
     virtual bool SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value) = 0;
     virtual bool SetLobbyType(uint64_t lobbyId, int32_t type) = 0;
+    virtual bool SetLobbyJoinable(uint64_t lobbyId, bool joinable) = 0;
+    virtual bool KickLobbyMember(uint64_t lobbyId, uint64_t memberId) = 0;
     virtual bool RequestLobbyData(uint64_t lobbyId) = 0;
     virtual uint64_t RequestLobbyList(const std::vector<pal::store::LobbyFilter>& filters) = 0;
     virtual uint64_t GetLobbyByIndex(int32_t index) = 0;
@@ -98,6 +100,8 @@ public:
     std::string GetLobbyMemberData(uint64_t lobbyId, uint64_t memberId, const std::string& key) override;
     bool SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value) override;
     bool SetLobbyType(uint64_t lobbyId, int32_t type) override;
+    bool SetLobbyJoinable(uint64_t lobbyId, bool joinable) override;
+    bool KickLobbyMember(uint64_t lobbyId, uint64_t memberId) override;
     bool RequestLobbyData(uint64_t lobbyId) override;
     uint64_t RequestLobbyList(const std::vector<pal::store::LobbyFilter>& filters) override;
     uint64_t GetLobbyByIndex(int32_t index) override;
@@ -135,6 +139,8 @@ public:
     std::string GetLobbyMemberData(uint64_t lobbyId, uint64_t memberId, const std::string& key) override;
     bool SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value) override;
     bool SetLobbyType(uint64_t lobbyId, int32_t type) override;
+    bool SetLobbyJoinable(uint64_t lobbyId, bool joinable) override;
+    bool KickLobbyMember(uint64_t lobbyId, uint64_t memberId) override;
     bool RequestLobbyData(uint64_t lobbyId) override;
     uint64_t RequestLobbyList(const std::vector<pal::store::LobbyFilter>& filters) override;
     uint64_t GetLobbyByIndex(int32_t index) override;

@@ -146,6 +146,14 @@ void Syncronize::Receive(const UserAddress& sender, const GameEventPtr& event, t
     ObjectPtr point = Find(id);
     const bool madeNow = !point;
     if (madeNow) {
+        const size_t waiting = static_cast<size_t>(std::count_if(
+            m_points.begin(), m_points.end(), [](const auto& entry) { return !entry.second->m_reached; }));
+        if (waiting >= kMaxUnreachedPoints) {
+            tpk::DebugPrint("Syncronize : point %llu from member %u dropped, %zu points nobody here posted wait "
+                            "already\n",
+                            static_cast<unsigned long long>(id), sender.id, waiting);
+            return;
+        }
         point = Post(id, !senderHost, nullptr, {});
         point->m_reached = false;
     }

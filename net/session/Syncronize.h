@@ -20,6 +20,9 @@
 // is taken only from the room's current host member, an answer only from a
 // remote member of the room that is connected (and playing, while a game
 // runs). The events a point opened are marked done when it is unregistered.
+// A peer's message for a point this machine has not posted makes that point
+// here, but no more than kMaxUnreachedPoints of them wait at once: more are
+// dropped (traced), so a peer cannot fill the table with ids nobody posts.
 //
 // Threads: main thread only (script functions and the room's and game's
 // handlers); no lock. Ownership: the table holds shared handles of its
@@ -51,6 +54,7 @@ public:
     static constexpr int32_t kKindAnswer = 1;
     static constexpr int32_t kKindResult = 2;
     static constexpr uint64_t kMessageReserve = 96;
+    static constexpr size_t kMaxUnreachedPoints = 16;
 
     struct Reply {
         UserAddress address;

@@ -106,8 +106,64 @@ EventController::EntryPtr EventController::CreateEvent(const EventKey& key, int1
     event->Execute(nullptr, EventBase::kCreated, nullptr, 0);
     auto entry = std::make_shared<PendingEvent>();
     entry->event = event;
-    if (!event->IsFinished()) m_pending[key] = entry;
+    if (!event->IsFinished()) {
+        auto [at, added] = m_pending.insert_or_assign(key, entry);
+        (void)at;
+        if (added && !local) CountIn(key, kind);
+    }
     return entry;
+}
+
+void EventController::CountIn(const EventKey& key, int16_t kind) { ++m_perSender[{key.sender, kind}]; }
+
+void EventController::CountOut(const EventKey& key, int16_t kind) {
+    const auto it = m_perSender.find({key.sender, kind});
+    if (it == m_perSender.end()) return;
+    if (--it->second == 0) m_perSender.erase(it);
+}
+
+uint32_t EventController::PendingFrom(uint64_t sender, int16_t kind) {
+    tpk::th::ScopedLeave guard(m_eventLock);
+    const auto it = m_perSender.find({sender, kind});
+    return it == m_perSender.end() ? 0 : it->second;
+}
+
+void EventController::Refuse(Refusal why, int32_t kind, uint64_t sender) {
+    (why == Refusal::kBroken || why == Refusal::kNoKind ? m_rejected : m_refused).fetch_add(1);
+    tpk::th::ScopedLeave guard(m_traceLock);
+    ++m_untraced;
+    if (m_lastTrace != 0 && MillisecondsSince(m_lastTrace) < kRefusalTraceMs) return;
+    m_lastTrace = Now();
+    const uint32_t member = UnpackUserId(sender).id;
+    const unsigned long long count = static_cast<unsigned long long>(m_untraced);
+    m_untraced = 0;
+    switch (why) {
+        case Refusal::kBroken:
+            tpk::DebugPrint("EventController::OnReceive( broken record from member %u ; %llu refused since the last "
+                            "line )\n",
+                            member, count);
+            break;
+        case Refusal::kNoKind:
+            tpk::DebugPrint("EventController::OnReceive( no event of kind %d from member %u ; %llu refused since the "
+                            "last line )\n",
+                            kind, member, count);
+            break;
+        case Refusal::kAtCap:
+            tpk::DebugPrint("EventController::OnReceive( member %u has %u events of kind %d pending, the most it may ; "
+                            "%llu refused since the last line )\n",
+                            member, kMaxPendingPerSender, kind, count);
+            break;
+        case Refusal::kSenderFull:
+            tpk::DebugPrint("EventController::OnReceive( member %u sent %u records since the last update, the most it "
+                            "may ; %llu refused since the last line )\n",
+                            member, kMaxRecordsPerSender, count);
+            break;
+        case Refusal::kRecordsFull:
+            tpk::DebugPrint("EventController::OnReceive( %zu records of kind %d from member %u wait for one event ; "
+                            "%llu refused since the last line )\n",
+                            kMaxRecordsPerEvent, kind, member, count);
+            break;
+    }
 }
 
 EventController::EntryPtr EventController::Send(int16_t kind, const uint8_t* data, uint64_t size, bool unreliable) {
@@ -213,30 +269,44 @@ void EventController::OnReceive(uint64_t sender, const uint8_t* bytes, uint64_t 
         if (stream.IsFailed() || !block || kind < INT16_MIN || kind > INT16_MAX || serial < INT32_MIN ||
             serial > INT32_MAX || payload.Size() > static_cast<uint64_t>(kMaxPayload)) {
             // Nothing after a broken item can be trusted to start a record.
-            m_rejected.fetch_add(1);
-            tpk::DebugPrint("EventController::OnReceive( broken record at %llu of %llu bytes )\n",
-                            static_cast<unsigned long long>(stream.Cursor()), static_cast<unsigned long long>(size));
+            Refuse(Refusal::kBroken, -1, sender);
             return;
         }
         const EventKey key{static_cast<int32_t>(serial), sender};
+        const int16_t kind16 = static_cast<int16_t>(kind);
         EntryPtr entry;
+        Refusal refusal = Refusal::kNoKind;
         {
             tpk::th::ScopedLeave guard(m_eventLock);
+            uint32_t& taken = m_takenSinceUpdate[sender];
             const auto found = m_pending.find(key);
-            if (found != m_pending.end()) entry = found->second;
-            else if (m_factories.count(static_cast<int16_t>(kind)) != 0)
-                entry = CreateEvent(key, static_cast<int16_t>(kind), false);
+            if (taken >= kMaxRecordsPerSender) {
+                refusal = Refusal::kSenderFull;
+            } else if (found != m_pending.end()) {
+                entry = found->second;
+            } else if (m_factories.count(kind16) != 0) {
+                const auto counted = m_perSender.find({sender, kind16});
+                if (counted != m_perSender.end() && counted->second >= kMaxPendingPerSender)
+                    refusal = Refusal::kAtCap;
+                else
+                    entry = CreateEvent(key, kind16, false);
+            }
+            if (entry) ++taken;
         }
         if (!entry) {
-            m_rejected.fetch_add(1);
-            tpk::DebugPrint("EventController::OnReceive( no event of kind %d )\n", static_cast<int32_t>(kind));
+            Refuse(refusal, kind16, sender);
+            continue;
+        }
+        tpk::th::ScopedLeave guard(entry->lock);
+        if (entry->records.size() >= kMaxRecordsPerEvent) {
+            guard.Leave();
+            Refuse(Refusal::kRecordsFull, kind16, sender);
             continue;
         }
         ReceivedRecord record;
         record.revision = static_cast<int8_t>(revision);
         record.payload.assign(payload.Data(), payload.Data() + payload.Size());
         record.sender = sender;
-        tpk::th::ScopedLeave guard(entry->lock);
         entry->records.push_back(std::move(record));
     }
 }
@@ -250,12 +320,19 @@ int32_t EventController::Update() {
     std::vector<EntryPtr> entries;
     {
         tpk::th::ScopedLeave guard(m_eventLock);
-        for (const EventKey& key : m_finished) m_pending.erase(key);
+        for (const EventKey& key : m_finished) {
+            const auto it = m_pending.find(key);
+            if (it == m_pending.end()) continue;
+            if (!it->second->event->IsLocal()) CountOut(key, it->second->event->GetKind());
+            m_pending.erase(it);
+        }
         m_finished.clear();
+        m_takenSinceUpdate.clear();
         entries.reserve(m_pending.size());
         for (const auto& pending : m_pending) entries.push_back(pending.second);
     }
     std::vector<EventKey> finished;
+    uint64_t expired = 0;
     for (const EntryPtr& entry : entries) {
         std::vector<ReceivedRecord> records;
         {
@@ -269,7 +346,15 @@ int32_t EventController::Update() {
             event.Execute(&received.sender, EventBase::kDelivered, received.payload.data(), received.payload.size());
         }
         if (!event.IsFinished()) {
-            if (event.HasNoTimeout()) {
+            const int32_t expiry = event.HasNoTimeout() ? event.GetExpiryMs() : EventBase::kNoTimeout;
+            if (expiry >= 0 && MillisecondsSince(event.GetLastActivity()) >= expiry) {
+                // Quiet for longer than any of its uses waits: it goes, and
+                // the controller is not marked timed out for it.
+                event.Execute(nullptr, EventBase::kTimedOut, nullptr, 0);
+                event.SetFinished();
+                m_expired.fetch_add(1);
+                ++expired;
+            } else if (event.HasNoTimeout()) {
                 event.Execute(nullptr, EventBase::kTick, nullptr, 0);
             } else if (MillisecondsSince(event.GetLastActivity()) < event.GetTimeout()) {
                 event.Execute(nullptr, EventBase::kTick, nullptr, 0);
@@ -286,6 +371,16 @@ int32_t EventController::Update() {
     if (!finished.empty()) {
         tpk::th::ScopedLeave guard(m_eventLock);
         m_finished.insert(m_finished.end(), finished.begin(), finished.end());
+    }
+    if (expired) {
+        tpk::th::ScopedLeave guard(m_traceLock);
+        m_expiredUntraced += expired;
+        if (m_lastTrace == 0 || MillisecondsSince(m_lastTrace) >= kRefusalTraceMs) {
+            m_lastTrace = Now();
+            tpk::DebugPrint("EventController::Update( %llu quiet events expired )\n",
+                            static_cast<unsigned long long>(m_expiredUntraced));
+            m_expiredUntraced = 0;
+        }
     }
     if (const tpk::ut::SmartPtr<ICommunicate> session = LockSession()) {
         {

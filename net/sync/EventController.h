@@ -15,6 +15,16 @@
 // block longer than kMaxPayload (the rest of the message is dropped); a
 // record of a kind without factory is skipped. Records read before stay.
 //
+// Bounds of what a peer can make the controller hold: at most
+// kMaxPendingPerSender pending events of one kind from one sender (a record
+// that would make one more is refused), at most kMaxRecordsPerEvent records
+// waiting for one event's next update and kMaxRecordsPerSender records of
+// one sender between two updates (each record becomes a job on the main
+// thread); refusals are counted
+// (GetRefusedCount) and traced at most once a second. An event without a
+// timeout of its own may still expire after a quiet time (EventBase), which
+// ends it without marking the controller timed out.
+//
 // Threads: Post, PostUnreliable and Repost on the main thread (a re-post also
 // inside Execute on the session worker); OnReceive (Receive) and Update (the
 // idle job "EventControllerr") on the session worker. Locks: "event" guards
@@ -108,6 +118,12 @@ public:
     EventBase(const InitParam& param, int32_t timeoutMs);
     ~EventBase() override = default;
 
+    // An event that never finishes by itself may still end after this many
+    // milliseconds without a record or a re-post: kNoTimeout keeps it for
+    // the session's life. Its end is quiet: the controller is not marked
+    // timed out.
+    virtual int32_t GetExpiryMs() const { return kNoTimeout; }
+
     // One step of the event's life; returns size. sender: the record's
     // sender (mode 1 only), else null.
     virtual uint64_t Execute(const uint64_t* sender, int32_t mode, const uint8_t* data, uint64_t size) = 0;
@@ -151,6 +167,13 @@ public:
     static constexpr uint64_t kFlushThreshold = 250;
     static constexpr int32_t kMaxPayload = 1500;
     static constexpr const char16_t* kTimeoutText = u"timeout event";
+    // Pending events of one kind from one sender, at most.
+    static constexpr uint32_t kMaxPendingPerSender = 256;
+    // Received records that wait for one event's next update, at most, and
+    // records of one sender taken between two updates.
+    static constexpr size_t kMaxRecordsPerEvent = 64;
+    static constexpr uint32_t kMaxRecordsPerSender = 512;
+    static constexpr int32_t kRefusalTraceMs = 1000;
 
     struct ReceivedRecord {
         int8_t revision = 0;
@@ -212,6 +235,11 @@ public:
     const std::u16string& GetStatusText() const { return m_status; }
     // Records dropped by the reader (bad items, long blocks, unknown kinds).
     uint64_t GetRejectedCount() const { return m_rejected.load(); }
+    // Records refused by the bounds, and events ended by their expiry.
+    uint64_t GetRefusedCount() const { return m_refused.load(); }
+    uint64_t GetExpiredCount() const { return m_expired.load(); }
+    // Pending events a remote sender made, of one kind.
+    uint32_t PendingFrom(uint64_t sender, int16_t kind);
 
 protected:
     void StepEvents(StepRecord& record) override;
@@ -221,6 +249,13 @@ private:
     EntryPtr Send(int16_t kind, const uint8_t* data, uint64_t size, bool unreliable);
     bool AppendRecord(tpk::SerialStream& stream, const EventBase& event, int32_t serial, const uint8_t* data,
                       uint64_t size);
+    enum class Refusal { kBroken, kNoKind, kAtCap, kRecordsFull, kSenderFull };
+    // Counts one refused or rejected record; traces it and what piled up
+    // since the last line at most once a second.
+    void Refuse(Refusal why, int32_t kind, uint64_t sender);
+    // The pending table's entry was added or left (under "event").
+    void CountIn(const EventKey& key, int16_t kind);
+    void CountOut(const EventKey& key, int16_t kind);
 
     int32_t m_serial = 1;
     tpk::th::NamedLock m_eventLock{"event"};
@@ -238,6 +273,17 @@ private:
     std::atomic<bool> m_timedOut{false};
     std::u16string m_status;
     std::atomic<uint64_t> m_rejected{0};
+    std::atomic<uint64_t> m_refused{0};
+    std::atomic<uint64_t> m_expired{0};
+    // Under "event": pending events per remote sender and kind.
+    std::map<std::pair<uint64_t, int16_t>, uint32_t> m_perSender;
+    // Under "event": records taken from each sender since the last update.
+    std::map<uint64_t, uint32_t> m_takenSinceUpdate;
+    // Under "trace": the last refusal trace and what was refused since.
+    tpk::th::NamedLock m_traceLock{"event_trace"};
+    uint64_t m_lastTrace = 0;
+    uint64_t m_untraced = 0;
+    uint64_t m_expiredUntraced = 0;
 };
 
 }  // namespace net

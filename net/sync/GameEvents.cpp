@@ -270,7 +270,10 @@ public:
 
 protected:
     bool RunEvent(SerialStream& stream, ICommunicate* session) override {
-        (void)session;
+        if (!net::IsFromHost(session, GetSender())) {
+            tpk::DebugPrint("Event_DebugCameraSync_Handler : dc refused, not from the host\n");
+            return true;
+        }
         xgs::game::System* system = xgs::game::System::GetInstance();
         if (!system) return true;
         tpk::mt::Vector rotation{};
@@ -373,11 +376,13 @@ public:
     using Factory = KindFactory<Event_Mission, kEventMission, kEventTimeoutMs>;
 };
 
-// Carrier of the synchronisation points: never finishes, never times out.
+// Carrier of the synchronisation points: never finishes and has no timeout,
+// but expires once quiet for longer than a synchronisation point waits.
 class Event_SynchronizeGate final : public JobEvent {
 public:
     Event_SynchronizeGate(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"同期ゲート") {}
     using Factory = KindFactory<Event_SynchronizeGate, kEventSynchronizeGate, EventBase::kNoTimeout>;
+    int32_t GetExpiryMs() const override { return kQuietEventExpiryMs; }
 
 protected:
     bool Finishes() const override { return false; }
@@ -454,6 +459,7 @@ class Event_DebugCameraSync final : public JobEvent {
 public:
     Event_DebugCameraSync(const InitParam& param, int32_t timeoutMs) : JobEvent(param, timeoutMs, u"dc") {}
     using Factory = KindFactory<Event_DebugCameraSync, kEventDebugCameraSync, EventBase::kNoTimeout>;
+    int32_t GetExpiryMs() const override { return kQuietEventExpiryMs; }
 
 protected:
     bool Accepts(uint64_t size) override { return size >= kMinCameraPayload; }

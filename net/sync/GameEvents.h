@@ -15,7 +15,14 @@
 // pick-up results (kind 8 types 0 and 2) only from the game's host; pick-up
 // requests (kind 8 type 1) are handled only on the host; damage (kind 1) only
 // from a playing member. The debug kinds 100 and 101 exist only in developer
-// builds (VEXARA_DEVELOPER) and nothing sends them.
+// builds (VEXARA_DEVELOPER) and nothing sends them: a Release build registers
+// neither on any channel, so their records are refused as of no kind; a
+// developer build moves its free camera (101) only on the game's host's word.
+//
+// Lifetimes: the kinds that never finish by themselves (4, the carrier of a
+// synchronisation point, and 101) expire after kQuietEventExpiryMs without a
+// record, longer than any synchronisation point waits, so records for a point
+// the game never had, or a peer that fell silent, cannot pile up.
 //
 // Threads: factories registered on the main thread; Execute on the session
 // worker (mode 0 on the sending thread); jobs on the main thread.
@@ -50,6 +57,7 @@ enum EventKind : int16_t {
 enum SystemRequest : int32_t { kSystemRequestState = 0, kSystemRequestRoom = 1 };
 
 inline constexpr int32_t kEventTimeoutMs = 10000;
+inline constexpr int32_t kQuietEventExpiryMs = 60000;
 inline constexpr int32_t kJobLimitMs = 60000;
 // A damage payload of this many bytes or fewer carries no damage.
 inline constexpr uint64_t kMinDamagePayload = 20;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/text/DebugPrint.h"
+#include "framework/scene/System.h"
 #include "game/soldiers/SoldierBase.h"
 #include "net/sync/ObjectRegistration.h"
 
@@ -52,13 +53,49 @@ OnlinePlayerHandle MakeMemberRecord(const Users::User& member) {
     return record;
 }
 
+void MissionMemberRecords::Add(const Users::UserPtr& member, const OnlinePlayerHandle& record) {
+    if (!member || !record) return;
+    m_entries.push_back(Entry{tpk::ut::WeakPtr<Users::User>(member), record, false});
+}
+
+int32_t MissionMemberRecords::Update(const Users::UserList& players) {
+    // A record no soldier holds any more (its mission is over) is done with.
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [](const Entry& entry) { return entry.record.StrongCount() <= 1; }),
+                    m_entries.end());
+    int32_t marked = 0;
+    for (Entry& entry : m_entries) {
+        if (entry.absent) continue;
+        const Users::UserPtr member = entry.member.Lock();
+        const bool playing = member && std::any_of(players.begin(), players.end(), [&](const Users::UserPtr& p) {
+            return p.Get() == member.Get();
+        });
+        if (playing) continue;
+        entry.absent = true;
+        ++marked;
+        std::lock_guard<std::recursive_mutex> guard(entry.record->lock);
+        entry.record->present = false;
+        const xgs::game::System* scene = xgs::game::System::GetInstance();
+        tpk::DebugPrint("MissionMembers : member %d has left the game at step %d; its soldier goes\n",
+                        entry.record->slot, scene ? scene->GetStepCounter() : 0);
+    }
+    return marked;
+}
+
+MissionMemberRecords& GetMissionMemberRecords() {
+    static MissionMemberRecords records;
+    return records;
+}
+
 xgs::game::SceneObject* CreateMissionMember(const Users::UserList& users, int32_t number, const tpk::mt::Matrix& world) {
     const Users::UserPtr member = FindMissionMember(users, number);
     if (!member) {
         tpk::DebugPrint("CreateMissionMember : no member %d\n", number);
         return nullptr;
     }
-    xgs::game::SceneObject* object = CreateOnlinePlayerObject(MakeMemberRecord(*member), world);
+    const OnlinePlayerHandle record = MakeMemberRecord(*member);
+    GetMissionMemberRecords().Add(member, record);
+    xgs::game::SceneObject* object = CreateOnlinePlayerObject(record, world);
     tpk::DebugPrint("CreateMissionMember : %s member %d%s\n", member->IsRemote() ? "remote" : "local", number,
                     object ? "" : ", no soldier");
     return object;

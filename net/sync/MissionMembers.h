@@ -9,6 +9,7 @@
 //
 // Main thread, inside the mission update.
 #include <cstdint>
+#include <vector>
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
@@ -40,6 +41,35 @@ Users::UserPtr FindMissionMember(const Users::UserList& users, int32_t number);
 
 // The soldiers' record of a member: its number and name, present.
 OnlinePlayerHandle MakeMemberRecord(const Users::User& member);
+
+// The records of the members' soldiers made in the running game, so that a
+// member who leaves the room or drops out of it takes its soldier with it
+// on every machine: a record whose member is no longer among the game's
+// players is marked absent, and the soldier holding it removes itself
+// (with it go its seat in a vehicle and its part in the fight). Main
+// thread: the mission adds a record as it makes the soldier, the online
+// frame update checks them, the end of the game clears them.
+class MissionMemberRecords {
+public:
+    void Add(const Users::UserPtr& member, const OnlinePlayerHandle& record);
+    // Marks absent, once each with a trace line, the records whose member
+    // is not in `players`; the number of records marked in this call. A
+    // record no soldier holds any more is dropped first.
+    int32_t Update(const Users::UserList& players);
+    void Clear() { m_entries.clear(); }
+    size_t Count() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        tpk::ut::WeakPtr<Users::User> member;
+        OnlinePlayerHandle record;
+        bool absent = false;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// The running game's records (CreateMissionMember adds to them).
+MissionMemberRecords& GetMissionMemberRecords();
 
 // The member's soldier (CreateOnlinePlayerObject over the member's record);
 // null without such a member or equipment.

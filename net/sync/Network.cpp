@@ -10,6 +10,7 @@
 #include "net/session/SessionController.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/StoreLobbies.h"
+#include "net/sync/MissionMembers.h"
 #include "net/sync/NetworkGameServices.h"
 
 namespace net {
@@ -175,6 +176,7 @@ void Network::LeaveRoom() {
 }
 
 void Network::LeaveGame() {
+    GetMissionMemberRecords().Clear();
     if (m_gameHolder) m_gameHolder->End();
     if (m_game.IsValid() && m_game->HasUniqueKeyHolder()) m_game->ClearUniqueKeys();
     m_game.Reset();

@@ -8,6 +8,7 @@
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataRecords.h"
 #include "net/session/Parameters.h"
+#include "net/sync/MissionMembers.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
 #include "net/sync/RoomText.h"
@@ -51,6 +52,12 @@ void Network::Update() {
     if (!m_room.IsValid()) game.SetRoomWeaponLimit(false);
     // 7.
     if (m_game.IsValid()) m_game->Update();
+    // 7a. A member who left the game takes its soldier with it.
+    if (m_game.IsValid() && GetMissionMemberRecords().Count() > 0) {
+        Users::UserList players;
+        m_game->GetUsers(players);
+        GetMissionMemberRecords().Update(players);
+    }
     // 8. The room owner's values.
     if (m_room.IsValid()) UpdateRoomValues();
     // 9. Members ready for the mission start.

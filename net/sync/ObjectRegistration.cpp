@@ -193,17 +193,18 @@ bool ApplyGeneratorEvent(GameSession* game, tpk::SerialStream& stream) {
         return true;
     }
     const tpk::ut::SmartPtr<xgs::game::SceneObject> generator = found.Lock();
-    if (!generator) {
-        ObjectGenerator::SpawnWithoutOwner(spawn);
-        return true;
-    }
-    NetworkObject* network = AsNetworkObject(generator.Get());
+    NetworkObject* network = generator ? AsNetworkObject(generator.Get()) : nullptr;
     ObjectGenerator* child = network ? network->GetChild(spawn.childIndex) : nullptr;
-    if (!child) {
+    if (generator && !child) {
         stream.Seek(start);
         return false;
     }
-    child->SpawnFromEvent(spawn);
+    tpk::DebugPrint(u"ApplyGeneratorEvent : %ls of generator %d child %d, spawn %d at %.2f %.2f %.2f%ls\n",
+                    spawn.objectFile.c_str(), spawn.ownerKey, spawn.childIndex, spawn.spawnCount,
+                    static_cast<double>(spawn.position.x), static_cast<double>(spawn.position.y),
+                    static_cast<double>(spawn.position.z), generator ? u"" : u", no generator here");
+    if (child) child->SpawnFromEvent(spawn);
+    else ObjectGenerator::SpawnWithoutOwner(spawn);
     return true;
 }
 

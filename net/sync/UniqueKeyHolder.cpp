@@ -161,10 +161,34 @@ void UniqueKeyHolder::Update() {
         m_pending.swap(waiting);
     }
 
+    ReleaseRemovedOwners(NowMs());
     if (--m_expiryCountdown <= 0) {
         Expire(NowMs());
         m_expiryCountdown = kExpiryCalls;
     }
+}
+
+void UniqueKeyHolder::ReleaseRemovedOwners(uint64_t nowMs) {
+    // An owner taken out of the scene keeps its bodies in the world until
+    // it ends, and it would never end while an entry here holds it: its
+    // bodies count as removed from now on. The entries are let go of
+    // outside the lock, as Clear does: the owner's end removes its bodies.
+    std::vector<Entry> released;
+    {
+        tpk::th::ScopedLeave guard(m_lock);
+        for (auto it = m_byKey.begin(); it != m_byKey.end();) {
+            if (!it->second.owner || !it->second.owner->IsRemoving()) {
+                ++it;
+                continue;
+            }
+            m_byBody.erase(it->second.body);
+            m_removedBodies[it->second.body] = nowMs;
+            m_removedKeys[it->first] = nowMs;
+            released.push_back(std::move(it->second));
+            it = m_byKey.erase(it);
+        }
+    }
+    released.clear();
 }
 
 void UniqueKeyHolder::Expire(uint64_t nowMs) {

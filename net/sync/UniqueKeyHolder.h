@@ -66,7 +66,9 @@ public:
     // The local body of a key, or null; a key known as removed gets state 3.
     pal::physics::WorldObject* FindWorldObject(WorldObjectKey& key);
 
-    // Completes the queued registrations, then counts toward the expiry.
+    // Completes the queued registrations, lets go of the owners taken out
+    // of the scene (their bodies and keys count as removed), then counts
+    // toward the expiry.
     void Update() override;
     void UpdateStep() override { Update(); }
     // Listens to a world (both world listeners); Clear detaches them.
@@ -86,6 +88,8 @@ public:
     int32_t GetExpiryCountdown() const { return m_expiryCountdown; }
 
 private:
+    void ReleaseRemovedOwners(uint64_t nowMs);
+
     struct PendingBody {
         tpk::ut::WeakPtr<xgs::game::SceneObject> owner;
         pal::physics::Ref<pal::physics::WorldObject> body;

@@ -23,6 +23,7 @@
 
 #include "formats/CpkAnalyzer.h"
 #include "platform/filekit/LoosePath.h"
+#include "platform/os/Os.h"
 #include "platform/os/TraceLine.h"
 
 namespace pal::filekit {
@@ -223,9 +224,25 @@ void WorkerMain() {
 
 bool IsRegularFile(const std::string& native, int64_t* size) {
     struct stat st;
-    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(native.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        // A folder is looked past quietly; anything else in a file's place
+        // (a FIFO would hold its reader) is named once per look.
+        if (!S_ISDIR(st.st_mode))
+            Trace("FileKit: %s is %s, not a file; it is not read", native.c_str(),
+                  pal::os::DescribeFileKind(static_cast<unsigned>(st.st_mode)));
+        return false;
+    }
     if (size) *size = static_cast<int64_t>(st.st_size);
     return true;
+}
+
+// The loose file for reading, never waiting in the open: a regular file
+// only (a FIFO put there after the look is refused); -1 with errno set.
+int OpenLooseForReading(const std::string& native) {
+    const pal::os::OpenedFile opened = pal::os::OpenRegularFile(native);
+    if (opened.fd < 0) errno = opened.refusal == pal::os::OpenRefusal::kNotRegular ? EINVAL : opened.error;
+    return opened.fd;
 }
 
 // Reads up to size bytes at offset in pieces of at most unit bytes; the count
@@ -278,7 +295,7 @@ void Mount(const std::shared_ptr<Bind>& bind) {
         bind->state.store(kBindStateMissing);
         return;
     }
-    bind->fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    bind->fd = OpenLooseForReading(native);
     struct stat st;
     if (bind->fd < 0 || ::fstat(bind->fd, &st) != 0) {
         Report(kCodeMissing, "FileKit::BindArchive: cannot open %s (errno %d)", bind->path.c_str(), errno);
@@ -439,7 +456,7 @@ int64_t ReadLocated(const Located& file, const char* path, int64_t offset, int64
     }
     const int64_t count = std::min(size, file.size - offset);
     if (!file.inArchive) {
-        const int fd = ::open(file.native.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = OpenLooseForReading(file.native);
         if (fd < 0) {
             Trace("FileKit::Load: cannot open %s (errno %d)", path, errno);
             return -1;
@@ -928,7 +945,7 @@ StdioFile* StdioOpen(Binder* binder, const char* path, const char* mode) {
         return nullptr;
     }
     const int fd = write ? ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                         : ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+                         : OpenLooseForReading(native);
     StdioFile* file = fd >= 0 ? NewHandle<StdioFile>() : nullptr;
     if (!file) {
         if (fd >= 0) ::close(fd);

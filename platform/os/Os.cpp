@@ -1,5 +1,6 @@
 #include "platform/os/Os.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -129,6 +130,58 @@ bool DirectoryExists(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+const char* DescribeFileKind(unsigned mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+OpenedFile OpenRegularFile(const std::string& path) {
+    OpenedFile out;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        out.refusal = errno == ENOENT || errno == ENOTDIR ? OpenRefusal::kMissing : OpenRefusal::kFailed;
+        out.error = errno;
+        return out;
+    }
+    out.mode = static_cast<unsigned>(st.st_mode);
+    if (!S_ISREG(st.st_mode)) {
+        out.refusal = OpenRefusal::kNotRegular;
+        return out;
+    }
+    // Non-blocking, so that a FIFO swapped in after the look above is not
+    // waited on; the look at what was opened then refuses it.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        out.refusal = errno == ENOENT ? OpenRefusal::kMissing : OpenRefusal::kFailed;
+        out.error = errno;
+        return out;
+    }
+    if (::fstat(fd, &st) != 0) {
+        out.refusal = OpenRefusal::kFailed;
+        out.error = errno;
+        ::close(fd);
+        return out;
+    }
+    out.mode = static_cast<unsigned>(st.st_mode);
+    if (!S_ISREG(st.st_mode)) {
+        out.refusal = OpenRefusal::kNotRegular;
+        ::close(fd);
+        return out;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    out.fd = fd;
+    out.size = static_cast<int64_t>(st.st_size);
+    return out;
 }
 
 }  // namespace pal::os

@@ -76,4 +76,31 @@ bool CreateDirectories(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Why OpenRegularFile gave no descriptor.
+enum class OpenRefusal {
+    kNone,
+    kMissing,     // nothing there (or a path component missing)
+    kNotRegular,  // a folder, a FIFO, a device or a socket
+    kFailed,      // there, but the look or the open failed (errno in `error`)
+};
+// What OpenRegularFile found: the descriptor (close-on-exec, reads blocking
+// as usual; the caller closes it) or -1 with the reason and, when something
+// was there, its st_mode. Size in bytes.
+struct OpenedFile {
+    int fd = -1;
+    OpenRefusal refusal = OpenRefusal::kNone;
+    unsigned mode = 0;
+    int64_t size = 0;
+    int error = 0;
+};
+// The words of a trace line for what a refused path held ("a FIFO", "a
+// folder", "a device", "a socket"), from its st_mode.
+const char* DescribeFileKind(unsigned mode);
+// Opens a file that the user or the data folder provides, for reading,
+// without ever blocking: only a regular file is taken. A FIFO, a device, a
+// socket or a folder named where a file is expected is refused before it is
+// opened, and the open itself does not wait for a writer should a FIFO be
+// swapped in after that look.
+OpenedFile OpenRegularFile(const std::string& path);
+
 }  // namespace pal::os

@@ -497,6 +497,7 @@ void RigidBody::AddContactListener(ContactListener* listener) {
     if (!listener || HasContactListener(listener)) return;
     if (!m_firstListener) {
         m_firstListener = listener;
+        if (m_world) ++m_world->m_listeningBodies;
         return;
     }
     if (!m_moreListeners) m_moreListeners = std::make_unique<std::vector<ContactListener*>>();
@@ -508,7 +509,10 @@ void RigidBody::RemoveContactListener(ContactListener* listener) {
     if (listener == m_firstListener) {
         // The next in order becomes the first.
         m_firstListener = nullptr;
-        if (!m_moreListeners) return;
+        if (!m_moreListeners) {
+            if (m_world) --m_world->m_listeningBodies;
+            return;
+        }
         m_firstListener = m_moreListeners->front();
         m_moreListeners->erase(m_moreListeners->begin());
     } else if (m_moreListeners) {

@@ -113,6 +113,16 @@ PhysicsHeap::PhysicsHeap(size_t reserveBytes) : m_classes(kClassCount) {
     m_slabColour.assign(reserve / kSlabSize, 0);
 }
 
+PhysicsHeap::PhysicsHeap(BlocksFromCLibrary) : m_classes(kClassCount), m_cLibraryBlocks(true) {}
+
+bool PhysicsHeap::ProgramHeapsUseCLibrary() {
+#ifdef VEXARA_HEAP_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
 PhysicsHeap::~PhysicsHeap() {
     for (const auto& [p, length] : m_large) {
         HEAP_UNROOT(p, length);
@@ -162,8 +172,18 @@ void* PhysicsHeap::Fallback(size_t size, size_t alignment) {
     return p;
 }
 
+void* PhysicsHeap::OwnFromCLibrary(size_t size, size_t alignment) {
+    if (size == 0) size = 1;
+    void* p = alignment > kAlignment ? std::aligned_alloc(alignment, RoundUp(size, alignment)) : std::malloc(size);
+    if (!p) return nullptr;
+    m_own.insert(Hidden(p));
+    ++m_stats.liveBlocks;
+    return p;
+}
+
 void* PhysicsHeap::Allocate(size_t size) {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_cLibraryBlocks) return OwnFromCLibrary(size, kAlignment);
     void* block = nullptr;
     const int sizeClass = ClassOf(size);
     if (sizeClass < 0) {
@@ -209,6 +229,10 @@ void* PhysicsHeap::Allocate(size_t size) {
 }
 
 void* PhysicsHeap::AllocateAligned(size_t size, size_t alignment) {
+    if (m_cLibraryBlocks) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return OwnFromCLibrary(size, alignment);
+    }
     if (alignment <= kAlignment) return Allocate(size);
     if (alignment <= kColourStep) {
         // A class of a multiple of the alignment keeps it: slabs and their
@@ -252,6 +276,9 @@ void PhysicsHeap::Free(void* p) {
     if (auto fallback = m_fallback.find(p); fallback != m_fallback.end()) {
         --m_stats.liveBlocks;
         m_fallback.erase(fallback);
+    } else if (auto own = m_own.find(Hidden(p)); own != m_own.end()) {
+        --m_stats.liveBlocks;
+        m_own.erase(own);
     }
     // Ours from the C library, or the library's from before the heap.
     std::free(p);
@@ -259,7 +286,7 @@ void PhysicsHeap::Free(void* p) {
 
 bool PhysicsHeap::Owns(const void* p) const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return InRange(p) || m_large.count(p) != 0;
+    return InRange(p) || m_large.count(p) != 0 || m_own.count(Hidden(p)) != 0;
 }
 
 PhysicsHeap::Stats PhysicsHeap::GetStats() const {
@@ -281,7 +308,7 @@ void LibraryFree(void* p) { PhysicsHeap::Library().Free(p); }
 PhysicsHeap& PhysicsHeap::Library() {
     // Never destroyed: the library frees blocks until the process ends.
     static PhysicsHeap* const heap = [] {
-        auto* h = new PhysicsHeap(kReserve);
+        auto* h = ProgramHeapsUseCLibrary() ? new PhysicsHeap(BlocksFromCLibrary{}) : new PhysicsHeap(kReserve);
         btAlignedAllocSetCustom(&LibraryAllocate, &LibraryFree);
         return h;
     }();
@@ -290,7 +317,8 @@ PhysicsHeap& PhysicsHeap::Library() {
 
 PhysicsHeap& PhysicsHeap::Objects() {
     // Never destroyed: objects may outlive static destruction's order.
-    static PhysicsHeap* const heap = new PhysicsHeap(kReserve);
+    static PhysicsHeap* const heap =
+        ProgramHeapsUseCLibrary() ? new PhysicsHeap(BlocksFromCLibrary{}) : new PhysicsHeap(kReserve);
     return *heap;
 }
 

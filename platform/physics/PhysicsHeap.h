@@ -14,6 +14,13 @@
 //
 // The scene's own crowd objects come from a second heap of the same kind.
 //
+// In address-sanitizer builds both of those take every block from the C
+// library instead (BlocksFromCLibrary), each still counted and owned: the
+// leak checker knows only the C library's blocks, so a scene object or a
+// body left live at exit is reported as a leak, with the stack that
+// allocated it, as it would be without the heap. Heaps made by hand keep
+// their range in those builds too.
+//
 // Threads: every call may come from any thread (one lock). Blocks are
 // aligned to 16 bytes (AllocateAligned: more). Free accepts any pointer the
 // heap or the C library allocated, so blocks the library took before the
@@ -57,6 +64,13 @@ public:
     // `reserveBytes` of address space (rounded up to whole chunks); 0
     // reserves nothing and sends every block to the C library.
     explicit PhysicsHeap(size_t reserveBytes);
+    // Every block from the C library, counted and owned as the range's are
+    // (what the two program heaps do in address-sanitizer builds).
+    struct BlocksFromCLibrary {};
+    explicit PhysicsHeap(BlocksFromCLibrary);
+    // Whether the program's heaps take their blocks from the C library in
+    // this build.
+    static bool ProgramHeapsUseCLibrary();
     ~PhysicsHeap();
     PhysicsHeap(const PhysicsHeap&) = delete;
     PhysicsHeap& operator=(const PhysicsHeap&) = delete;
@@ -97,6 +111,8 @@ private:
     void* AllocateLarge(size_t size);
     // A block from the C library (aligned beyond kAlignment when asked).
     void* Fallback(size_t size, size_t alignment = kAlignment);
+    // A block from the C library that the heap owns (BlocksFromCLibrary).
+    void* OwnFromCLibrary(size_t size, size_t alignment);
 
     mutable std::mutex m_lock;
     char* m_base = nullptr;
@@ -112,6 +128,13 @@ private:
     std::unordered_map<const void*, size_t> m_large;
     // Blocks from the C library handed out when the range could not serve.
     std::unordered_set<const void*> m_fallback;
+    // With BlocksFromCLibrary: every block the heap handed out, each kept
+    // as its address's complement. A plain address here would be a pointer
+    // the leak checker finds from the heap (a global), and no block would
+    // ever look leaked.
+    static uintptr_t Hidden(const void* p) { return ~reinterpret_cast<uintptr_t>(p); }
+    bool m_cLibraryBlocks = false;
+    std::unordered_set<uintptr_t> m_own;
     // The live blocks; the other figures are read off the range and lists.
     Stats m_stats;
     bool m_fullTraced = false;

@@ -487,6 +487,7 @@ void World::Unlock() { m_native->lock.unlock(); }
 void World::AddNative(RigidBody* body) {
     btRigidBody* b = body->Native()->body();
     body->m_world = this;
+    if (body->HasContactListeners()) ++m_listeningBodies;
     body->ApplyMotion();
     m_native->world.addRigidBody(b);
     if (!m_info.deactivation && body->m_motionType != MotionType::Fixed) b->forceActivationState(DISABLE_DEACTIVATION);
@@ -496,6 +497,7 @@ void World::AddNative(RigidBody* body) {
 // Called with the body's motion type as it was when the body was added.
 void World::RemoveNative(RigidBody* body) {
     m_native->world.removeRigidBody(body->Native()->body());
+    if (body->HasContactListeners()) --m_listeningBodies;
     if (body->m_motionType == MotionType::Keyframed) {
         const auto at = std::find(m_keyframed.begin(), m_keyframed.end(), body);
         if (at != m_keyframed.end()) m_keyframed.erase(at);
@@ -819,6 +821,10 @@ void World::DispatchContacts() {
     // released ones must not (their bodies have left).
     std::vector<btPersistentManifold*>& walk = dispatcher.walk;
     m_native->solver.scaledContacts = false;
+    // Only a body's listeners make the walk do anything (report, turn points
+    // off, scale them): with none in the world, the manifolds, their bodies
+    // and the owners are not read at all.
+    if (m_listeningBodies == 0) return;
     walk.assign(dispatcher.getInternalManifoldPointer(),
                 dispatcher.getInternalManifoldPointer() + dispatcher.getNumManifolds());
     const int manifolds = static_cast<int>(walk.size());

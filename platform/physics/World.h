@@ -187,6 +187,8 @@ private:
     std::vector<Phantom*> m_phantoms;
     std::vector<Constraint*> m_constraints;
     std::vector<WorldListener*> m_listeners;
+    // The bodies in the world that have contact listeners.
+    uint32_t m_listeningBodies = 0;
     uint64_t m_steps = 0;
     WorldNative* m_native = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/filekit/LoosePath.h"
+#include "platform/os/Os.h"
 
 namespace pal::soundkit {
 
@@ -16,7 +17,9 @@ int OpenLoose(const char* path) {
     if (!path || !*path) return -1;
     std::string native;
     if (!filekit::ResolveLoosePath("", path, filekit::LooseLookup{}, &native)) return -1;
-    return ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // A regular file only, opened without a wait: a FIFO in a bank's place
+    // would hold the sound thread.
+    return pal::os::OpenRegularFile(native).fd;
 }
 
 }  // namespace

@@ -577,6 +577,21 @@ bool SetLobbyType(uint64_t lobbyId, int32_t type) {
     return client && client->SetLobbyType(lobbyId, type);
 }
 
+bool SetLobbyJoinable(uint64_t lobbyId, bool joinable) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->SetLobbyJoinable(lobbyId, joinable);
+}
+
+bool InviteUserToLobby(uint64_t lobbyId, uint64_t userId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->InviteUserToLobby(lobbyId, userId);
+}
+
+bool KickLobbyMember(uint64_t lobbyId, uint64_t memberId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->KickLobbyMember(lobbyId, memberId);
+}
+
 bool RequestLobbyData(uint64_t lobbyId) {
     State& st = GetState();
     std::shared_ptr<Client> client;

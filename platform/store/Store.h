@@ -242,8 +242,19 @@ bool GetLobbyDataByIndex(uint64_t lobbyId, int32_t index, std::string* key, std:
 std::string GetLobbyMemberData(uint64_t lobbyId, uint64_t memberId, const std::string& key);
 // The user's own data in a lobby it is in (at most 8 keys, limits as above).
 bool SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value);
-// The owner only: kLobbyPrivate or kLobbyPublic.
+// The owner only: kLobbyPrivate or kLobbyPublic. A private lobby is never
+// listed by a search and takes joins only from users invited to it.
 bool SetLobbyType(uint64_t lobbyId, int32_t type);
+// The owner only: whether the lobby takes joins (kEnterNotAllowed while
+// not); joinable at creation and for a new owner.
+bool SetLobbyJoinable(uint64_t lobbyId, bool joinable);
+// The owner only: lets the user join while the lobby is private (at most 64
+// invitations a lobby).
+bool InviteUserToLobby(uint64_t lobbyId, uint64_t userId);
+// The owner only: takes a member out (kMemberKicked to every member, the
+// kicked one included) and refuses its joins while this client owns the
+// lobby.
+bool KickLobbyMember(uint64_t lobbyId, uint64_t memberId);
 // Asks for a lobby's data: true when a kLobbyDataUpdate follows. A lobby
 // this client is in answers at once; another is asked of its owner (or of
 // the hosts when its owner is unknown), success 0 when none answers.

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "platform/os/TraceLine.h"
@@ -33,6 +34,19 @@ constexpr uint64_t kHeldMs = 5000;
 constexpr uint64_t kSilenceMs = 10000;
 constexpr uint64_t kPingMs = 2000;
 constexpr uint64_t kSearchResendMs = 500;
+// A member's own data go to the owner again this often until the owner's
+// push shows them: one lost datagram must not leave a member nameless.
+constexpr uint64_t kMemberDataResendMs = 500;
+// Searches and data requests answered per address: a burst, then one every
+// kAnswerRefillMs; all addresses together at most kAnswersPerSecond a
+// second, so a stranger cannot turn this client into a datagram source.
+constexpr double kAnswerBurst = 8;
+constexpr uint64_t kAnswerRefillMs = 250;
+constexpr double kAnswersPerSecond = 64;
+constexpr size_t kMaxAnswerBudgets = 256;
+// Invitations and kicked members an owner keeps per lobby.
+constexpr size_t kMaxInvited = 64;
+constexpr size_t kMaxKicked = 64;
 // Bounds of what other processes can make this one keep.
 constexpr size_t kMaxChannelQueue = 256;
 constexpr size_t kMaxHeld = 64;
@@ -69,6 +83,27 @@ struct Lobby {
     uint64_t lastHeard = 0;  // member: from the owner
     uint64_t lastPing = 0;
     std::map<uint64_t, uint64_t> memberHeard;  // owner: from each member
+    // Owner: whether joins are taken, who may join while it is private, and
+    // who was kicked and may not come back.
+    bool joinable = true;
+    std::set<uint64_t> invited;
+    std::set<uint64_t> kicked;
+    // Member: its own data as it set them, the owner's copy of them from
+    // the owner's last push, and when they were last sent.
+    std::vector<wire::Entry> ownData;
+    std::vector<wire::Entry> ownerCopy;
+    uint64_t lastDataSend = 0;
+    // Member: the newest push of the member next in line that claimed the
+    // lobby while its owner still spoke; it counts once the owner is lost.
+    bool hasClaim = false;
+    wire::Message claim;
+    Endpoint claimFrom;
+};
+
+// What one address may still have answered (see kAnswerBurst).
+struct AnswerBudget {
+    double tokens = kAnswerBurst;
+    uint64_t refilled = 0;
 };
 
 // A lobby a search or a data request found, and where its owner answered.
@@ -255,6 +290,10 @@ struct Client::State {
     std::deque<Packet> inbox[2];
     PeerCounts counts;
     int dropTraces = 0;
+    std::map<uint64_t, AnswerBudget> answerBudgets;
+    double answerTokens = kAnswersPerSecond;
+    uint64_t answersRefilled = 0;
+    uint32_t dropMemberData = 0;
 };
 
 namespace {
@@ -463,18 +502,61 @@ public:
         return false;
     }
 
-    void Push(Lobby& lobby, uint64_t changed, uint64_t making, uint32_t bits) {
+    static wire::Message StateMessage(const Lobby& lobby, uint64_t changed, uint64_t making, uint32_t bits) {
         wire::Message m;
         m.kind = wire::Kind::kLobbyState;
-        m.sequence = ++lobby.sequence;
+        m.sequence = lobby.sequence;
         m.changed = changed;
         m.making = making;
         m.bits = bits;
         m.hasSnapshot = true;
         m.snapshot = lobby.s;
+        return m;
+    }
+
+    // The lobby's state to every member but this client and `except`.
+    void Push(Lobby& lobby, uint64_t changed, uint64_t making, uint32_t bits, uint64_t except = 0) {
+        ++lobby.sequence;
+        const wire::Message m = StateMessage(lobby, changed, making, bits);
         for (const wire::Member& member : lobby.s.members) {
-            if (member.id != Self()) Send(AddressOf(member), m);
+            if (member.id != Self() && member.id != except) Send(AddressOf(member), m);
         }
+    }
+
+    // The lobby's state to one member only (an answer to data it sent again).
+    void PushTo(Lobby& lobby, const wire::Member& member) {
+        ++lobby.sequence;
+        Send(AddressOf(member), StateMessage(lobby, 0, 0, 0));
+    }
+
+    // Takes a search or data request from that address when its share and
+    // the client's allow one more answer.
+    bool MayAnswer(const Endpoint& from) {
+        const uint64_t now = Now();
+        const double elapsed = static_cast<double>(now - std::min(now, m_state.answersRefilled));
+        m_state.answerTokens = std::min(kAnswersPerSecond, m_state.answerTokens + elapsed * kAnswersPerSecond / 1000.0);
+        m_state.answersRefilled = now;
+        const uint64_t key = static_cast<uint64_t>(from.ip) << 16 | from.port;
+        auto it = m_state.answerBudgets.find(key);
+        if (it == m_state.answerBudgets.end()) {
+            if (m_state.answerBudgets.size() >= kMaxAnswerBudgets) {
+                // The address heard from longest ago makes room.
+                auto oldest = m_state.answerBudgets.begin();
+                for (auto b = m_state.answerBudgets.begin(); b != m_state.answerBudgets.end(); ++b) {
+                    if (b->second.refilled < oldest->second.refilled) oldest = b;
+                }
+                m_state.answerBudgets.erase(oldest);
+            }
+            it = m_state.answerBudgets.emplace(key, AnswerBudget{kAnswerBurst, now}).first;
+        }
+        AnswerBudget& budget = it->second;
+        const double refill = static_cast<double>(now - std::min(now, budget.refilled)) / kAnswerRefillMs;
+        budget.tokens = std::min(kAnswerBurst, budget.tokens + refill);
+        budget.refilled = now;
+        if (budget.tokens < 1.0 || m_state.answerTokens < 1.0) return false;
+        budget.tokens -= 1.0;
+        m_state.answerTokens -= 1.0;
+        return true;
     }
 
     void NoticeMember(uint64_t lobbyId, uint64_t changed, uint64_t making, uint32_t bits) {
@@ -495,6 +577,9 @@ public:
 
     void BecomeOwner(Lobby& lobby) {
         lobby.owned = true;
+        lobby.ownData.clear();
+        lobby.ownerCopy.clear();
+        lobby.hasClaim = false;
         lobby.ownerAddress = m_state.address;
         if (wire::Member* me = FindMember(lobby.s, Self())) {
             me->ip = m_state.address.ip;
@@ -584,6 +669,7 @@ public:
     }
 
     void OnSearch(const wire::Message& m, const Endpoint& from) {
+        if (!MayAnswer(from)) return Drop(&PeerCounts::refused, "search", from, "that address asks too often");
         const std::vector<const wire::Snapshot*> matches = OwnMatches(m.filters);
         wire::Message reply;
         reply.kind = wire::Kind::kSearchReply;
@@ -632,6 +718,7 @@ public:
     void OnDataRequest(const wire::Message& m, const Endpoint& from) {
         Lobby* lobby = Owned(m.lobbyId);
         if (!lobby) return;  // only the owner answers: a request may go to every host
+        if (!MayAnswer(from)) return Drop(&PeerCounts::refused, "data request", from, "that address asks too often");
         wire::Message reply;
         reply.kind = wire::Kind::kDataReply;
         reply.request = m.request;
@@ -665,26 +752,44 @@ public:
         reply.lobbyId = m.lobbyId;
         const wire::Member* byId = FindMember(lobby->s, m.userId);
         const uint64_t byAddress = MemberAt(from, lobby);
+        bool entered = false;
+        const char* refusal = nullptr;
         if (byId && AddressOf(*byId) == from) {
             reply.response = kEnterSuccess;  // its earlier answer was lost
         } else if (!IsValidStoreId(m.userId) || m.userId == Self() || byId || byAddress) {
-            reply.response = kEnterNotAllowed;
-            Drop(&PeerCounts::refused, "join", from, "the id is invalid or taken, or the address already belongs to a member");
+            refusal = "the id is invalid or taken, or the address already belongs to a member";
+        } else if (lobby->kicked.count(m.userId)) {
+            refusal = "the user was kicked from the lobby";
         } else if (lobby->s.members.size() >= lobby->s.limit) {
             reply.response = kEnterFull;
+        } else if (!lobby->joinable) {
+            refusal = "the lobby's game has started";
+        } else if (lobby->s.type == kLobbyPrivate && !lobby->invited.count(m.userId)) {
+            refusal = "the lobby is private and the user was not invited";
         } else {
             lobby->s.members.push_back({m.userId, from.ip, from.port, m.persona, {}});
             lobby->memberHeard[m.userId] = Now();
-            Push(*lobby, m.userId, m.userId, kMemberEntered);
-            NoticeMember(lobby->s.lobbyId, m.userId, m.userId, kMemberEntered);
+            ++lobby->sequence;
+            entered = true;
             reply.response = kEnterSuccess;
+        }
+        if (refusal) {
+            reply.response = kEnterNotAllowed;
+            Drop(&PeerCounts::refused, "join", from, refusal);
         }
         if (reply.response == kEnterSuccess) {
             reply.hasSnapshot = true;
             reply.sequence = lobby->sequence;
             reply.snapshot = lobby->s;
         }
+        // The joiner has the lobby from its answer before any push of it can
+        // come: a push first would find it no member yet and be dropped.
         Send(from, reply);
+        if (entered) {
+            --lobby->sequence;
+            Push(*lobby, m.userId, m.userId, kMemberEntered, m.userId);
+            NoticeMember(lobby->s.lobbyId, m.userId, m.userId, kMemberEntered);
+        }
     }
 
     void OnJoinReply(const wire::Message& m, const Endpoint& from) {
@@ -708,6 +813,7 @@ public:
             }
             lobby.ownerAddress = from;
             lobby.sequence = m.sequence;
+            if (const wire::Member* me = FindMember(lobby.s, Self())) lobby.ownerCopy = me->data;
             lobby.lastHeard = Now();
             lobby.lastPing = Now();
             m_state.known.erase(join.lobby);
@@ -727,46 +833,74 @@ public:
         Lobby* lobby = Owned(m.lobbyId);
         const uint64_t id = lobby ? MemberAt(from, lobby) : 0;
         if (!id) return Drop(&PeerCounts::refused, "member data", from, "the address is no member of a lobby we own");
+        if (m_state.dropMemberData > 0) {
+            --m_state.dropMemberData;
+            ++m_state.counts.lost;
+            return;
+        }
+        wire::Member* member = FindMember(lobby->s, id);
         bool changed = false;
-        if (!PutEntry(FindMember(lobby->s, id)->data, m.key, m.value, wire::kMaxMemberData, &changed))
+        if (!PutEntry(member->data, m.key, m.value, wire::kMaxMemberData, &changed))
             return Drop(&PeerCounts::refused, "member data", from, "the member has all its keys");
-        if (!changed) return;
+        // Sent again: the member missed the push that showed them.
+        if (!changed) return PushTo(*lobby, *member);
         Push(*lobby, 0, 0, 0);
         NoticeData(lobby->s.lobbyId, id);
     }
 
-    // A push counts from the owner's address, or from the member next in
-    // line that took the lobby over when its owner fell silent.
-    bool FromOwner(const Lobby& lobby, const wire::Snapshot& pushed, const Endpoint& from, uint64_t* senderId) const {
-        if (from == lobby.ownerAddress) {
-            *senderId = lobby.s.ownerId;
-            return true;
-        }
+    // The member next in line claims the lobby: it names itself owner and
+    // leaves the owner out.
+    bool IsSuccessorClaim(const Lobby& lobby, const wire::Snapshot& pushed, const Endpoint& from) const {
         const wire::Member* next = Successor(lobby.s);
-        if (next && next->id != Self() && AddressOf(*next) == from && pushed.ownerId == next->id &&
-            !FindMember(pushed, lobby.s.ownerId)) {
-            *senderId = next->id;
-            return true;
-        }
-        return false;
+        return next && next->id != Self() && AddressOf(*next) == from && pushed.ownerId == next->id &&
+               !FindMember(pushed, lobby.s.ownerId);
     }
 
     void OnLobbyState(const wire::Message& m, const Endpoint& from) {
         auto it = m_state.lobbies.find(m.snapshot.lobbyId);
-        uint64_t senderId = 0;
-        if (it == m_state.lobbies.end() || it->second.owned || !FromOwner(it->second, m.snapshot, from, &senderId))
+        if (it == m_state.lobbies.end() || it->second.owned)
             return Drop(&PeerCounts::refused, "lobby state", from, "it does not come from the lobby's owner");
+        if (from != it->second.ownerAddress) {
+            Lobby& claimed = it->second;
+            if (!IsSuccessorClaim(claimed, m.snapshot, from))
+                return Drop(&PeerCounts::refused, "lobby state", from, "it does not come from the lobby's owner");
+            // A member takes the lobby over only from an owner that left or
+            // fell silent; until then its claim waits.
+            if (Now() - claimed.lastHeard < kSilenceMs) {
+                claimed.hasClaim = true;
+                claimed.claim = m;
+                claimed.claimFrom = from;
+                return Drop(&PeerCounts::refused, "lobby state", from,
+                            "the member next in line claims the lobby while its owner still speaks");
+            }
+            claimed.hasClaim = false;
+            OwnerLost(claimed);
+            it = m_state.lobbies.find(m.snapshot.lobbyId);
+            if (it == m_state.lobbies.end() || it->second.owned || from != it->second.ownerAddress) return;
+        }
         Lobby& lobby = it->second;
         if (m.sequence <= lobby.sequence) return;  // an older push overtaken by a newer one
+        // The owner's word is newer than a claim held before it.
+        lobby.hasClaim = false;
+        const uint64_t pushedBy = lobby.s.ownerId;
         const wire::Snapshot old = std::move(lobby.s);
         lobby.s = m.snapshot;
-        if (wire::Member* sender = FindMember(lobby.s, senderId)) {
+        if (wire::Member* sender = FindMember(lobby.s, pushedBy)) {
             sender->ip = from.ip;
             sender->port = from.port;
         }
         lobby.sequence = m.sequence;
         lobby.lastHeard = Now();
         const uint64_t lobbyId = lobby.s.lobbyId;
+        if (wire::Member* me = FindMember(lobby.s, Self())) {
+            // Our own data stay as we set them; the owner's copy says which
+            // ones still have to reach it.
+            lobby.ownerCopy = me->data;
+            for (const wire::Entry& e : lobby.ownData) {
+                bool changed = false;
+                PutEntry(me->data, e.key, e.value, wire::kMaxMemberData, &changed);
+            }
+        }
         if (!FindMember(lobby.s, Self())) {
             m_state.lobbies.erase(it);
             NoticeMember(lobbyId, Self(), m.making, m.bits ? m.bits : kMemberLeft);
@@ -975,6 +1109,7 @@ public:
             if (!lobby.owned) {
                 if (ping) Send(lobby.ownerAddress, m);
                 if (now - lobby.lastHeard >= kSilenceMs) ownerLost.push_back(id);
+                else if (now - lobby.lastDataSend >= kMemberDataResendMs) SendOwnData(lobby, now);
                 continue;
             }
             std::vector<uint64_t> silent;
@@ -988,22 +1123,50 @@ public:
         for (uint64_t id : ownerLost) OwnerLost(m_state.lobbies[id]);
     }
 
+    // A member's own data that the owner's copy does not show yet, sent to
+    // the owner (again).
+    void SendOwnData(Lobby& lobby, uint64_t now) {
+        for (const wire::Entry& e : lobby.ownData) {
+            if (std::find(lobby.ownerCopy.begin(), lobby.ownerCopy.end(), e) != lobby.ownerCopy.end()) continue;
+            wire::Message m;
+            m.kind = wire::Kind::kMemberData;
+            m.lobbyId = lobby.s.lobbyId;
+            m.key = e.key;
+            m.value = e.value;
+            Send(lobby.ownerAddress, m);
+            lobby.lastDataSend = now;
+        }
+    }
+
     // Every member does the same when the owner falls silent: the member
     // next in line owns the lobby from now on.
     void OwnerLost(Lobby& lobby) {
         const uint64_t old = lobby.s.ownerId;
+        const uint64_t lobbyId = lobby.s.lobbyId;
         const wire::Member* next = Successor(lobby.s);
         const uint64_t successor = next ? next->id : Self();
         std::erase_if(lobby.s.members, [old](const wire::Member& m) { return m.id == old; });
         lobby.s.ownerId = successor;
+        bool claimed = false;
+        wire::Message claim;
+        Endpoint claimFrom;
         if (lobby.s.ownerId == Self()) {
             BecomeOwner(lobby);
             Push(lobby, old, old, kMemberDisconnected);
         } else {
             lobby.ownerAddress = AddressOf(*FindMember(lobby.s, lobby.s.ownerId));
             lobby.lastHeard = Now();
+            claimed = lobby.hasClaim && lobby.claimFrom == lobby.ownerAddress;
+            if (claimed) {
+                claim = std::move(lobby.claim);
+                claimFrom = lobby.claimFrom;
+            }
+            lobby.hasClaim = false;
         }
-        NoticeMember(lobby.s.lobbyId, old, old, kMemberDisconnected);
+        NoticeMember(lobbyId, old, old, kMemberDisconnected);
+        // The new owner's claim, refused while the old owner spoke, is its
+        // word now.
+        if (claimed) OnLobbyState(claim, claimFrom);
     }
 
 private:
@@ -1023,6 +1186,7 @@ Client::Client(ClientConfig config) : m_config(std::move(config)), m_state(std::
         m_state->lobbySalt = random();
     } while (m_state->lobbySalt == 0);
     m_state->lossState = m_config.lossSeed ? m_config.lossSeed : 0x6D2B79F5u;
+    m_state->dropMemberData = m_config.dropMemberData;
 }
 
 Client::~Client() {
@@ -1167,6 +1331,7 @@ bool Client::SetLobbyOwner(uint64_t lobbyId, uint64_t newOwnerId) {
     if (!member || newOwnerId == m_config.userId) return false;
     lobby->s.ownerId = newOwnerId;
     lobby->owned = false;
+    if (const wire::Member* me = FindMember(lobby->s, m_config.userId)) lobby->ownData = lobby->ownerCopy = me->data;
     lobby->ownerAddress = AddressOf(*member);
     lobby->lastHeard = core.Now();
     core.Push(*lobby, 0, 0, 0);
@@ -1261,12 +1426,9 @@ bool Client::SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const 
         core.Push(lobby, 0, 0, 0);
         core.NoticeData(lobbyId, m_config.userId);
     } else {
-        wire::Message m;
-        m.kind = wire::Kind::kMemberData;
-        m.lobbyId = lobbyId;
-        m.key = key;
-        m.value = value;
-        core.Send(lobby.ownerAddress, m);
+        bool ownChanged = false;
+        PutEntry(lobby.ownData, key, value, wire::kMaxMemberData, &ownChanged);
+        core.SendOwnData(lobby, core.Now());
     }
     return true;
 }
@@ -1279,6 +1441,41 @@ bool Client::SetLobbyType(uint64_t lobbyId, int32_t type) {
         lobby->s.type = static_cast<uint8_t>(type);
         core.Push(*lobby, 0, 0, 0);
     }
+    return true;
+}
+
+bool Client::SetLobbyJoinable(uint64_t lobbyId, bool joinable) {
+    VEXARA_STORE_CORE;
+    Lobby* lobby = core.Owned(lobbyId);
+    if (!lobby) return false;
+    lobby->joinable = joinable;
+    return true;
+}
+
+bool Client::InviteUserToLobby(uint64_t lobbyId, uint64_t userId) {
+    VEXARA_STORE_CORE;
+    Lobby* lobby = core.Owned(lobbyId);
+    if (!lobby || !IsValidStoreId(userId) || userId == m_config.userId) return false;
+    if (!lobby->invited.count(userId) && lobby->invited.size() >= kMaxInvited) {
+        pal::Trace("store::InviteUserToLobby(%llx): the lobby holds %zu invitations already\n",
+                   static_cast<unsigned long long>(lobbyId), kMaxInvited);
+        return false;
+    }
+    lobby->invited.insert(userId);
+    return true;
+}
+
+bool Client::KickLobbyMember(uint64_t lobbyId, uint64_t memberId) {
+    VEXARA_STORE_CORE;
+    Lobby* lobby = core.Owned(lobbyId);
+    const wire::Member* member = lobby ? FindMember(lobby->s, memberId) : nullptr;
+    if (!member || memberId == m_config.userId) return false;
+    const Endpoint address = AddressOf(*member);
+    if (lobby->kicked.size() >= kMaxKicked) lobby->kicked.erase(lobby->kicked.begin());
+    lobby->kicked.insert(memberId);
+    core.RemoveMember(*lobby, memberId, kMemberKicked);
+    // The kicked member hears it too: a lobby without it ends its copy.
+    core.Send(address, core.StateMessage(*lobby, memberId, m_config.userId, kMemberKicked));
     return true;
 }
 

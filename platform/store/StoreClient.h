@@ -9,9 +9,15 @@
 // A client believes only the addresses datagrams come from: a member is the
 // address the owner saw its join come from, a peer packet's sender the
 // member of the address it came from, a lobby push counts only from the
-// owner's address (or, once the owner went silent, from the member next in
-// line). Bad and unwanted datagrams are dropped, counted (PeerCounts) and
-// traced (the first 100 of a client).
+// owner's address (or, once the owner left or stayed silent for 10 s, from
+// the member next in line in entry order: a claim of that member while the
+// owner still speaks is refused, and held until then). The owner takes a
+// join only while the lobby is joinable, not private unless the user was
+// invited, and from no member it kicked; it answers searches and data
+// requests only at a bounded rate per address. A member's own data go to
+// the owner again until the owner's push shows them. Bad and unwanted
+// datagrams are dropped, counted (PeerCounts) and traced (the first 100 of
+// a client).
 //
 // Threads: every call may be made from any thread (one recursive lock per
 // client). The socket opens at the first call that needs it; a thread
@@ -63,6 +69,10 @@ struct ClientConfig {
     // or data request for its answer.
     uint32_t searchWaitMs = kDefaultWaitMs;
     uint32_t requestWaitMs = kDefaultWaitMs;
+    // Tests of the member data's resend: this many member-data datagrams
+    // arriving at this client (as an owner) are dropped first, counted as
+    // lost (the loss setting drops only peer packets).
+    uint32_t dropMemberData = 0;
     // False: no socket ever (a client that only feeds itself datagrams).
     bool useSocket = true;
     // Receives every result: kind and the bytes of its record.
@@ -103,6 +113,9 @@ public:
     std::string GetLobbyMemberData(uint64_t lobbyId, uint64_t memberId, const std::string& key);
     bool SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value);
     bool SetLobbyType(uint64_t lobbyId, int32_t type);
+    bool SetLobbyJoinable(uint64_t lobbyId, bool joinable);
+    bool InviteUserToLobby(uint64_t lobbyId, uint64_t userId);
+    bool KickLobbyMember(uint64_t lobbyId, uint64_t memberId);
     bool RequestLobbyData(uint64_t lobbyId);
     uint64_t RequestLobbyList(const std::vector<LobbyFilter>& filters);
     uint64_t GetLobbyByIndex(int32_t index);

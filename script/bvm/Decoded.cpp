@@ -110,26 +110,39 @@ uint8_t FusedHandlerOf(uint8_t first, uint8_t second) {
     }
 }
 
-// The outcomes of an integer compare (bit 0 less, bit 1 equal, bit 2
-// greater) for which it leaves 1; 0 for what is no integer compare.
-uint8_t CompareOutcomes(uint8_t handler) {
+// The test an integer compare comes down to (0 less, 1 greater, 2 equal)
+// and whether it leaves the test's negation; false for what is no integer
+// compare.
+bool CompareTest(uint8_t handler, uint8_t* test, bool* negated) {
     switch (handler) {
-    case kLtI: return 1;
-    case kLeI: return 3;
-    case kEqI: return 2;
-    case kNeI: return 5;
-    case kGeI: return 6;
-    case kGtI: return 4;
-    default: return 0;
+    case kLtI: *test = 0; *negated = false; return true;
+    case kGeI: *test = 0; *negated = true; return true;
+    case kGtI: *test = 1; *negated = false; return true;
+    case kLeI: *test = 1; *negated = true; return true;
+    case kEqI: *test = 2; *negated = false; return true;
+    case kNeI: *test = 2; *negated = true; return true;
+    default: return false;
     }
+}
+
+bool IsCompare(uint8_t handler) {
+    uint8_t test;
+    bool negated;
+    return CompareTest(handler, &test, &negated);
 }
 
 bool IsBranchOnTop(uint8_t handler) { return handler == kJz || handler == kJnz; }
 
-// The outcomes of a compare that take the branch after it.
-uint8_t BranchOutcomes(uint8_t compare, uint8_t branch) {
-    const uint8_t outcomes = CompareOutcomes(compare);
-    return branch == kJnz ? outcomes : static_cast<uint8_t>(~outcomes & 7u);
+// Fills the entry's cond and step for a compare and the branch on it, and
+// gives the form of the three (`less`, then greater and equal after it)
+// that runs the test.
+uint8_t CompareBranchForm(DecodedOp& d, uint8_t compare, uint8_t branch, uint8_t less) {
+    uint8_t test = 0;
+    bool negated = false;
+    CompareTest(compare, &test, &negated);
+    d.cond = negated ? 1 : 0;
+    d.step = static_cast<int8_t>(negated == (branch == kJz) ? 0 : 1);
+    return static_cast<uint8_t>(less + test);
 }
 
 // True when entries at..at+count-1 are instructions that follow each other
@@ -164,16 +177,11 @@ uint8_t FusedRunAt(std::vector<DecodedOp>& ops, size_t at) {
         }
         return global ? kStepVar : kStepLocal;
     }
-    if (load && Consecutive(ops, at, 4) && h(1) == kPushI && CompareOutcomes(h(2)) && IsBranchOnTop(h(3))) {
-        d.cond = BranchOutcomes(h(2), h(3));
-        d.step = h(3) == kJnz ? 1 : 0;
-        return d.handler == kLoad ? kLoadImmCompareBranch : kLoadLImmCompareBranch;
-    }
-    if (d.handler == kPushI && Consecutive(ops, at, 3) && CompareOutcomes(h(1)) && IsBranchOnTop(h(2))) {
-        d.cond = BranchOutcomes(h(1), h(2));
-        d.step = h(2) == kJnz ? 1 : 0;
-        return kImmCompareBranch;
-    }
+    if (load && Consecutive(ops, at, 4) && h(1) == kPushI && IsCompare(h(2)) && IsBranchOnTop(h(3)))
+        return CompareBranchForm(d, h(2), h(3),
+                                 d.handler == kLoad ? kLoadImmCompareBranchLess : kLoadLImmCompareBranchLess);
+    if (d.handler == kPushI && Consecutive(ops, at, 3) && IsCompare(h(1)) && IsBranchOnTop(h(2)))
+        return CompareBranchForm(d, h(1), h(2), kImmCompareBranchLess);
     const auto callsWithArgument = [&](size_t from) {
         return Consecutive(ops, at, from + 3) && h(from) == kFrameSub && h(from + 1) == kStoreL && h(from + 2) == kCall;
     };
@@ -199,11 +207,8 @@ uint8_t FusedRunAt(std::vector<DecodedOp>& ops, size_t at) {
         return Consecutive(ops, at, 3) && h(2) == kRet ? kLoadLSetVRet : kLoadLSetV;
     if (d.handler == kFrameSub && Consecutive(ops, at, 3) && h(1) == kStoreL && h(2) == kCall)
         return kFrameSubStoreLCall;
-    if (CompareOutcomes(d.handler) && Consecutive(ops, at, 2) && IsBranchOnTop(h(1))) {
-        d.cond = BranchOutcomes(d.handler, h(1));
-        d.step = h(1) == kJnz ? 1 : 0;
-        return kCompareBranch;
-    }
+    if (IsCompare(d.handler) && Consecutive(ops, at, 2) && IsBranchOnTop(h(1)))
+        return CompareBranchForm(d, d.handler, h(1), kCompareBranchLess);
     if (!Consecutive(ops, at, 2)) return kSlow;
     return FusedHandlerOf(d.handler, h(1));
 }
@@ -219,9 +224,15 @@ size_t RunLength(uint8_t fused) {
     case kStepLocalCall: return 5;
     case kStepVar:
     case kStepLocal:
-    case kLoadImmCompareBranch:
-    case kLoadLImmCompareBranch: return 4;
-    case kImmCompareBranch:
+    case kLoadImmCompareBranchLess:
+    case kLoadImmCompareBranchGreater:
+    case kLoadImmCompareBranchEqual:
+    case kLoadLImmCompareBranchLess:
+    case kLoadLImmCompareBranchGreater:
+    case kLoadLImmCompareBranchEqual: return 4;
+    case kImmCompareBranchLess:
+    case kImmCompareBranchGreater:
+    case kImmCompareBranchEqual:
     case kFrameSubStoreLCall:
     case kLoadAddImm:
     case kLoadSubImm:
@@ -283,7 +294,7 @@ DecodedCode DecodeImage(const uint8_t* image, size_t size) {
             if (code.entryOf[at] != kNone) {
                 DecodedOp link;
                 link.handler = kLink;
-                link.arg = static_cast<int32_t>(code.entryOf[at]);
+                link.arg = static_cast<int32_t>(code.entryOf[at]) - static_cast<int32_t>(code.ops.size());
                 link.offset = static_cast<uint32_t>(at);
                 code.ops.push_back(link);
                 break;
@@ -296,8 +307,10 @@ DecodedCode DecodeImage(const uint8_t* image, size_t size) {
             at += d.length;
         }
     }
-    for (DecodedOp& d : code.ops) {
-        if (IsRelativeJump(d.handler)) d.arg = static_cast<int32_t>(code.entryOf[static_cast<size_t>(d.arg)]);
+    for (size_t i = 0; i < code.ops.size(); ++i) {
+        DecodedOp& d = code.ops[i];
+        if (IsRelativeJump(d.handler))
+            d.arg = static_cast<int32_t>(code.entryOf[static_cast<size_t>(d.arg)]) - static_cast<int32_t>(i);
         if (d.handler != kLink) d.fused = d.handler;
     }
     // Runs: an instruction and those after it in its chain. Any of them may

@@ -66,7 +66,7 @@ enum PlainOp : uint8_t {
     kDecF,
     kItoF,
     kFtoI,
-    kJz,        // arg: the target's entry (the jump checked at load)
+    kJz,        // arg: the target's entry less this one's (the jump checked at load)
     kJnz,
     kJmp,
     kJeq,
@@ -75,7 +75,7 @@ enum PlainOp : uint8_t {
     kRet,
     kFrameAdd,  // arg: the slots
     kFrameSub,
-    kLink,      // arg: the entry the chain goes on at; no step
+    kLink,      // arg: the entry the chain goes on at less this one's; no step
     kPlainOpCount,
     // Runs of two to five instructions run as one in runs far from the
     // step cap (DecodedOp::fused of the first; the others' operands in the
@@ -107,13 +107,24 @@ enum PlainOp : uint8_t {
     kAndImm,                    // PUSHI k, AND
     kOrImm,                     // PUSHI k, OR
     kXorImm,                    // PUSHI k, XOR
-    // Compares whose result only decides a branch: `cond` holds the
-    // outcomes (bit 0 less, bit 1 equal, bit 2 greater) that take it,
-    // `step` is 1 for JNZ, 0 for JZ.
-    kCompareBranch,             // LT..GT ii, JZ/JNZ
-    kImmCompareBranch,          // PUSHI k, LT..GT ii, JZ/JNZ
-    kLoadImmCompareBranch,      // LOAD x, PUSHI k, LT..GT ii, JZ/JNZ
-    kLoadLImmCompareBranch,     // LOADL x, PUSHI k, LT..GT ii, JZ/JNZ
+    // Compares whose result only decides a branch, each as one of three
+    // signed tests of the compare's left operand n against its right t:
+    // n < t (LT, GE), n > t (GT, LE) or n == t (EQ, NE). `cond` is 1 where
+    // the compare's result is the test's negation (GE, LE, NE), `step` is
+    // 1 where the branch is taken on the test's false (`cond` for JNZ, its
+    // negation for JZ).
+    kCompareBranchLess,         // LT/GE ii, JZ/JNZ
+    kCompareBranchGreater,      // GT/LE ii, JZ/JNZ
+    kCompareBranchEqual,        // EQ/NE ii, JZ/JNZ
+    kImmCompareBranchLess,      // PUSHI k, LT/GE ii, JZ/JNZ
+    kImmCompareBranchGreater,   // PUSHI k, GT/LE ii, JZ/JNZ
+    kImmCompareBranchEqual,     // PUSHI k, EQ/NE ii, JZ/JNZ
+    kLoadImmCompareBranchLess,  // LOAD x, PUSHI k, LT/GE ii, JZ/JNZ
+    kLoadImmCompareBranchGreater,
+    kLoadImmCompareBranchEqual,
+    kLoadLImmCompareBranchLess,  // LOADL x, PUSHI k, LT/GE ii, JZ/JNZ
+    kLoadLImmCompareBranchGreater,
+    kLoadLImmCompareBranchEqual,
     // A variable stepped by one and its new value pushed (`++x`, `--x`);
     // `step` holds the step as a signed byte.
     kStepVar,                   // LOAD x, INC/DEC i, DUP, SETV x

@@ -33,6 +33,18 @@ inline uint32_t LowOf(const Slot& slot) {
     std::memcpy(&bits, &slot, sizeof(bits));
     return bits;
 }
+// The high 32 bits of a slot, read on their own: a slot whose low bits were
+// just stored (a push over a return address) is then read from the two
+// stores that made it instead of waiting for them to reach memory.
+inline uint32_t HighOf(const Slot& slot) {
+    uint32_t bits;
+    std::memcpy(&bits, reinterpret_cast<const char*>(&slot) + 4, sizeof(bits));
+    // Kept a load of its own: the compiler would make it and the low bits'
+    // load one wide load again.
+    __asm__("" : "+r"(bits));
+    return bits;
+}
+inline Slot SlotOf(uint32_t high, uint32_t low) { return (static_cast<Slot>(high) << 32) | low; }
 inline float AsFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
 inline uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 inline float IntToFloat(uint32_t bits) { return static_cast<float>(static_cast<int32_t>(bits)); }
@@ -806,7 +818,10 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
         &&op_loadl_inc, &&op_loadl_dec, &&op_dup_setv, &&op_dup_storel, &&op_dup_add, &&op_dup_mul, &&op_framesub_storel,
         &&op_add_setv, &&op_sub_setv, &&op_add_imm, &&op_sub_imm, &&op_mul_imm, &&op_lt_imm, &&op_le_imm,
         &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm, &&op_and_imm, &&op_or_imm, &&op_xor_imm,
-        &&op_cmp_branch, &&op_imm_cmp_branch, &&op_load_imm_cmp_branch, &&op_loadl_imm_cmp_branch,
+        &&op_cmp_branch_less, &&op_cmp_branch_greater, &&op_cmp_branch_equal,
+        &&op_imm_cmp_branch_less, &&op_imm_cmp_branch_greater, &&op_imm_cmp_branch_equal,
+        &&op_load_imm_cmp_branch_less, &&op_load_imm_cmp_branch_greater, &&op_load_imm_cmp_branch_equal,
+        &&op_loadl_imm_cmp_branch_less, &&op_loadl_imm_cmp_branch_greater, &&op_loadl_imm_cmp_branch_equal,
         &&op_step_var, &&op_step_local, &&op_step_var_branch, &&op_step_local_branch,
         &&op_framesub_storel_call, &&op_frameadd_load, &&op_frameadd_loadl, &&op_setv_ret,
         &&op_load_add_imm, &&op_load_sub_imm, &&op_load_mul_imm, &&op_loadl_add_imm, &&op_loadl_sub_imm,
@@ -822,11 +837,15 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
     Slot* const globals = m_globals;
     Slot* const locals = m_locals.get();
     const uint32_t globalCount = m_globalCount;
-    const uint64_t localCount = static_cast<uint64_t>(m_localSlots);
-    const int32_t stackSlots = m_stackSlots;
-    int32_t top = m_top;
-    uint32_t tos = LowOf(stack[top]);
-    uint32_t frame = static_cast<uint32_t>(m_frame);
+    const uint32_t localCount = static_cast<uint32_t>(m_localSlots);
+    // The stack's top as a pointer: one register for what a base and an
+    // index would take two of.
+    Slot* const stackEnd = stack + m_stackSlots;
+    Slot* sp = stack + m_top;
+    uint32_t tos = LowOf(sp[0]);
+    // The frame as an index into the locals (less globalCount, that is),
+    // which is where its slots mostly are.
+    uint32_t frame = static_cast<uint32_t>(m_frame) - m_globalCount;
     uint32_t count = *steps;
     const uint32_t first = count;
     // The entry of the instruction to run.
@@ -835,14 +854,51 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
     PlainExit exit = PlainExit::kLeave;
     (void)cap;
     (void)limit;
-    // The slot of a variable index as Variable reads it; null where Variable
-    // would fault (Step then reports it).
-    const auto slotOf = [&](uint32_t index) -> Slot* {
-        if (index < globalCount) return &globals[index];
-        const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(index)));
-        const uint64_t local = i - globalCount;
-        return local < localCount ? &locals[local] : nullptr;
-    };
+    // The slot of a variable index as Variable reads it, or `fail` where
+    // Variable would fault (Step then reports it). An index of a global is
+    // below globalCount and one of a local at most localCount above it; an
+    // index that sign-extends to a negative one (2^31 and up) is neither,
+    // and with at most 65,536 slots of each kind an index taken less
+    // globalCount below zero is far above localCount. Each form looks first
+    // for the kind its instructions name.
+#define BVM_GLOBAL_SLOT(index, fail)                 \
+    ({                                               \
+        const uint32_t i_ = (index);                 \
+        Slot* s_;                                    \
+        if (__builtin_expect(i_ < globalCount, 1)) { \
+            s_ = &globals[i_];                       \
+        } else {                                     \
+            const uint32_t l_ = i_ - globalCount;    \
+            if (l_ >= localCount) fail;              \
+            s_ = &locals[l_];                        \
+        }                                            \
+        s_;                                          \
+    })
+    // The local form takes the index less globalCount (a frame and an
+    // offset from it).
+#define BVM_LOCAL_SLOT(local, fail)                 \
+    ({                                              \
+        const uint32_t l_ = (local);                \
+        Slot* s_;                                   \
+        if (__builtin_expect(l_ < localCount, 1)) { \
+            s_ = &locals[l_];                       \
+        } else {                                    \
+            const uint32_t i_ = l_ + globalCount;   \
+            if (i_ >= globalCount) fail;            \
+            s_ = &globals[i_];                      \
+        }                                           \
+        s_;                                         \
+    })
+    // The entry a return to `address` goes on at, or `fail` for an address
+    // outside the running code (Step takes those).
+#define BVM_RETURN_ENTRY(address, fail)                                                                  \
+    ({                                                                                                   \
+        const uintptr_t at_ = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(begin); \
+        if (__builtin_expect(at_ >= codeSize, 0)) fail;                                                  \
+        table + entryOf[at_];                                                                            \
+    })
+#define globalSlot(index) BVM_GLOBAL_SLOT(index, BVM_ALONE())
+#define localSlot(index) BVM_LOCAL_SLOT(index, BVM_ALONE())
     const auto floatOperand = [](uint32_t bits, bool isFloat) { return isFloat ? AsFloat(bits) : IntToFloat(bits); };
 
 #define BVM_DISPATCH() goto* kHandlers[kExact ? d->handler : d->fused]
@@ -860,82 +916,82 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
     } while (0)
     // On to a target; one that goes back (or calls, or returns) looks at the
     // cap in the wide window too.
-#define BVM_GO(target, looksAtCap)                        \
-    do {                                                  \
-        const DecodedOp* const to = (target);             \
-        ++count;                                          \
+#define BVM_GO(target, looksAtCap)                                      \
+    do {                                                                \
+        const DecodedOp* const to = (target);                           \
+        ++count;                                                        \
         if (kExact ? count >= cap : ((looksAtCap) && count >= limit)) { \
-            last = d;                                     \
-            d = to;                                       \
-            goto stopAtCap;                               \
-        }                                                 \
-        d = to;                                           \
-        BVM_DISPATCH();                                   \
+            last = d;                                                   \
+            d = to;                                                     \
+            goto stopAtCap;                                             \
+        }                                                               \
+        d = to;                                                         \
+        BVM_DISPATCH();                                                 \
     } while (0)
     // The low bits of the top slot live in `tos`; its high bits stay in the
     // slot, and every slot below is in memory. A pop writes the popped low
     // bits back, so the stack's memory reads as if every step had gone
     // through it (a later push keeps a slot's high bits, as Push does).
-#define BVM_SPILL() SetLow(stack[top], tos)
+#define BVM_SPILL() SetLow(sp[0], tos)
 #define BVM_PUSH(value)                                   \
     do {                                                  \
         const uint32_t pushed = (value);                  \
         BVM_SPILL();                                      \
-        ++top;                                            \
+        ++sp;                                             \
         tos = pushed;                                     \
     } while (0)
 #define BVM_POP()                                         \
     do {                                                  \
         BVM_SPILL();                                      \
-        --top;                                            \
-        tos = LowOf(stack[top]);                          \
+        --sp;                                             \
+        tos = LowOf(sp[0]);                               \
     } while (0)
-#define BVM_BINARY_INT(expr)                              \
-    do {                                                  \
-        if (top < 2) goto leave;                          \
-        const uint32_t n = LowOf(stack[top - 1]);         \
-        const uint32_t t = tos;                           \
-        BVM_SPILL();                                      \
-        --top;                                            \
-        tos = (expr);                                     \
-        BVM_NEXT();                                       \
+#define BVM_BINARY_INT(expr)                                 \
+    do {                                                     \
+        if (__builtin_expect(sp - stack < 2, 0)) goto leave; \
+        const uint32_t n = LowOf(sp[-1]);                    \
+        const uint32_t t = tos;                              \
+        BVM_SPILL();                                         \
+        --sp;                                                \
+        tos = (expr);                                        \
+        BVM_NEXT();                                          \
     } while (0)
 #define BVM_BINARY_FLOAT(expr)                                                         \
     do {                                                                               \
-        if (top < 2) goto leave;                                                       \
-        const float a = floatOperand(LowOf(stack[top - 1]), d->type & kTypeLeftFloat); \
+        if (__builtin_expect(sp - stack < 2, 0)) goto leave;                           \
+        const float a = floatOperand(LowOf(sp[-1]), d->type & kTypeLeftFloat);         \
         const float b = floatOperand(tos, d->type & kTypeRightFloat);                  \
         BVM_SPILL();                                                                   \
-        --top;                                                                         \
+        --sp;                                                                          \
         tos = Bits(expr);                                                              \
         BVM_NEXT();                                                                    \
     } while (0)
-#define BVM_UNARY(expr)                                   \
-    do {                                                  \
-        if (top < 1) goto leave;                          \
-        const uint32_t t = tos;                           \
-        tos = (expr);                                     \
-        BVM_NEXT();                                       \
+#define BVM_UNARY(expr)                                      \
+    do {                                                     \
+        if (__builtin_expect(sp - stack < 1, 0)) goto leave; \
+        const uint32_t t = tos;                              \
+        tos = (expr);                                        \
+        BVM_NEXT();                                          \
     } while (0)
-#define BVM_PUSH_VARIABLE(index)                            \
-    do {                                                    \
-        Slot* variable = slotOf(index);                     \
-        if (!variable || top + 1 >= stackSlots) goto leave; \
-        BVM_PUSH(LowOf(*variable));                         \
-        BVM_NEXT();                                         \
+#define BVM_PUSH_VARIABLE(slot)                                  \
+    do {                                                         \
+        Slot* variable = (slot);                                 \
+        if (__builtin_expect(stackEnd - sp <= 1, 0)) goto leave; \
+        BVM_PUSH(LowOf(*variable));                              \
+        BVM_NEXT();                                              \
     } while (0)
-#define BVM_POP_VARIABLE(index)                           \
-    do {                                                  \
-        Slot* variable = slotOf(index);                   \
-        if (!variable || top < 1) goto leave;             \
-        SetLow(*variable, tos);                           \
-        BVM_POP();                                        \
-        BVM_NEXT();                                       \
+#define BVM_POP_VARIABLE(slot)                               \
+    do {                                                     \
+        Slot* variable = (slot);                             \
+        if (__builtin_expect(sp - stack < 1, 0)) goto leave; \
+        SetLow(*variable, tos);                              \
+        BVM_POP();                                           \
+        BVM_NEXT();                                          \
     } while (0)
 #define BVM_BRANCH(taken)                                 \
     do {                                                  \
         if (!(taken)) BVM_NEXT();                         \
-        const DecodedOp* const target = table + d->arg;   \
+        const DecodedOp* const target = d + d->arg;       \
         BVM_GO(target, target <= d);                      \
     } while (0)
 
@@ -944,25 +1000,25 @@ VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, u
 op_nop:
     BVM_NEXT();
 op_pushi:
-    if (top + 1 >= stackSlots) goto leave;
+    if (__builtin_expect(stackEnd - sp <= 1, 0)) goto leave;
     BVM_PUSH(static_cast<uint32_t>(d->arg));
     BVM_NEXT();
 op_dup:
-    if (top < 1 || top + 1 >= stackSlots) goto leave;
+    if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) goto leave;
     BVM_PUSH(tos);
     BVM_NEXT();
 op_pop:
-    if (top < 1) goto leave;
+    if (__builtin_expect(sp - stack < 1, 0)) goto leave;
     BVM_POP();
     BVM_NEXT();
 op_load:
-    BVM_PUSH_VARIABLE(static_cast<uint32_t>(d->arg));
+    BVM_PUSH_VARIABLE(BVM_GLOBAL_SLOT(static_cast<uint32_t>(d->arg), goto leave));
 op_loadl:
-    BVM_PUSH_VARIABLE(frame + static_cast<uint32_t>(d->arg));
+    BVM_PUSH_VARIABLE(BVM_LOCAL_SLOT(frame + static_cast<uint32_t>(d->arg), goto leave));
 op_setv:
-    BVM_POP_VARIABLE(static_cast<uint32_t>(d->arg));
+    BVM_POP_VARIABLE(BVM_GLOBAL_SLOT(static_cast<uint32_t>(d->arg), goto leave));
 op_storel:
-    BVM_POP_VARIABLE(frame + static_cast<uint32_t>(d->arg));
+    BVM_POP_VARIABLE(BVM_LOCAL_SLOT(frame + static_cast<uint32_t>(d->arg), goto leave));
 op_addi: BVM_BINARY_INT(n + t);
 op_subi: BVM_BINARY_INT(n - t);
 op_muli: BVM_BINARY_INT(n * t);
@@ -993,19 +1049,19 @@ op_decf: BVM_UNARY(Bits(AsFloat(t) - 1.0f));
 op_itof: BVM_UNARY(Bits(IntToFloat(t)));
 op_ftoi: BVM_UNARY(FloatToInt(AsFloat(t)));
 op_jz: {
-    if (top < 1) goto leave;
+    if (__builtin_expect(sp - stack < 1, 0)) goto leave;
     const uint32_t t = tos;
     BVM_POP();
     BVM_BRANCH(t == 0);
 }
 op_jnz: {
-    if (top < 1) goto leave;
+    if (__builtin_expect(sp - stack < 1, 0)) goto leave;
     const uint32_t t = tos;
     BVM_POP();
     BVM_BRANCH(t != 0);
 }
 op_jeq: {
-    if (top < 2) goto leave;
+    if (__builtin_expect(sp - stack < 2, 0)) goto leave;
     const uint32_t t = tos;
     BVM_POP();
     const uint32_t n = tos;
@@ -1013,7 +1069,7 @@ op_jeq: {
     BVM_BRANCH(n == t);
 }
 op_jneq: {
-    if (top < 2) goto leave;
+    if (__builtin_expect(sp - stack < 2, 0)) goto leave;
     const uint32_t t = tos;
     BVM_POP();
     const uint32_t n = tos;
@@ -1023,26 +1079,26 @@ op_jneq: {
 op_jmp:
     BVM_BRANCH(true);
 op_call: {
-    if (top + 1 >= stackSlots) goto leave;
-    const Slot address = reinterpret_cast<uintptr_t>(begin + d->offset + d->length);
+    if (__builtin_expect(stackEnd - sp <= 1, 0)) goto leave;
+    const Slot address = reinterpret_cast<uintptr_t>(begin + d[1].offset);
     BVM_SPILL();
-    ++top;
-    stack[top] = address;
+    ++sp;
+    sp[0] = address;
     tos = static_cast<uint32_t>(address);
-    BVM_GO(table + d->arg, true);
+    BVM_GO(d + d->arg, true);
 }
 op_ret: {
     // Returns within the running code only; the others go by Step.
-    if (top < 1) goto leave;
+    if (__builtin_expect(sp - stack < 1, 0)) goto leave;
     const auto* address =
-        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>((stack[top] & 0xFFFFFFFF00000000ull) | tos));
-    if (address < begin || address >= begin + codeSize) goto leave;
+        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(SlotOf(HighOf(sp[0]), tos)));
+    const DecodedOp* const back = BVM_RETURN_ENTRY(address, goto leave);
     BVM_POP();
-    BVM_GO(table + entryOf[address - begin], true);
+    BVM_GO(back, true);
 }
 op_link: {
     // Not a step; a link back looks at the cap like a backward jump.
-    const DecodedOp* const to = table + d->arg;
+    const DecodedOp* const to = d + d->arg;
     if (!kExact && to <= d && count >= limit) {
         d = to;
         exit = PlainExit::kNearCap;
@@ -1069,77 +1125,77 @@ op_framesub:
     } while (0)
 #define BVM_LOAD_PAIR(first, second)                                        \
     do {                                                                    \
-        Slot* const a = slotOf(first);                                      \
-        Slot* const b = slotOf(second);                                     \
-        if (!a || !b || top + 2 >= stackSlots) BVM_ALONE();                 \
+        Slot* const a = (first);                                            \
+        Slot* const b = (second);                                           \
+        if (__builtin_expect(stackEnd - sp <= 2, 0)) BVM_ALONE();           \
         BVM_PUSH(LowOf(*a));                                                \
         BVM_PUSH(LowOf(*b));                                                \
         BVM_NEXT2();                                                        \
     } while (0)
-#define BVM_LOAD_STEP(index, delta)                                         \
+#define BVM_LOAD_STEP(slot, delta)                                          \
     do {                                                                    \
-        Slot* const a = slotOf(index);                                      \
-        if (!a || top + 1 >= stackSlots) BVM_ALONE();                       \
+        Slot* const a = (slot);                                             \
+        if (__builtin_expect(stackEnd - sp <= 1, 0)) BVM_ALONE();           \
         BVM_PUSH(LowOf(*a) + (delta));                                      \
         BVM_NEXT2();                                                        \
     } while (0)
-#define BVM_DUP_STORE(index)                                                \
-    do {                                                                    \
-        Slot* const v = slotOf(index);                                      \
-        if (!v || top < 1 || top + 1 >= stackSlots) BVM_ALONE();            \
-        SetLow(stack[top + 1], tos);                                        \
-        SetLow(*v, tos);                                                    \
-        BVM_NEXT2();                                                        \
+#define BVM_DUP_STORE(slot)                                                         \
+    do {                                                                            \
+        Slot* const v = (slot);                                                     \
+        if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) BVM_ALONE(); \
+        SetLow(sp[1], tos);                                                         \
+        SetLow(*v, tos);                                                            \
+        BVM_NEXT2();                                                                \
     } while (0)
 #define BVM_BINARY_STORE(expr)                                              \
     do {                                                                    \
-        Slot* const v = slotOf(static_cast<uint32_t>(d[1].arg));             \
-        if (!v || top < 2) BVM_ALONE();                                     \
-        const uint32_t n = LowOf(stack[top - 1]);                           \
+        Slot* const v = globalSlot(static_cast<uint32_t>(d[1].arg));        \
+        if (__builtin_expect(sp - stack < 2, 0)) BVM_ALONE();               \
+        const uint32_t n = LowOf(sp[-1]);                                   \
         const uint32_t t = tos;                                             \
         const uint32_t r = (expr);                                          \
         BVM_SPILL();                                                        \
-        --top;                                                              \
+        --sp;                                                               \
         SetLow(*v, r);                                                      \
         tos = r;                                                            \
         BVM_POP();                                                          \
         BVM_NEXT2();                                                        \
     } while (0)
-#define BVM_IMMEDIATE(expr)                                                 \
-    do {                                                                    \
-        if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();                  \
-        const uint32_t n = tos;                                             \
-        const uint32_t t = static_cast<uint32_t>(d->arg);                   \
-        SetLow(stack[top + 1], t);                                          \
-        tos = (expr);                                                       \
-        BVM_NEXT2();                                                        \
+#define BVM_IMMEDIATE(expr)                                                         \
+    do {                                                                            \
+        if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) BVM_ALONE(); \
+        const uint32_t n = tos;                                                     \
+        const uint32_t t = static_cast<uint32_t>(d->arg);                           \
+        SetLow(sp[1], t);                                                           \
+        tos = (expr);                                                               \
+        BVM_NEXT2();                                                                \
     } while (0)
 
-op_load_gg: BVM_LOAD_PAIR(static_cast<uint32_t>(d->arg), static_cast<uint32_t>(d[1].arg));
-op_load_gl: BVM_LOAD_PAIR(static_cast<uint32_t>(d->arg), frame + static_cast<uint32_t>(d[1].arg));
-op_load_lg: BVM_LOAD_PAIR(frame + static_cast<uint32_t>(d->arg), static_cast<uint32_t>(d[1].arg));
-op_load_ll: BVM_LOAD_PAIR(frame + static_cast<uint32_t>(d->arg), frame + static_cast<uint32_t>(d[1].arg));
-op_load_inc: BVM_LOAD_STEP(static_cast<uint32_t>(d->arg), 1u);
-op_load_dec: BVM_LOAD_STEP(static_cast<uint32_t>(d->arg), 0xFFFFFFFFu);
-op_loadl_inc: BVM_LOAD_STEP(frame + static_cast<uint32_t>(d->arg), 1u);
-op_loadl_dec: BVM_LOAD_STEP(frame + static_cast<uint32_t>(d->arg), 0xFFFFFFFFu);
-op_dup_setv: BVM_DUP_STORE(static_cast<uint32_t>(d[1].arg));
-op_dup_storel: BVM_DUP_STORE(frame + static_cast<uint32_t>(d[1].arg));
+op_load_gg: BVM_LOAD_PAIR(globalSlot(static_cast<uint32_t>(d->arg)), globalSlot(static_cast<uint32_t>(d[1].arg)));
+op_load_gl: BVM_LOAD_PAIR(globalSlot(static_cast<uint32_t>(d->arg)), localSlot(frame + static_cast<uint32_t>(d[1].arg)));
+op_load_lg: BVM_LOAD_PAIR(localSlot(frame + static_cast<uint32_t>(d->arg)), globalSlot(static_cast<uint32_t>(d[1].arg)));
+op_load_ll: BVM_LOAD_PAIR(localSlot(frame + static_cast<uint32_t>(d->arg)), localSlot(frame + static_cast<uint32_t>(d[1].arg)));
+op_load_inc: BVM_LOAD_STEP(globalSlot(static_cast<uint32_t>(d->arg)), 1u);
+op_load_dec: BVM_LOAD_STEP(globalSlot(static_cast<uint32_t>(d->arg)), 0xFFFFFFFFu);
+op_loadl_inc: BVM_LOAD_STEP(localSlot(frame + static_cast<uint32_t>(d->arg)), 1u);
+op_loadl_dec: BVM_LOAD_STEP(localSlot(frame + static_cast<uint32_t>(d->arg)), 0xFFFFFFFFu);
+op_dup_setv: BVM_DUP_STORE(globalSlot(static_cast<uint32_t>(d[1].arg)));
+op_dup_storel: BVM_DUP_STORE(localSlot(frame + static_cast<uint32_t>(d[1].arg)));
 // The copy is pushed and popped again: it stays in the slot above.
 op_dup_add:
-    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
-    SetLow(stack[top + 1], tos);
+    if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) BVM_ALONE();
+    SetLow(sp[1], tos);
     tos = tos + tos;
     BVM_NEXT2();
 op_dup_mul:
-    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
-    SetLow(stack[top + 1], tos);
+    if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) BVM_ALONE();
+    SetLow(sp[1], tos);
     tos = tos * tos;
     BVM_NEXT2();
 op_framesub_storel: {
     const uint32_t moved = frame - static_cast<uint32_t>(d->arg);
-    Slot* const v = slotOf(moved + static_cast<uint32_t>(d[1].arg));
-    if (!v || top < 1) BVM_ALONE();
+    Slot* const v = localSlot(moved + static_cast<uint32_t>(d[1].arg));
+    if (__builtin_expect(sp - stack < 1, 0)) BVM_ALONE();
     frame = moved;
     SetLow(*v, tos);
     BVM_POP();
@@ -1169,239 +1225,255 @@ op_xor_imm: BVM_IMMEDIATE(n ^ t);
         d += (length) - 1;                                                  \
         BVM_BRANCH(taken);                                                  \
     } while (0)
-    // The compare's own result for a branch taken or not: the branch's
-    // outcomes are the compare's for JNZ (step 1), the others for JZ.
-#define BVM_COMPARED(taken) ((taken) == (d->step != 0) ? 1u : 0u)
-    // Whether the outcomes in `cond` hold for the signed compare of n and t.
-#define BVM_OUTCOME(n, t) \
-    (((d->cond >> ((static_cast<int32_t>(n) > static_cast<int32_t>(t)) + \
-                   (static_cast<int32_t>(n) >= static_cast<int32_t>(t)))) & 1u) != 0)
-op_cmp_branch: {
+    // The three tests compares come down to, on signed operands; a form's
+    // `cond` negates the test into the compare's result, its `step` into
+    // whether the branch is taken.
+#define BVM_LESS(n, t) (static_cast<int32_t>(n) < static_cast<int32_t>(t))
+#define BVM_GREATER(n, t) (static_cast<int32_t>(n) > static_cast<int32_t>(t))
+#define BVM_EQUAL(n, t) ((n) == (t))
+#define BVM_COMPARED(test) (static_cast<uint32_t>(test) ^ d->cond)
+#define BVM_TAKEN(test) ((test) != (d->step != 0))
     // The popped operand and the compare's result (1 or 0) stay in the
     // slots they were left in.
-    if (top < 2) BVM_ALONE();
-    const uint32_t n = LowOf(stack[top - 1]);
-    const uint32_t t = tos;
-    const bool taken = BVM_OUTCOME(n, t);
-    SetLow(stack[top], t);
-    SetLow(stack[top - 1], BVM_COMPARED(taken));
-    top -= 2;
-    tos = LowOf(stack[top]);
-    BVM_RUN_BRANCH(2, taken);
-}
-op_imm_cmp_branch: {
-    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
-    const uint32_t n = tos;
-    const uint32_t t = static_cast<uint32_t>(d->arg);
-    const bool taken = BVM_OUTCOME(n, t);
-    SetLow(stack[top + 1], t);
-    SetLow(stack[top], BVM_COMPARED(taken));
-    --top;
-    tos = LowOf(stack[top]);
-    BVM_RUN_BRANCH(3, taken);
-}
-#define BVM_LOAD_IMM_CMP_BRANCH(index)                                      \
+#define BVM_COMPARE_BRANCH(test)                              \
+    do {                                                      \
+        if (__builtin_expect(sp - stack < 2, 0)) BVM_ALONE(); \
+        const uint32_t n = LowOf(sp[-1]);                     \
+        const uint32_t t = tos;                               \
+        const bool result = test(n, t);                       \
+        SetLow(sp[0], t);                                     \
+        SetLow(sp[-1], BVM_COMPARED(result));                 \
+        sp -= 2;                                              \
+        tos = LowOf(sp[0]);                                   \
+        const bool taken = BVM_TAKEN(result);                 \
+        BVM_RUN_BRANCH(2, taken);                             \
+    } while (0)
+op_cmp_branch_less: BVM_COMPARE_BRANCH(BVM_LESS);
+op_cmp_branch_greater: BVM_COMPARE_BRANCH(BVM_GREATER);
+op_cmp_branch_equal: BVM_COMPARE_BRANCH(BVM_EQUAL);
+#define BVM_IMM_COMPARE_BRANCH(test)                                                \
+    do {                                                                            \
+        if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) BVM_ALONE(); \
+        const uint32_t n = tos;                                                     \
+        const uint32_t t = static_cast<uint32_t>(d->arg);                           \
+        const bool result = test(n, t);                                             \
+        SetLow(sp[1], t);                                                           \
+        SetLow(sp[0], BVM_COMPARED(result));                                        \
+        --sp;                                                                       \
+        tos = LowOf(sp[0]);                                                         \
+        const bool taken = BVM_TAKEN(result);                                       \
+        BVM_RUN_BRANCH(3, taken);                                                   \
+    } while (0)
+op_imm_cmp_branch_less: BVM_IMM_COMPARE_BRANCH(BVM_LESS);
+op_imm_cmp_branch_greater: BVM_IMM_COMPARE_BRANCH(BVM_GREATER);
+op_imm_cmp_branch_equal: BVM_IMM_COMPARE_BRANCH(BVM_EQUAL);
+#define BVM_LOAD_IMM_CMP_BRANCH(slot, test)                                 \
     do {                                                                    \
-        Slot* const v = slotOf(index);                                      \
-        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        Slot* const v = (slot);                                             \
+        if (__builtin_expect(stackEnd - sp <= 2, 0)) BVM_ALONE();           \
         const uint32_t n = LowOf(*v);                                       \
         const uint32_t t = static_cast<uint32_t>(d[1].arg);                 \
-        const bool taken = BVM_OUTCOME(n, t);                               \
+        const bool result = test(n, t);                                     \
         BVM_SPILL();                                                        \
-        SetLow(stack[top + 1], BVM_COMPARED(taken));                        \
-        SetLow(stack[top + 2], t);                                          \
+        SetLow(sp[1], BVM_COMPARED(result));                                \
+        SetLow(sp[2], t);                                                   \
+        const bool taken = BVM_TAKEN(result);                               \
         BVM_RUN_BRANCH(4, taken);                                           \
     } while (0)
-op_load_imm_cmp_branch: BVM_LOAD_IMM_CMP_BRANCH(static_cast<uint32_t>(d->arg));
-op_loadl_imm_cmp_branch: BVM_LOAD_IMM_CMP_BRANCH(frame + static_cast<uint32_t>(d->arg));
+op_load_imm_cmp_branch_less: BVM_LOAD_IMM_CMP_BRANCH(globalSlot(static_cast<uint32_t>(d->arg)), BVM_LESS);
+op_load_imm_cmp_branch_greater: BVM_LOAD_IMM_CMP_BRANCH(globalSlot(static_cast<uint32_t>(d->arg)), BVM_GREATER);
+op_load_imm_cmp_branch_equal: BVM_LOAD_IMM_CMP_BRANCH(globalSlot(static_cast<uint32_t>(d->arg)), BVM_EQUAL);
+op_loadl_imm_cmp_branch_less: BVM_LOAD_IMM_CMP_BRANCH(localSlot(frame + static_cast<uint32_t>(d->arg)), BVM_LESS);
+op_loadl_imm_cmp_branch_greater:
+    BVM_LOAD_IMM_CMP_BRANCH(localSlot(frame + static_cast<uint32_t>(d->arg)), BVM_GREATER);
+op_loadl_imm_cmp_branch_equal: BVM_LOAD_IMM_CMP_BRANCH(localSlot(frame + static_cast<uint32_t>(d->arg)), BVM_EQUAL);
     // The stepped value is left in the two slots above the top, as the
     // push, the copy and the store leave it.
-#define BVM_STEP_VARIABLE(index)                                            \
-    do {                                                                    \
-        Slot* const v = slotOf(index);                                      \
-        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+#define BVM_STEP_VARIABLE(slot)                                                              \
+    do {                                                                                     \
+        Slot* const v = (slot);                                                              \
+        if (__builtin_expect(stackEnd - sp <= 2, 0)) BVM_ALONE();                            \
         const uint32_t r = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step)); \
-        SetLow(*v, r);                                                      \
-        SetLow(stack[top + 2], r);                                          \
-        BVM_PUSH(r);                                                        \
-        count += 3;                                                         \
-        d += 3;                                                             \
-        BVM_NEXT();                                                         \
+        SetLow(*v, r);                                                                       \
+        SetLow(sp[2], r);                                                                    \
+        BVM_PUSH(r);                                                                         \
+        count += 3;                                                                          \
+        d += 3;                                                                              \
+        BVM_NEXT();                                                                          \
     } while (0)
-op_step_var: BVM_STEP_VARIABLE(static_cast<uint32_t>(d->arg));
-op_step_local: BVM_STEP_VARIABLE(frame + static_cast<uint32_t>(d->arg));
-#define BVM_STEP_VARIABLE_BRANCH(index)                                     \
-    do {                                                                    \
-        Slot* const v = slotOf(index);                                      \
-        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+op_step_var: BVM_STEP_VARIABLE(globalSlot(static_cast<uint32_t>(d->arg)));
+op_step_local: BVM_STEP_VARIABLE(localSlot(frame + static_cast<uint32_t>(d->arg)));
+#define BVM_STEP_VARIABLE_BRANCH(slot)                                                       \
+    do {                                                                                     \
+        Slot* const v = (slot);                                                              \
+        if (__builtin_expect(stackEnd - sp <= 2, 0)) BVM_ALONE();                            \
         const uint32_t r = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step)); \
-        SetLow(*v, r);                                                      \
-        BVM_SPILL();                                                        \
-        SetLow(stack[top + 1], r);                                          \
-        SetLow(stack[top + 2], r);                                          \
-        const bool taken = (r != 0) == (d->cond != 0);                      \
-        BVM_RUN_BRANCH(5, taken);                                           \
+        SetLow(*v, r);                                                                       \
+        BVM_SPILL();                                                                         \
+        SetLow(sp[1], r);                                                                    \
+        SetLow(sp[2], r);                                                                    \
+        const bool taken = (r != 0) == (d->cond != 0);                                       \
+        BVM_RUN_BRANCH(5, taken);                                                            \
     } while (0)
-op_step_var_branch: BVM_STEP_VARIABLE_BRANCH(static_cast<uint32_t>(d->arg));
-op_step_local_branch: BVM_STEP_VARIABLE_BRANCH(frame + static_cast<uint32_t>(d->arg));
+op_step_var_branch: BVM_STEP_VARIABLE_BRANCH(globalSlot(static_cast<uint32_t>(d->arg)));
+op_step_local_branch: BVM_STEP_VARIABLE_BRANCH(localSlot(frame + static_cast<uint32_t>(d->arg)));
 op_framesub_storel_call: {
     const uint32_t moved = frame - static_cast<uint32_t>(d->arg);
-    Slot* const v = slotOf(moved + static_cast<uint32_t>(d[1].arg));
-    if (!v || top < 1) BVM_ALONE();
+    Slot* const v = localSlot(moved + static_cast<uint32_t>(d[1].arg));
+    if (__builtin_expect(sp - stack < 1, 0)) BVM_ALONE();
     frame = moved;
     SetLow(*v, tos);
     // The stored value's slot takes the return address.
-    const Slot address = reinterpret_cast<uintptr_t>(begin + d[2].offset + d[2].length);
-    stack[top] = address;
+    const Slot address = reinterpret_cast<uintptr_t>(begin + d[3].offset);
+    sp[0] = address;
     tos = static_cast<uint32_t>(address);
     count += 2;
     d += 2;
-    BVM_GO(table + d->arg, true);
+    BVM_GO(d + d->arg, true);
 }
-#define BVM_FRAME_ADD_LOAD(local)                                           \
-    do {                                                                    \
-        const uint32_t moved = frame + static_cast<uint32_t>(d->arg);      \
-        Slot* const v = slotOf(((local) ? moved : 0u) + static_cast<uint32_t>(d[1].arg)); \
-        if (!v || top + 1 >= stackSlots) BVM_ALONE();                       \
-        frame = moved;                                                      \
-        BVM_PUSH(LowOf(*v));                                                \
-        BVM_NEXT2();                                                        \
+#define BVM_FRAME_ADD_LOAD(local)                                                                                                     \
+    do {                                                                                                                              \
+        const uint32_t moved = frame + static_cast<uint32_t>(d->arg);                                                                 \
+        Slot* const v = ((local) ? localSlot(moved + static_cast<uint32_t>(d[1].arg)) : globalSlot(static_cast<uint32_t>(d[1].arg))); \
+        if (__builtin_expect(stackEnd - sp <= 1, 0)) BVM_ALONE();                                                                     \
+        frame = moved;                                                                                                                \
+        BVM_PUSH(LowOf(*v));                                                                                                          \
+        BVM_NEXT2();                                                                                                                  \
     } while (0)
 op_frameadd_load: BVM_FRAME_ADD_LOAD(false);
 op_frameadd_loadl: BVM_FRAME_ADD_LOAD(true);
     // The immediate is left in the slot above the new value, as the push
     // and the operation leave it.
-#define BVM_LOAD_IMMEDIATE(index, expr)                                     \
+#define BVM_LOAD_IMMEDIATE(slot, expr)                                      \
     do {                                                                    \
-        Slot* const v = slotOf(index);                                      \
-        if (!v || top + 2 >= stackSlots) BVM_ALONE();                       \
+        Slot* const v = (slot);                                             \
+        if (__builtin_expect(stackEnd - sp <= 2, 0)) BVM_ALONE();           \
         const uint32_t n = LowOf(*v);                                       \
         const uint32_t t = static_cast<uint32_t>(d[1].arg);                 \
         BVM_SPILL();                                                        \
-        SetLow(stack[top + 2], t);                                          \
-        ++top;                                                              \
+        SetLow(sp[2], t);                                                   \
+        ++sp;                                                               \
         tos = (expr);                                                       \
         count += 2;                                                         \
         d += 2;                                                             \
         BVM_NEXT();                                                         \
     } while (0)
-op_load_add_imm: BVM_LOAD_IMMEDIATE(static_cast<uint32_t>(d->arg), n + t);
-op_load_sub_imm: BVM_LOAD_IMMEDIATE(static_cast<uint32_t>(d->arg), n - t);
-op_load_mul_imm: BVM_LOAD_IMMEDIATE(static_cast<uint32_t>(d->arg), n * t);
-op_loadl_add_imm: BVM_LOAD_IMMEDIATE(frame + static_cast<uint32_t>(d->arg), n + t);
-op_loadl_sub_imm: BVM_LOAD_IMMEDIATE(frame + static_cast<uint32_t>(d->arg), n - t);
-op_loadl_mul_imm: BVM_LOAD_IMMEDIATE(frame + static_cast<uint32_t>(d->arg), n * t);
+op_load_add_imm: BVM_LOAD_IMMEDIATE(globalSlot(static_cast<uint32_t>(d->arg)), n + t);
+op_load_sub_imm: BVM_LOAD_IMMEDIATE(globalSlot(static_cast<uint32_t>(d->arg)), n - t);
+op_load_mul_imm: BVM_LOAD_IMMEDIATE(globalSlot(static_cast<uint32_t>(d->arg)), n * t);
+op_loadl_add_imm: BVM_LOAD_IMMEDIATE(localSlot(frame + static_cast<uint32_t>(d->arg)), n + t);
+op_loadl_sub_imm: BVM_LOAD_IMMEDIATE(localSlot(frame + static_cast<uint32_t>(d->arg)), n - t);
+op_loadl_mul_imm: BVM_LOAD_IMMEDIATE(localSlot(frame + static_cast<uint32_t>(d->arg)), n * t);
 op_loadl_setv: {
-    Slot* const from = slotOf(frame + static_cast<uint32_t>(d->arg));
-    Slot* const to = slotOf(static_cast<uint32_t>(d[1].arg));
-    if (!from || !to || top + 1 >= stackSlots) BVM_ALONE();
+    Slot* const from = localSlot(frame + static_cast<uint32_t>(d->arg));
+    Slot* const to = globalSlot(static_cast<uint32_t>(d[1].arg));
+    if (__builtin_expect(stackEnd - sp <= 1, 0)) BVM_ALONE();
     const uint32_t value = LowOf(*from);
     SetLow(*to, value);
-    SetLow(stack[top + 1], value);
+    SetLow(sp[1], value);
     BVM_NEXT2();
 }
 op_loadl_setv_ret: {
-    Slot* const from = slotOf(frame + static_cast<uint32_t>(d->arg));
-    Slot* const to = slotOf(static_cast<uint32_t>(d[1].arg));
-    if (!from || !to || top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    Slot* const from = localSlot(frame + static_cast<uint32_t>(d->arg));
+    Slot* const to = globalSlot(static_cast<uint32_t>(d[1].arg));
+    if (__builtin_expect(sp - stack < 1 || stackEnd - sp <= 1, 0)) BVM_ALONE();
     const auto* address =
-        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>((stack[top] & 0xFFFFFFFF00000000ull) | tos));
-    if (address < begin || address >= begin + codeSize) BVM_ALONE();
+        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(SlotOf(HighOf(sp[0]), tos)));
+    const DecodedOp* const back = BVM_RETURN_ENTRY(address, BVM_ALONE());
     const uint32_t value = LowOf(*from);
     SetLow(*to, value);
-    SetLow(stack[top + 1], value);
+    SetLow(sp[1], value);
     BVM_POP();
     count += 2;
     d += 2;
-    BVM_GO(table + entryOf[address - begin], true);
+    BVM_GO(back, true);
 }
     // What the pushes, the copy and the operations leave above the top:
     // the result, the square and the value squared.
 #define BVM_SQUARE_INTO(expr)                                               \
     do {                                                                    \
-        Slot* const a = slotOf(static_cast<uint32_t>(d->arg));              \
-        Slot* const b = slotOf(static_cast<uint32_t>(d[1].arg));            \
-        Slot* const into = slotOf(static_cast<uint32_t>(d[5].arg));         \
-        if (!a || !b || !into || top + 3 >= stackSlots) BVM_ALONE();        \
+        Slot* const a = globalSlot(static_cast<uint32_t>(d->arg));          \
+        Slot* const b = globalSlot(static_cast<uint32_t>(d[1].arg));        \
+        Slot* const into = globalSlot(static_cast<uint32_t>(d[5].arg));     \
+        if (__builtin_expect(stackEnd - sp <= 3, 0)) BVM_ALONE();           \
         const uint32_t n = LowOf(*a);                                       \
         const uint32_t y = LowOf(*b);                                       \
         const uint32_t t = y * y;                                           \
         const uint32_t r = (expr);                                          \
         SetLow(*into, r);                                                   \
         BVM_SPILL();                                                        \
-        SetLow(stack[top + 1], r);                                          \
-        SetLow(stack[top + 2], t);                                          \
-        SetLow(stack[top + 3], y);                                          \
+        SetLow(sp[1], r);                                                   \
+        SetLow(sp[2], t);                                                   \
+        SetLow(sp[3], y);                                                   \
         count += 5;                                                         \
         d += 5;                                                             \
         BVM_NEXT();                                                         \
     } while (0)
 op_square_add: BVM_SQUARE_INTO(n + t);
 op_square_sub: BVM_SQUARE_INTO(n - t);
-#define BVM_BINARY_STORE_RETURN(expr)                                       \
-    do {                                                                    \
-        Slot* const v = slotOf(static_cast<uint32_t>(d[1].arg));            \
-        if (!v || top < 3) BVM_ALONE();                                     \
-        const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top - 2])); \
-        if (address < begin || address >= begin + codeSize) BVM_ALONE();    \
-        const uint32_t n = LowOf(stack[top - 1]);                           \
-        const uint32_t t = tos;                                             \
-        const uint32_t r = (expr);                                          \
-        SetLow(*v, r);                                                      \
-        SetLow(stack[top], t);                                              \
-        SetLow(stack[top - 1], r);                                          \
-        top -= 3;                                                           \
-        tos = LowOf(stack[top]);                                            \
-        count += 2;                                                         \
-        d += 2;                                                             \
-        BVM_GO(table + entryOf[address - begin], true);                     \
+#define BVM_BINARY_STORE_RETURN(expr)                                                                                          \
+    do {                                                                                                                       \
+        Slot* const v = globalSlot(static_cast<uint32_t>(d[1].arg));                                                           \
+        if (__builtin_expect(sp - stack < 3, 0)) BVM_ALONE();                                                                  \
+        const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(SlotOf(HighOf(sp[-2]), LowOf(sp[-2])))); \
+        const DecodedOp* const back = BVM_RETURN_ENTRY(address, BVM_ALONE());                                                  \
+        const uint32_t n = LowOf(sp[-1]);                                                                                      \
+        const uint32_t t = tos;                                                                                                \
+        const uint32_t r = (expr);                                                                                             \
+        SetLow(*v, r);                                                                                                         \
+        SetLow(sp[0], t);                                                                                                      \
+        SetLow(sp[-1], r);                                                                                                     \
+        sp -= 3;                                                                                                               \
+        tos = LowOf(sp[0]);                                                                                                    \
+        count += 2;                                                                                                            \
+        d += 2;                                                                                                                \
+        BVM_GO(back, true);                                                                                                    \
     } while (0)
 op_add_setv_ret: BVM_BINARY_STORE_RETURN(n + t);
 op_sub_setv_ret: BVM_BINARY_STORE_RETURN(n - t);
     // The argument's frame is made after it is read; the slot it was
     // pushed to takes the return address.
-#define BVM_CALL_WITH(first, value)                                         \
-    do {                                                                    \
-        const uint32_t moved = frame - static_cast<uint32_t>(d[first].arg); \
-        Slot* const argument = slotOf(moved + static_cast<uint32_t>(d[(first) + 1].arg)); \
-        if (!argument) BVM_ALONE();                                         \
-        frame = moved;                                                      \
-        SetLow(*argument, value);                                           \
-        BVM_SPILL();                                                        \
-        ++top;                                                              \
-        const Slot address = reinterpret_cast<uintptr_t>(begin + d[(first) + 2].offset + d[(first) + 2].length); \
-        stack[top] = address;                                               \
-        tos = static_cast<uint32_t>(address);                               \
-        count += (first) + 2;                                               \
-        d += (first) + 2;                                                   \
-        BVM_GO(table + d->arg, true);                                       \
+#define BVM_CALL_WITH(first, value)                                                          \
+    do {                                                                                     \
+        const uint32_t moved = frame - static_cast<uint32_t>(d[first].arg);                  \
+        Slot* const argument = localSlot(moved + static_cast<uint32_t>(d[(first) + 1].arg)); \
+        frame = moved;                                                                       \
+        SetLow(*argument, value);                                                            \
+        BVM_SPILL();                                                                         \
+        ++sp;                                                                                \
+        const Slot address = reinterpret_cast<uintptr_t>(begin + d[(first) + 3].offset);     \
+        sp[0] = address;                                                                     \
+        tos = static_cast<uint32_t>(address);                                                \
+        count += (first) + 2;                                                                \
+        d += (first) + 2;                                                                    \
+        BVM_GO(d + d->arg, true);                                                            \
     } while (0)
 op_step_local_call: {
-    Slot* const v = slotOf(frame + static_cast<uint32_t>(d->arg));
-    if (!v || top + 1 >= stackSlots) BVM_ALONE();
+    Slot* const v = localSlot(frame + static_cast<uint32_t>(d->arg));
+    if (__builtin_expect(stackEnd - sp <= 1, 0)) BVM_ALONE();
     const uint32_t value = LowOf(*v) + static_cast<uint32_t>(static_cast<int32_t>(d->step));
     BVM_CALL_WITH(2, value);
 }
 op_local_imm_call: {
-    Slot* const v = slotOf(frame + static_cast<uint32_t>(d->arg));
-    if (!v || top + 2 >= stackSlots) BVM_ALONE();
+    Slot* const v = localSlot(frame + static_cast<uint32_t>(d->arg));
+    if (__builtin_expect(stackEnd - sp <= 2, 0)) BVM_ALONE();
     const uint32_t k = static_cast<uint32_t>(d[1].arg);
     const uint32_t value = d[2].handler == kAddI ? LowOf(*v) + k : LowOf(*v) - k;
-    SetLow(stack[top + 2], k);
+    SetLow(sp[2], k);
     BVM_CALL_WITH(3, value);
 }
 op_setv_ret: {
-    Slot* const v = slotOf(static_cast<uint32_t>(d->arg));
-    if (!v || top < 2) BVM_ALONE();
-    const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top - 1]));
-    if (address < begin || address >= begin + codeSize) BVM_ALONE();
+    Slot* const v = globalSlot(static_cast<uint32_t>(d->arg));
+    if (__builtin_expect(sp - stack < 2, 0)) BVM_ALONE();
+    const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(SlotOf(HighOf(sp[-1]), LowOf(sp[-1]))));
+    const DecodedOp* const back = BVM_RETURN_ENTRY(address, BVM_ALONE());
     SetLow(*v, tos);
     BVM_SPILL();
-    top -= 2;
-    tos = LowOf(stack[top]);
+    sp -= 2;
+    tos = LowOf(sp[0]);
     ++count;
     ++d;
-    BVM_GO(table + entryOf[address - begin], true);
+    BVM_GO(back, true);
 }
 
 stopAtCap:
@@ -1434,8 +1506,13 @@ leave:
 #undef BVM_BINARY_STORE
 #undef BVM_IMMEDIATE
 #undef BVM_RUN_BRANCH
-#undef BVM_OUTCOME
+#undef BVM_LESS
+#undef BVM_GREATER
+#undef BVM_EQUAL
 #undef BVM_COMPARED
+#undef BVM_TAKEN
+#undef BVM_COMPARE_BRANCH
+#undef BVM_IMM_COMPARE_BRANCH
 #undef BVM_LOAD_IMM_CMP_BRANCH
 #undef BVM_STEP_VARIABLE
 #undef BVM_STEP_VARIABLE_BRANCH
@@ -1444,13 +1521,18 @@ leave:
 #undef BVM_SQUARE_INTO
 #undef BVM_BINARY_STORE_RETURN
 #undef BVM_CALL_WITH
-    SetLow(stack[top], tos);
+#undef BVM_GLOBAL_SLOT
+#undef BVM_RETURN_ENTRY
+#undef BVM_LOCAL_SLOT
+#undef globalSlot
+#undef localSlot
+    SetLow(sp[0], tos);
     m_ip = begin + d->offset;
     // Step names the instruction it runs itself; a stop at the cap names the
     // last one run here.
     if (last) m_instruction = begin + last->offset;
-    m_top = top;
-    m_frame = static_cast<int32_t>(frame);
+    m_top = static_cast<int32_t>(sp - stack);
+    m_frame = static_cast<int32_t>(frame + globalCount);
     if (count != first) m_retryCount = 0;
     *steps = count;
     return exit;

@@ -89,7 +89,7 @@ TEST_F(Alien4LegTankProgramTest, PadOneWalksTheTankItsFlapReleasesAntsAndOnlyThe
 
     // Killed, it goes down and stays as a wreck.
     int32_t command = 6;
-    tank->DeliverMessage(Tank::kMissionCommand, &command);
+    tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     EXPECT_TRUE(tank->IsWalkState(&Tank::State_Dead));
     Frames(*m_app, 20, 2);
     EXPECT_EQ(TheOne<Tank>(*scene), tank);

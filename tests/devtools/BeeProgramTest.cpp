@@ -23,6 +23,7 @@ protected:
 };
 
 TEST_F(BeeProgramTest, TheBeesTakeOffHoldTheirRingAroundTheSoldierAndTheirNeedlesHurtHim) {
+    testsupport::TraceCapture trace;
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     m_app->RunFrame();
@@ -61,6 +62,7 @@ TEST_F(BeeProgramTest, TheBeesTakeOffHoldTheirRingAroundTheSoldierAndTheirNeedle
     ASSERT_GE(allFlying, 0) << "all three took off";
     EXPECT_GT(volleys, 0) << "volleys fired";
     EXPECT_TRUE(needles) << "needles flew";
+    EXPECT_FALSE(trace.Contains("custom parameter")) << "the bee's file gives the needles' draw mode";
     EXPECT_GT(nearest, 0.5f) << "they keep their distance";
     EXPECT_LT(farthest, 1.5f) << "and stay near their rings";
     EXPECT_LT(soldier->durability, before) << "a needle hurt the soldier";

@@ -114,11 +114,14 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     ASSERT_NE(menu, nullptr) << testing::PrintToString(trace.Lines());
     ASSERT_TRUE(menu->HasWeaponText());
     const ui::CursorBase& items = menu->GetCursor();
-    ASSERT_EQ(items.ItemCount(), 5u) << "soldier, two weapons, colours, armour";
+    ASSERT_EQ(items.ItemCount(), 6u) << "soldier, two weapons, the fixed third, colours, armour";
     EXPECT_EQ(menu->GetCursor().GetButton(1).label, u"Weapon 1");
+    EXPECT_TRUE(menu->GetCursor().GetButton(2).decidable);
+    EXPECT_EQ(menu->GetCursor().GetButton(3).label, u"Weapon 3");
+    EXPECT_FALSE(menu->GetCursor().GetButton(3).decidable) << "a slot the Vuduvi's class does not choose";
     ASSERT_NE(Panel(*menu, 0), nullptr);
     EXPECT_EQ(Panel(*menu, 0)->GetText(), u"Vuduvi");
-    EXPECT_EQ(Panel(*menu, 1)->GetText(), u"BasicShoot01");
+    EXPECT_EQ(Panel(*menu, 1)->GetText(), u"Rifle");
     EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv25");
 
     // Weapon 1: the grid of what the Vuduvi owns, on its rifle.
@@ -142,14 +145,14 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     EXPECT_EQ(grid->GetHighlightedItem()->weapon, rocket);
     auto description = xgs::ui::LockAs<UiHQEquipment_WeaponDescription>(grid->GetDescription());
     ASSERT_TRUE(description);
-    EXPECT_EQ(description->GetName(), u"RocketLauncher01");
+    EXPECT_EQ(description->GetName(), u"Rocket launcher");
     EXPECT_EQ(description->GetLevel(), 100);
     description = {};
     Tap(app, pal::pad::kA, 30);
     EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 0), rocket);
     ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), menu);
-    EXPECT_EQ(Panel(*menu, 1)->GetText(), u"RocketLauncher01");
+    EXPECT_EQ(Panel(*menu, 1)->GetText(), u"Rocket launcher");
     EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv100");
 
     // The keyboard: Weapon 2, the needle gun under the rifle, Return.
@@ -166,7 +169,7 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     Key(app, kVkReturn, u"KeyReturn", 30);
     EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 1), needle);
-    EXPECT_EQ(Panel(*menu, 2)->GetText(), u"NeedleShoot01");
+    EXPECT_EQ(Panel(*menu, 2)->GetText(), u"Needle gun");
     EXPECT_EQ(Panel(*menu, 2)->LevelText(), u"Lv75");
     Key(app, kVkEscape, u"KeyEscape", 30);
     EXPECT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
@@ -229,7 +232,7 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     EXPECT_EQ(panel->ClassText(), u"Vuduvi");
     EXPECT_EQ(panel->ArmourText(), u"200");
     EXPECT_EQ(panel->SlotLabel(0), u"Weapon 1");
-    EXPECT_EQ(panel->WeaponName(0), u"BasicShoot01");
+    EXPECT_EQ(panel->WeaponName(0), u"Rifle");
     EXPECT_EQ(panel->WeaponLevelText(0), u"Lv25");
     // Q turns it back, E forward, a fiftieth of a turn-step a frame held.
     Key(app, kVkQ, u"KeyQ");

@@ -3,10 +3,10 @@
 // program's entry plugs them: winning S01 brings up the clear jingle's
 // banner, which has gone when the result screen comes and stays gone when
 // S02's ants arrive; "ui_3dmodel" by name shows the menu soldier in its menu pose
-// turning; a win of the mode's last mission plays the ending's credits to
-// their end (the flow waits for them) before the flow ends. Headless with a
-// pad on the null GPU backend; the headquarters is walked with the pad's
-// decide between missions.
+// turning; a win of the mode's last mission plays the ending's credits,
+// once its result screen has closed, to their end (the flow waits for
+// them). Headless with a pad on the null GPU backend; the headquarters is
+// walked with the pad's decide between missions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +63,15 @@ protected:
             return LiveOf<AssultSoldier>(*scene).size() == 1 && LiveOf<GiantAnt>(*scene).size() == 3;
         }, 400, 3);
     }
+    // The pad's decide (A) for two frames, then released.
+    void Decide(testsupport::ProbedApplication& app) {
+        pal::pad::State decide;
+        decide.packet = 10;
+        decide.buttons = pal::pad::kA;
+        m_pads.Set(0, decide);
+        Frames(app, 2, 1);
+        m_pads.Set(0, pal::pad::State{11});
+    }
     void KillTheAnts() {
         for (GiantAnt* ant : LiveOf<GiantAnt>(*xgs::game::System::GetInstance())) ant->Kill();
     }
@@ -90,12 +99,7 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr) << "the banner has gone before the results";
     Frames(app, 20, 1);
-    pal::pad::State decide;
-    decide.packet = 10;
-    decide.buttons = pal::pad::kA;
-    m_pads.Set(0, decide);
-    Frames(app, 2, 1);
-    m_pads.Set(0, pal::pad::State{11});
+    Decide(app);
     // S02: a queen and four biters; the banner is not back.
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -119,6 +123,46 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
     EXPECT_NEAR(view->GetAngle(), 1.0f, 0.05f);
 }
 
+class MenuSceneGlTest : public MenuSceneProgramTest {};
+
+// Drawn for real: the clear banner stands over the mission's last picture,
+// not over black; once the result has closed the picture goes.
+TEST_F(MenuSceneGlTest, TheClearBannerStandsOverTheMissionsLastPicture) {
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    app.draw = false;
+    ASSERT_TRUE(ToTheAnts(app)) << testing::PrintToString(trace.Lines());
+    // The mission drawn until its end.
+    app.draw = true;
+    Frames(app, 3, 1);
+    KillTheAnts();
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 1"); }, 300, 3));
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_MissionClear>() != nullptr; }, 10, 1));
+    const auto lit = [&] {
+        int count = 0;
+        for (size_t i = 0; i + 2 < app.back.size(); i += 4)
+            count += app.back[i] + app.back[i + 1] + app.back[i + 2] > 60 ? 1 : 0;
+        return count;
+    };
+    app.probe = true;
+    Frames(app, 2, 1);
+    programgl::WritePicture("VEXARA_TEST_CLEAR_PPM", app);
+    EXPECT_GT(lit(), programgl::FrameShare(app, 0.6)) << "the ground and the sky behind the banner";
+    // The result over the same picture; decided, the picture goes.
+    app.probe = false;
+    app.draw = false;
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
+    Frames(app, 20, 1);
+    Decide(app);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
+    app.probe = true;
+    Frames(app, 40, 1);
+    EXPECT_LT(lit(), programgl::FrameShare(app, 0.5)) << "the headquarters without the mission behind it";
+}
+
 TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TempDir saves;
@@ -131,14 +175,15 @@ TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
     GameDataMgr* data = GameDataMgr::GetInstance();
     data->SetMissionIndex(data->GetMissionCount() - 1);
     KillTheAnts();
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 400, 3));
-    // The ending rolls behind the result screen, which this test closes as a
-    // decide would (a press would also skip the ending).
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 1));
+    // The result screen first, which this test closes as a decide would (a
+    // press held on would also skip the ending); the ending rolls after it.
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 400, 3));
+    EXPECT_EQ(LiveUi<UiBG_Ending>(), nullptr) << "no credits behind the results";
     if (UiMissionResult_Main* results = LiveUi<UiMissionResult_Main>()) {
         xgs::ui::ObjectWeak weak = results->GetWeakSelf();
         ui::CloseAndRelease(weak);
     }
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 60, 1));
     UiBG_Ending* ending = LiveUi<UiBG_Ending>();
     EXPECT_TRUE(ending->ClosesAtEnd());
     EXPECT_TRUE(ending->ClosesOnInput()) << "endings can always be skipped";

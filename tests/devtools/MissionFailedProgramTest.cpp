@@ -6,6 +6,9 @@
 // S01 is played again, Leave with 2. Closing the window asks "Quit
 // Vexara?": No (selected first) keeps playing, Yes and then OK on the
 // closing notice end the frame loop; the program started again asks again.
+// Lost as a player loses it, the soldier's armour run out by the ants'
+// bites through the game's damage: Try again plays S01 again at once with
+// a fresh soldier and its ants, and Leave goes back to the headquarters.
 // On a display with keys and the mouse (skipped without one): the same
 // question answered with Return, the arrows and the left button.
 // On the null GPU backend.
@@ -21,7 +24,10 @@
 #include "flow/store/StoreSystemService.h"
 #include "framework/app/Framework.h"
 #include "framework/window/WindowThread.h"
+#include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQ_MissionSelect.h"
 #include "platform/pad/Pad.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
@@ -58,6 +64,33 @@ protected:
         // Unfolded.
         Frames(app, 8, 1);
         return LiveUi<UiCommonDialog_MissionFailed>();
+    }
+    // S01's ants once they are in, and the player.
+    bool ToTheAnts(testsupport::ProbedApplication& app, AssultSoldier** soldier, std::vector<GiantAnt*>* ants) {
+        *soldier = ToThePlayer(app);
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        if (!*soldier || !FramesUntil(app, [&] { return LiveOf<GiantAnt>(*scene).size() == 3; }, 300, 3)) return false;
+        *ants = LiveOf<GiantAnt>(*scene);
+        return true;
+    }
+    // An ant's bites (its team's damage through the soldier's damage message,
+    // a frame apart) until his armour has run out; their count.
+    int BiteToDeath(testsupport::ProbedApplication& app, AssultSoldier& soldier, GiantAnt& ant) {
+        int bites = 0;
+        while (soldier.durability > 0.0f && bites < 100) {
+            DamageInfo bite;
+            bite.Reset();
+            bite.kind = 1;
+            bite.attacker = tpk::ut::WeakPtr<xgs::game::SceneObject>(ant.LockSelf());
+            bite.attackerTeam = ant.GetTeam();
+            bite.amount = 40.0f;
+            bite.position = soldier.GetPosition();
+            bite.direction = {0.0f, 0.0f, -1.0f, 0.0f};
+            soldier.DeliverMessage(DamageInfo::kMessage, &bite);
+            ++bites;
+            Frames(app, 1, 1);
+        }
+        return bites;
     }
 };
 
@@ -141,6 +174,64 @@ TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsks
     AskToClose();
     EXPECT_TRUE(FramesUntil(again, [] { return LiveUi<UiExit>() != nullptr; }, 10));
     EXPECT_FALSE(xgs::IsQuitRequested());
+}
+
+TEST_F(MissionFailedProgramTest, ArmourRunOutByBitesFailsS01AndTryAgainAndLeaveDoWhatTheySay) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    AssultSoldier* soldier = nullptr;
+    std::vector<GiantAnt*> ants;
+    ASSERT_TRUE(ToTheAnts(app, &soldier, &ants)) << testing::PrintToString(trace.Lines());
+    const float full = soldier->durability;
+    ASSERT_GT(full, 0.0f);
+    const int bites = BiteToDeath(app, *soldier, *ants[0]);
+    EXPECT_GT(bites, 1) << "each bite takes some of his armour";
+    EXPECT_LE(soldier->durability, 0.0f);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3));
+    Frames(app, 8, 1);
+    UiCommonDialog_MissionFailed* dialog = LiveUi<UiCommonDialog_MissionFailed>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetCursor().ItemCount(), 2u);
+    EXPECT_EQ(dialog->GetCursor().GetButton(0).label, u"Try again");
+    EXPECT_EQ(dialog->GetCursor().GetButton(1).label, u"Leave");
+
+    // Try again: S01 again at once, without the headquarters, with a fresh
+    // soldier at full armour and three ants.
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> lost(soldier->LockSelf());
+    Tap(app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 3"); }, 60));
+    bool headquarters = false;
+    ASSERT_TRUE(FramesUntil(app, [&] {
+        headquarters = headquarters || LiveUi<UiHQ_Main>() != nullptr;
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+    }, 300, 3)) << "S01's sequence again";
+    EXPECT_FALSE(headquarters) << "played again at once";
+    ASSERT_TRUE(ToTheAnts(app, &soldier, &ants));
+    EXPECT_FALSE(lost.Lock()) << "the fallen soldier is gone";
+    EXPECT_FLOAT_EQ(soldier->durability, full);
+    EXPECT_EQ(GameDataMgr::GetInstance()->GetMissionIndex(), 0);
+
+    // Lost again; Leave: the headquarters, S01 listed, no mission running.
+    BiteToDeath(app, *soldier, *ants[0]);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3));
+    Frames(app, 8, 1);
+    Tap(app, pal::pad::kDpadRight);
+    Tap(app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 2"); }, 60));
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 600, 1)) << "the headquarters";
+    EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr);
+    EXPECT_FALSE(trace.Contains("MainScript: mission result 1"));
+    Frames(app, 20, 1);
+    TapPad(app, pal::pad::kA, 30);
+    const UiHQ_MissionSelect* list = LiveUi<UiHQ_MissionSelect>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetStates(), std::vector<int32_t>{hq::kPlayable}) << "S01 still to be won";
 }
 
 // The soldier batch in a window on the display, no pad connected: the

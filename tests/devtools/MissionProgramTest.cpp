@@ -177,7 +177,8 @@ TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtThe
 
 // S05 from its batch ("mission S05"): the Vuduvi at "P1" with the tank at
 // "V1" beside him, the four-legged tank on the route "R1" with the mission's
-// generator setting, and one walker of each generation around "G2".
+// generator setting, and one walker of each generation, the grey one at
+// "G2" and the bronze one at "G3".
 class WalkersMissionProgramTest : public MissionProgramTest {
 protected:
     const char* Batch() const override { return "walkers.bat"; }
@@ -206,17 +207,30 @@ TEST_F(WalkersMissionProgramTest, TheTankStandsBesideTheVuduviTheFourLeggedTankP
     EXPECT_EQ(setting.count, sampledata::kS05GeneratorSlots);
     EXPECT_EQ(setting.objectFile, u"app:/object/GiantAnt.tpo");
 
+    // Each walker on its own point, and both on the ground a while later
+    // (one pushed out of the other sank below the map, out of every
+    // weapon's reach).
     const auto walkers = LiveOf<Rarari>(*scene);
     ASSERT_EQ(walkers.size(), 2u);
-    int secondGeneration = 0;
+    const auto isSecond = [](Rarari* w) {
+        return !w->Weapons().empty() && dynamic_cast<Rarari401_Launcher*>(w->Weapons()[0].weapon) != nullptr;
+    };
     for (Rarari* w : walkers) {
+        SCOPED_TRACE(isSecond(w) ? "the bronze walker at G3" : "the grey walker at G2");
+        const float* point = sampledata::kS05Walkers[isSecond(w) ? 1 : 0];
         const tpk::mt::Vector at = w->GetPosition();
-        EXPECT_LE(std::hypot(at.x - 40.0f, at.z - 10.0f), sampledata::kS05WalkerSpread + 1.0f) << "around G2";
+        EXPECT_LT(std::hypot(at.x - point[0], at.z - point[1]), 2.0f);
         EXPECT_EQ(w->GetTeam(), 1);
-        ASSERT_FALSE(w->Weapons().empty());
-        if (dynamic_cast<Rarari401_Launcher*>(w->Weapons()[0].weapon)) ++secondGeneration;
     }
-    EXPECT_EQ(secondGeneration, 1);
+    EXPECT_NE(isSecond(walkers[0]), isSecond(walkers[1])) << "one of each generation";
+    using Weak = tpk::ut::WeakPtr<xgs::game::SceneObject>;
+    const Weak kept[2] = {Weak(walkers[0]->LockSelf()), Weak(walkers[1]->LockSelf())};
+    Frames(run.app, 60, 3);
+    for (const auto& weak : kept) {
+        const auto held = weak.Lock();
+        ASSERT_TRUE(held);
+        EXPECT_NEAR(held->GetWorld().m[3][1], 0.0f, 5.0f) << "on the ground";
+    }
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 }
 

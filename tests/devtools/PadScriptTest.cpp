@@ -57,6 +57,7 @@ TEST(PadScriptTest, RefusesBrokenOrOversizedScriptsNamingTheLine) {
         std::string error;
         EXPECT_FALSE(db::ParsePadScript(c.text, steps, error));
         EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(steps.empty()) << "a refused script leaves no steps of its first lines";
     }
 }
 

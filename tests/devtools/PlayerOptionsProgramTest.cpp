@@ -247,7 +247,7 @@ TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndAR
         ASSERT_NE(panel, nullptr);
         auto footer = xgs::ui::LockAs<UiFrame_MenuFooter>(panel->GetFooter());
         ASSERT_TRUE(footer) << "the headquarters' bars";
-        EXPECT_EQ(footer->GetDescription(), u"Enter: Select  Esc: Back");
+        EXPECT_EQ(footer->GetDescription(), u"Enter: OK  Esc: Back");
         footer = {};
         EXPECT_EQ(panel->GetRow(3).first, u"Mouse sensitivity");
         for (int i = 0; i < 20 && panel->GetCurrentRow() != 3; ++i)

@@ -142,7 +142,9 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     TapPad(app, pal::pad::kA, 30);
     UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
     ASSERT_NE(menu, nullptr);
-    for (int i = 0; i < 3; ++i) TapPad(app, pal::pad::kDpadDown);
+    // Past the soldier and the weapon slots (the third shown fixed).
+    for (int i = 0; i < 6 && menu->GetHighlighted() != UiHQEquipment_Main::kItemColour; ++i)
+        TapPad(app, pal::pad::kDpadDown);
     ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
     xgs::ui::ObjectWeak watchHandle = xgs::ui::System::GetInstance()->Create<PreviewWatch>();
     TapPad(app, pal::pad::kA, 30);

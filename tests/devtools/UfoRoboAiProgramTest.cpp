@@ -1,6 +1,7 @@
 // The program on its sample data with "bat/robo_ai.bat", headless on the
 // null GPU backend: the transforming robot under its AI 120 units before
-// the Vuduvi. Met, it cruises around him and charges and fires its beams;
+// the Vuduvi. Met, it cruises around him and charges and fires its beams
+// (each shot flashes with its texture of the effect archive);
 // a hit pushes it and sparks; the console's object_action 0 transforms it,
 // and on foot it steps and turns toward him and starts its walking attacks;
 // shot down, it falls as a ragdoll and wrecks.
@@ -34,6 +35,7 @@ protected:
 };
 
 TEST_F(UfoRoboAiProgramTest, TheRobotsAiFightsTheVuduviTransformsOnOrderAndDiesAsAWreck) {
+    testsupport::TraceCapture trace;
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     Frames(*m_app, 5, 2);
@@ -47,6 +49,9 @@ TEST_F(UfoRoboAiProgramTest, TheRobotsAiFightsTheVuduviTransformsOnOrderAndDiesA
     ASSERT_TRUE(RunUntil([&] { return robot->IsAiState(&R::StateAiFlight); }, 100));
     const Vector start = robot->GetPosition();
     ASSERT_TRUE(RunUntil([&] { return robot->Group(R::kSmall).volleys > 0; }, 500)) << "a charged beam";
+    EXPECT_GT(robot->Group(R::kSmall).flashesMade, 0);
+    EXPECT_FALSE(trace.Contains("texture not loaded")) << "the muzzle flash's texture, an entry of the effect archive";
+    EXPECT_FALSE(trace.Contains("not found.")) << "its animation set is the main layer's motion node, no clip";
     EXPECT_GT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(robot->GetPosition(), start)), 5.0f) << "it moved on its plan";
 
     // A hit takes durability, pushes it and sparks.

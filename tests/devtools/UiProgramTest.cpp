@@ -313,7 +313,7 @@ TEST_F(MenuBarsProgramTest, TheBatchShowsTheTitleAsGlyphsAndTheFootersIconsAsQua
     Frames(*m_app, 8);
     footer = Live<UiFrame_MenuFooter>();
     ASSERT_NE(footer, nullptr);
-    EXPECT_EQ(footer->GetDescription(), u"Enter: Select  Esc: Back");
+    EXPECT_EQ(footer->GetDescription(), u"Enter: OK  Esc: Back");
     null->ClearCallLog();
     Frames(*m_app, 1);
     EXPECT_TRUE(IconQuads().empty());

@@ -1184,12 +1184,14 @@ TEST_F(HeliProgramTest, TheVuduviBoardsThe302SpinsItUpLiftsOffFiresBothGunsFlies
     EXPECT_LT(heli->WeaponSlots()[0].Live()->ammo, ammo[0]) << "the left gun fired";
     EXPECT_LT(heli->WeaponSlots()[1].Live()->ammo, ammo[1]) << "the right gun fired";
 
-    const float startZ = heli->GetPosition().z;
+    const mt::Vector startAt = heli->GetPosition();
+    const mt::Vector heading = heli->GetWorld().GetRow(2);
     keys.buttons[kForward].held = 1;
     Frames(*m_app, 30, 3);
     keys.buttons[kForward].held = 0;
-    EXPECT_GT(heli->GetPosition().z, startZ + 3.0f) << "flown ahead";
-    EXPECT_NEAR(player->GetPosition().z, heli->seats[0].world.m[3][2], 0.5f) << "he rides along";
+    EXPECT_GT(mt::Vec3Dot(mt::Vec3Sub(heli->GetPosition(), startAt), heading), 3.0f) << "flown ahead";
+    EXPECT_NEAR(player->GetPosition().x, heli->seats[0].world.m[3][0], 0.5f) << "he rides along";
+    EXPECT_NEAR(player->GetPosition().z, heli->seats[0].world.m[3][2], 0.5f);
     EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 1.0f);
     ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetAirborneTime() >= 10.0f; }, 700, 3));
     EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 3.0f) << "ten seconds aloft, enemies see it three times as far";

@@ -185,7 +185,7 @@ std::vector<uint8_t> BomberCandleParameters() {
         {TpoNode::String(kBombingPlaneFile), TpoNode::Int(2), TpoNode::Int(60), TpoNode::Float(kStrikeHeight),
          TpoNode::Float(kStrikeSpeed), TpoNode::Float(0.75f), TpoNode::Float(40.0f), TpoNode::Float(0.0f), TpoNode::Int(0),
          TpoNode::Array({TpoNode::Float(30.0f)}), stick});
-    return SmokeCandleWeapon(2, bombers);
+    return SmokeCandleWeapon(u"Weapon_SmokeCandle03", 2, bombers);
 }
 
 std::string BomberBatch() {
@@ -372,7 +372,7 @@ std::vector<uint8_t> TransportCandleParameters() {
     const TpoNode support =
         TpoNode::Array({TpoNode::String(kTransporterFile), TpoNode::String(kTransporterContainerFile),
                         TpoNode::String(kTransportCargoFile), TpoNode::Array({InsectFloats({1.0f, 1.0f})})});
-    return SmokeCandleWeapon(1, support, {1.0f, 0.9f, 0.2f, 0.8f});
+    return SmokeCandleWeapon(u"Weapon_SmokeCandle02", 1, support, {1.0f, 0.9f, 0.2f, 0.8f});
 }
 
 std::vector<uint8_t> AirBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 
 #include <array>
@@ -326,6 +327,7 @@ std::vector<uint8_t> Alien4LegTankParameters(const std::vector<std::pair<std::u1
     const auto nodes = TankNodes();
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank"));
+    AddEnemyRewards(writer, u"4LegTankKillCount", 6.0f, 15.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
     // The console's and the generators' level 1 makes the reference level 10.
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
@@ -382,6 +384,8 @@ std::vector<uint8_t> Alien4LegTankBitParameters() {
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank_Bit.hkt"),
                                            TpoNode::Data(InsectRagdollBinding(kBitNodes, kBitBones))}));
     writer.Add(u"se_table", Names({u"４足歩行メカレーザー", u"４足歩行メカ部位破損", u"４足歩行メカ部位爆発"}));
+    // Its lasers' mode: plain beams.
+    writer.Add(u"bullet_custom_param", TpoNode::Array({TpoNode::Int(0)}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -397,6 +401,12 @@ std::vector<uint8_t> Alien4LegTankGatlingParameters() {
                                            TpoNode::Data(InsectRagdollBinding(kGatlingNodes, kGatlingBones))}));
     writer.Add(u"se_table", Names({u"４足歩行メカガトリング回転", u"４足歩行メカガトリング停止", u"４足歩行メカ部位破損",
                                    u"４足歩行メカ部位爆発", u"４足歩行メカガトリング発射"}));
+    // Its beams' hits: a flash, a spray and a glow tinted by the beam's
+    // colour, twice and six times its size, sparks at 0.05 of its speed,
+    // for 20 steps.
+    writer.Add(u"bullet_custom_param",
+               TpoNode::Array({TpoNode::Int(1), InsectFloats({1.0f, 1.0f, 1.0f, 1.0f}), InsectFloats({1.0f, 1.0f, 1.0f, 1.0f}),
+                               TpoNode::Float(2.0f), TpoNode::Float(6.0f), TpoNode::Float(0.05f), TpoNode::Int(20)}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -404,10 +414,12 @@ std::vector<uint8_t> Alien4LegTankCannonParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank_Cannon"));
     writer.Add(u"game_object_durability", TpoNode::Float(1000.0f));
-    // A slow violet plasma ball, 4 units across, for 4 s.
+    // A slow violet plasma ball, 4 units across, for 4 s, its trail tinted
+    // by its colour and 20 steps long.
     writer.Add(u"bullet_setting",
                TpoNode::Array({TpoNode::String(u"PlasmaBullet01"), TpoNode::Float(4.0f), TpoNode::Float(3.0f),
-                               TpoNode::Int(240), InsectFloats({1.2f, 0.4f, 1.5f})}));
+                               TpoNode::Int(240), InsectFloats({1.2f, 0.4f, 1.5f}),
+                               TpoNode::Array({TpoNode::Int(1), TpoNode::Int(20)})}));
     return writer.Write(datakit::Endian::Little);
 }
 

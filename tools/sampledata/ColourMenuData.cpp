@@ -256,8 +256,8 @@ const std::vector<std::pair<const char16_t*, const char16_t*>>& ColourMenuTexts(
         {u"ColorChange_H", u"Hue"},
         {u"ColorChange_S", u"Saturation"},
         {u"ColorChange_V", u"Brightness"},
-        {u"Sys_Control_Description_Color", u"Arrows: choose   A: decide   Y: mix   B: back"},
-        {u"Sys_Control_KeyboardDescription_Color", u"Arrows: choose   Enter: decide   Y: mix   Esc: back"},
+        {u"Sys_Control_Description_Color", u"<\u25CB>Select <\u00D7>Back  Y: Mix"},
+        {u"Sys_Control_KeyboardDescription_Color", u"Enter: OK  Esc: Back  Y: Mix"},
     };
     return kTexts;
 }

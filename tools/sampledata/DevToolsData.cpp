@@ -364,6 +364,69 @@ std::string OnlineMissionBatch(bool host) {
                    "mission_batch online_mission_chat.bat 0 3600\r\n");
 }
 
+// Two programs play S01 together as online_mission_*.bat do, each member's
+// soldier kept from harm, and once every other member's soldier has its
+// peer's state and the loading screen has gone, each keeps the picture it
+// draws once its soldier has run ahead a little and stopped (host.ppm,
+// guest.ppm in the working folder), with the boxes of the networked objects
+// in it. Nobody clears the mission.
+std::string OnlinePictureBatch(bool host) {
+    return std::string(host ? "REM The host of S01 whose picture is kept (online_picture_join.bat joins it).\r\n"
+                            : "REM The guest of S01 of online_picture_host.bat, whose picture is kept.\r\n") +
+           "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
+           "room_ready 2\r\n"
+           "online_play\r\n"
+           "mission_guard\r\n" +
+           (host ? "mission_batch online_picture_host_shot.bat 0 3600\r\n"
+                 : "mission_batch online_picture_join_shot.bat 0 3600\r\n");
+}
+
+// Three programs play S01 together as online_mission_*.bat do, each
+// member's soldier kept from harm; once every other member's soldier has
+// its peer's state, each makes the same networked ant hill 30 units behind
+// the start
+// (the console's object key 0: the guest's a copy of the host's) and gives
+// it the same spawn setting, as a mission's script does on every machine:
+// three ants, half a second apart. The machine that decides for the hill
+// (the host while its soldier is the hill's target) spawns them, and its
+// generator events make the same ants on the others. Nobody clears the
+// mission: the guests leave it, one by quitting, one by dropping out.
+std::string OnlineMembersBatch(bool host) {
+    return std::string(host ? "REM The host of S01 for three whose ant hill spawns (online_members_join.bat joins it).\r\n"
+                            : "REM A guest of S01 of online_members_host.bat, which sees the host's spawns.\r\n") +
+           "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
+           "room_ready 3\r\n"
+           "online_play\r\n"
+           "mission_guard\r\n" +
+           (host ? "mission_batch online_members_hill_host.bat 0 3600\r\n"
+                 : "mission_batch online_members_hill.bat 0 3600\r\n");
+}
+
+std::string OnlineMembersHillBatch(bool host) {
+    return std::string(host ? "REM The ant hill behind the start, and its three ants.\r\n"
+                            : "REM The copy of the host's ant hill, with the same spawn setting.\r\n") +
+           "network_enemy AntHill.tpo 0 0 -30 0\r\n"
+           "set_generator 0 app:/object/GiantAnt.tpo 0 30 3\r\n";
+}
+
+// Timed pad states for `pad_script walk_ahead.pad`: two seconds of running
+// ahead (some ten units), then standing.
+std::string WalkAheadPadScript() {
+    return "# walk_ahead.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "70 0 32767 0 0 0 0 0\r\n"
+           "1 0 0 0 0 0 0 0\r\n";
+}
+
+// The soldier runs ahead from where the mission put it, and the picture
+// follows once the other machine's copy has had time to stand where it
+// stopped.
+std::string OnlinePictureShotBatch(const char* picture) {
+    return std::string("REM Runs ahead, then keeps the picture 180 frames from now.\r\n"
+                       "pad_script walk_ahead.pad\r\n"
+                       "frame_picture ") +
+           picture + " 180\r\n";
+}
+
 // Two players reach each other's room from the title with the keyboard
 // alone (key_script) and play S01 to its clear: the host chooses Online on
 // the mode select and in the online modes' select, creates a room on the
@@ -521,6 +584,15 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_title_host.keys", DevToolsBytes(OnlineTitleKeys(true))),
         ArchiveEntry("bat", "online_title_join.keys", DevToolsBytes(OnlineTitleKeys(false))),
         ArchiveEntry("bat", "online_title_kill.bat", DevToolsBytes("REM Every enemy dies.\r\nenemy_kill_all\r\n")),
+        ArchiveEntry("bat", "online_picture_host.bat", DevToolsBytes(OnlinePictureBatch(true))),
+        ArchiveEntry("bat", "online_picture_join.bat", DevToolsBytes(OnlinePictureBatch(false))),
+        ArchiveEntry("bat", "online_picture_host_shot.bat", DevToolsBytes(OnlinePictureShotBatch("host.ppm"))),
+        ArchiveEntry("bat", "online_picture_join_shot.bat", DevToolsBytes(OnlinePictureShotBatch("guest.ppm"))),
+        ArchiveEntry("bat", "walk_ahead.pad", DevToolsBytes(WalkAheadPadScript())),
+        ArchiveEntry("bat", "online_members_host.bat", DevToolsBytes(OnlineMembersBatch(true))),
+        ArchiveEntry("bat", "online_members_join.bat", DevToolsBytes(OnlineMembersBatch(false))),
+        ArchiveEntry("bat", "online_members_hill_host.bat", DevToolsBytes(OnlineMembersHillBatch(true))),
+        ArchiveEntry("bat", "online_members_hill.bat", DevToolsBytes(OnlineMembersHillBatch(false))),
         ArchiveEntry("bat", "online_mission_chat.bat", std::vector<uint8_t>(missionChat.begin(), missionChat.end())),
         ArchiveEntry("bat", "chat_wheel.pad", std::vector<uint8_t>(chatWheelPad.begin(), chatWheelPad.end())),
         ArchiveEntry("bat", "chat_type_host.bat", std::vector<uint8_t>(chatTypeHost.begin(), chatTypeHost.end())),

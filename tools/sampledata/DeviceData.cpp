@@ -13,6 +13,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/InsectShapes.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -194,6 +195,7 @@ std::vector<uint8_t> BombLauncherParameters() {
     writer.Set(u"AmmoModel", TpoNode::String(kBombArchive));
     writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Explosion"), TpoNode::Float(1.0f),
                                              TpoNode::Float(1.0f), TpoNode::Float(10.0f), TpoNode::Float(120.0f)}));
+    NameWeapon(writer, u"Weapon_BombLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -212,6 +214,7 @@ std::vector<uint8_t> MineLauncherParameters() {
     writer.Set(u"AmmoModel", TpoNode::String(kMineArchive));
     writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Explosion"), TpoNode::Float(0.8f),
                                              TpoNode::Float(1.4f), TpoNode::Float(10.0f), TpoNode::Float(120.0f)}));
+    NameWeapon(writer, u"Weapon_MineLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -227,6 +230,7 @@ std::vector<uint8_t> DecoyLauncherParameters() {
          TpoNode::Array({TpoNode::String(kDummyRagdoll), TpoNode::Data(DummyRagdollBinding())})});
     datakit::WeaponParamWriter writer;
     DeviceKeys(writer, {u"DecoyBullet01", 0.35f, 900, 400.0f, 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}, &custom, 60}, 1, 600);
+    NameWeapon(writer, u"Weapon_DecoyLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -375,6 +379,7 @@ std::vector<uint8_t> SentryLauncherParameters() {
     writer.Set(u"AmmoModel", TpoNode::String(kSentryCaseArchive));
     writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_BulletHit"), TpoNode::Float(0.5f),
                                              TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
+    NameWeapon(writer, u"Weapon_SentryLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -392,6 +397,7 @@ std::vector<uint8_t> BarrierLauncherParameters() {
     writer.Set(u"ShellCase", TpoNode::Array({}));
     writer.Set(u"MuzzleFlash", TpoNode::String(u""));
     writer.Set(u"animation_model", CarriedModel(kEmitterArchive, kEmitterController, 0.3f));
+    NameWeapon(writer, u"Weapon_BarrierLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -423,6 +429,7 @@ std::vector<uint8_t> SupportLauncherParameters() {
     writer.Set(u"AmmoModel", TpoNode::String(kSupportUnitArchive));
     writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_BombThud"), TpoNode::Float(0.6f),
                                              TpoNode::Float(1.2f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
+    NameWeapon(writer, u"Weapon_SupportLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -435,6 +442,7 @@ std::vector<uint8_t> MarkerLauncherParameters() {
     const TpoNode custom = TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(1.5f), TpoNode::Int(1)});
     datakit::WeaponParamWriter writer;
     DeviceKeys(writer, {u"TargetMarkerBullet01", 1.0f, 300, 0.0f, 0.3f, {1.0f, 0.35f, 0.2f, 1.0f}, &custom, 20}, 6, 240);
+    NameWeapon(writer, u"Weapon_MarkerLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 

@@ -7,6 +7,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/HudData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -174,9 +175,6 @@ std::vector<uint8_t> DorozoParameters() {
 
 std::vector<uint8_t> ImpactHammerParameters() {
     datakit::WeaponParamWriter writer = ArmWriter(u"Hammer.mdb", 0.4f);
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"Impact hammer"), TpoNode::String(u"Impact hammer"),
-                                        TpoNode::String(u"Impact hammer")}));
-    writer.Set(u"WeaponIcon", TpoNode::String(kHammerIcon));
     // A blow that lands just ahead of the head and blasts around it; the
     // stronger levels hit harder and wider.
     writer.Set(u"AmmoCount", TpoNode::Int(999));
@@ -199,6 +197,7 @@ std::vector<uint8_t> ImpactHammerParameters() {
                                                level(kHammerThresholds[1], 1.0f, 2.0f, 1.5f, 1.0f, TpoNode::Int(0)),
                                                level(kHammerThresholds[2], 1.2f, 4.0f, 2.0f, kHammerWaveLife,
                                                      TpoNode::String(kHammerWaveClass))})}));
+    NameWeapon(writer, u"Weapon_ImpactHammer01");
     return writer.Write(u"Weapon_ImpactHammer");
 }
 
@@ -223,6 +222,7 @@ std::vector<uint8_t> ShieldParameters() {
                                DorozoFloats({0.9f, 1.0f, 1.0f}), DorozoFloats({0.5f, 0.6f, 1.0f}), TpoNode::Int(0),
                                NamedClip(u"guard", 1.0f), NamedClip(u"guard_end", 1.0f),
                                NamedClip(u"shield_bash", 1.0f)}));
+    NameWeapon(writer, u"Weapon_Shield01");
     return writer.Write(u"Weapon_Shield");
 }
 

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/DragonBigData.h"
 
 #include "tools/datakit/animation/AnimationWriter.h"
@@ -144,6 +145,7 @@ std::vector<uint8_t> BigBundle() {
 std::vector<uint8_t> BigDragonParameters(const char16_t* flameClass) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"DragonBig"));
+    AddEnemyRewards(writer, u"BigDragonKillCount", 5.0f, 10.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(kBigDragonDurability));
     writer.Add(u"game_object_encount", InsectFloats({150.0f, 80.0f}));
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/DragonSmallData.h"
 
 #include <array>
@@ -308,6 +309,7 @@ std::vector<uint8_t> DragonSmallParameters(const DragonAiSpeeds& speeds) {
     auto group = [&](float low, float high) { return TpoNode::Array({InsectFloats({low, high}), TpoNode::Int(0), twitch}); };
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"DragonSmall"));
+    AddEnemyRewards(writer, u"DragonKillCount", 2.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(150.0f));
     writer.Add(u"game_object_encount", InsectFloats({kDragonSmallEncounterRadius, kDragonSmallAlertRadius}));
     // The console's and the generators' level 1 makes the reference level 10.

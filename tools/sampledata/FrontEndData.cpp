@@ -126,12 +126,36 @@ constexpr FrontEndRgba kFrontEndGold{255, 210, 70, 255};
 constexpr FrontEndRgba kFrontEndWhite{240, 244, 250, 255};
 constexpr FrontEndRgba kFrontEndShadow{20, 24, 30, 255};
 
+// The mode select writes the mode's description over the lowest quarter of
+// its picture (the window's text box starts at 247 of the picture's 340
+// rows): the pictures leave that band dark for it.
+constexpr int32_t kFrontEndTextBandTop = 144;
+constexpr FrontEndRgba kFrontEndTextBand{10, 16, 28, 255};
+
+void FrontEndTextBand(FrontEndImage& image) {
+    image.Fill(0, kFrontEndTextBandTop, kFrontEndModePictureWidth, kFrontEndModePictureHeight, kFrontEndTextBand);
+}
+
 std::vector<uint8_t> FrontEndCampaignPicture() {
     FrontEndImage image(kFrontEndModePictureWidth, kFrontEndModePictureHeight);
-    FrontEndLandscape(image, {70, 130, 200, 255}, {170, 210, 240, 255}, {80, 140, 60, 255}, 120);
-    for (float x : {60.0f, 130.0f, 200.0f}) FrontEndAnt(image, x, 150.0f + (x == 130.0f ? 12.0f : 0.0f), 18.0f, kFrontEndShadow);
+    FrontEndLandscape(image, {70, 130, 200, 255}, {170, 210, 240, 255}, {80, 140, 60, 255}, 100);
+    for (float x : {60.0f, 130.0f, 200.0f}) FrontEndAnt(image, x, 126.0f + (x == 130.0f ? 10.0f : 0.0f), 18.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 128.0f, 36.0f, 4.0f, kFrontEndGold);
+    FrontEndTextBand(image);
+    FrontEndFrame(image, kFrontEndWhite);
+    return image.Dds();
+}
+
+// Two soldiers face each other across the meadow under "VERSUS".
+std::vector<uint8_t> FrontEndVersusPicture() {
+    FrontEndImage image(kFrontEndModePictureWidth, kFrontEndModePictureHeight);
+    FrontEndLandscape(image, {120, 60, 50, 255}, {230, 170, 120, 255}, {90, 120, 60, 255}, 100);
+    FrontEndSoldier(image, 70.0f, 136.0f, 70.0f, kFrontEndShadow);
+    FrontEndSoldier(image, 186.0f, 136.0f, 70.0f, kFrontEndShadow);
+    image.Text(u"VERSUS", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
+    image.Text(u"VERSUS", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
+    FrontEndTextBand(image);
     FrontEndFrame(image, kFrontEndWhite);
     return image.Dds();
 }
@@ -150,6 +174,7 @@ std::vector<uint8_t> FrontEndOnlinePicture() {
     for (int32_t x = 50; x < 206; ++x) image.Ellipse(static_cast<float>(x), 85.0f, 1.0f, 1.0f, kFrontEndWhite);
     image.Text(u"ONLINE", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"ONLINE", 128.0f, 36.0f, 4.0f, kFrontEndGold);
+    FrontEndTextBand(image);
     FrontEndFrame(image, kFrontEndWhite);
     return image.Dds();
 }
@@ -316,6 +341,7 @@ std::vector<uint8_t> NightRaidPicture() {
     image.Ellipse(200.0f, 80.0f, 18.0f, 18.0f, {235, 235, 210, 255});
     for (float x : {70.0f, 150.0f}) FrontEndAnt(image, x, 155.0f, 18.0f, {5, 8, 10, 255});
     image.Text(u"NIGHT RAID", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
+    FrontEndTextBand(image);
     FrontEndFrame(image, {150, 160, 200, 255});
     return image.Dds();
 }
@@ -324,6 +350,7 @@ std::vector<datakit::CpkFileSpec> FrontEndEntries() {
     std::vector<std::pair<std::u16string, std::vector<uint8_t>>> modes;
     FrontEndAllLanguages(modes, u"Campaign", FrontEndCampaignPicture());
     FrontEndAllLanguages(modes, u"Online", FrontEndOnlinePicture());
+    FrontEndAllLanguages(modes, u"Versus", FrontEndVersusPicture());
     std::vector<std::pair<std::u16string, std::vector<uint8_t>>> players;
     FrontEndAllLanguages(players, u"1p", FrontEndPlayerPicture(1));
     FrontEndAllLanguages(players, u"2p", FrontEndPlayerPicture(2));

@@ -4,6 +4,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/AirSupportData.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/WeaponNames.h"
 #include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
@@ -34,16 +35,22 @@ TpoNode PackageInts(std::initializer_list<int32_t> values) {
 }
 
 // Easy to Inferno: the progress scale grows from low to high over the
-// missions; the enemy factor by player count, a further factor, and the
-// percent and integer curves the online screens read.
+// missions; the enemy factor by player count, a further factor, the
+// percent and integer curves the online screens read, and the weapon
+// levels the boxes give (from the lowest at the first mission to the
+// highest at the last, in a window of that width; the table's weapons that
+// drop are of levels 2 to 6).
 TpoNode Difficulties() {
     const float scales[5][2] = {{0.5f, 1.0f}, {1.0f, 2.0f}, {2.0f, 4.0f}, {4.0f, 8.0f}, {8.0f, 16.0f}};
+    const float drops[5][3] = {{2.0f, 4.0f, 2.0f}, {2.0f, 5.0f, 2.0f}, {3.0f, 6.0f, 2.0f}, {4.0f, 6.0f, 3.0f},
+                               {5.0f, 6.0f, 3.0f}};
     std::vector<TpoNode> entries;
     for (int32_t d = 0; d < 5; ++d) {
         const float base = static_cast<float>(d + 1);
         entries.push_back(TpoNode::Array({PackageFloats({scales[d][0], scales[d][1]}), PackageFloats({1.0f, 1.2f, 1.4f, 1.6f}),
                                           TpoNode::Int(0), PackageFloats({1.0f}), TpoNode::Int(0), TpoNode::Int(0),
-                                          PackageFloats({base, base * 2.0f}), PackageInts({d * 10, d * 10 + 20})}));
+                                          PackageFloats({base, base * 2.0f}), PackageInts({d * 10, d * 10 + 20}),
+                                          PackageFloats({drops[d][0], drops[d][1], drops[d][2]})}));
     }
     return TpoNode::Array(entries);
 }
@@ -128,7 +135,9 @@ TpoNode Slot(const char16_t* name, const char16_t* weapon,
 // The built classes: [0] class, [1] name, [2] parameter file, [3] armour
 // base and per collected item, [4] weapon slots (title, default weapon,
 // accepted categories: the Dorozo's hammer, shield and cannon and the Daze
-// Vaver's energy laser are categories of their own), [5] the colour file,
+// Vaver's energy laser are categories of their own; the Vuduvi's third
+// slot is one its class does not choose: the equipment menu shows it fixed),
+// [5] the colour file,
 // the soldier file the headquarters shows and the class's pictures.
 TpoNode SoldierInit() {
     TpoNode vuduvi = TpoNode::Array(
@@ -227,8 +236,9 @@ std::vector<uint8_t> WeaponTable() {
 }
 
 // The weapon text file: per weapon row of the table, its name and its
-// description in languages 0, 1 and 2 (positions 0/1, 2/3, 4/5); the name is
-// the table key without its "Weapon_" prefix, the same in every language.
+// description in languages 0, 1 and 2 (positions 0/1, 2/3, 4/5); the names
+// are the sample's (SampleWeaponDisplayName: Japanese, then English for
+// the other two).
 // The description is a gold title line and a line on where the weapon comes
 // from, then, after an empty line, a few lines more, so that the equipment
 // screen's rule and scrolling have a paragraph and a long text to work on.
@@ -250,12 +260,15 @@ std::vector<uint8_t> WeaponText() {
         const tpk::TpoValue* entries = document.FindValue(u"table");
         for (int32_t i = 0; entries && entries->GetElement(i); ++i) {
             const tpk::TpoValue* key = entries->GetElement(i)->GetElement(0);
-            std::u16string name = key && key->GetString() ? key->GetString() : u"";
-            if (name.rfind(u"Weapon_", 0) == 0) name.erase(0, 7);
+            const std::u16string id = key && key->GetString() ? key->GetString() : u"";
             const tpk::TpoValue* kind = entries->GetElement(i)->GetElement(5);
-            const std::u16string line = SampleWeaponDescription(name, kind ? kind->GetInt(0) : 0);
-            rows.push_back(TpoNode::Array({TpoNode::String(name), TpoNode::String(line), TpoNode::String(name),
-                                           TpoNode::String(line), TpoNode::String(name), TpoNode::String(line)}));
+            std::vector<TpoNode> texts;
+            for (int32_t language = 0; language < 3; ++language) {
+                const std::u16string name = SampleWeaponDisplayName(id, language);
+                texts.push_back(TpoNode::String(name));
+                texts.push_back(TpoNode::String(SampleWeaponDescription(name, kind ? kind->GetInt(0) : 0)));
+            }
+            rows.push_back(TpoNode::Array(std::move(texts)));
         }
         document.Detach();
     }

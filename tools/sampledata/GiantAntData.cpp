@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/GiantAntData.h"
 
 #include <array>
@@ -232,6 +233,7 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
                                                                            TpoNode::Float(1.0f)})})});
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"GiantAnt"));
+    AddEnemyRewards(writer, queen ? u"GiantAntQueenKillCount" : u"GiantAntKillCount", queen ? 3.0f : 1.2f);
     writer.Add(u"game_object_durability", TpoNode::Float(120.0f));
     // A mission's ant: it notices a soldier 60 units away and calls the ants
     // within 30 to join it; the console's and the generators' level 1 makes

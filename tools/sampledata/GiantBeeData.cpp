@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/GiantBeeData.h"
 
 #include <array>
@@ -216,6 +217,7 @@ std::vector<uint8_t> BeeParameters() {
     const TpoNode angry = TpoNode::Array({InsectFloats({60, 120}), TpoNode::Int(0), twitch});
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"GiantBee"));
+    AddEnemyRewards(writer, u"GiantBeeKillCount", 0.6f);
     writer.Add(u"game_object_durability", TpoNode::Float(80.0f));
     writer.Add(u"game_object_encount", InsectFloats({kGiantBeeEncounterRadius, kGiantBeeAlertRadius}));
     // The console's and the generators' level 1 makes the reference level 10.
@@ -227,6 +229,8 @@ std::vector<uint8_t> BeeParameters() {
     writer.Add(u"bee_DeadBloodSe", TpoNode::String(u"bee_dead_blood"));
     writer.Add(u"bee_FlySe", TpoNode::String(u"bee_fly"));
     writer.Add(u"bee_NeedleHitSe", TpoNode::String(u"蜂針着弾"));
+    // The needles' draw mode: ribbons along their flight.
+    writer.Add(u"custom_bullet_param", TpoNode::Array({TpoNode::Int(0)}));
     writer.Add(u"wakeup_node", TpoNode::String(u"kosi"));
     writer.Add(u"bee_BloodScale", TpoNode::Float(1.0f));
     writer.Add(u"bee_RandomReactionTable", TpoNode::Array({TpoNode::Array({calm, angry})}));

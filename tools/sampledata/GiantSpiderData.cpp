@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/GiantSpiderData.h"
 
 #include <array>
@@ -225,6 +226,7 @@ std::vector<uint8_t> SpiderParameters() {
     const TpoNode angry = TpoNode::Array({InsectFloats({60, 120}), TpoNode::Int(0), twitch});
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"GiantSpider"));
+    AddEnemyRewards(writer, u"GiantSpiderKillCount", 1.2f);
     writer.Add(u"game_object_durability", TpoNode::Float(100.0f));
     writer.Add(u"game_object_encount", InsectFloats({80.0f, 40.0f}));
     // The console's and the generators' level 1 makes the reference level 10.

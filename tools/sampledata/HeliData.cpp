@@ -423,9 +423,10 @@ std::vector<uint8_t> HeliBytes(const std::string& text) { return std::vector<uin
 }  // namespace
 
 std::string HeliBatch() {
-    return "REM The sample helicopters on the sample map: the olive 302 just ahead of\r\n"
-           "REM the Vuduvi, its door on his way, the grey 409 gunship further to his\r\n"
-           "REM left, giant ants far ahead. Walk up to a helicopter's right door and\r\n"
+    return "REM The sample helicopters on the sample map: the olive 302 ahead of\r\n"
+           "REM the Vuduvi, turned to show him its right door, the grey 409 gunship\r\n"
+           "REM further to his left, giant ants far ahead. Walk up to a helicopter's\r\n"
+           "REM right door (W alone brings him to the 302's) and\r\n"
            "REM press E (the pad's ride button) to take the pilot's seat: the rotor\r\n"
            "REM spins up to\r\n"
            "REM idle; hold the right mouse button (the left trigger) for the\r\n"
@@ -442,7 +443,7 @@ std::string HeliBatch() {
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player -25 1 -110 0\r\n"
-           "vehicle Heli302.tpo -23 0 -105 0\r\n"
+           "vehicle Heli302.tpo -24.4 0 -95 -1.5707964\r\n"
            "vehicle Heli409.tpo -13 0 -105 0\r\n"
            "vehicle Heli410.tpo -37 0 -105 0\r\n"
            "enemy_group GiantAnt.tpo -25 0 -40 3.1415927 3\r\n";

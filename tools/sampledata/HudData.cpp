@@ -239,6 +239,14 @@ std::vector<datakit::CpkFileSpec> HudEntries() {
                          Icon({{6, 22, 10, 42}, {14, 22, 18, 42}, {22, 26, 100, 38}, {84, 38, 96, 58}})),
             // A cannon: barrel on a turret.
             ArchiveEntry("Hud", "WeaponIcon_Cannon.dds", Icon({{4, 26, 70, 34}, {64, 14, 124, 50}})),
+            // A launcher: a wide tube with its sight and grip, a round in its mouth.
+            ArchiveEntry("Hud", "WeaponIcon_Launcher.dds",
+                         Icon({{10, 18, 116, 38}, {2, 22, 10, 34}, {40, 10, 56, 18}, {60, 38, 72, 58}})),
+            // A special device: a case with its antenna and a light.
+            ArchiveEntry("Hud", "WeaponIcon_Special.dds",
+                         Icon({{34, 24, 94, 58}, {60, 4, 64, 24}, {52, 2, 72, 8}, {42, 32, 54, 44}})),
+            // A shield: the plate and its rim.
+            ArchiveEntry("Hud", "WeaponIcon_Shield.dds", Icon({{40, 4, 88, 12}, {36, 12, 92, 52}, {52, 52, 76, 60}})),
             ArchiveEntry("Shader/DX11", "ui_gauge.tpo", datakit::WriteGaugeModelEffect())};
 }
 

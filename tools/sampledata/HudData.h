@@ -20,5 +20,8 @@ inline constexpr const char16_t* kRifleIcon = u"app:/Hud/WeaponIcon_Rifle.dds";
 inline constexpr const char16_t* kHammerIcon = u"app:/Hud/WeaponIcon_Hammer.dds";
 inline constexpr const char16_t* kLaserIcon = u"app:/Hud/WeaponIcon_Laser.dds";
 inline constexpr const char16_t* kCannonIcon = u"app:/Hud/WeaponIcon_Cannon.dds";
+inline constexpr const char16_t* kLauncherIcon = u"app:/Hud/WeaponIcon_Launcher.dds";
+inline constexpr const char16_t* kSpecialIcon = u"app:/Hud/WeaponIcon_Special.dds";
+inline constexpr const char16_t* kShieldIcon = u"app:/Hud/WeaponIcon_Shield.dds";
 
 }  // namespace sampledata

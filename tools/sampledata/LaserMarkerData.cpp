@@ -4,6 +4,7 @@
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -41,6 +42,7 @@ std::vector<uint8_t> LaserMarkerParameters() {
     datakit::WeaponParamWriter writer;
     MarkerKeys(writer, 0.3f, {1.0f, 0.15f, 0.1f, 1.0f}, custom, u"LaserMarker");
     writer.Set(u"custom_parameter", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_LaserMarker01");
     return writer.Write(u"Weapon_LaserMarker");
 }
 
@@ -63,6 +65,7 @@ std::vector<uint8_t> CallFireMarkerParameters() {
     writer.Set(u"AmmoExplosion", TpoNode::Float(8.0f));
     writer.Set(u"AmmoHitSe", MarkerSound(0, u"SE_Spot", 0.6f, 60.0f));
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::Int(kCallFireLockSteps)}));
+    NameWeapon(writer, u"Weapon_LaserMarkerCallFire01");
     return writer.Write(u"Weapon_LaserMarkerCallFire");
 }
 

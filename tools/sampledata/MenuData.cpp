@@ -771,8 +771,10 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {
     // A steel-blue title bar and a grey description bar, each a band with
     // light rims and end caps and a divider at the centre node.
-    constexpr float kHeaderEdge[4] = {0.62f, 0.78f, 0.95f, 1.0f}, kHeaderFill[4] = {0.05f, 0.10f, 0.20f, 0.85f};
-    constexpr float kFooterEdge[4] = {0.80f, 0.80f, 0.82f, 1.0f}, kFooterFill[4] = {0.08f, 0.08f, 0.10f, 0.85f};
+    // Opaque: a screen opened over another lays its bars over the other's,
+    // whose texts must not show through.
+    constexpr float kHeaderEdge[4] = {0.62f, 0.78f, 0.95f, 1.0f}, kHeaderFill[4] = {0.05f, 0.10f, 0.20f, 1.0f};
+    constexpr float kFooterEdge[4] = {0.80f, 0.80f, 0.82f, 1.0f}, kFooterFill[4] = {0.08f, 0.08f, 0.10f, 1.0f};
     const auto archive = [](const char16_t* model, const float(&edge)[4], const float(&fill)[4]) {
         return datakit::WriteModelArchive({{model, u"Model", datakit::WriteMdb(datakit::MenuBarModelSpec(edge, fill))}});
     };

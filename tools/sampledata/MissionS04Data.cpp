@@ -13,11 +13,12 @@ std::vector<uint8_t> MissionS04Map() {
     points.name = u"S04";
     datakit::RmpaPointSetSpec set;
     set.name = u"Tanks";
-    // The player facing north with his tank on the right and the
-    // helicopter on the left; the AI tank starts at the route's first point
-    // on his right, the ants far ahead.
-    set.points.push_back({u"P1", {0.0f, 0.0f, -60.0f, 1.0f}, {0.0f, 0.0f, -50.0f, 1.0f}, {}});
-    set.points.push_back({u"V1", {-10.0f, 0.0f, -60.0f, 1.0f}, {-10.0f, 0.0f, -50.0f, 1.0f}, {}});
+    // The player facing his tank's driver's door in its right side
+    // (walking straight ahead brings him to it), the tank facing north,
+    // the helicopter beyond it behind; the AI tank starts at the route's
+    // first point beyond his tank, the ants far to his left.
+    set.points.push_back({u"P1", {-6.0f, 0.0f, -51.2f, 1.0f}, {4.0f, 0.0f, -51.2f, 1.0f}, {}});
+    set.points.push_back({u"V1", {2.3f, 0.0f, -52.0f, 1.0f}, {2.3f, 0.0f, -42.0f, 1.0f}, {}});
     set.points.push_back({u"V3", {14.0f, 0.0f, -70.0f, 1.0f}, {14.0f, 0.0f, -60.0f, 1.0f}, {}});
     set.points.push_back({u"T1", {kS04Route[0][0], 0.0f, kS04Route[0][1] - 8.0f, 1.0f},
                           {kS04Route[0][0], 0.0f, kS04Route[0][1], 1.0f}, {}});

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/MonsterData.h"
 
 #include <array>
@@ -369,6 +370,7 @@ TpoNode MonsterNames(std::initializer_list<const char16_t*> names) {
 std::vector<uint8_t> MonsterParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Monster501"));
+    AddEnemyRewards(writer, u"Monster501KillCount", 10.0f, 20.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(kMonsterDurability));
     writer.Add(u"game_object_encount", InsectFloats({300.0f, 150.0f}));
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));

@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/NephilaData.h"
 
 #include <algorithm>
@@ -200,6 +201,7 @@ std::vector<uint8_t> WeaverBundle() {
 std::vector<uint8_t> WeaverParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Nephila"));
+    AddEnemyRewards(writer, u"NephilaKillCount", 4.0f, 10.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(400.0f));
     writer.Add(u"game_object_encount", InsectFloats({120.0f, 60.0f}));
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));

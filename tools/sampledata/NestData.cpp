@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/NestData.h"
 
 #include <algorithm>
@@ -129,6 +130,7 @@ std::vector<uint8_t> AntHillParameters() {
         {}, datakit::Endian::Little, {{u"出現位置", u"Root", 0, {0.0f, 0.5f, 5.0f, 1.0f}, {}}});
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"AntHill"));
+    AddEnemyRewards(writer, u"NestKillCount", 3.0f, 10.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(400.0f));
     writer.Add(u"animation_model", NestModelNode(u"app:/object/AntHill.rab", u"AntHill.mdb",
                                                  u"app:/object/AntHill.cas", bundle));

@@ -14,15 +14,70 @@ const char* const kHalfRate = "set_fps 30\r\n";
 std::string OnlineTestCityLine() { return "build_test_scene " + std::to_string(kOnlineTestCitySeed) + "\r\n"; }
 
 // The Vuduvi 10 units ahead of the origin under the console key {8, 21, 0},
-// the walker as {8, 21, 1} at 70 facing him, in the city of both programs.
-// The host's walker goes by its AI, the guest's copy follows its records.
+// taking only forced damage (the walker shoves it about and it stands up
+// again), the walker as {8, 21, 1} at 70 facing him, in the city of both
+// programs. The host's walker goes by its AI, the guest's copy follows its
+// records.
 std::string NetworkWalkerBatch(const std::string& walker, const std::string& more) {
     return "REM The online test game's " + walker + " walker, its place traced every frame.\r\n" + kHalfRate +
            "set_mode 2\r\n" + OnlineTestCityLine() +
            "network_obj_trace 1\r\n"
            "network_ctrl_obj AssultSoldier01.tpo 0 0 10 0 0\r\n"
            "object_team 0\r\n"
+           "set_invincible\r\n"
            "network_enemy " + walker + " 0 0 70 3.1415927\r\n" + more;
+}
+
+// The bike's seats on the sample map, where cars.bat puts it: the rider's
+// step on its left (1.2, 0, 0.1), the gunner's on its right (-1.2, 0, -0.8).
+// The host's Vuduvi {8, 21, 0} stands at the rider's, the guest's {8, 21, 1}
+// at the gunner's, both taking only forced damage; the bike is {8, 21, 2}.
+// Every frame traced.
+std::string NetworkVehicleBatch() {
+    return "REM The online vehicle game: the bike on the sample map, the host's Vuduvi by\r\n"
+           "REM its rider's seat, the guest's by its gunner's, every frame traced.\r\n" +
+           std::string(kHalfRate) +
+           "set_mode 2\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "network_obj_trace 1\r\n"
+           "network_ctrl_obj AssultSoldier01.tpo -23.8 0 -101.9 0 0\r\n"
+           "object_team 0\r\n"
+           "set_invincible\r\n"
+           "network_ctrl_obj AssultSoldier01.tpo -26.2 0 -102.8 0 0 1\r\n"
+           "object_team 0\r\n"
+           "set_invincible\r\n"
+           "network_vehicle Bike.tpo -25 0 -102 0\r\n";
+}
+
+// Timed pad states: the host's soldier takes the rider's seat (B) once the
+// guest's has had time to take the gunner's, then rides ahead, turns left
+// and stops; the guest's takes the gunner's seat, turns the gun and fires.
+// frames, left stick x y, right stick x y, triggers left right, buttons (hex).
+std::string BikeRiderPadScript() {
+    return "# bike_rider.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "150 0 0 0 0 0 0 0\r\n"
+           "# take the rider's seat\r\n"
+           "1 0 0 0 0 0 0 2000\r\n"
+           "150 0 0 0 0 0 0 0\r\n"
+           "# ride ahead, then on turning left\r\n"
+           "150 0 32767 0 0 0 0 0\r\n"
+           "90 -20000 32767 0 0 0 0 0\r\n"
+           "# brake and stand\r\n"
+           "60 0 -32767 0 0 0 0 0\r\n"
+           "1 0 0 0 0 0 0 0\r\n";
+}
+
+std::string BikeGunnerPadScript() {
+    return "# bike_gunner.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "60 0 0 0 0 0 0 0\r\n"
+           "# take the gunner's seat\r\n"
+           "1 0 0 0 0 0 0 2000\r\n"
+           "120 0 0 0 0 0 0 0\r\n"
+           "# turn the gun and fire\r\n"
+           "60 0 0 20000 0 0 0 0\r\n"
+           "30 0 0 0 0 0 255 0\r\n"
+           "1 0 0 0 0 0 0 0\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> OnlineWalkerEntries() {
@@ -46,6 +101,13 @@ std::vector<datakit::CpkFileSpec> OnlineWalkerEntries() {
     add("network_walk_traced_pad.bat", traced + "network_objects_host.bat\r\n");
     add("network_walk_traced_host.bat", NetworkGameBatch(true, "network_walk_traced", "network_walk_traced_pad.bat"));
     add("network_walk_traced_join.bat", NetworkGameBatch(false, "network_walk_traced", "network_walk_traced.bat"));
+    add("network_vehicle.bat", NetworkVehicleBatch());
+    add("network_vehicle_rider.bat", "REM The host's soldier rides the bike.\r\nnetwork_vehicle.bat\r\npad_script bike_rider.pad\r\n");
+    add("network_vehicle_gunner.bat", "REM The guest's soldier mans the bike's gun.\r\nnetwork_vehicle.bat\r\npad_script bike_gunner.pad\r\n");
+    add("network_vehicle_host.bat", NetworkGameBatch(true, "network_vehicle", "network_vehicle_rider.bat"));
+    add("network_vehicle_join.bat", NetworkGameBatch(false, "network_vehicle", "network_vehicle_gunner.bat"));
+    add("bike_rider.pad", BikeRiderPadScript());
+    add("bike_gunner.pad", BikeGunnerPadScript());
     return entries;
 }
 

@@ -187,7 +187,7 @@ const std::vector<std::pair<const char16_t*, const char16_t*>>& OptionsTexts() {
         {u"OptionPlayer_KeyConfigNormal", u"Controls: Vuduvi and VuzErarid"},
         {u"OptionPlayer_KeyConfigVehicle", u"Controls: vehicles"},
         {u"OptionPlayer_ConfigReturn", u"Return"},
-        {u"OptionPlayer_KeyConfigDesc", u"Press the key, mouse button or pad button\nto use for this action."},
+        {u"OptionPlayer_KeyConfigDesc", u"Press the key, mouse button or pad button"},
         {u"OptionPlayer_KeyAlreadyChosen",
          u"A class or vehicle control uses this key. Use it here and leave that control unassigned?"},
         {u"OptionPlayer_KeyCantChange", u"This key is one of the base keys and cannot be used here."},

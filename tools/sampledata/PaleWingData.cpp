@@ -7,6 +7,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/HudData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -174,10 +175,8 @@ std::vector<uint8_t> VaverLaserParameters() {
     writer.Set(u"AmmoCount", TpoNode::Int(kVaverLaserAmmo));
     writer.Set(u"ReloadTime", TpoNode::Int(kVaverLaserReload));
     writer.Set(u"EnergyChargeRequire", TpoNode::Float(kVaverLaserEnergy));
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"Wing laser"), TpoNode::String(u"Wing laser"),
-                                        TpoNode::String(u"Wing laser")}));
-    writer.Set(u"WeaponIcon", TpoNode::String(kLaserIcon));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_VaverLaser01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 

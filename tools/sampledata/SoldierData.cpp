@@ -18,6 +18,7 @@
 #include "tools/sampledata/RadarData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TalkData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -963,10 +964,7 @@ void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
                                TpoNode::Int(0), TpoNode::Data(RifleBundle())}));
     // The rifle has no clips of its own; its holder keeps the "assault" set.
     writer.Set(u"BaseAnimation", TpoNode::String(u"assault"));
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"BasicShoot"), TpoNode::String(u"BasicShoot"),
-                                        TpoNode::String(u"BasicShoot")}));
-    // The guns share the rifle's body, and so its icon on the weapon panel.
-    writer.Set(u"WeaponIcon", TpoNode::String(kRifleIcon));
+    // Each weapon's file names itself and its icon (NameWeapon).
     writer.Set(u"AmmoCount", TpoNode::Int(kRifleAmmoCount));
     writer.Set(u"ReloadTime", TpoNode::Int(kRifleReloadTime));
     writer.Set(u"FireInterval", TpoNode::Int(ammo.fireInterval));
@@ -1006,9 +1004,10 @@ void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
 
 namespace {
 
-std::vector<uint8_t> GunParameters(const GunAmmo& ammo) {
+std::vector<uint8_t> GunParameters(const GunAmmo& ammo, const char16_t* weapon) {
     datakit::WeaponParamWriter writer;
     GunKeys(writer, ammo);
+    NameWeapon(writer, weapon);
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1024,6 +1023,7 @@ std::vector<uint8_t> RocketLauncherParameters() {
     writer.Set(u"AmmoCount", TpoNode::Int(4));
     writer.Set(u"AmmoExplosion", TpoNode::Float(6.0f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_RocketLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1071,6 +1071,7 @@ std::vector<uint8_t> MissileLauncherParameters() {
     writer.Set(u"AmmoCount", TpoNode::Int(2));
     writer.Set(u"AmmoExplosion", TpoNode::Float(6.0f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_MissileLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1089,6 +1090,7 @@ std::vector<uint8_t> GrenadeLauncherParameters() {
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
     writer.Set(u"AmmoModel", TpoNode::String(kGrenadeArchive));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_GrenadeLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1107,6 +1109,7 @@ std::vector<uint8_t> ClusterLauncherParameters() {
     writer.Set(u"AmmoCount", TpoNode::Int(3));
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(0.3f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_ClusterLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1127,6 +1130,7 @@ std::vector<uint8_t> NapalmLauncherParameters() {
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
     writer.Set(u"AmmoModel", TpoNode::String(kNapalmArchive));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_NapalmLauncher01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1136,12 +1140,13 @@ std::vector<uint8_t> NapalmLauncherParameters() {
 std::vector<uint8_t> SmokeCandleParameters() {
     const TpoNode shells = ChildEmitterNode(8, 10, u"RocketBullet01_LowLight", 1.3f, 0.3f, 120.0f, 2.0f, 0.0f, 1.0f, 6.0f,
                                             240, {1.0f, 0.7f, 0.4f, 1.0f}, DimRocketCustom());
-    return SmokeCandleWeapon(0, shells);
+    return SmokeCandleWeapon(u"Weapon_SmokeCandle01", 0, shells);
 }
 
 }  // namespace
 
-std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const TpoNode& support, std::vector<float> smoke) {
+std::vector<uint8_t> SmokeCandleWeapon(const char16_t* weapon, int32_t supportType, const TpoNode& support,
+                                       std::vector<float> smoke) {
     const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
     const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180),
                                            TpoNode::Int(supportType), support, talks});
@@ -1154,6 +1159,7 @@ std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const TpoNode& suppo
     writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Flare"), TpoNode::Float(0.6f),
                                              TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, weapon);
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1170,6 +1176,7 @@ std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType) {
     // The secondary button fires the holder's boosters.
     datakit::WeaponParamWriter writer = HeavyWeaponWriter();
     writer.Set(u"SecondaryFire_Type", TpoNode::Int(secondaryFireType));
+    NameWeapon(writer, u"Weapon_HeavyCannon01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1179,7 +1186,7 @@ std::vector<uint8_t> RifleParameters() {
     datakit::WeaponParamWriter writer;
     GunKeys(writer, {u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
     // The name its weapon panel shows.
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"Rifle"), TpoNode::String(u"Rifle"), TpoNode::String(u"Rifle")}));
+    NameWeapon(writer, u"Weapon_BasicShoot01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1191,19 +1198,19 @@ std::vector<uint8_t> LaserGunParameters() {
         {SoldierFloats({1.0f, 0.6f, 0.5f, 1.0f}), SoldierFloats({1.0f, 0.4f, 0.3f, 1.0f}), TpoNode::Float(3.0f),
          TpoNode::Float(4.0f), TpoNode::Int(20), TpoNode::Int(6), TpoNode::Float(0.3f), TpoNode::Float(0.9f),
          TpoNode::Float(1.0f), TpoNode::Float(0.15f), TpoNode::Int(6)});
-    return GunParameters({u"LaserBullet01", 12.0f, 60, 20.0f, 0.4f, {1.0f, 0.2f, 0.15f, 1.0f}, &custom, 20});
+    return GunParameters({u"LaserBullet01", 12.0f, 60, 20.0f, 0.4f, {1.0f, 0.2f, 0.15f, 1.0f}, &custom, 20}, u"Weapon_LaserShoot01");
 }
 
 std::vector<uint8_t> BeamGunParameters() {
     const TpoNode custom = TpoNode::Array(
         {TpoNode::Int(1), SoldierFloats({0.6f, 0.8f, 1.0f, 1.0f}), SoldierFloats({0.5f, 0.7f, 1.0f, 1.0f}),
          TpoNode::Float(2.0f), TpoNode::Float(6.0f), TpoNode::Float(0.05f), TpoNode::Int(20)});
-    return GunParameters({u"BeamBullet01", 5.0f, 90, 15.0f, 0.5f, {0.3f, 0.6f, 1.0f, 1.0f}, &custom, 8});
+    return GunParameters({u"BeamBullet01", 5.0f, 90, 15.0f, 0.5f, {0.3f, 0.6f, 1.0f, 1.0f}, &custom, 8}, u"Weapon_BeamShoot01");
 }
 
 std::vector<uint8_t> NeedleGunParameters() {
     const TpoNode custom = TpoNode::Array({TpoNode::Int(1)});
-    return GunParameters({u"NeedleBullet01", 4.0f, 120, 10.0f, 0.04f, {1.0f, 1.0f, 0.9f, 1.0f}, &custom, 5});
+    return GunParameters({u"NeedleBullet01", 4.0f, 120, 10.0f, 0.04f, {1.0f, 1.0f, 0.9f, 1.0f}, &custom, 5}, u"Weapon_NeedleShoot01");
 }
 
 // The string gun: slow pale threads that sag as they fly, tighten once
@@ -1214,6 +1221,7 @@ std::vector<uint8_t> StringGunParameters() {
     GunKeys(writer, {u"SpiderStringBullet02", 1.5f, 300, 15.0f, 0.06f, {0.95f, 0.95f, 0.9f, 1.0f}, &custom, 20});
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(0.3f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_StringShoot01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1223,12 +1231,12 @@ std::vector<uint8_t> StringGunParameters() {
 // trailing glowing particles that burst and blast where they hit.
 std::vector<uint8_t> ChasingLaserParameters() {
     const TpoNode custom = TpoNode::Array({TpoNode::Int(1)});
-    return GunParameters({u"LaserBullet02", 6.0f, 90, 20.0f, 0.3f, {0.3f, 1.0f, 0.4f, 1.0f}, &custom, 15});
+    return GunParameters({u"LaserBullet02", 6.0f, 90, 20.0f, 0.3f, {0.3f, 1.0f, 0.4f, 1.0f}, &custom, 15}, u"Weapon_LaserShoot02");
 }
 
 std::vector<uint8_t> BouncingLaserParameters() {
     const TpoNode custom = TpoNode::Array({TpoNode::Int(0), TpoNode::Float(3.0f)});
-    return GunParameters({u"LaserBullet03", 3.0f, 150, 10.0f, 0.25f, {0.3f, 0.9f, 1.0f, 1.0f}, &custom, 20});
+    return GunParameters({u"LaserBullet03", 3.0f, 150, 10.0f, 0.25f, {0.3f, 0.9f, 1.0f, 1.0f}, &custom, 20}, u"Weapon_LaserShoot03");
 }
 
 std::vector<uint8_t> PlasmaGunParameters() {
@@ -1237,6 +1245,7 @@ std::vector<uint8_t> PlasmaGunParameters() {
     GunKeys(writer, {u"PlasmaBullet01", 2.0f, 150, 60.0f, 0.8f, {1.0f, 0.6f, 1.0f, 1.0f}, &custom, 30});
     writer.Set(u"AmmoExplosion", TpoNode::Float(4.0f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_PlasmaShoot01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1272,6 +1281,7 @@ std::vector<uint8_t> HomingLaserLauncherParameters() {
     datakit::WeaponParamWriter writer;
     GunKeys(writer, {u"HomingLaserBullet01", 1.5f, 180, 60.0f, 0.4f, {0.4f, 1.0f, 0.5f, 1.0f}, &custom, 30});
     HomingKeys(writer);
+    NameWeapon(writer, u"Weapon_HomingShoot01");
     return writer.Write(u"Weapon_HomingShoot");
 }
 
@@ -1288,6 +1298,7 @@ std::vector<uint8_t> HomingMissileLauncherParameters() {
     GunKeys(writer, {u"MissileBullet01", 0.8f, 600, 120.0f, 1.5f, {1.0f, 0.8f, 0.6f, 1.0f}, &custom, 60});
     HomingKeys(writer);
     writer.Set(u"AmmoExplosion", TpoNode::Float(4.0f));
+    NameWeapon(writer, u"Weapon_HomingMissile01");
     return writer.Write(u"Weapon_HomingShoot");
 }
 
@@ -1306,6 +1317,7 @@ std::vector<uint8_t> LightningGunParameters() {
     writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Zap"), TpoNode::Float(0.5f),
                                              TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_LightningShoot01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1338,7 +1350,11 @@ datakit::WeaponParamWriter PileBunkerWriter() {
 
 namespace {
 
-std::vector<uint8_t> PileBunkerParameters() { return PileBunkerWriter().Write(u"Weapon_BasicShoot"); }
+std::vector<uint8_t> PileBunkerParameters() {
+    datakit::WeaponParamWriter writer = PileBunkerWriter();
+    NameWeapon(writer, u"Weapon_PileBunker01");
+    return writer.Write(u"Weapon_BasicShoot");
+}
 
 }  // namespace
 

@@ -114,10 +114,10 @@ std::vector<datakit::CpkFileSpec> SoldierEntries();
 datakit::TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float yawSpread,
                                   float distance, float speed, float gravity, float size, float blast, int32_t alive,
                                   std::initializer_list<float> colour, const datakit::TpoNode& custom);
-// The smoke candle's weapon file calling support of that type (0 shells, 1
-// a transport ship, 2 bombing planes) with its support node, on the
-// rifle's body, its smoke in that colour.
-std::vector<uint8_t> SmokeCandleWeapon(int32_t supportType, const datakit::TpoNode& support,
+// The smoke candle's weapon file of that weapon table key, calling support
+// of that type (0 shells, 1 a transport ship, 2 bombing planes) with its
+// support node, on the rifle's body, its smoke in that colour.
+std::vector<uint8_t> SmokeCandleWeapon(const char16_t* weapon, int32_t supportType, const datakit::TpoNode& support,
                                        std::vector<float> smoke = {1.0f, 0.25f, 0.15f, 0.8f});
 // The custom node of the dim rockets that missiles, cluster shells and
 // smoke candles rain.

@@ -393,6 +393,8 @@ std::vector<uint8_t> Presets() {
         {u"武器起動", u"SE_BombBeep", 0.8f, 0.8f, 1.0f, 1000.0f, 4.0f},
         {u"ＳＲスナイプモードＯＦＦ", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"スポット", u"SE_Spot", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        // An item picked up from the ground: the decide tone, brighter.
+        {u"アイテム取得", u"SE_Decide", 0.9f, 1.5f, 1.0f, 1000.0f, 4.0f},
         // The Dorozo's impact hammer: a thud as it strikes, a rising tone per charge level.
         {u"ドロゾハンマー発動", u"SE_NestHit", 1.0f, 0.7f, 2.0f, 80.0f, 4.0f},
         {u"ドロゾハンマーチャージLv1", u"SE_Decide", 0.7f, 0.8f, 1.0f, 60.0f, 4.0f},

@@ -1,6 +1,7 @@
 #include "tools/sampledata/TextTables.h"
 
 #include <set>
+#include <span>
 #include <string>
 
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -39,13 +40,13 @@ constexpr KeyText kTexts[] = {
     {u"Sys_Exit_Game", u"Vexara will now close."},
     {u"VexMenu_TitleBar", u"Vexara"},
     {u"Sys_Control_Description", u"<\u25CB>Select <\u00D7>Back"},
-    {u"Sys_Control_KeyboardDescription", u"Enter: Select  Esc: Back"},
+    {u"Sys_Control_KeyboardDescription", u"Enter: OK  Esc: Back"},
     // The title's press-start line and the mode select.
     {u"PadAssign_PushStart", u"Press Start (or Return)"},
     {u"GameMode_Title", u"Game mode"},
     {u"GameMode_Campaign", u"Campaign"},
     {u"GameMode_CampaignDesc",
-     u"The sample missions against the giant ants, from the first sortie to the swarm at the hill.\n"
+     u"Eight sample missions, from the first sortie against giant ants to the mothership.\n"
      u"One player, or two on one machine."},
     {u"GameMode_Online", u"Online"},
     {u"GameMode_OnlineDesc",
@@ -123,16 +124,16 @@ constexpr KeyText kTexts[] = {
     {u"Sys_Control_EnableOnly", u"<\u25CB>Select"},
     {u"Sys_Control_KeyboardEnableOnly", u"Enter: Select"},
     {u"Sys_Control_Description_Mission", u"<\u25CB>Select <\u00D7>Back  Y: Medals  RT/RB: Scroll"},
-    {u"Sys_Control_KeyboardDescription_Mission", u"Enter: Select  Esc: Back  Y: Medals  PgDn/PgUp: Scroll"},
+    {u"Sys_Control_KeyboardDescription_Mission", u"Enter: OK  Esc: Back  Y: Medals  PgUp/Dn: Scroll"},
     {u"Sys_Control_Description_MissionView", u"<\u00D7>Back  Y: Medals"},
     {u"Sys_Control_KeyboardDescription_MissionView", u"Esc: Back  Y: Medals"},
     {u"MissionSelectTitleBar", u"Missions"},
     {u"MissionSelectNotOpen", u"This mission is not open yet."},
     {u"MissionSelect_NotOpenMissionDesc", u"Clear the missions before this one to open it."},
     {u"Vuduvi", u"Vuduvi"},
-    {u"VuzErarid", u"VuzErarid"},
+    {u"VuzErarid", u"Vuz Erarid"},
     {u"Dorozo", u"Dorozo"},
-    {u"DazeVaver", u"DazeVaver"},
+    {u"DazeVaver", u"Daze Vaver"},
     {u"LevelSelect_Easy", u"Easy"},
     {u"LevelSelect_Normal", u"Normal"},
     {u"LevelSelect_Hard", u"Hard"},
@@ -150,6 +151,7 @@ constexpr KeyText kTexts[] = {
     {u"EquipSel_Armor", u"Armour"},
     {u"EquipSel_PlayerTypeInfo", u"Choose the soldier to deploy as."},
     {u"EquipSel_WeaponInfo", u": choose the weapon this slot carries into the next mission."},
+    {u"EquipSel_WeaponFixedInfo", u": this soldier carries the weapon its class gives this slot; it cannot be changed."},
     {u"EquipSel_CustomInfo", u"Choose the colours of the soldier's body and trim."},
     {u"EquipSel_ArmorInfo", u"Choose how much of the collected armour the soldier takes along."},
     {u"EquipSel_WeaponLv", u"Lv"},
@@ -201,9 +203,9 @@ constexpr KeyText kSaveScreenTexts[] = {
     {u"LoadSaveInfo_MM", u"m"},
     {u"LoadSaveInfo_SS", u"s"},
     {u"Sys_Control_Description_SlotSelect", u"<\u25CB>Select <\u00D7>Back  X: Rename  Y: Delete"},
-    {u"Sys_Control_KeyboardDescription_SlotSelect", u"Enter: Select  Esc: Back  X: Rename  Y: Delete"},
+    {u"Sys_Control_KeyboardDescription_SlotSelect", u"Enter: OK  Esc: Back  X: Rename  Y: Delete"},
     {u"Sys_Control_Description_BrokenSlot", u"<\u25CB>Select <\u00D7>Back  Y: Delete"},
-    {u"Sys_Control_KeyboardDescription_BrokenSlot", u"Enter: Select  Esc: Back  Y: Delete"},
+    {u"Sys_Control_KeyboardDescription_BrokenSlot", u"Enter: OK  Esc: Back  Y: Delete"},
     {u"Nickname_TitleNew", u"Enter a nickname"},
     {u"Nickname_Default", u"Soldier"},
     {u"Nickname_BlankText", u"Enter a nickname of at least one character."},
@@ -263,6 +265,18 @@ constexpr KeyText kSystemOptionTextsJapanese[] = {
     {u"Option_OFF", u"オフ"},
 };
 
+// The vehicles' seat names, which their riding positions name.
+constexpr KeyText kSeatTexts[] = {
+    {u"Vehicle_Driver", u"Driver"},
+    {u"Vehicle_Gunner", u"Gunner"},
+    {u"Vehicle_Passenger", u"Passenger"},
+};
+constexpr KeyText kSeatTextsJapanese[] = {
+    {u"Vehicle_Driver", u"運転手"},
+    {u"Vehicle_Gunner", u"砲手"},
+    {u"Vehicle_Passenger", u"同乗者"},
+};
+
 std::vector<uint8_t> TextTable(bool japanese = false) {
     datakit::TpoWriter table;
     // Each key once: the Japanese texts first, and the others only for keys
@@ -274,6 +288,8 @@ std::vector<uint8_t> TextTable(bool japanese = false) {
     if (japanese)
         for (const KeyText& entry : kSystemOptionTextsJapanese) add(entry.key, entry.text);
     for (const KeyText& entry : kSystemOptionTexts) add(entry.key, entry.text);
+    for (const KeyText& entry : japanese ? std::span<const KeyText>(kSeatTextsJapanese) : std::span<const KeyText>(kSeatTexts))
+        add(entry.key, entry.text);
     for (const KeyText& entry : kTexts) add(entry.key, entry.text);
     for (const auto& [key, text] : LoadingTexts()) add(key, text);
     for (const KeyText& entry : kSaveScreenTexts) add(entry.key, entry.text);

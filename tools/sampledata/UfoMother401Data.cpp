@@ -350,6 +350,30 @@ constexpr BatteryLook kBatteryLooks[] = {
     {u"RapidCannon", u"LaserBullet02", 1.1f, 22.0f, {0.5f, 0.3f, 0.45f, 1.0f}, {0.9f, 0.3f, 0.9f, 1.0f}, true},
 };
 
+// What each kind's bullets read, in their classes' orders. The small
+// laser: its hit's and its flash's colours, their sizes, the hit's life,
+// strips, cone and strip shape; the sniper's beam: a flash on the hit, the
+// spray's and the flash's colours, sizes, spray speed and life; the plasma
+// cannon: the bolt's type and its glow's life; the rapid cannon: its laser's
+// mode (plain).
+TpoNode BatteryBulletCustom(int32_t kind) {
+    switch (kind) {
+    case kGunBatterySmallLaser:
+        return TpoNode::Array({InsectFloats({0.6f, 1.0f, 0.6f, 1.0f}), InsectFloats({0.5f, 1.0f, 0.5f, 1.0f}),
+                               TpoNode::Float(3.0f), TpoNode::Float(4.0f), TpoNode::Int(20), TpoNode::Int(6),
+                               TpoNode::Float(0.3f), TpoNode::Float(0.9f), TpoNode::Float(1.0f), TpoNode::Float(0.15f),
+                               TpoNode::Int(6)});
+    case kGunBatterySniper:
+        return TpoNode::Array({TpoNode::Int(1), InsectFloats({0.5f, 0.6f, 1.0f, 1.0f}),
+                               InsectFloats({0.4f, 0.5f, 1.0f, 1.0f}), TpoNode::Float(2.0f), TpoNode::Float(6.0f),
+                               TpoNode::Float(0.05f), TpoNode::Int(20)});
+    case kGunBatteryPlasmaCannon:
+        return TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20)});
+    default:
+        return TpoNode::Array({TpoNode::Int(0)});
+    }
+}
+
 std::vector<uint8_t> BatteryModel(const BatteryLook& look) {
     std::vector<NodeBox> boxes;
     // The mount against the plate's underside and the turret's body.
@@ -432,6 +456,7 @@ std::vector<uint8_t> UfoMother401GunBatteryParameters(int32_t kind, const char16
                                          u"母船401砲台レーザー発射",
                                          kind == kGunBatteryPlasmaCannon ? u"母船401砲台プラズマ着弾" : u"母船401砲台着弾"}));
     writer.Add(u"BulletFactory", TpoNode::String(bulletFactory ? bulletFactory : look.bullet));
+    writer.Add(u"BulletCustomParam", BatteryBulletCustom(kind));
     return writer.Write(datakit::Endian::Little);
 }
 

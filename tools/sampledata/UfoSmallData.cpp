@@ -1,3 +1,4 @@
+#include "tools/sampledata/EnemyRewards.h"
 #include "tools/sampledata/UfoSmallData.h"
 
 #include <array>
@@ -133,6 +134,7 @@ std::vector<uint8_t> UfoSmallParameters(const char16_t* bulletClass) {
     using datakit::TpoNode;
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"UfoSmall301"));
+    AddEnemyRewards(writer, u"UfoSmall301KillCount", 2.0f, 8.0f);
     writer.Add(u"game_object_durability", TpoNode::Float(kUfoSmallDurability));
     writer.Add(u"game_object_encount", InsectFloats({250.0f, 120.0f}));
     writer.Add(u"animation_model",

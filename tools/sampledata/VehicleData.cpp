@@ -245,7 +245,8 @@ TpoNode VehicleDeadEffect() {
 // turret's motor), its impact scaling and the wreck sequence.
 // Rows 13 and 14: the turret's motor, or the rescue vehicle's siren and
 // healing hum.
-void AddVehicleSoundsAndWreck(datakit::TpoWriter& writer, bool rescue = false) {
+// Rows 15 and 16: the secondary turrets' motor, for tanks that have them.
+void AddVehicleSoundsAndWreck(datakit::TpoWriter& writer, bool rescue = false, bool secondaries = false) {
     std::vector<TpoNode> rows;
     for (const char16_t* row : {u"vehicle_engine_idle", u"vehicle_engine_drive", u"vehicle_track", u"vehicle_hit_light",
                                 u"vehicle_hit_heavy", u"vehicle_wreck_blast", u"vehicle_wreck_fire",
@@ -254,6 +255,10 @@ void AddVehicleSoundsAndWreck(datakit::TpoWriter& writer, bool rescue = false) {
         rows.push_back(TpoNode::String(row));
     rows.push_back(TpoNode::String(rescue ? u"rescue_siren" : u"turret_motor"));
     rows.push_back(TpoNode::String(rescue ? u"rescue_heal" : u"turret_motor_stop"));
+    if (secondaries) {
+        rows.push_back(TpoNode::String(u"turret_motor"));
+        rows.push_back(TpoNode::String(u"turret_motor_stop"));
+    }
     writer.Add(u"tank_se_table", TpoNode::Array(rows));
     writer.Add(u"tank_se_damage_scaling", VehicleFloats({0.4f, 1.0f, 0.8f, 1.2f}));
     writer.Add(u"vehicle_dead_effect", VehicleDeadEffect());
@@ -332,12 +337,43 @@ std::u16string Tank301WheelName(size_t i) {
 // The rescue vehicle's ("RescueTank.mdb"): a white hull and cabin without
 // guns, a red cross on each side and the signal light "revolving" on the
 // cabin's roof (material "signal_light", whose "light_color" pulses).
+// The 403 ("Tank403.mdb", dark grey-green): a second small turret
+// "SubTurret" with its gun "SubBarrel" on the hull's front and the recoil
+// cylinder "cannon_sub_cylinder" under the main barrel. The 404
+// ("Tank404.mdb", sand): a long heavy barrel and a second turret at the
+// hull's back. The rocket vehicle ("TankRocket.mdb", dark blue-grey): a
+// launcher pod "Launcher" on the turret in place of the barrel, held in
+// its frame "Rocketcannon_prop".
 constexpr float kRescueWhite[4] = {0.85f, 0.86f, 0.82f, 1.0f};
 constexpr float kRescueRed[4] = {0.75f, 0.08f, 0.06f, 1.0f};
+constexpr float kTank403Colour[4] = {0.27f, 0.31f, 0.27f, 1.0f};
+constexpr float kTank404Colour[4] = {0.62f, 0.55f, 0.37f, 1.0f};
+constexpr float kTankRocketColour[4] = {0.27f, 0.31f, 0.36f, 1.0f};
+// The second turret's place on the hull (the 403's at the front, the 404's
+// at the back) and its gun's pivot on it.
+constexpr float kSubTurretAt403[3] = {0.0f, kTank301HullY + kTank301Hull[1], 1.7f};
+constexpr float kSubTurretAt404[3] = {0.0f, kTank301HullY + kTank301Hull[1], -1.8f};
+constexpr float kSubBarrelAt[3] = {0.0f, 0.2f, 0.25f};
 
-std::vector<uint8_t> Tank301ModelArchive(bool rescue = false) {
+enum class TankKind { k301, kRescue, k403, k404, kRocket };
+
+const char16_t* TankModelName(TankKind kind) {
+    switch (kind) {
+        case TankKind::kRescue: return u"RescueTank.mdb";
+        case TankKind::k403: return u"Tank403.mdb";
+        case TankKind::k404: return u"Tank404.mdb";
+        case TankKind::kRocket: return u"TankRocket.mdb";
+        default: return u"Tank301.mdb";
+    }
+}
+
+bool HasSubTurret(TankKind kind) { return kind == TankKind::k403 || kind == TankKind::k404; }
+
+std::vector<uint8_t> Tank301ModelArchive(TankKind kind = TankKind::k301) {
+    const bool rescue = kind == TankKind::kRescue;
     datakit::MdbSpec spec;
-    spec.names = {u"Root", u"Hull", u"Turret", u"Tyre", u"Barrel", u"MachineGun", u"tank_catapi_l", u"tank_catapi_r"};
+    spec.names = {u"Root", u"Hull",       u"Turret",        u"Tyre",
+                  kind == TankKind::kRocket ? u"Launcher" : u"Barrel", u"MachineGun", u"tank_catapi_l", u"tank_catapi_r"};
     auto addNode = [&](int32_t parent, const std::u16string& name, const float (&at)[3]) {
         datakit::MdbNodeSpec node;
         node.parent = parent;
@@ -387,11 +423,24 @@ std::vector<uint8_t> Tank301ModelArchive(bool rescue = false) {
     for (const int32_t lock : {lockL, lockR}) spec.nodes[static_cast<size_t>(lock)].halfExtents[1] = 0.3f;
     const float beaconAt[3] = {0.0f, 2.0f * kTank301Turret[1] + 0.15f, 0.0f};
     const int32_t beacon = rescue ? addNode(1, u"revolving", beaconAt) : -1;
+    const int32_t subTurret =
+        HasSubTurret(kind) ? addNode(0, u"SubTurret", kind == TankKind::k403 ? kSubTurretAt403 : kSubTurretAt404) : -1;
+    const int32_t subBarrel = subTurret >= 0 ? addNode(subTurret, u"SubBarrel", kSubBarrelAt) : -1;
+    const float cylinderAt[3] = {0.0f, 0.12f, 0.95f};
+    const int32_t cylinder = kind == TankKind::k403 ? addNode(1, u"cannon_sub_cylinder", cylinderAt) : -1;
+    const float frameAt[3] = {0.0f, 0.3f, 0.95f};
+    const int32_t frame = kind == TankKind::kRocket ? addNode(1, u"Rocketcannon_prop", frameAt) : -1;
     datakit::LinkMdbNodes(spec.nodes);
 
     // Materials: 0 the olive hull, 1 the wheels, 2 and 3 the tracks, which
     // carry the scroll the tank moves along them.
-    spec.materials = {datakit::LitMaterialSpec(1, rescue ? kRescueWhite : kVehicleOlive),
+    using Colour = const float(&)[4];
+    Colour hullColour = kind == TankKind::kRescue ? kRescueWhite
+                        : kind == TankKind::k403  ? kTank403Colour
+                        : kind == TankKind::k404  ? kTank404Colour
+                        : kind == TankKind::kRocket ? kTankRocketColour
+                                                    : kVehicleOlive;
+    spec.materials = {datakit::LitMaterialSpec(1, hullColour),
                       datakit::LitMaterialSpec(3, kTank301WheelColour), datakit::LitMaterialSpec(6, kTank301TrackColour),
                       datakit::LitMaterialSpec(7, kTank301TrackColour)};
     for (size_t m = 2; m < 4; ++m) {
@@ -427,9 +476,29 @@ std::vector<uint8_t> Tank301ModelArchive(bool rescue = false) {
     const float barrelCentre[3] = {0.0f, 0.0f, 1.4f};
     const float gun[3] = {0.04f, 0.04f, 0.4f};
     const float gunCentre[3] = {0.0f, 0.0f, 0.4f};
-    if (!rescue) {
-        spec.meshes.push_back(datakit::BoxMeshSpec(2, barrel, barrelCentre, 1));
-        spec.meshes.push_back(datakit::BoxMeshSpec(3, gun, gunCentre, 1));
+    if (kind == TankKind::kRocket) {
+        // The pod of rocket tubes on its pivot, and the frame that holds it.
+        const float pod[3] = {0.45f, 0.35f, 0.9f}, podAt[3] = {0.0f, 0.1f, 0.5f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(2, pod, podAt, 1));
+        const float rack[3] = {0.5f, 0.12f, 0.12f}, rackAt[3] = {0.0f, 0.0f, 0.0f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(frame, rack, rackAt, 1));
+    } else if (!rescue) {
+        const float heavy[3] = {0.12f, 0.12f, 1.9f}, heavyAt[3] = {0.0f, 0.0f, 1.9f};
+        if (kind == TankKind::k404)
+            spec.meshes.push_back(datakit::BoxMeshSpec(2, heavy, heavyAt, 1));
+        else
+            spec.meshes.push_back(datakit::BoxMeshSpec(2, barrel, barrelCentre, 1));
+    }
+    if (!rescue) spec.meshes.push_back(datakit::BoxMeshSpec(3, gun, gunCentre, 1));
+    if (subTurret >= 0) {
+        const float dome[3] = {0.35f, 0.18f, 0.35f}, domeAt[3] = {0.0f, 0.18f, 0.0f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(subTurret, dome, domeAt, 0));
+        const float subGun[3] = {0.05f, 0.05f, 0.6f}, subGunAt[3] = {0.0f, 0.0f, 0.6f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(subBarrel, subGun, subGunAt, 1));
+    }
+    if (cylinder >= 0) {
+        const float tube[3] = {0.06f, 0.06f, 0.5f}, tubeAt[3] = {0.0f, 0.0f, 0.5f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(cylinder, tube, tubeAt, 1));
     }
     const float wheel[3] = {0.2f, kTank301WheelRadius, kTank301WheelRadius};
     const float hub[3] = {0.0f, 0.0f, 0.0f};
@@ -444,12 +513,13 @@ std::vector<uint8_t> Tank301ModelArchive(bool rescue = false) {
     }
     const float sprocket[3] = {0.22f, 0.3f, 0.3f};
     for (const int32_t node : {lockL, lockR}) spec.meshes.push_back(datakit::BoxMeshSpec(node, sprocket, hub, 1));
-    return datakit::WriteModelArchive({{rescue ? u"RescueTank.mdb" : u"Tank301.mdb", u"Model", datakit::WriteMdb(spec)}});
+    return datakit::WriteModelArchive({{TankModelName(kind), u"Model", datakit::WriteMdb(spec)}});
 }
 
 // The driver's seat on the right; `passengers` adds the rescue vehicle's
-// two (by the left door and the rear door), all hidden inside.
-std::vector<uint8_t> Tank301Bundle(bool passengers = false) {
+// two (by the left door and the rear door), `gunner` the second turret's
+// gunner (by the left door), all hidden inside.
+std::vector<uint8_t> Tank301Bundle(bool passengers = false, bool gunner = false) {
     const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
     std::vector<VehicleLocator> locators = {
         {u"center", u"Root", {0.0f, kTank301HullY, 0.0f}, 0.0f, {}},
@@ -463,6 +533,12 @@ std::vector<uint8_t> Tank301Bundle(bool passengers = false) {
         locators.push_back({u"ride_left", u"Root", {0.5f, 1.2f, -1.0f}, 0.0f, hidden});
         locators.push_back({u"enter_right", u"Root", {0.0f, 0.0f, -3.3f}, 1.0f, {}});
         locators.push_back({u"ride_right", u"Root", {-0.5f, 1.2f, -1.0f}, 0.0f, hidden});
+    }
+    if (gunner) {
+        locators.push_back({u"enter_gunner", u"Root", {2.3f, 0.0f, -0.4f}, 1.0f, {}});
+        locators.push_back({u"ride_gunner", u"SubTurret", {0.0f, 0.1f, 0.0f}, 0.0f, hidden});
+        locators.push_back({u"camera_gunner", u"SubTurret", {0.0f, 2.6f, -6.5f}, 0.0f, ChaseCamera(u"look_gunner")});
+        locators.push_back({u"look_gunner", u"SubTurret", {0.0f, 0.6f, 4.0f}, 0.0f, {}});
     }
     return LocatorBundle(locators);
 }
@@ -523,43 +599,158 @@ void AddTank301Drive(datakit::TpoWriter& writer) {
                                                         VehicleFloats({1.5f, 1.2f, 1.0f, 0.3f})}));
 }
 
-std::vector<uint8_t> Tank301Parameters() {
+// A tank's parameter file: the 301's keys with the class, the model, the
+// seats, the weapon slots, the turrets and their weapons of `spec`.
+struct TankSpec {
+    const char16_t* className;
+    TankKind kind;
+    std::vector<TpoNode> seats;
+    std::vector<TpoNode> weaponSettings;  // vehicle_weapon_setting's entries
+    std::vector<TpoNode> turrets;         // tank_cannon_ctrl's entries
+    std::vector<int32_t> weaponTable;     // slot -> turret
+    std::vector<TpoNode> weapons;         // the set-up's [2]
+    float durability;
+};
+
+TpoNode TankTurret(const char16_t* yawNode, const char16_t* pitchNode, float pitchMin, float pitchMax) {
+    return TpoNode::Array({TpoNode::String(yawNode), TpoNode::String(pitchNode), TpoNode::Float(-180.0f),
+                           TpoNode::Float(180.0f), TpoNode::Float(pitchMin), TpoNode::Float(pitchMax)});
+}
+
+TpoNode TankWeaponSetting(const char16_t* node, int32_t seat) {
+    return TpoNode::Array({TpoNode::String(node), TpoNode::Int(seat)});
+}
+
+// The sample cannon on a turret turning 45 degrees a second, its shot
+// kicking the hull back (a body recoil).
+TpoNode TankCannon() {
+    return TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
+                           TpoNode::Array({TpoNode::String(u"BodyRecoil"), VehicleFloats({0.08f, 0.25f})}),
+                           VehicleFloats({45.0f, 0.2f, 0.15f})});
+}
+
+std::vector<uint8_t> TankParameters(const TankSpec& spec) {
+    const std::u16string model = TankModelName(spec.kind);
+    const std::u16string archive = u"app:/object/" + model.substr(0, model.size() - 4) + u".rab";
     datakit::TpoWriter writer;
-    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleTank301"));
-    writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
-    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Tank301.rab"),
-                                                                   TpoNode::String(u"Tank301.mdb")}),
-                                                   TpoNode::Int(0), TpoNode::Data(Tank301Bundle())}));
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(spec.className));
+    writer.Add(u"game_object_durability", TpoNode::Float(spec.durability));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(archive), TpoNode::String(model)}), TpoNode::Int(0),
+                               TpoNode::Data(Tank301Bundle(false, HasSubTurret(spec.kind)))}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Tank301.hkt"),
                                            TpoNode::Data(HullRagdollBinding(kTank301HullY, kTank301Turret[1]))}));
-    writer.Add(u"vehicle_riding_position",
-               TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0)}));
-    // The cannon on the barrel and the machine gun on the turret's roof,
-    // both worked from the driver's seat and fired by the one turret.
-    writer.Add(u"vehicle_weapon_setting",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Barrel"), TpoNode::Int(0)}),
-                               TpoNode::Array({TpoNode::String(u"MachineGun"), TpoNode::Int(0)})}));
-    writer.Add(
-        u"tank_cannon_ctrl",
-        TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::String(u"Barrel"), TpoNode::Float(-180.0f),
-                                        TpoNode::Float(180.0f), TpoNode::Float(-8.0f), TpoNode::Float(35.0f)})}));
-    writer.Add(u"tank_pilot_ctrl_weapon_table", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0)}));
-    AddVehicleSoundsAndWreck(writer);
+    writer.Add(u"vehicle_riding_position", TpoNode::Array(spec.seats));
+    writer.Add(u"vehicle_weapon_setting", TpoNode::Array(spec.weaponSettings));
+    writer.Add(u"tank_cannon_ctrl", TpoNode::Array(spec.turrets));
+    std::vector<TpoNode> table;
+    for (const int32_t turret : spec.weaponTable) table.push_back(TpoNode::Int(turret));
+    writer.Add(u"tank_pilot_ctrl_weapon_table", TpoNode::Array(table));
+    AddVehicleSoundsAndWreck(writer, false, spec.turrets.size() > 1);
     writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
-    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(3000.0f), TpoNode::Float(1.0f)}));
+    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(spec.durability), TpoNode::Float(1.0f)}));
     // [0] durability and power factors; [1] friction, top speed 8, traction,
-    // turn speed 1.1 rad/s, turn traction, lean; [2] the cannon (a body
-    // recoil, the turret's 45 degrees a second) and the machine gun.
+    // turn speed 1.1 rad/s, turn traction, lean; [2] the weapons.
     writer.Add(u"mission_setup",
                TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({0.3f, 8.0f, 0.1f, 1.1f, 0.15f, 0.03f}),
-                               TpoNode::Array({TpoNode::Array(
-                                                   {TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
-                                                    TpoNode::Array({TpoNode::String(u"BodyRecoil"),
-                                                                    VehicleFloats({0.08f, 0.25f})}),
-                                                    VehicleFloats({45.0f, 0.2f, 0.15f})}),
-                                               TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo")})})}));
+                               TpoNode::Array(spec.weapons)}));
     AddTank301Drive(writer);
     return writer.Write(datakit::Endian::Big);
+}
+
+// The cannon on the barrel and the machine gun on the turret's roof, both
+// worked from the driver's seat and fired by the one turret.
+std::vector<uint8_t> Tank301Parameters() {
+    return TankParameters({u"VehicleTank301",
+                           TankKind::k301,
+                           {VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0)},
+                           {TankWeaponSetting(u"Barrel", 0), TankWeaponSetting(u"MachineGun", 0)},
+                           {TankTurret(u"Turret", u"Barrel", -8.0f, 35.0f)},
+                           {0, 0},
+                           {TankCannon(), TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo")})},
+                           3000.0f});
+}
+
+// The 403 and the 404: the driver works the main turret's cannon, a gunner
+// by the left door the second turret's machine gun (its shots kick that
+// turret, an aim recoil). The 404's chassis breaks whatever map object it
+// touches.
+std::vector<uint8_t> TankWithGunnerParameters(const char16_t* className, TankKind kind, float durability) {
+    const TpoNode gun = TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo"),
+                                        TpoNode::Array({TpoNode::String(u"AimRecoil"), VehicleFloats({0.01f, 0.005f})}),
+                                        VehicleFloats({90.0f, 0.25f, 0.2f})});
+    return TankParameters(
+        {className,
+         kind,
+         {VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
+          VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)},
+         {TankWeaponSetting(u"Barrel", 0), TankWeaponSetting(u"SubBarrel", 1)},
+         {TankTurret(u"Turret", u"Barrel", -8.0f, 35.0f), TankTurret(u"SubTurret", u"SubBarrel", -10.0f, 60.0f)},
+         {0, 1},
+         {TankCannon(), gun},
+         durability});
+}
+
+// The rocket vehicle: the driver's launcher pod (homing rockets that lock on
+// by themselves, pitched up to 50 degrees in its frame) and the roof's
+// machine gun.
+std::vector<uint8_t> TankRocketParameters() {
+    return TankParameters(
+        {u"VehicleRocket",
+         TankKind::kRocket,
+         {VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0)},
+         {TankWeaponSetting(u"Launcher", 0), TankWeaponSetting(u"MachineGun", 0)},
+         {TankTurret(u"Turret", u"Launcher", -5.0f, 50.0f)},
+         {0, 0},
+         {TpoNode::Array({TpoNode::String(u"app:/object/TankRocketLauncher.tpo"),
+                          TpoNode::Array({TpoNode::String(u"BodyRecoil"), VehicleFloats({0.04f, 0.1f})}),
+                          VehicleFloats({40.0f, 0.2f, 0.15f})}),
+          TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo")})},
+         2500.0f});
+}
+
+// The rocket vehicle's launcher: a volley of four homing rockets. Held on
+// enemies within 0.4 rad and 200 units of its pod, it locks one in 40
+// steps, up to four; each rocket drifts out, ignites and turns towards its
+// lock, blasting what it hits.
+std::vector<uint8_t> TankRocketLauncherParameters() {
+    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
+    datakit::WeaponParamWriter writer;
+    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"TankRocketLauncher"), TpoNode::String(u"TankRocketLauncher"),
+                                        TpoNode::String(u"TankRocketLauncher")}));
+    writer.Set(u"WeaponIcon", TpoNode::String(kCannonIcon));
+    writer.Set(u"Range", TpoNode::Float(300.0f));
+    writer.Set(u"AmmoCount", TpoNode::Int(4));
+    writer.Set(u"ReloadTime", TpoNode::Int(240));
+    writer.Set(u"FireInterval", TpoNode::Int(6));
+    writer.Set(u"FireBurstCount", TpoNode::Int(4));
+    writer.Set(u"FireBurstInterval", TpoNode::Int(6));
+    writer.Set(u"FireRecoil", TpoNode::Float(0.3f));
+    writer.Set(u"FireSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"vehicle_cannon_fire")}));
+    writer.Set(u"LockonType", TpoNode::Int(1));
+    writer.Set(u"LockonTargetType", TpoNode::Int(0));
+    writer.Set(u"Lockon_DistributionType", TpoNode::Int(0));
+    writer.Set(u"Lockon_AutoTimeOut", TpoNode::Int(1));
+    writer.Set(u"Lockon_FireEndToClear", TpoNode::Int(1));
+    writer.Set(u"LockonAngle", TpoNode::Array({TpoNode::Float(0.4f), TpoNode::Float(0.4f)}));
+    writer.Set(u"LockonRange", TpoNode::Float(200.0f));
+    writer.Set(u"LockonTime", TpoNode::Int(40));
+    writer.Set(u"LockonFailedTime", TpoNode::Int(20));
+    writer.Set(u"LockonHoldTime", TpoNode::Int(600));
+    writer.Set(u"AmmoClass", TpoNode::String(u"MissileBullet01"));
+    writer.Set(u"AmmoSpeed", TpoNode::Float(0.8f));
+    writer.Set(u"AmmoAlive", TpoNode::Int(600));
+    writer.Set(u"AmmoDamage", TpoNode::Float(200.0f));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(5.0f));
+    writer.Set(u"AmmoSize", TpoNode::Float(1.2f));
+    writer.Set(u"AmmoColor", VehicleFloats({1.0f, 0.8f, 0.6f, 1.0f}));
+    // Guidance 1, 60 smoke points, thrust 0.04 up to 2.5 a step, turns of
+    // 0.08, 15 drifting steps, no delays, no randomisation.
+    writer.Set(u"Ammo_CustomParameter",
+               TpoNode::Array({TpoNode::Int(1), TpoNode::Int(0), TpoNode::Int(60), TpoNode::Array({}),
+                               TpoNode::Float(0.04f), TpoNode::Float(0.08f), TpoNode::Float(2.5f), pair(15.0f, 0.95f),
+                               TpoNode::Int(0), TpoNode::Int(0), pair(0.0f, 0.0f)}));
+    return writer.Write(u"Weapon_VehicleShoot");
 }
 
 // The rescue vehicle on the tank's drive: 3000 durability, a supply of
@@ -1001,9 +1192,9 @@ std::vector<uint8_t> VehicleBytes(const std::string& text) { return std::vector<
 }  // namespace
 
 std::string VehicleBatch() {
-    return "REM The sample armoured car on the open test grid, ahead of the Vuduvi\r\n"
-           "REM to his right: walk forward along its left side and press E (the\r\n"
-           "REM pad's ride button) by its door to take the driver's seat and look\r\n"
+    return "REM The sample armoured car on the open test grid, the Vuduvi facing its\r\n"
+           "REM driver's door: walk forward up to the door and press E (the\r\n"
+           "REM pad's ride button) there to take the driver's seat and look\r\n"
            "REM from behind the car; W (the left stick) drives it, S brakes and\r\n"
            "REM reverses, A and D steer; press E again to get out beside it. The\r\n"
            "REM right side takes the gunner. In the driver's seat the mouse (the\r\n"
@@ -1013,14 +1204,15 @@ std::string VehicleBatch() {
            "REM vehicle_destroy wrecks the car: a burst, flames, a second burst\r\n"
            "REM that throws the turret off, and the wreck goes.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 6.6 1.5707964\r\n"
            "vehicle SampleVehicle.tpo 2 0 6 0\r\n";
 }
 
 std::string TankBatch() {
-    return "REM The sample tank on the open test grid, ahead of the Vuduvi to his\r\n"
-           "REM right, and giant ants far ahead. Walk forward and press E (the\r\n"
-           "REM pad's ride button) by its right side to take the driver's seat; W\r\n"
+    return "REM The sample tank on the open test grid, the Vuduvi facing its\r\n"
+           "REM driver's door in its right side, giant ants far to his left. Walk\r\n"
+           "REM forward up to the door and press E (the pad's ride button) to take\r\n"
+           "REM the driver's seat; W\r\n"
            "REM and S (the left stick) drive it ahead and back on its two tracks,\r\n"
            "REM A and D turn it, on the spot when standing. The mouse (the right\r\n"
            "REM stick) turns the turret; the fire button (the right trigger)\r\n"
@@ -1029,21 +1221,41 @@ std::string TankBatch() {
            "REM console line vehicle_destroy wrecks it: the rider gets out, it\r\n"
            "REM bursts, burns, throws its turret off and goes.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 8.8 1.5707964\r\n"
            "vehicle Tank301.tpo 2.6 0 8 0\r\n"
            "enemy_group GiantAnt.tpo -10 0 80 3.1415927 3\r\n";
 }
 
+std::string TanksBatch() {
+    return "REM The tank variants on the open test grid, giant ants far away:\r\n"
+           "REM the Vuduvi facing the driver's door of the dark grey-green 403 (a\r\n"
+           "REM second turret on its front, the recoil cylinder under its\r\n"
+           "REM barrel), beyond it the sand 404 (a long barrel, a second turret\r\n"
+           "REM at the back; it breaks what it drives into), behind him the\r\n"
+           "REM rocket vehicle (a launcher pod in its frame on the turret).\r\n"
+           "REM Walk forward up to the 403's door and press E (the pad's ride\r\n"
+           "REM button) to drive it as the tank; by a 403's or 404's left\r\n"
+           "REM side a gunner takes the second turret (the mouse turns it, the\r\n"
+           "REM fire button fires its gun). The rocket vehicle's launcher locks\r\n"
+           "REM the ants in front of it by itself and fires four homing rockets.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player -5 0 8.8 1.5707964\r\n"
+           "vehicle Tank403.tpo 2.6 0 8 0\r\n"
+           "vehicle Tank404.tpo 10 0 8 0\r\n"
+           "vehicle TankRocket.tpo -13 0 8 0\r\n"
+           "enemy_group GiantAnt.tpo -10 0 90 3.1415927 3\r\n";
+}
+
 std::string RescueBatch() {
-    return "REM The white rescue vehicle on the open test grid, ahead of the\r\n"
-           "REM Vuduvi to his right. Walk forward and press E (the pad's ride\r\n"
-           "REM button) by its right side to drive it: W/A/S/D (the left stick)\r\n"
+    return "REM The white rescue vehicle on the open test grid, the Vuduvi facing\r\n"
+           "REM its driver's door in its right side. Walk forward up to it and\r\n"
+           "REM press E (the pad's ride button) to drive it: W/A/S/D (the left stick)\r\n"
            "REM as the tank. Driven, its signal light on the roof turns and\r\n"
            "REM pulses red and its siren sounds; a wounded passenger in its rear\r\n"
            "REM seats is healed from its supply (1500 in heals of 100), shown as\r\n"
            "REM its count.\r\n"
            "build_vehicle_test_scene\r\n"
-           "player 0 0 0 0\r\n"
+           "player -5 0 8.8 1.5707964\r\n"
            "vehicle RescueTank.tpo 2.6 0 8 0\r\n";
 }
 
@@ -1081,8 +1293,16 @@ std::vector<datakit::CpkFileSpec> VehicleEntries() {
         ArchiveEntry("object", "Tank301.hkt", Tank301Ragdoll()),
         ArchiveEntry("object", "TankMachineGun.tpo", Tank301MachineGunParameters()),
         ArchiveEntry("bat", "tank.bat", VehicleBytes(TankBatch())),
+        ArchiveEntry("object", "Tank403.tpo", TankWithGunnerParameters(u"VehicleTank403", TankKind::k403, 3500.0f)),
+        ArchiveEntry("object", "Tank403.rab", Tank301ModelArchive(TankKind::k403)),
+        ArchiveEntry("object", "Tank404.tpo", TankWithGunnerParameters(u"VehicleTank404", TankKind::k404, 4000.0f)),
+        ArchiveEntry("object", "Tank404.rab", Tank301ModelArchive(TankKind::k404)),
+        ArchiveEntry("object", "TankRocket.tpo", TankRocketParameters()),
+        ArchiveEntry("object", "TankRocket.rab", Tank301ModelArchive(TankKind::kRocket)),
+        ArchiveEntry("object", "TankRocketLauncher.tpo", TankRocketLauncherParameters()),
+        ArchiveEntry("bat", "tanks.bat", VehicleBytes(TanksBatch())),
         ArchiveEntry("object", "RescueTank.tpo", RescueTankParameters()),
-        ArchiveEntry("object", "RescueTank.rab", Tank301ModelArchive(true)),
+        ArchiveEntry("object", "RescueTank.rab", Tank301ModelArchive(TankKind::kRescue)),
         ArchiveEntry("bat", "rescue.bat", VehicleBytes(RescueBatch())),
         ArchiveEntry("object", "Striker.tpo", StrikerParameters()),
         ArchiveEntry("object", "Striker.rab", StrikerModelArchive()),

@@ -20,7 +20,14 @@
 // the rescue vehicle "RescueTank.tpo" (class "VehicleRescueTank") on the
 // tank's tracks: a white hull and cabin with red crosses and a signal light
 // "revolving" on its roof, the driver's and two passengers' seats, a heal
-// supply, siren and healing hum, with the batch "bat/rescue.bat".
+// supply, siren and healing hum, with the batch "bat/rescue.bat"; and the
+// tank variants on the same tracks, "Tank403.tpo" (class "VehicleTank403":
+// a second turret on the front with a gunner's seat, the recoil cylinder
+// "cannon_sub_cylinder"), "Tank404.tpo" (class "VehicleTank404": a long
+// barrel and a second turret at the back) and "TankRocket.tpo" (class
+// "VehicleRocket": a launcher pod "Launcher" in its frame
+// "Rocketcannon_prop" firing "TankRocketLauncher.tpo"'s homing rockets),
+// with the batch "bat/tanks.bat".
 // And the wheeled cars: "Striker.tpo" (class "VehicleStriker": a long olive
 // armoured car on four big wheels with a cab, lamps and mudguards, a turret
 // "Battery" with the cannon's "Barrel", the driver's seat that drives and
@@ -42,6 +49,9 @@ std::string VehicleBatch();
 
 // The text of "bat/tank.bat".
 std::string TankBatch();
+
+// The text of "bat/tanks.bat".
+std::string TanksBatch();
 
 // The text of "bat/rescue.bat".
 std::string RescueBatch();

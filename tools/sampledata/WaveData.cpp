@@ -4,6 +4,7 @@
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -30,6 +31,7 @@ std::vector<uint8_t> ShockWaveGunParameters() {
     writer.Set(u"AmmoHitSizeAdjust", TpoNode::Float(1.5f));
     writer.Set(u"AmmoHitSe", WaveHitSe(u"SE_PileStrike", 0.8f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_ShockWave01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -41,6 +43,7 @@ std::vector<uint8_t> SlashGunParameters() {
     writer.Set(u"AmmoHitSizeAdjust", TpoNode::Float(1.5f));
     writer.Set(u"AmmoHitSe", WaveHitSe(u"SE_Zap", 0.6f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
+    NameWeapon(writer, u"Weapon_SlashWave01");
     return writer.Write(u"Weapon_BasicShoot");
 }
 

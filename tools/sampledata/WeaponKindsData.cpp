@@ -9,6 +9,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/InsectShapes.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -161,6 +162,7 @@ std::vector<uint8_t> GatlingParameters() {
                TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(1.0f),
                                KindFloats({0.008f, 0.004f, 0.0f}), TpoNode::Float(0.6f), TpoNode::Float(3.0f),
                                TpoNode::Int(kGatlingSpinUp), SpinSound()}));
+    NameWeapon(writer, u"Weapon_Gatling01");
     return writer.Write(u"Weapon_Gatling");
 }
 
@@ -172,6 +174,7 @@ std::vector<uint8_t> PileBankerParameters() {
     writer.Set(u"FireInterval", TpoNode::Int(20));
     writer.Set(u"AmmoCount", TpoNode::Int(8));
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"pile_set"), TpoNode::String(u"pile_recoil")}));
+    NameWeapon(writer, u"Weapon_PileBanker01");
     return writer.Write(u"Weapon_PileBanker");
 }
 
@@ -191,6 +194,7 @@ std::vector<uint8_t> SwingParameters() {
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::Array(
                                         {step(u"swing_a", 1.0f, 1.0f), step(u"swing_b", 1.2f, 1.0f),
                                          step(u"swing_c", 2.0f, 1.6f)})}));
+    NameWeapon(writer, u"Weapon_Swing01");
     return writer.Write(u"Weapon_Swing");
 }
 
@@ -211,6 +215,7 @@ std::vector<uint8_t> ThrowParameters() {
     writer.Set(u"FireVector", KindFloats({0.0f, 0.35f, 1.0f}));
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"throw_hold"), TpoNode::String(u"throw_throw"),
                                                     TpoNode::Int(0), TpoNode::Int(0)}));
+    NameWeapon(writer, u"Weapon_Throw01");
     return writer.Write(u"Weapon_Throw");
 }
 

@@ -105,8 +105,11 @@ void Base::SetupDrawState(xgl::gs::Context& context) const {
 
 ScreenSize GetScreenSize() {
     const xgl::gs::Device& device = xgl::gs::Device::Get();
-    const auto width = static_cast<int32_t>(device.GetWidth());
-    const auto height = static_cast<int32_t>(device.GetHeight());
+    // The letterboxed picture, which the frame's viewport covers: a
+    // projection of the whole window's aspect would stretch the menus
+    // inside a 16:9 picture and place flat-space pixels off it.
+    const auto width = static_cast<int32_t>(device.GetPictureWidth());
+    const auto height = static_cast<int32_t>(device.GetPictureHeight());
     if (width <= 0 || height <= 0) return kFallbackSize;
     return {width, height};
 }

@@ -111,8 +111,9 @@ private:
     int32_t m_spaceMode = kSpaceMenu;
 };
 
-// The current display size in pixels (the graphics device's; 1280 x 720
-// while there is no device). Any thread while the size holds still (between
+// The current display size in pixels: the graphics device's picture, the
+// 16:9 part of the window when it is letterboxed (1280 x 720 while there is
+// no device). Any thread while the size holds still (between
 // frames the main thread may change it).
 struct ScreenSize {
     int32_t width = 0;

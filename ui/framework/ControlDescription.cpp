@@ -1,5 +1,7 @@
 #include "ui/framework/ControlDescription.h"
 
+#include <algorithm>
+
 #include "graphics/font/Font.h"
 
 namespace ui {
@@ -51,6 +53,34 @@ void ParseControlDescription(std::u16string_view text, std::vector<ControlDescri
         pos = close + 1;
         if (pos >= text.size()) return;
     }
+}
+
+float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
+                               float squeezeX) {
+    const xgl::Font::TextParam measure = font.LayoutParamAt(scale, scale, 0.0f);
+    for (ControlDescriptionItem& item : items) {
+        item.x = x;
+        if (item.isIcon) {
+            x += kControlIconAdvance;
+            continue;
+        }
+        float width = 0.0f, height = 0.0f;
+        font.MeasureText(item.text.c_str(), &width, &height, measure, false);
+        x += width * squeezeX;
+    }
+    return x;
+}
+
+float ControlDescriptionSqueeze(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
+                                float right) {
+    const float end = LayOutControlDescription(font, items, x, scale, 1.0f);
+    if (end <= right) return 1.0f;
+    float icons = 0.0f;
+    for (const ControlDescriptionItem& item : items) icons += item.isIcon ? kControlIconAdvance : 0.0f;
+    const float runs = end - x - icons;
+    // A line whose icons alone pass the end keeps a sliver of its words.
+    constexpr float kNarrowest = 0.1f;
+    return runs > 0.0f ? std::max(kNarrowest, (right - x - icons) / runs) : 1.0f;
 }
 
 float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x) {

@@ -50,5 +50,13 @@ void ParseControlDescription(std::u16string_view text, std::vector<ControlDescri
 // the font's measuring state, an icon by kControlIconAdvance. Returns the
 // pen's end.
 float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x);
+// The same with the runs measured at the scale of `scale` and their widths
+// squeezed by `squeezeX` (icons keep their advance).
+float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
+                               float squeezeX);
+// The x squeeze (at most 1) that ends the line laid out from x at `right`:
+// the runs narrowed, the icons kept; 1 when it ends there already.
+float ControlDescriptionSqueeze(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
+                                float right);
 
 }  // namespace ui

@@ -25,12 +25,20 @@ void WaitForRenderThread() {
 
 // Render thread: the object stays in the live list until the next update,
 // which runs only once the frame's draws are done.
+thread_local const Object* t_drawing = nullptr;
+
 void DrawCommand(void* owner, xgl::gs::CommandRing::Reader& reader) {
     auto* object = static_cast<Object*>(reader.ReadPointer());
-    if (xgl::gs::Context* context = xgl::gs::Device::ContextOf(owner)) object->Draw(*context);
+    xgl::gs::Context* context = xgl::gs::Device::ContextOf(owner);
+    if (!context) return;
+    t_drawing = object;
+    object->Draw(*context);
+    t_drawing = nullptr;
 }
 
 }  // namespace
+
+const Object* SystemCore::DrawingObject() { return t_drawing; }
 
 SystemCore::~SystemCore() {
     WaitForRenderThread();

@@ -74,6 +74,9 @@ public:
 
     // Read-only views for diagnostics and tests (main thread).
     const std::vector<ObjectHandle>& LiveObjects() const { return m_live; }
+    // Render thread: the object whose queued Draw runs now, null between
+    // draws (what the tests' eye on drawn text asks who drew it).
+    static const Object* DrawingObject();
     size_t PendingCount();
 
 private:

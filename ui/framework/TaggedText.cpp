@@ -50,8 +50,9 @@ int32_t ReadHexNumber(std::u16string_view s) {
     return value > 0x7FFFFFFFull ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-void MeasureString(xgl::Font& font, const char16_t* text, float& width, float& height) {
-    font.MeasureText(text, &width, &height, font.MeasureParam(), false);
+void MeasureString(xgl::Font& font, const char16_t* text, float& width, float& height,
+                   const xgl::Font::TextParam& param) {
+    font.MeasureText(text, &width, &height, param, false);
 }
 
 enum class Pass { kMeasure, kDraw };
@@ -63,7 +64,11 @@ enum class Pass { kMeasure, kDraw };
 void RunLayout(TextDrawParam& param, const TextRect& rect, std::u16string_view text, bool tags, Pass pass,
                TextLineSink sink, void* user, tpk::mt::Vector* size) {
     xgl::Font& font = *param.font;
-    font.SetLetterSpacing(Truncated(param.letterSpacing));
+    // The box's breaks are measured at the caller's scale, the glyphs drawn
+    // at it: one size for both, whatever the font's copies held before.
+    const float spacing = Truncated(param.letterSpacing);
+    const xgl::Font::TextParam measure = font.LayoutParamAt(param.scale, param.scale, spacing);
+    if (pass == Pass::kDraw) font.SetDrawLetterSpacing(spacing);
     float y = rect.y;
     float tallest = 0.0f;
     float color[4];
@@ -114,7 +119,7 @@ void RunLayout(TextDrawParam& param, const TextRect& rect, std::u16string_view t
             wrapped = false;
             const char16_t one[2] = {c, 0};
             float w = 0.0f, h = 0.0f;
-            MeasureString(font, one, w, h);
+            MeasureString(font, one, w, h, measure);
             sum += w;
             tallest = std::max(tallest, h);
             if (!IsLineStartForbidden(c) && sum > rect.width) {
@@ -150,18 +155,17 @@ void RunLayout(TextDrawParam& param, const TextRect& rect, std::u16string_view t
 
         if (pass == Pass::kDraw) {
             float lineWidth = 0.0f, lineHeight = 0.0f;
-            MeasureString(font, line.c_str(), lineWidth, lineHeight);
+            MeasureString(font, line.c_str(), lineWidth, lineHeight, measure);
             const bool squeezed = lineWidth > rect.width;
-            if (squeezed) font.SetScale(param.scale * rect.width / lineWidth, param.scale);
+            font.SetDrawScale(squeezed ? param.scale * rect.width / lineWidth : param.scale, param.scale);
             const tpk::mt::Vector origin = tpk::mt::Vector::Transform({rect.x, y, 0.0f, 1.0f}, param.transform);
             tpk::mt::Matrix transform = param.transform;
             transform.SetRow(3, origin);
             sink(user, param, transform, color, line);
-            if (squeezed) font.SetScale(param.scale, param.scale);
             charMode = hadChar && noBreakYet;
         } else {
             float lineWidth = 0.0f, lineHeight = 0.0f;
-            MeasureString(font, line.c_str(), lineWidth, lineHeight);
+            MeasureString(font, line.c_str(), lineWidth, lineHeight, measure);
             widest = std::max(widest, lineWidth);
             height += tallest + param.lineSpacing;
             if (hadChar) charMode = noBreakYet;
@@ -169,7 +173,7 @@ void RunLayout(TextDrawParam& param, const TextRect& rect, std::u16string_view t
         y += tallest + param.lineSpacing;
         pos = wordStart != kNone ? wordStart : i;
     }
-    if (pass == Pass::kDraw) font.SetScale(param.scale, param.scale);
+    if (pass == Pass::kDraw) font.SetDrawScale(param.scale, param.scale);
     if (size) *size = {widest, height, 0.0f, 1.0f};
 }
 
@@ -286,10 +290,9 @@ TextPlacement PlaceTextAligned(TextDrawParam& param, const TextRect& box, const 
     place.scaleX = place.scaleY = param.scale;
     place.letterSpacing = param.letterSpacing;
     xgl::Font& font = *param.font;
-    font.SetLetterSpacing(0.0f);
     if ((flags & (kTextCenterX | kTextCenterY | kTextShrinkX | kTextShrinkY | kTextRight)) != 0) {
         float w = 0.0f, h = 0.0f;
-        MeasureString(font, text, w, h);
+        MeasureString(font, text, w, h, font.LayoutParamAt(param.scale, param.scale, 0.0f));
         const size_t count = text ? std::char_traits<char16_t>::length(text) : 0;
         const float estimated = w + static_cast<float>(count) * place.letterSpacing;
         if ((flags & kTextShrinkX) != 0 && estimated > box.width) {
@@ -305,12 +308,15 @@ TextPlacement PlaceTextAligned(TextDrawParam& param, const TextRect& box, const 
         // Centred by the size before any shrink.
         if ((flags & kTextCenterX) != 0) place.x += box.width / 2.0f - estimated / 2.0f;
         if ((flags & kTextCenterY) != 0) place.y += box.height / 2.0f - h / 2.0f;
-        if (place.shrunk) font.SetScale(place.scaleX, place.scaleY);
     }
-    font.SetLetterSpacing(Truncated(place.letterSpacing));
-    float w2 = 0.0f, h2 = 0.0f;
-    MeasureString(font, text, w2, h2);
-    if ((flags & kTextRight) != 0) place.x += box.width - w2;
+    const float spacing = Truncated(place.letterSpacing);
+    font.SetDrawScale(place.scaleX, place.scaleY);
+    font.SetDrawLetterSpacing(spacing);
+    if ((flags & kTextRight) != 0) {
+        float w2 = 0.0f, h2 = 0.0f;
+        MeasureString(font, text, w2, h2, font.LayoutParamAt(place.scaleX, place.scaleY, spacing));
+        place.x += box.width - w2;
+    }
     return place;
 }
 
@@ -321,7 +327,7 @@ void DrawTextAligned(TextDrawParam& param, const TextRect& box, const char16_t* 
     }
     const TextPlacement place = PlaceTextAligned(param, box, text, flags);
     HudDrawText(*param.font, *param.context, place.x, place.y, param.color, text);
-    if (place.shrunk) param.font->SetScale(param.scale, param.scale);
+    if (place.shrunk) param.font->SetDrawScale(param.scale, param.scale);
 }
 
 }  // namespace ui

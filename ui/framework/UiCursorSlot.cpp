@@ -142,6 +142,14 @@ float DrawCursorLabel(xgl::Font& font, xgl::gs::Context& context, const std::u16
     float shrink = 1.0f;
     if (how.maxWidth > 0 && width > 0.0f)
         shrink = std::min(1.0f, static_cast<float>(how.maxWidth) / (width * how.widthFactor));
+    if (how.fitWidth > 0.0f && width > 0.0f) {
+        // The spacing after each character stays as it is at any x scale.
+        const float spacing = static_cast<float>(label.size()) * measure.letterSpacing;
+        const float glyphs = width - spacing;
+        constexpr float kNarrowest = 0.1f;
+        if (glyphs > 0.0f && glyphs * shrink + spacing > how.fitWidth)
+            shrink = std::max(kNarrowest, (how.fitWidth - spacing) / glyphs);
+    }
     const float scaleX = how.scaleX * shrink;
     font.SetDrawScale(scaleX, how.scaleY);
     float shift = 0.0f;

@@ -131,13 +131,16 @@ inline constexpr const char16_t* kCursorMoveSe = u"カーソル移動";
 inline constexpr const char16_t* kCursorDecideSe = u"決定";
 
 // How a cursor draws one label: its scale, the widest it may be drawn (0:
-// no limit) as if it were `widthFactor` times as wide as measured, and,
-// when `centre` is set, the width it is centred in.
+// no limit) as if it were `widthFactor` times as wide as measured, the room
+// its drawn width must fit in whatever that limit gave (0: none; the x
+// scale narrows the glyphs, not the letter spacing) and, when `centre` is
+// set, the width it is centred in.
 struct CursorLabel {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     int32_t maxWidth = 0;
     float widthFactor = 1.0f;
+    float fitWidth = 0.0f;
     bool centre = false;
     float centreWidth = 0.0f;
 };

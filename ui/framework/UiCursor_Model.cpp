@@ -143,6 +143,16 @@ bool UiCursor_Model::Place(int32_t index, const Rect& current, const Rect& previ
     return true;
 }
 
+float UiCursor_Model::LabelRoom(const Placement& at, float left) const {
+    // To the button's end (a centred label has its whole width), and inside
+    // the frame when the frame clips its buttons.
+    const float width = static_cast<float>(std::max(at.item->rect.width, kMinButtonWidth));
+    float right = m_param.centerLabel ? left + width : at.x + at.slide + width;
+    const ui::FrameBase* frame = GetFrame();
+    if (m_param.clip && frame) right = std::min(right, static_cast<float>(frame->GetRect()->width));
+    return std::max(1.0f, right - left - kLabelEndMargin);
+}
+
 void UiCursor_Model::Draw(xgl::gs::Context& context) {
     m_slideOffset *= 0.5f;
     if (m_slideOffset < kSlideRest) m_slideOffset = 0.0f;
@@ -181,8 +191,9 @@ void UiCursor_Model::Draw(xgl::gs::Context& context) {
         Placement at{};
         if (!Place(i, currentRect, previousRect, at)) continue;
         how.centreWidth = static_cast<float>(std::max(at.item->rect.width, kMinButtonWidth));
-        ui::DrawCursorLabel(*font, context, GetButton(i).label, how, at.x + at.slide + static_cast<float>(m_param.labelOffsetX),
-                            at.y + static_cast<float>(m_param.labelOffsetY));
+        const float left = at.x + at.slide + static_cast<float>(m_param.labelOffsetX);
+        how.fitWidth = LabelRoom(at, left);
+        ui::DrawCursorLabel(*font, context, GetButton(i).label, how, left, at.y + static_cast<float>(m_param.labelOffsetY));
     }
     ui::EndCursorLabels(*font, context);
 }

@@ -51,6 +51,8 @@ public:
     // A label is shrunk to fit the maximum width as if it were this much
     // wider than measured.
     static constexpr float kLabelWidthFactor = 1.2f;
+    // The gap a label keeps before the end of its button.
+    static constexpr float kLabelEndMargin = 8.0f;
 
     // (current item, the settings' context).
     using Callback = void (*)(Item* item, void* context);
@@ -140,6 +142,8 @@ private:
     void Load(const char16_t* file);
     // The drawn place of item i, false when a scrolling list leaves it out.
     bool Place(int32_t index, const Rect& current, const Rect& previous, Placement& out) const;
+    // The width a label starting at `left` may take on its placed button.
+    float LabelRoom(const Placement& at, float left) const;
     void DrawIcon(xgl::gs::Context& context, const Placement& at, bool arrow);
 
     Param m_param;

@@ -23,6 +23,8 @@ constexpr float kBarSlideSeconds = 0.15f;
 constexpr float kBarTextColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kBarEdgeColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kBarEdgeWidth = 2.0f;
+// Where a footer's line must end: short of the bar's right end.
+constexpr float kFooterRightMargin = 20.0f;
 
 // What both bars do with their record: kind 2 in the menu space with scaled
 // text (layer 3), the 1000 x 80 rectangle around the centre, placed at
@@ -205,7 +207,13 @@ void UiFrame_MenuFooter::SetDescription(const char16_t* text) {
 void UiFrame_MenuFooter::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
     if (xgl::Font* font = BeginBarText(context, m_textScale)) {
-        ui::LayOutControlDescription(*font, m_items, m_textPos[0]);
+        // A line longer than the bar from its start is narrowed to end
+        // before the bar does, so no word runs off the bar (and off the
+        // screen, which the bar spans).
+        const float right = static_cast<float>(GetRect()->width) - kFooterRightMargin;
+        const float squeeze = ui::ControlDescriptionSqueeze(*font, m_items, m_textPos[0], m_textScale, right);
+        ui::LayOutControlDescription(*font, m_items, m_textPos[0], m_textScale, squeeze);
+        font->SetDrawScale(m_textScale * squeeze, m_textScale);
         for (const Item& item : m_items) {
             if (item.isIcon) continue;
             Matrix at = tpk::mt::kIdentityMatrix;

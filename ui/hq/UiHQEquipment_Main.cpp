@@ -98,22 +98,39 @@ bool UiHQEquipment_Main::LoadSlots() {
     return m_entry != m_builtEntry;
 }
 
+bool UiHQEquipment_Main::IsFixedSlot(int32_t soldierClass, int32_t slot) {
+    // The third and fourth slots belong to classes 2 and 3, the fourth to
+    // class 3 alone.
+    return !(slot < 2 || (slot == 2 && soldierClass >= 2) || (slot == 3 && soldierClass == 3));
+}
+
 void UiHQEquipment_Main::BuildLabels() {
+    const GameDataMgr* data = GameDataMgr::GetInstance();
     for (int32_t i = 0; i < kItems; ++i) {
         const char16_t* key = LabelKey(m_class, i);
         m_labels[i] = *key ? hq::Text(key) : std::u16string();
+        // A slot the table gives the soldier but the class does not choose:
+        // its own title, on a button that is shown fixed.
+        const int32_t slot = i - kItemSlot1;
+        if (!*key && slot >= 0 && slot < m_slotCount && IsFixedSlot(m_class, slot) && data) {
+            const GameDataTable::SlotEntry entry = data->GetTable().ReadEntry(m_entry, slot);
+            if (entry.slotName) m_labels[i] = hq::Text(entry.slotName);
+        }
     }
 }
 
 void UiHQEquipment_Main::BuildCursor() {
     hq::InitializeListCursor(m_cursor, *this);
     auto add = [this](int32_t item) {
-        // A slot the class has no label for gets no button.
-        if (!*LabelKey(m_class, item)) return;
+        const int32_t slot = item - kItemSlot1;
+        const bool fixed = slot >= 0 && slot < m_slotCount && item < kItemColour && IsFixedSlot(m_class, slot);
+        // A slot the class has no label for gets no button, unless the
+        // soldier carries a weapon in it: then the button shows it fixed.
+        if (!*LabelKey(m_class, item) && !(fixed && !m_labels[item].empty())) return;
         ui::CursorBase::ItemDesc button;
         button.rect = {0, kEquipRowHeight * item, 250, 32};
         button.value = static_cast<uint64_t>(item);
-        m_cursor.AddButton(button, m_labels[item].c_str(), true, false);
+        m_cursor.AddButton(button, m_labels[item].c_str(), !fixed, false);
     };
     for (int32_t item = kItemSoldier; item <= m_slotCount; ++item) add(item);
     add(kItemColour);
@@ -145,7 +162,9 @@ void UiHQEquipment_Main::Describe() {
     else if (m_highlighted == kItemColour) text = hq::Text(u"EquipSel_CustomInfo");
     else if (m_highlighted == kItemArmour) text = hq::Text(u"EquipSel_ArmorInfo");
     else if (m_highlighted >= kItemSlot1 && m_highlighted < kItemColour)
-        text = m_labels[m_highlighted] + hq::Text(u"EquipSel_WeaponInfo");
+        text = m_labels[m_highlighted] + hq::Text(IsFixedSlot(m_class, m_highlighted - kItemSlot1)
+                                                      ? u"EquipSel_WeaponFixedInfo"
+                                                      : u"EquipSel_WeaponInfo");
     if (auto description = xgs::ui::LockAs<UiHQEquipment_MainDescription>(m_children[kDescription]))
         description->SetText(text);
 }
@@ -155,11 +174,9 @@ void UiHQEquipment_Main::OpenItem(int32_t item) {
     if (!system) return;
     if (item >= kItemSlot1 && item < kItemColour) {
         const int32_t slot = item - kItemSlot1;
-        // The third and fourth slots belong to classes 2 and 3, the fourth to
-        // class 3 alone; a stale highlight on a slot the class lacks opens
-        // nothing.
-        const bool classHasSlot = slot < 2 || (slot == 2 && m_class >= 2) || (slot == 3 && m_class == 3);
-        if (!classHasSlot || slot >= m_slotCount) return;
+        // A fixed slot, or a stale highlight on a slot the class lacks,
+        // opens nothing.
+        if (IsFixedSlot(m_class, slot) || slot >= m_slotCount) return;
         UiHQEquipment_SelectWeapon::InitParam select;
         select.player = m_player;
         select.slot = slot;

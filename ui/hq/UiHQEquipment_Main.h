@@ -52,6 +52,10 @@ public:
 
     // The label key of an item for a soldier class (empty: no button).
     static const char16_t* LabelKey(int32_t soldierClass, int32_t item);
+    // Whether a class leaves the weapon of an equipment slot (0 to 3) as the
+    // table gives it: the third slot is chosen by classes 2 and 3, the
+    // fourth by class 3 alone.
+    static bool IsFixedSlot(int32_t soldierClass, int32_t slot);
 
     const UiCursor_Model& GetCursor() const { return m_cursor; }
     int32_t GetHighlighted() const { return m_highlighted; }

@@ -111,7 +111,10 @@ bool UiHQ_3DModelView::LoadedModel::Load(const char16_t* path) {
 // ---- the view ----
 
 Vector UiHQ_3DModelView::StandingPosition(int32_t playerCount, int32_t player) {
-    if (playerCount < 2) return {1.2f, -1.0f, -2.0f, 1.0f};
+    // Alone, the soldier (our model stands 1.8 units tall, its rifle arm
+    // out to the right) stands in the column right of the description,
+    // between the header and the status panel, clear of both bars.
+    if (playerCount < 2) return {3.42f, -0.02f, -5.5f, 1.0f};
     return player == 0 ? Vector{2.5f, 0.25f, -4.0f, 1.0f} : Vector{2.5f, -1.5f, -4.0f, 1.0f};
 }
 

@@ -102,8 +102,8 @@ public:
     void Draw(xgl::gs::Context& context) override;
     bool OnMessage(uint32_t type, void* message) override;
 
-    // Where a view of that player stands with that many local players: (1.2,
-    // -1, -2) alone; (2.5, 0.25, -4) and (2.5, -1.5, -4) for two.
+    // Where a view of that player stands with that many local players:
+    // (3.42, -0.02, -5.5) alone; (2.5, 0.25, -4) and (2.5, -1.5, -4) for two.
     static tpk::mt::Vector StandingPosition(int32_t playerCount, int32_t player);
     // The entry of the table a uniform draw r picks by weight: the first
     // whose running sum exceeds r x the sum; -1 for an empty table or one

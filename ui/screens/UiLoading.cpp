@@ -265,11 +265,9 @@ void UiLoading_Tips::Draw(xgl::gs::Context& context) {
         text.context = &context;
         text.font = font;
         text.scale = 1.0f;
-        font->SetDrawScale(1.0f, 1.0f);
         ui::DrawTextAligned(text, {kLoadingTipsMargin, kLoadingTipsTitleY, w - 2.0f * kLoadingTipsMargin, 32.0f}, m_title.c_str(),
                             ui::kTextCenterY | ui::kTextShrinkX);
         text.scale = kLoadingTipsDescriptionScale;
-        font->SetDrawScale(kLoadingTipsDescriptionScale, kLoadingTipsDescriptionScale);
         ui::DrawTaggedText(text, {kLoadingTipsMargin, kLoadingTipsDescriptionY, w - 2.0f * kLoadingTipsMargin, h - 7.0f},
                            m_description.c_str(), true);
         font->EndDraw(context);

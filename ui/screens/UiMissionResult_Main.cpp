@@ -10,6 +10,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/input/InputSettings.h"
 #include "framework/input/UiInput.h"
+#include "framework/scene/SceneHooks.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "game/objects/DropItemManager.h"
 #include "graphics/deferred/DrawUtility.h"
@@ -51,6 +52,8 @@ int32_t UiMissionResult_Main::ShownLevel(float value) {
 }
 
 UiMissionResult_Main::UiMissionResult_Main(InitParamBase& param) : UiFrame_Model(param, kWindowFile, 10.0f) {
+    // The list stands over the mission's last picture, as its banner did.
+    xgs::game::WantLastPicture(true);
     SetKind(kKindScreen, kSpaceMenuScaledText);
     SetRect(-kWidth / 2, -kHeight / 2, kWidth, kHeight);
     tpk::mt::Matrix transform = tpk::mt::kIdentityMatrix;
@@ -133,6 +136,7 @@ UiMissionResult_Main::UiMissionResult_Main(InitParamBase& param) : UiFrame_Model
 }
 
 UiMissionResult_Main::~UiMissionResult_Main() {
+    xgs::game::WantLastPicture(false);
     m_marker.Release();
     m_markerFile.Release();
     m_textDocument.Detach();
@@ -210,7 +214,6 @@ void UiMissionResult_Main::Draw(xgl::gs::Context& context) {
     if (font) {
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         text.scale = 1.0f;
-        font->SetDrawScale(1.0f, 1.0f);
         const std::u16string title = ui::DialogText(u"MissionResult_TitleBar");
         ui::DrawTextAligned(text, {0.0f, 0.0f, w, 32.0f}, title.c_str(), ui::kTextCenterX | ui::kTextCenterY);
         font->EndDraw(context);
@@ -226,7 +229,6 @@ void UiMissionResult_Main::Draw(xgl::gs::Context& context) {
     if (font) {
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         text.scale = kListTextScale;
-        font->SetDrawScale(kListTextScale, kListTextScale);
         const std::u16string levelLabel = ui::DialogText(u"EquipSel_WeaponLv");
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];

@@ -399,7 +399,6 @@ void UiModeSelect_Description::Draw(xgl::gs::Context& context) {
         text.context = &context;
         text.font = font;
         text.scale = 0.5f;
-        font->SetDrawScale(0.5f, 0.5f);
         const Rect& rect = *GetRect();
         ui::DrawTaggedText(text,
                            {10.0f, 257.0f, static_cast<float>(rect.width - 20), static_cast<float>(rect.height - 275)},

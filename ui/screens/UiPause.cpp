@@ -280,7 +280,6 @@ void UiPause_Base::Draw(xgl::gs::Context& context) {
         text.context = &context;
         text.font = font;
         text.scale = kPauseTitleScale;
-        font->SetDrawScale(kPauseTitleScale, kPauseTitleScale);
         const ui::TextRect box{0.0f, 0.0f, static_cast<float>(GetRect()->width), 32.0f};
         ui::DrawTextAligned(text, box, m_title.c_str(), ui::kTextCenterX | ui::kTextCenterY);
         font->EndDraw(context);

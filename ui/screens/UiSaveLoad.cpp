@@ -5,6 +5,7 @@
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataRecords.h"
 #include "flow/save/SaveDataStorage.h"
+#include "flow/store/StoreSystemService.h"
 #include "graphics/model/ModelInstance.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "ui/framework/SystemCore.h"
@@ -21,6 +22,22 @@ constexpr int32_t kModeFileBits = 0x40 | 0x80;
 constexpr int32_t kCurrentTrophyBit = 0x100;
 constexpr int32_t kSummaryBits = 0x3C | 0x1E00;
 constexpr float kIconFieldOfView = 0.96f;
+
+// The player, or a close signal, has confirmed the quit: the screens ask
+// nothing more and try nothing again, so that the way out waits only for
+// what is being written.
+bool Quitting() {
+    steam_SystemService* service = steam_SystemService::GetInstance();
+    return service && service->IsQuitConfirmed();
+}
+
+// A question still open is answered as its cancel.
+void CancelQuestion(const xgs::ui::ObjectWeak& question) {
+    auto message = xgs::ui::LockAs<UiCommonDialog_Message>(question);
+    if (!message || message->IsAnswered()) return;
+    tpk::DebugPrint("UiSaveLoad( the program is closing : the open question is answered as cancelled )\n");
+    message->Cancel();
+}
 
 // The folder below which the save folders lie, as the messages name it.
 std::u16string SaveFolderText() {
@@ -96,6 +113,8 @@ void UiLoad_Main::Finish(Job& job) {
 }
 
 void UiLoad_Main::Update(const UpdateParam&) {
+    const bool quitting = Quitting();
+    if (quitting) CancelQuestion(m_question);
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (!it->request->IsDone()) {
             ++it;
@@ -120,6 +139,13 @@ void UiLoad_Main::Update(const UpdateParam&) {
         return;
     }
     if (m_failing || m_systemSave.Lock()) return;
+    if (quitting && !m_failed.empty()) {
+        tpk::DebugPrint("UiLoad_Main( the program is closing : %zu failed loads are left as they are )\n",
+                        m_failed.size());
+        for (const Job& job : m_failed)
+            if (job.code != FlowSaveRequest::kNoFolder && job.code != FlowSaveRequest::kNoFile) ClearOk();
+        m_failed.clear();
+    }
     if (m_failed.empty()) {
         UiSaveLoad_Base::Finish();
         return;
@@ -178,10 +204,10 @@ void UiLoad_Main::ReportLoadError() {
             ? ui::ReplaceFirstLs(ui::DialogText(u"Contents_NotExistSaveDirectoryLoadFailed"), SaveFolderText())
             : ui::DialogText(u"LoadSave_LoadNg");
     const xgs::ui::ObjectWeak self = GetWeakSelf();
-    const xgs::ui::ObjectWeak message = ui::OpenScreenMessage(text, 0, [self](int32_t) {
+    m_question = ui::OpenScreenMessage(text, 0, [self](int32_t) {
         if (auto screen = xgs::ui::LockAs<UiLoad_Main>(self)) screen->DropFailure();
     });
-    if (!message.Lock()) DropFailure();
+    if (!m_question.Lock()) DropFailure();
 }
 
 void UiLoad_Main::FreshSystemSave() {
@@ -211,13 +237,21 @@ void UiLoad_Main::SaveDataDialog(const Job& job, bool recovery) {
         const auto recover = [self](int32_t) {
             auto screen = xgs::ui::LockAs<UiLoad_Main>(self);
             if (!screen) return;
+            if (Quitting()) {
+                tpk::DebugPrint("UiLoad_Main( the program is closing : the SYSTEM folder is not remade )\n");
+                screen->DropFailure();
+                return;
+            }
             screen->m_systemDelete = GetFlowSaveLink().Request(SaveRequestKind::kSystemDataDelete, -1, nullptr);
             if (!screen->m_systemDelete) {
                 tpk::DebugPrint("UiLoad_Main( the SYSTEM folder's deletion was not queued )\n");
                 screen->DropFailure();
             }
         };
-        if (!ui::OpenScreenMessage(ui::DialogText(u"Contents_SystemBrokenRemake"), 0, recover).Lock()) recover(1);
+        auto screen = xgs::ui::LockAs<UiLoad_Main>(self);
+        if (!screen) return;
+        screen->m_question = ui::OpenScreenMessage(ui::DialogText(u"Contents_SystemBrokenRemake"), 0, recover);
+        if (!screen->m_question.Lock()) recover(1);
     };
     ui::OpenSaveDataDialog(std::move(request));
 }
@@ -257,6 +291,8 @@ void UiSave_Main::QueueSaves(int32_t mask) {
 void UiSave_Main::DropFailure() { m_failing = false; }
 
 void UiSave_Main::Update(const UpdateParam&) {
+    const bool quitting = Quitting();
+    if (quitting) CancelQuestion(m_question);
     if (m_failing) return;
     if (m_pending.empty()) {
         Finish();
@@ -280,6 +316,14 @@ void UiSave_Main::Update(const UpdateParam&) {
     const int32_t code = failed->Result();
     if (m_noMoreRetries) return;
     ShowIcon(false);
+    if (quitting) {
+        // Nobody is there to answer, and a retry would hold the way out.
+        if (m_record.ok) m_record.ok->ok = false;
+        tpk::DebugPrint(u"UiSave_Main( %ls : the save of mask 0x%x failed : %d; the program is closing : not tried "
+                        u"again )\n",
+                        m_record.textKey.c_str(), static_cast<unsigned>(failedMask), code);
+        return;
+    }
     m_failing = true;
     m_failedCode = code;
     m_failedMask = failedMask;
@@ -291,7 +335,7 @@ void UiSave_Main::Update(const UpdateParam&) {
         request.handler = [self] {
             auto screen = xgs::ui::LockAs<UiSave_Main>(self);
             if (!screen) return;
-            screen->QueueSaves(screen->m_failedMask);
+            if (!Quitting()) screen->QueueSaves(screen->m_failedMask);
             screen->DropFailure();
         };
         ui::OpenSaveDataDialog(std::move(request));
@@ -311,10 +355,18 @@ void UiSave_Main::Update(const UpdateParam&) {
     const auto answered = [self](int32_t answer) {
         auto screen = xgs::ui::LockAs<UiSave_Main>(self);
         if (!screen) return;
-        if (answer != UiCommonDialog_Message::kAnswerYes) screen->QueueSaves(screen->m_failedMask);
+        if (answer != UiCommonDialog_Message::kAnswerYes) {
+            if (Quitting()) {
+                tpk::DebugPrint("UiSave_Main( the program is closing : the save of mask 0x%x is not tried again )\n",
+                                static_cast<unsigned>(screen->m_failedMask));
+            } else {
+                screen->QueueSaves(screen->m_failedMask);
+            }
+        }
         screen->DropFailure();
     };
-    if (!ui::OpenScreenMessage(text, UiCommonDialog_Message::kYesNo, answered).Lock()) answered(1);
+    m_question = ui::OpenScreenMessage(text, UiCommonDialog_Message::kYesNo, answered);
+    if (!m_question.Lock()) answered(1);
 }
 
 // ---- UiSaveLoad_Icon ----

@@ -35,6 +35,10 @@
 // No (try again); -3 names the save folder and gives up every later failure
 // of the screen without a word once answered Yes.
 // The ok flag is set when a screen starts and cleared on the failures named.
+// Once the quit is confirmed (steam_SystemService) neither screen asks or
+// retries anything: an open question is answered as cancelled, a failed
+// save is given up, failed loads are left, and each closes as soon as what
+// it has in flight is done.
 //
 // Threads: main thread (Draw of the indicator on the render thread). Owned
 // by the UI system core; the screens keep weak handles of their indicator,
@@ -107,6 +111,7 @@ private:
     std::vector<Job> m_failed;
     std::unique_ptr<FlowSaveRequest> m_systemDelete;
     xgs::ui::ObjectWeak m_systemSave;
+    xgs::ui::ObjectWeak m_question;  // the message it asks or tells through
     bool m_failing = false;
     int32_t m_failedMask = 0;
     uint8_t m_missingSystemFolder = 0;
@@ -142,6 +147,7 @@ private:
 
     InitParam m_record;
     std::vector<Job> m_pending;
+    xgs::ui::ObjectWeak m_question;  // the Yes or No of a failure
     bool m_failing = false;
     bool m_noMoreRetries = false;
     int32_t m_failedCode = 0;

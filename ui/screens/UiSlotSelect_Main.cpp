@@ -153,7 +153,6 @@ void UiSlotSelect_Description::Draw(xgl::gs::Context& context) {
         text.context = &context;
         text.font = font;
         text.scale = 0.5f;
-        font->SetDrawScale(0.5f, 0.5f);
         const Rect& rect = *GetRect();
         ui::DrawTaggedText(text, {12.0f, 32.0f, static_cast<float>(rect.width - 4), static_cast<float>(rect.height - 32)},
                            m_text.c_str(), true);

@@ -166,7 +166,6 @@ void UiVersus_MapSelect::Draw(xgl::gs::Context& context) {
         constexpr float kScale = 0.6f;
         font->SetBorder(xgl::Font::kMaterialBordered, kBlack, 3.0f);
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
-        font->SetDrawScale(kScale, kScale);
         ui::TextDrawParam text;
         text.context = &context;
         text.font = font;
@@ -382,7 +381,6 @@ void UiVersus_RaderSetting::Draw(xgl::gs::Context& context) {
         text.font = font;
         const int32_t centred = ui::kTextCenterX | ui::kTextCenterY;
         text.scale = 1.0f;
-        font->SetDrawScale(1.0f, 1.0f);
         ui::DrawTextAligned(text, {0.0f, 30.0f, static_cast<float>(kWidth), 32.0f},
                             hq::Text(u"VsMode_RadarTitle").c_str(), ui::kTextCenterX);
         for (int32_t row = 0; row < kRows; ++row) {
@@ -391,10 +389,8 @@ void UiVersus_RaderSetting::Draw(xgl::gs::Context& context) {
             const auto x = static_cast<float>(item->rect.x), y = static_cast<float>(item->rect.y);
             const auto w = static_cast<float>(item->rect.width / 2), h = static_cast<float>(item->rect.height);
             text.scale = 0.8f;
-            font->SetDrawScale(0.8f, 0.8f);
             ui::DrawTextAligned(text, {x, y, w, h}, m_rows[row].label.c_str(), centred);
             text.scale = 1.0f;
-            font->SetDrawScale(1.0f, 1.0f);
             const std::u16string value = hq::Text(m_rows[row].on ? u"VsMode_RadarOn" : u"VsMode_RadarOff");
             ui::DrawTextAligned(text, {x + w, y, w, h}, value.c_str(), centred);
         }

@@ -17,6 +17,7 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/motherships/UfoMother301_PartsBase.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
 #include "script/mission/SpawnSetting.h"
 
 using tpk::mt::Matrix;
@@ -306,7 +307,7 @@ void UfoMother301::OnAiUpdate(const xgs::game::UpdateContext& context) {
 // ---- Messages and damage ----
 
 bool UfoMother301::OnMessage(uint32_t code, void* payload) {
-    if (code == kMissionCommand) {
+    if (code == GameObjectMessage::MissionCommand) {
         if (!payload) return false;
         const int32_t command = *static_cast<const int32_t*>(payload);
         if (command >= 0 && command <= 2) {

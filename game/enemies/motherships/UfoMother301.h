@@ -89,7 +89,6 @@ public:
     static constexpr const char16_t* kCrashSound = u"母船UFO本体墜落";
     static constexpr const char16_t* kSmokeTexture = u"煙_01.dds";
 
-    static constexpr uint32_t kMissionCommand = 0x80000009;
     static constexpr uint32_t kPartQuery = 0x80000012;
     static constexpr uint32_t kCountQuery = 0x80000013;
     static constexpr uint32_t kGeneratorSetting = 0x20100;

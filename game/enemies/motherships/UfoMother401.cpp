@@ -16,6 +16,7 @@
 #include "game/enemies/motherships/UfoMother401_PanelBase.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
+#include "game/objects/GameObjectMessage.h"
 #include "game/objects/MoveAreaManager.h"
 #include "script/mission/SpawnSetting.h"
 
@@ -299,7 +300,7 @@ void UfoMother401::DestroyPanelsNear(const Vector& point, float radius) {
 bool UfoMother401::OnMessage(uint32_t code, void* payload) {
     if (durability <= 0.0f) return false;
     switch (code) {
-        case kObjectAction: {
+        case GameObjectMessage::MissionCommand: {
             if (!payload) return false;
             // A copy runs the actions its owner forwards, never the local script's.
             if (IsRemoteCopy()) return true;

@@ -44,7 +44,6 @@ public:
     static constexpr const char16_t* kKeySeTable = u"se_table";
     static constexpr const char16_t* kKeyActionList = u"action_list";
 
-    static constexpr uint32_t kObjectAction = 0x80000009;
     static constexpr uint32_t kPartQuery = 0x80000012;
     static constexpr uint32_t kCountQuery = 0x80000013;
     static constexpr uint32_t kGeneratorSetting = 0x20100;

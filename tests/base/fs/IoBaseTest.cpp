@@ -147,6 +147,18 @@ TEST(IoBaseTest, PollReportsATransferStillWaitingForData) {
     ::close(feed);
 }
 
+TEST(IoBaseTest, AFifoWithoutAWriterHoldsNeitherTheOpenNorTheRead) {
+    // The open of a FIFO nobody writes to would wait for a writer for good;
+    // opened without that wait, its read finds the end at once.
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    IoBase file;
+    ASSERT_TRUE(file.Open(Wide(fifo), kIoModeRead));
+    char buffer[4] = {};
+    EXPECT_EQ(file.Read(buffer, 4), kIoStatusFailed);
+}
+
 // Records what reaches the implementation.
 struct RecordingImplement : IoBase::ImplementBase {
     static inline std::u16string s_lastPath;

@@ -2,6 +2,7 @@
 // and digests, the jobs on worker 8 with their result codes, and the named
 // requests over GameDataMgr's blocks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -145,6 +146,7 @@ TEST_F(SaveDataTest, PassPhraseComesFromTheSetting) {
 
 TEST_F(SaveDataTest, DamagedFilesGiveTheirCodes) {
     const std::vector<uint8_t> payload{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    enum Other { kNone, kFifo, kFolder };
     struct Case {
         const char* name;
         bool makeFolder;
@@ -156,21 +158,40 @@ TEST_F(SaveDataTest, DamagedFilesGiveTheirCodes) {
         uint64_t owner;
         uint64_t expectedSize;
         int32_t code;
+        // The English line that names the file and why, after the file's name;
+        // "LoadComplete" comes before it exactly when the file was read.
+        const char* says;
+        bool read;
+        Other other = kNone;  // something else in the file's place
     };
     static const Case kCases[] = {
-        {"no folder", false, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFolder},
-        {"no file", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFile},
-        {"four zero bytes", true, "\0\0\0\0", 4, -1, 0, -1, kUser, 12, kSaveNoFile},
-        {"five bytes", true, "abcde", 5, -1, 0, -1, kUser, 12, kSaveSizeMismatch},
-        {"wrong size", true, nullptr, 0, -1, 0, -1, kUser, 11, kSaveSizeMismatch},
-        {"magic", true, nullptr, 0, 0, 0x3142444D, -1, kUser, 12, kSaveBadHeader},
-        {"version 2", true, nullptr, 0, 1, 2, -1, kUser, 12, kSaveBadVersion},
-        {"header length", true, nullptr, 0, 2, 11, -1, kUser, 12, kSaveSizeMismatch},
-        {"negative header length", true, nullptr, 0, 2, 0x80000000u, -1, kUser, 12, kSaveSizeMismatch},
-        {"one payload byte", true, nullptr, 0, -1, 0, 5, kUser, 12, kSaveChecksum},
-        {"other owner", true, nullptr, 0, -1, 0, -1, kUser + 1, 12, kSaveBadHeader},
-        {"owner 0 loads", true, nullptr, 0, -1, 0, -1, 0, 12, kSaveOk},
-        {"own file loads", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveOk},
+        {"no folder", false, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFolder, " is not there: there is no save folder",
+         false},
+        {"no file", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFile, " is not there", false},
+        {"no bytes", true, "", 0, -1, 0, -1, kUser, 12, kSaveNoFile,
+         " holds 0 bytes (4 or fewer): a deleted save, it counts as absent", false},
+        {"four zero bytes", true, "\0\0\0\0", 4, -1, 0, -1, kUser, 12, kSaveNoFile,
+         " holds 4 bytes (4 or fewer): a deleted save, it counts as absent", false},
+        {"a FIFO", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFile,
+         " is a FIFO, not a save file: it counts as absent", false, kFifo},
+        {"a folder", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFile,
+         " is a folder, not a save file: it counts as absent", false, kFolder},
+        {"five bytes", true, "abcde", 5, -1, 0, -1, kUser, 12, kSaveSizeMismatch, " fails its size check: 5 bytes",
+         true},
+        {"wrong size", true, nullptr, 0, -1, 0, -1, kUser, 11, kSaveSizeMismatch, " fails its size check: 36 bytes",
+         true},
+        {"magic", true, nullptr, 0, 0, 0x3142444D, -1, kUser, 12, kSaveBadHeader, " fails its header check", true},
+        {"version 2", true, nullptr, 0, 1, 2, -1, kUser, 12, kSaveBadVersion, " fails its version check: version 2",
+         true},
+        {"header length", true, nullptr, 0, 2, 11, -1, kUser, 12, kSaveSizeMismatch,
+         " fails its length check: its header says 11 bytes", true},
+        {"negative header length", true, nullptr, 0, 2, 0x80000000u, -1, kUser, 12, kSaveSizeMismatch,
+         " fails its length check", true},
+        {"one payload byte", true, nullptr, 0, -1, 0, 5, kUser, 12, kSaveChecksum, " fails its checksum check", true},
+        {"other owner", true, nullptr, 0, -1, 0, -1, kUser + 1, 12, kSaveBadHeader,
+         " fails its owner check: it is another user's file", true},
+        {"owner 0 loads", true, nullptr, 0, -1, 0, -1, 0, 12, kSaveOk, nullptr, true},
+        {"own file loads", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveOk, nullptr, true},
     };
     int32_t index = 0;
     for (const Case& c : kCases) {
@@ -180,7 +201,12 @@ TEST_F(SaveDataTest, DamagedFilesGiveTheirCodes) {
         if (c.makeFolder) {
             ASSERT_EQ(MakeSaveDirectory(folder), kSaveOk);
         }
-        if (c.raw) {
+        const std::string path = UserFolder() + folder + "/" + file;
+        if (c.other == kFifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (c.other == kFolder) {
+            ASSERT_TRUE(pal::os::CreateDirectories(path));
+        } else if (c.raw) {
             ASSERT_TRUE(m_dir.Write(UserFolder().substr(m_dir.Path().size() + 1) + folder + "/" + file,
                                     std::string(c.raw, c.rawSize)));
         } else if (c.makeFolder && std::string(c.name) != "no file") {
@@ -189,6 +215,7 @@ TEST_F(SaveDataTest, DamagedFilesGiveTheirCodes) {
             if (c.flipPayloadByte >= 0) image[24 + c.flipPayloadByte] ^= 0x40;
             WriteImage(folder, file, image);
         }
+        testsupport::TraceCapture trace;
         SaveLoadHandle job = Load(folder, file, c.expectedSize);
         EXPECT_EQ(job->result, c.code);
         ASSERT_TRUE(job->loadResult);
@@ -198,6 +225,19 @@ TEST_F(SaveDataTest, DamagedFilesGiveTheirCodes) {
             EXPECT_NE(job->loadResult->fileTime, 0u);
         } else {
             EXPECT_TRUE(job->loadResult->data.empty());
+        }
+        const std::vector<std::string> lines = trace.Lines();
+        const auto at = [&lines](const std::string& fragment) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].find(fragment) != std::string::npos) return static_cast<int>(i);
+            return -1;
+        };
+        const int loaded = at("LoadComplete:" + folder + " " + file);
+        EXPECT_EQ(loaded >= 0, c.read);
+        if (c.says) {
+            const int said = at("SaveData : " + folder + " " + file + c.says);
+            EXPECT_GE(said, 0) << "no line \"" << c.says << "\"";
+            EXPECT_GT(said, loaded);
         }
     }
 }
@@ -269,11 +309,13 @@ TEST_F(SaveDataTest, FailedWriteKeepsTheOldFile) {
         const char* name;
         SaveFileWriteFunction write;
         int32_t code;
+        const char* reason;  // the English line's, after the file's name
     };
     static const Case kCases[] = {
-        {"error", &FailingWrite, kSaveFileError},
-        {"short then error", &ShortWrite, kSaveFileError},
-        {"disk full", &FullDiskWrite, kSaveNoSpace},
+        {"error", &FailingWrite, kSaveFileError, " not saved: its new bytes cannot be written (Input/output error)"},
+        {"short then error", &ShortWrite, kSaveFileError,
+         " not saved: its new bytes cannot be written (Input/output error)"},
+        {"disk full", &FullDiskWrite, kSaveNoSpace, " not saved: no space is left on the disk"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +327,7 @@ TEST_F(SaveDataTest, FailedWriteKeepsTheOldFile) {
         Wait(save);
         EXPECT_EQ(save->result, c.code);
         EXPECT_EQ(trace.Contains("JobSaveDataSave:_ERROR_SAVE_DATA_NOSPACE SYSTEM.CFG;-8"), c.code == kSaveNoSpace);
+        EXPECT_TRUE(trace.Contains(std::string("SaveData : SYSTEM SYSTEM.CFG") + c.reason));
         SetSaveFileWriteFunction(nullptr);
         SaveLoadHandle load = Load("SYSTEM", "SYSTEM.CFG", 4);
         EXPECT_EQ(load->result, kSaveOk);

@@ -93,6 +93,26 @@ TEST_F(StoreSystemServiceTest, ConfirmedQuitWaitsForTheSaveScreen) {
     EXPECT_EQ(g_world.closes, 1);
 }
 
+TEST_F(StoreSystemServiceTest, AQuitWaitsForASaveScreenThatNeverEndsOnlyForItsBound) {
+    // The wait is counted from the frame that first sees the quit, not from
+    // the service's start, and a screen that stays ends it no later.
+    g_world.now = 5000;
+    steam_SystemService service(FakeHooks());
+    g_world.now = 60000;
+    g_world.saveScreenAlive = true;
+    service.AnswerExit(true);
+    const auto bound = static_cast<uint64_t>(steam_SystemService::kQuitWaitSeconds * 1000.0);
+    for (const uint64_t waited : {uint64_t{0}, uint64_t{1}, bound / 2, bound - 1}) {
+        g_world.now = 60000 + waited;
+        service.Update();
+        EXPECT_EQ(g_world.closes, 0) << waited << " ms";
+    }
+    g_world.now = 60000 + bound;
+    service.Update();
+    EXPECT_EQ(g_world.closes, 1);
+    EXPECT_TRUE(g_world.saveScreenAlive);
+}
+
 TEST_F(StoreSystemServiceTest, ExitQuestionHoldsRebootAndInvitationUntilAnswered) {
     HeldScreens screens;
     xgs::ui::SetScreenService(&screens);

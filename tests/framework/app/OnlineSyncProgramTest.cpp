@@ -173,6 +173,31 @@ Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest
     return f;
 }
 
+// A stretch of steps in which an object stood still (moved less than
+// kStillMove from where the stretch began).
+struct Still {
+    int from = 0, to = 0;
+    Sample at;
+};
+constexpr float kStillMove = 0.05f;
+// Two seconds of steps.
+constexpr int kSettleSteps = 120;
+// Half a second of steps.
+constexpr int kShoveLeadSteps = 30;
+
+std::vector<Still> StillPeriods(const std::vector<Sample>& track, int least) {
+    std::vector<Still> periods;
+    size_t begin = 0;
+    for (size_t i = 1; i <= track.size(); ++i) {
+        if (i < track.size() && Horizontal(track[i], track[begin]) < kStillMove) continue;
+        const Sample& first = track[begin];
+        const Sample& last = track[i - 1];
+        if (last.frame - first.frame >= least) periods.push_back({first.frame, last.frame, first});
+        begin = i;
+    }
+    return periods;
+}
+
 // The measures, on the test's output (a failing bound shows its step).
 void Report(const char* what, const Follow& f) {
     std::printf("%s: %d steps, %d at a snap, lag %d steps (%.0f ms), median %.3f, 95th percentile %.3f, farthest "
@@ -234,6 +259,9 @@ protected:
 
 constexpr const char* kSoldier = "0x8,0x15,0x0,0x0(0)";
 constexpr const char* kWalker = "0x8,0x15,0x1,0x0(0)";
+// The vehicle game's guest soldier and bike.
+constexpr const char* kGuestSoldier = "0x8,0x15,0x1,0x0(0)";
+constexpr const char* kVehicle = "0x8,0x15,0x2,0x0(0)";
 
 // The copy's delay: the channel's flush (90 ms) and the time a record takes
 // on its way; under the sanitizers on a busy machine a frame of either
@@ -270,7 +298,12 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 // The tank stands some 26 units long: its copy keeps within 20 units of the
 // owner's path, never more than 30 from where the owner stands, and never
 // jumps.
-TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
+// The soldier the tank walks at takes no harm; the tank's moving spheres
+// shove it about on the host, and the tank's copy shoves its copy about on
+// the guest, each machine by its own collisions. Whatever a local shove did,
+// the owner's records win: once the host's soldier has stood still for two
+// seconds (120 steps), its copy stands within 0.5 units of it.
+TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAndTheShovedSoldierAgrees) {
     Follow f;
     if (!Play("network_tank", kWalker, 900, "tank", &f)) return;
     EXPECT_GT(f.hostTravel, 50.0f) << "the tank walked";
@@ -279,6 +312,59 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrack) {
     EXPECT_LT(f.offTrack, 20.0f);
     EXPECT_LT(f.farthest, 30.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.5f) << "a jump";
+    const Follow soldier = Measured(kSoldier, "shoved soldier");
+    EXPECT_GT(soldier.hostTravel, 3.0f) << "the tank shoved the soldier";
+    const std::vector<Sample> host = ReadTrack(m_hosted, kSoldier), guest = ReadTrack(m_joined, kSoldier);
+    int checked = 0;
+    for (const Still& still : StillPeriods(host, kSettleSteps + 2 * kShoveLeadSteps)) {
+        // The copy's steps that stand for the host's from two seconds into
+        // the stand until half a second before its end: the tank's copy,
+        // which walks by the same AI draws a few steps before or after its
+        // owner, may shove again that much sooner.
+        for (const Sample& s : guest) {
+            if (s.frame - soldier.lag < still.from + kSettleSteps || s.frame - soldier.lag > still.to - kShoveLeadSteps)
+                continue;
+            ++checked;
+            EXPECT_LT(Horizontal(s, still.at), 0.5f)
+                << "at step " << s.frame << " the copy stood at " << s.x << " " << s.z << ", the host's soldier at "
+                << still.at.x << " " << still.at.z << " from step " << still.from << " to " << still.to;
+        }
+    }
+    EXPECT_GT(checked, 0) << "the shoved soldier stood still for over two seconds";
+    EndAll();
+}
+
+// The sample map's bike with its two seats (network_vehicle_host.bat,
+// network_vehicle_join.bat): the host's soldier takes the rider's seat and
+// the guest's the gunner's, each by its pad's ride button; each machine
+// learns the other's seat. The host rides some hundred units ahead, turns
+// and stops, the guest turns the gun and fires. The bike's copy on the
+// guest follows the host's records; the gunner's copy on the host rides
+// along on the bike the host drives.
+TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
+    Follow f;
+    if (!Play("network_vehicle", kVehicle, 900, "vehicle", &f)) return;
+    EXPECT_GT(f.hostTravel, 50.0f) << "the bike was ridden";
+    EXPECT_LE(f.lag, kLongestDelaySteps);
+    EXPECT_LT(f.median, 2.0f);
+    EXPECT_LT(f.offTrack, 5.0f);
+    // Each machine seated the other's soldier: the host the guest's at the
+    // gun (seat 1), the guest the host's on the rider's seat (seat 0).
+    EXPECT_FALSE(LinesStarting(m_hosted, "hnetVehicleRide(").empty()) << "the guest's soldier took a seat";
+    EXPECT_FALSE(LinesStarting(m_joined, "hnetVehicleRide(").empty()) << "the host's soldier took a seat";
+    for (const std::string& line : LinesStarting(m_hosted, "hnetVehicleRide(")) EXPECT_EQ(line.substr(line.size() - 3), "(1)");
+    for (const std::string& line : LinesStarting(m_joined, "hnetVehicleRide(")) EXPECT_EQ(line.substr(line.size() - 3), "(0)");
+    // The gunner's copy rides on the host's bike.
+    const std::vector<Sample> bike = ReadTrack(m_hosted, kVehicle), gunner = ReadTrack(m_hosted, kGuestSoldier);
+    float gunnerTravel = 0.0f, farthest = 0.0f;
+    for (size_t i = 1; i < gunner.size(); ++i) gunnerTravel += Horizontal(gunner[i - 1], gunner[i]);
+    for (const Sample& s : gunner) {
+        Sample at;
+        if (HostAt(bike, s.frame, &at)) farthest = std::max(farthest, Horizontal(s, at));
+    }
+    EXPECT_GT(gunnerTravel, 50.0f) << "the gunner rode along";
+    EXPECT_LT(farthest, 2.0f) << "the gunner's copy stays on the bike";
+    Measured(kGuestSoldier, "gunner");
     EndAll();
 }
 

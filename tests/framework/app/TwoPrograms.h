@@ -182,9 +182,12 @@ protected:
         for (const std::string& log : m_logs) LogsRead().erase(log);
     }
 
-    // Starts the program in the data folder with a batch file and a store
-    // identity; its output goes to a log file of its own.
-    // `extra` adds variables ("NAME=value") to the program's environment.
+    // Starts the program in the data folder with a batch file (none when
+    // empty: the game flow from its start) and a store identity; its output
+    // goes to a log file of its own.
+    // `extra` adds variables ("NAME=value") to the program's environment, or
+    // replaces the fixture's own (VEXARA_GPU=gl-offscreen for a program
+    // whose pictures are looked at).
     pid_t Start(int index, const std::string& batch, const std::string& hosts,
                 const std::vector<std::string>& extra = {}) {
         const std::string log = m_dir.File("program" + std::to_string(index) + ".log");
@@ -194,9 +197,15 @@ protected:
              "VEXARA_NO_CRASH_HANDLER=1", "VEXARA_USER_ROOT=" + m_dir.File("user" + std::to_string(index)),
              "VEXARA_STORE_USER_ID=" + std::to_string(index), "VEXARA_STORE_PORT=0", "VEXARA_STORE_HOSTS=" + hosts,
              "VEXARA_STORE_WAIT_MS=60000"};
+        auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+        for (const std::string& mine : extra)
+            env.erase(std::remove_if(env.begin(), env.end(),
+                                     [&](const std::string& entry) { return nameOf(entry) == nameOf(mine); }),
+                      env.end());
         env.insert(env.end(), extra.begin(), extra.end());
-        const pid_t pid =
-            Spawn({ProgramPath(), "-batch", batch}, env, m_dir.File("data"), out);
+        std::vector<std::string> argv = {ProgramPath()};
+        if (!batch.empty()) argv.insert(argv.end(), {"-batch", batch});
+        const pid_t pid = Spawn(argv, env, m_dir.File("data"), out);
         ::close(out);
         m_programs.push_back(pid);
         m_logs.push_back(log);
@@ -218,9 +227,11 @@ protected:
         return -1;
     }
 
-    // Ends every program in order; each must exit with 0.
+    // Ends every program in order; each must exit with 0. A program the
+    // test has ended itself (its pid set to 0) is left out.
     void EndAll() {
         for (size_t i = 0; i < m_programs.size(); ++i) {
+            if (m_programs[i] <= 0) continue;
             SCOPED_TRACE(m_logs[i]);
             const int status = End(m_programs[i]);
             ASSERT_NE(status, -1) << "the program did not end";

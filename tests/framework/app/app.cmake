@@ -28,8 +28,12 @@ if(TARGET sampledata)
             ${CMAKE_CURRENT_LIST_DIR}/OnlineSyncProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlineMissionProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlineTitleProgramTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/OnlinePictureProgramTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/OnlineMembersProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ChatTypingProgramTest.cpp
-    LIBS X11::X11 sampledata)
+      ${CMAKE_CURRENT_LIST_DIR}/ProgramUserFilesTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/OnlineTrustProgramTest.cpp
+    LIBS X11::X11 sampledata platform)
   file(RELATIVE_PATH program_from_test ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/app/vexara)
   target_compile_definitions(test_framework_program PRIVATE VEXARA_PROGRAM_FROM_TEST="${program_from_test}")
   add_dependencies(test_framework_program vexara)

@@ -373,6 +373,18 @@ TEST_F(SceneCameraTest, OverlayDrawsInsideTheCameraViewportAndRestoresTheOldOne)
     EXPECT_FLOAT_EQ(context.set[2].maxDepth, 1.0f);
     EXPECT_EQ(hud->seen, param.rect);
 
+    // A camera over the whole picture puts back the viewport it found, not
+    // moved by the letterbox a second time.
+    SceneCamera::InitParamBase whole;
+    whole.rect = {0, 0, 1280, 720};
+    auto* full = new SceneCamera(whole);
+    context.current = {0.0f, 20.0f, 1920.0f, 1040.0f, 0.0f, 1.0f};
+    context.set.clear();
+    full->DrawOverlay(context);
+    ASSERT_FALSE(context.set.empty());
+    EXPECT_FLOAT_EQ(context.set.back().y, 20.0f);
+    EXPECT_FLOAT_EQ(context.set.back().height, 1040.0f);
+
     // With the screen pass switched off nothing is drawn and the viewport stays.
     camera->hudPassEnabled = false;
     hud->seen = {};

@@ -229,6 +229,36 @@ TEST_F(AirStrikeTest, ThePlaneReleasesAtItsDistanceAndMarksTheStrikeLine) {
     }
 }
 
+// The way-in line comes once the target is less than 300 ahead; the
+// way-out line 240 steps into the leave after the last bomb, not a step
+// sooner or later.
+TEST_F(AirStrikeTest, TheRadioLinesComeOnTheWayInAndOnTheLeavesStep240) {
+    BombingPlane* plane = MakePlane(P(0.0f, 50.0f, -500.0f));
+    ASSERT_NE(plane, nullptr);
+    const ParamNode node(ChildNode(1, 5, u"ProbeBullet"));
+    plane->StartBombingRun(P(0.0f, 0.0f, 0.0f), {}, 10.0f, 3.0f, 2.0f, 1.0f, 40.0f, node.Get(), 7);
+    plane->SetTalk(nullptr, u"RadioIn", u"RadioOut");
+    float saidAt = 0.0f;
+    for (int32_t steps = 0; steps < 400 && !plane->FirstTalk().empty(); ++steps) {
+        saidAt = -plane->GetPosition().z;
+        Frames(1);
+    }
+    EXPECT_TRUE(plane->FirstTalk().empty());
+    EXPECT_LT(saidAt, BombingPlane::kFirstTalkDistance) << "said once the target is that near";
+    EXPECT_GT(saidAt, BombingPlane::kFirstTalkDistance - 2.0f - 1e-3f) << "and no later";
+    for (int32_t steps = 0; steps < 400 && !plane->Leaving(); ++steps) Frames(1);
+    ASSERT_TRUE(plane->Leaving());
+    EXPECT_EQ(plane->LastTalk(), u"RadioOut");
+    int32_t leaving = 0;
+    while (!plane->LastTalk().empty() && leaving < 400) {
+        Frames(1);
+        ++leaving;
+    }
+    EXPECT_EQ(leaving, BombingPlane::kSecondTalkStep) << "240 steps into the leave";
+    plane->Remove();
+    Frames(1);
+}
+
 TEST_F(AirStrikeTest, TheFlyOverCuePlaysOnceWhenThePlaneCrossesTheMarkTwice) {
     BombingPlane* plane = MakePlane(P(0.0f, 50.0f, 0.0f));
     ASSERT_NE(plane, nullptr);

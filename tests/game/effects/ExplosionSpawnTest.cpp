@@ -149,7 +149,7 @@ TEST_F(ExplosionSpawnTest, TheLargeExplosionsColumnsStandAtRightAnglesWithinAHun
     PointLight* light = m_util->SpawnLargeExplosion(at, kUp, 0.5f, 1.0f);
     ASSERT_NE(light, nullptr);
     EXPECT_FLOAT_EQ(light->Radius(), 1500.0f);
-    EXPECT_EQ(light->Life(), 150);
+    EXPECT_EQ(light->Life(), EffectGenUtil::kBlastLightMaxSteps) << "trunc(300 x 0.5), within the flash's bound";
     EXPECT_FLOAT_EQ(light->Color().x, 16.0f);
     EXPECT_FLOAT_EQ(light->GetWorld().m[3][1], 1.5f);
     int rings = 0, columns = 0;
@@ -170,6 +170,36 @@ TEST_F(ExplosionSpawnTest, TheLargeExplosionsColumnsStandAtRightAnglesWithinAHun
     EXPECT_EQ(rings, 1);
     EXPECT_EQ(columns, 15);
     EXPECT_GT(farthest, 10.0f) << "each column at its own distance";
+}
+
+// A blast's light is a flash however large the size its caller scaled from
+// a parameter file: a walker's final blast of 36 lit the whole map at
+// sixteen times full strength for three minutes.
+TEST_F(ExplosionSpawnTest, ABlastsLightStaysWithinItsReachAndLife) {
+    struct Case {
+        const char* name;
+        bool large;
+        float size;
+        float radius;
+        int32_t life;
+    };
+    const Case kCases[] = {
+        {"explosion of size 2, within both bounds", false, 2.0f, 250.0f, 84},
+        {"explosion of size 36", false, 36.0f, 3000.0f, EffectGenUtil::kBlastLightMaxSteps},
+        {"large explosion of size 1, at the reach's bound", true, 1.0f, 3000.0f, EffectGenUtil::kBlastLightMaxSteps},
+        {"large explosion of size 36", true, 36.0f, 3000.0f, EffectGenUtil::kBlastLightMaxSteps},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Vector at{0.0f, 0.0f, 20.0f, 1.0f};
+        PointLight* light = c.large ? m_util->SpawnLargeExplosion(at, kUp, c.size, 0.0f)
+                                    : m_util->SpawnExplosion(at, kUp, c.size, 0.0f);
+        ASSERT_NE(light, nullptr);
+        EXPECT_FLOAT_EQ(light->Radius(), c.radius);
+        EXPECT_EQ(light->Life(), c.life);
+        for (xgs::game::SceneObject* object : m_scene->LiveObjects()) object->Remove();
+        Frame(*m_scene);
+    }
 }
 
 TEST_F(ExplosionSpawnTest, TheLightSpawnsFillTheirLightsRecords) {

@@ -1,8 +1,12 @@
 // The sample Vuduvi and its rifle on two peers in one scene (the loopback
 // link): the local player's soldier jumps and fires, and its remote copy
-// follows with the same jump and the same muzzle and bullet serials.
+// follows with the same jump and the same muzzle and bullet serials; killed,
+// the copy's ragdoll comes to lie where the owner's does.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -123,6 +127,48 @@ TEST_F(NetworkPlayTest, TheCopysRifleFiresFromTheSentMuzzleWithTheSameSerials) {
         EXPECT_NEAR(replayed.m[3][0] - sent.m[3][0], 3.0f, 0.05f) << "the position stays the copy's own";
         EXPECT_EQ(copyRifle->shotSerial, 0) << "a replay uses the sender's serials, not its own";
     }
+}
+
+// Killed on both peers, the two ragdolls fall each by its own simulation
+// and come to lie apart (the copy was made three units to the side, and the
+// owner's is moved three units on). Once
+// both lie still, the copy's ragdoll is moved to where the owner's periodic
+// records say the owner's lies; a record sent while the owner's was still
+// falling (its root off the one before) moves nothing.
+TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    for (SoldierBase* soldier : {local, copy}) {
+        soldier->Kill();
+        soldier->ChangeAction(&HumanBase::Ragdoll);
+    }
+    auto root = [](SoldierBase& soldier) {
+        const RagdollController::Body& body = soldier.ragdoll.GetBody(0);
+        return body.rigidBody ? xgs::havok::FromPhysics(body.rigidBody->GetPosition()) : Vector{};
+    };
+    auto apart = [&] {
+        const Vector a = root(*local), b = root(*copy);
+        return std::hypot(a.x - b.x, a.z - b.z);
+    };
+    // Both fall and lie still, nothing sent.
+    Steps(180);
+    ASSERT_TRUE(local->ragdollActive && copy->ragdollActive);
+    ASSERT_GT(local->ragdoll.GetBodyCount(), 0u);
+    local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, 3.0f, 0.0f});
+    Steps(60);
+    ASSERT_GT(apart(), 2.5f);
+    // One record: the owner's root, not yet known to lie still.
+    for (int i = 0; i < 200 && !m_link.Sync(*local); ++i) Steps(1);
+    Steps(2);
+    EXPECT_GT(apart(), 2.5f) << "a first root moves nothing";
+    // The owner's records go on; the copy comes to lie where the owner does.
+    for (int i = 0; i < 400 && apart() > 0.5f; ++i) {
+        m_link.Sync(*local);
+        Steps(1);
+    }
+    EXPECT_LT(apart(), 0.5f);
+    EXPECT_GT(copy->SyncSnapCount(), 0);
 }
 
 }  // namespace network_play_test

@@ -845,7 +845,7 @@ TEST_F(FortressRoboTest, ThePunchStartsOnItsButtonAndTheSweepFollowsOnlyAfterIts
     EXPECT_EQ(robo->CurrentUpper(), F::kUpperIdle);
     // A mission's command 0 starts the attack named "ground_charge".
     int32_t command = 0;
-    EXPECT_TRUE(robo->OnMessage(F::kMsgCommand, &command));
+    EXPECT_TRUE(robo->OnMessage(GameObjectMessage::MissionCommand, &command));
     EXPECT_EQ(robo->CurrentAttack(), 2);
     EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
 }
@@ -876,7 +876,7 @@ TEST_F(FortressRoboTest, GettingUpAndAStompEndWithEveryServoSoundFadedOverTwoSec
     // A mission's command 0, delivered as every sender does, stomps: its
     // sound has no channel and fades all the same when the stomp ends.
     int32_t command = 0;
-    EXPECT_TRUE(robo->DeliverMessage(F::kMsgCommand, &command));
+    EXPECT_TRUE(robo->DeliverMessage(GameObjectMessage::MissionCommand, &command));
     EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
     ASSERT_TRUE(FramesUntil([&] { return servos().size() == 2; }, 10)) << "the stomp's sound";
     ASSERT_EQ(robo->Model().GetPlayingSe().size(), 1u);
@@ -941,7 +941,7 @@ TEST_F(FortressRoboTest, RestrictedByItsMissionItGoesOnlyForATargetAPlayerDrives
     ASSERT_NE(ant, nullptr);
     ant->SetTeam(1, true);
     int32_t command = 1;
-    EXPECT_TRUE(robo->DeliverMessage(F::kMsgCommand, &command));
+    EXPECT_TRUE(robo->DeliverMessage(GameObjectMessage::MissionCommand, &command));
     EXPECT_EQ(robo->restrictedTarget, 1);
     for (int i = 0; i < 10; ++i) {
         robo->SetTarget(ant);

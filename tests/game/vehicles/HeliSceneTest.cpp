@@ -21,13 +21,8 @@
 #include "game/objects/GameObjectMessage.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleHelicopterVariants.h"
-#include "tests/game/enemies/nests/NestFixture.h"
-#include "tests/game/objects/MapBlock.h"
-#include "tests/game/enemies/walkers/WalkerFloors.h"
+#include "tests/game/vehicles/SampleVehicleScene.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/SampleEntriesOnce.h"
-#include "tools/sampledata/HeliData.h"
-#include "tools/sampledata/VehicleData.h"
 
 namespace heli_scene_test {
 
@@ -38,33 +33,10 @@ using H302 = VehicleHelicopter302;
 using H409 = VehicleHelicopter409;
 using H410 = VehicleHelicopter410;
 
-class HeliSceneTest : public nesttest::NestTest {
+class HeliSceneTest : public vehiclescene::SampleVehicleScene {
 protected:
-    void SetUp() override {
-        NestTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The helicopters and the vehicles' guns they carry.
-        for (const auto& entries : {testsupport::EntriesOnce<sampledata::HeliEntries>(), testsupport::EntriesOnce<sampledata::VehicleEntries>()}) {
-            for (const datakit::CpkFileSpec& file : entries) {
-                std::string path = file.directory + "/" + file.name;
-                for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                Write(path, file.data);
-            }
-        }
-        for (const char16_t* rab : {u"app:/object/Heli302.rab", u"app:/object/Heli409.rab", u"app:/object/Heli410.rab"})
-            m_manager->RequestLoad(rab, 4, 0);
-        m_manager->Flush();
-        m_floors.Add([this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }, World(),
-                     0.0f);
-        m_gameLink = &xgs::havok::GetGameObjectLink();
-        m_link = std::make_unique<mapblock::MapLink>(*m_gameLink);
-        xgs::havok::SetGameObjectLink(m_link.get());
-        m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<mapblock::MapBlock>>(u"MapBlock"));
-    }
-    void TearDown() override {
-        if (m_gameLink) xgs::havok::SetGameObjectLink(m_gameLink);
-        m_floors.Clear();
-        NestTest::TearDown();
+    std::vector<const char16_t*> Archives() const override {
+        return {u"app:/object/Heli302.rab", u"app:/object/Heli409.rab", u"app:/object/Heli410.rab"};
     }
     // A rider in the seat; a remote one makes the helicopter a copy too.
     nesttest::KitAnt* Board(Base* heli, int32_t seat, bool remote) {
@@ -91,9 +63,6 @@ protected:
         return mapblock::MakeMapBlock(*m_system, World(), *m_link, at, half, 4);
     }
 
-    walkertest::Floors m_floors;
-    xgs::havok::GameObjectLink* m_gameLink = nullptr;
-    std::unique_ptr<mapblock::MapLink> m_link;
 };
 
 TEST_F(HeliSceneTest, TheRecordCarriesThePilotsInputsAndPoseAndACopyGoesNeutralOnThe31stSilentStep) {

@@ -785,6 +785,24 @@ TEST_F(VehicleNetTest, AnEmptyNeverDrivenVehicleIsAPeersCopyWhoseDurabilityOnlyT
     SetGameNetworkLink(&m_link);
 }
 
+TEST_F(VehicleNetTest, OnTheHostAVehicleDrivenFromAnotherPeerLeavesItsDamageToThatPeer) {
+    TestSoldier* local = nullptr;
+    TestSoldier* copy = nullptr;
+    MakePair(&local, &copy);
+    KitVehicle* vehicle = MakeStandard();
+    ASSERT_NE(vehicle, nullptr);
+    m_link.host = true;
+    ASSERT_NE(vehicle->SetRider(copy, 0, false), nullptr);
+    Steps(1);
+    ASSERT_TRUE(vehicle->IsRemoteCopy()) << "its driver is another peer's";
+    ASSERT_TRUE(vehicle->IsDriverRemote());
+    EXPECT_FALSE(vehicle->HasDamageAuthority()) << "the driver's peer decides, not the host";
+    vehicle->Leave(&vehicle->seats[0], -1);
+    ASSERT_NE(vehicle->SetRider(local, 1, false), nullptr);
+    Steps(1);
+    EXPECT_TRUE(vehicle->HasDamageAuthority()) << "a rider of this peer";
+}
+
 TEST_F(VehicleNetTest, TheSeatNoteSeatsTheCopysRider) {
     TestSoldier* local = nullptr;
     TestSoldier* copy = nullptr;

@@ -596,6 +596,61 @@ TEST_F(VehicleCarsTest, APlayersTankSendsItsStickAndPoseEverySendAndItsCopyFollo
     m_data.online = false;
 }
 
+TEST_F(VehicleCarsTest, ADriveStatePastFourTimesTheTopSpeedOrPastTheMapIsRefusedAndTheCopyStaysPut) {
+    m_data.online = true;
+    VehicleTank301* copy = Make<VehicleTank301>(TankKeys(u"VehicleTank301"), {6.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(copy && copy->IsBuilt());
+    ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
+    Steps(10);
+    const float top = copy->TopSpeed();
+    ASSERT_GT(top, 0.0f);
+    // A record of a player's tank: the stick, the pose and the velocity,
+    // then no aim for either seat.
+    auto record = [&](const Vector& at, const Vector& velocity) {
+        tpk::SerialStream out;
+        out.WriteInt(VehicleTank::kSendInputs | VehicleTank::kSendPose | VehicleTank::kSendVelocity);
+        VehicleRiderInput input;
+        input.move = {0.5f, -1.0f, 0.0f, 1.0f};
+        VehicleBase::WriteRiderInput(input, out, VehicleTank::kInputMask);
+        out.WriteVector4Half({0.0f, 0.0f, 0.0f, 1.0f});
+        out.WriteVector3(at);
+        out.WriteVector3(velocity);
+        for (size_t i = 0; i < copy->seats.size(); ++i) out.WriteInt(-1);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Vector at, velocity;
+        const char* trace;
+    } const kCases[] = {
+        {"a velocity of a million (once thrown to x = 1.5e6)", {7.0f, 0.0f, 0.0f, 1.0f}, {1e6f, 0.0f, 0.0f, 0.0f},
+         "HavokCarBase::ReadDriveState( speed"},
+        {"just past four times the top speed", {7.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 4.05f * top, 0.0f}, "refused"},
+        {"a place past the map", {30000.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, "past the map : refused"},
+    };
+    const Vector start = copy->GetPosition();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        tpk::SerialStream out = record(c.at, c.velocity);
+        tpk::SerialStream in(out);
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(copy->Deserialize(in));
+        EXPECT_TRUE(trace.Contains(c.trace));
+        EXPECT_EQ(copy->seats[0].input.move.x, 0.0f) << "nothing of the record taken";
+        EXPECT_FLOAT_EQ(copy->GetRemoteDrive().position.x, start.x) << "the last good pose";
+        Steps(10);
+        EXPECT_LT(mt::Vec3Length(mt::Vec3Sub(copy->GetPosition(), start)), 0.5f) << "the copy stays put";
+    }
+    // Within both bounds the record is taken.
+    tpk::SerialStream out = record({7.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 3.0f * top, 0.0f});
+    tpk::SerialStream in(out);
+    EXPECT_TRUE(copy->Deserialize(in));
+    EXPECT_FLOAT_EQ(copy->seats[0].input.move.x, 0.5f);
+    EXPECT_FLOAT_EQ(copy->GetRemoteDrive().position.x, 7.0f);
+    EXPECT_NEAR(copy->GetChassisBody()->GetLinearVelocity().z, 3.0f * top, 0.01f * top);
+    m_data.online = false;
+}
+
 TEST_F(VehicleCarsTest, AnAiTankSendsItsPoseByItsRestCountsAndItsTurretAsTheAis) {
     m_data.online = true;
     VehicleTank301* tank = Make<VehicleTank301>(TankKeys(u"VehicleTank301"));

@@ -257,6 +257,57 @@ TEST(VehicleTankAi, StuckFor3600StepsWithoutTwoUnitsOfProgressRunsOut) {
     EXPECT_EQ(closing.countdown, 3600);
 }
 
+TEST(VehicleTankAi, TheAimLimitsHoldAShotALockOnWeaponFiresWhenReady) {
+    constexpr float kDeg = 0.017453292f;
+    // The sample tank's pitch: -8 to 35 degrees.
+    struct Case {
+        const char* name;
+        float yaw, pitch;  // errors from the barrel, degrees
+        float angle;       // the aim's pitch now, degrees
+        float offset;      // the vehicle's AI pitch offset, degrees
+        bool solution, lockOn, lockReady;
+        bool clamped, fire;
+        float keptPitch;  // the error the turret turns by, degrees
+    } const kCases[] = {
+        {"on the target within the limits fires", 2.0f, 3.0f, 10.0f, 0.0f, true, false, false, false, true, 3.0f},
+        {"off the cone turns but holds", 10.0f, 0.0f, 10.0f, 0.0f, true, false, false, false, false, 0.0f},
+        {"above the top limit: cut to it and held", 0.0f, 30.0f, 10.0f, 0.0f, true, false, false, true, false, 25.0f},
+        {"at the top limit, a target just above is held", 0.0f, 2.0f, 35.0f, 0.0f, true, false, false, true, false,
+         0.0f},
+        {"below the bottom limit is held", 0.0f, -20.0f, 0.0f, 0.0f, true, false, false, true, false, -8.0f},
+        {"the offset shifts the window", 0.0f, 3.0f, 30.0f, 5.0f, true, false, false, true, false, 0.0f},
+        {"no ballistic solution: no fire", 0.0f, 0.0f, 0.0f, 0.0f, false, false, false, false, false, 0.0f},
+        {"a ready lock-on weapon fires past the limit", 20.0f, 40.0f, 10.0f, 0.0f, true, true, true, true, true,
+         25.0f},
+        {"a lock-on weapon not yet ready holds", 0.0f, 0.0f, 10.0f, 0.0f, true, true, false, false, false, 0.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        VehicleTank::GunneryInput in;
+        in.yawError = c.yaw * kDeg;
+        in.pitchError = c.pitch * kDeg;
+        in.solution = c.solution;
+        in.limited = true;
+        in.pitchAngle = c.angle * kDeg;
+        in.pitchOffset = c.offset * kDeg;
+        in.pitchMinimum = -8.0f * kDeg;
+        in.pitchMaximum = 35.0f * kDeg;
+        in.lockOn = c.lockOn;
+        in.lockReady = c.lockReady;
+        const VehicleTank::Gunnery out = VehicleTank::AimGunnery(in);
+        EXPECT_EQ(out.clamped, c.clamped);
+        EXPECT_EQ(out.fire, c.fire);
+        EXPECT_NEAR(out.pitchError, c.keptPitch * kDeg, 1e-5f);
+    }
+    // A turret that turns all round has nothing to cut.
+    VehicleTank::GunneryInput free;
+    free.pitchError = 80.0f * kDeg;
+    free.solution = true;
+    const VehicleTank::Gunnery open = VehicleTank::AimGunnery(free);
+    EXPECT_FALSE(open.clamped);
+    EXPECT_FLOAT_EQ(open.pitchError, 80.0f * kDeg);
+}
+
 TEST(VehicleTankSync, AnAiTankAtRestSendsItsPoseEvery80thCallMovingEvery20th) {
     struct Case {
         int32_t rest;

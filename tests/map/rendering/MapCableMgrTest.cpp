@@ -37,28 +37,13 @@ public:
 };
 
 std::vector<uint8_t> Kind(const char16_t* texture, float width, std::vector<float> offsets) {
-    datakit::TpoWriter writer;
-    writer.Add(u"strings", TpoNode::Array({TpoNode::String(u"unused"), TpoNode::String(texture)}));
-    std::vector<TpoNode> wires;
-    for (float offset : offsets) wires.push_back(TpoNode::Array({TpoNode::Float(offset), TpoNode::Float(0.0f)}));
-    writer.Add(u"rules", TpoNode::Array({TpoNode::Int(1), TpoNode::Float(width), TpoNode::Array(wires),
-                                         TpoNode::Array({TpoNode::Float(-1.5f), TpoNode::Float(2.0f),
-                                                         TpoNode::Float(1.2f)})}));
-    return writer.Write(datakit::Endian::Little);
+    return datakit::WriteCableKind(texture, width, offsets);
 }
 
 // The cable section of a placement file with these points, pairs and names.
 std::vector<uint8_t> Section(const std::vector<datakit::MapbCablePointSpec>& points,
                              const std::vector<std::array<uint16_t, 2>>& pairs, const std::vector<std::u16string>& names) {
-    datakit::MapbSpec spec;
-    spec.cable = true;
-    spec.cablePoints = points;
-    spec.cablePairs = pairs;
-    spec.cableKindNames = names;
-    const std::vector<uint8_t> file = datakit::WriteMapb(spec);
-    uint32_t offset = 0;
-    std::memcpy(&offset, file.data() + 124, 4);
-    return std::vector<uint8_t>(file.begin() + offset, file.end());
+    return datakit::WriteCableSection(points, pairs, names);
 }
 
 class MapCableMgrTest : public maptest::MapDeviceRig {
@@ -73,6 +58,7 @@ protected:
         mac.entries.push_back(datakit::MarcEntry(u"b.erb", Kind(u"wire_b", 0.2f, {-1.0f, 0.0f, 1.0f})));
         mac.entries.push_back(datakit::MarcEntry(u"c.erb", Kind(u"wire_c", 0.1f, {-0.5f, 0.5f})));
         mac.entries.push_back(datakit::MarcEntry(u"d.erb", std::vector<uint8_t>(64, 0x5A)));
+        mac.entries.push_back(datakit::MarcEntry(u"e.erb", std::vector<uint8_t>()));
         ASSERT_TRUE(WriteFile("Map/Kinds.mac", datakit::WriteMarc(mac)));
         datakit::DdsSpec dds;
         ASSERT_TRUE(WriteFile("Map/Kinds.rab",
@@ -118,12 +104,12 @@ protected:
 
 TEST_F(MapCableMgrTest, ASkippedKindKeepsItsSlotSoLaterKindsKeepTheirNames) {
     testsupport::TraceCapture trace;
-    const std::vector<uint8_t> section = Section({}, {}, {u"a", u"b.erb", u"c.x.y", u"d"});
+    const std::vector<uint8_t> section = Section({}, {}, {u"a", u"b.erb", u"c.x.y", u"d", u"e"});
     map::CableSection view;
     ASSERT_TRUE(view.Open(section.data(), section.size()));
     MapCableMgr cables(nullptr);
     cables.LoadKinds(&m_resources, view);
-    ASSERT_EQ(cables.Kinds().size(), 4u);
+    ASSERT_EQ(cables.Kinds().size(), 5u);
     EXPECT_EQ(cables.KindAt(0), nullptr) << "no a.erb";
     ASSERT_NE(cables.KindAt(1), nullptr);
     EXPECT_EQ(cables.KindAt(1)->texture.Get(), m_resources.Store().GetResource(u"wire_b.dds", u"dds").Get());
@@ -132,7 +118,8 @@ TEST_F(MapCableMgrTest, ASkippedKindKeepsItsSlotSoLaterKindsKeepTheirNames) {
     EXPECT_EQ(cables.KindAt(2), nullptr) << "\"c.x.y\" looks for c.x.erb";
     EXPECT_EQ(cables.KindAt(3), nullptr);
     EXPECT_TRUE(trace.Contains("invalid TPO data : "));
-    EXPECT_EQ(cables.KindAt(4), nullptr);
+    EXPECT_EQ(cables.KindAt(4), nullptr) << "an empty e.erb";
+    EXPECT_EQ(cables.KindAt(5), nullptr);
 }
 
 TEST_F(MapCableMgrTest, TheSectionsTablesMustLieInsideIt) {

@@ -199,6 +199,38 @@ TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     EXPECT_EQ(std::u16string(screen->Setup().settings.name), std::u16string(20, u'x'));
 }
 
+// The last row ("Create the room", 620 down in a window 615 high) would be
+// highlighted below the window: going down to it scrolls the rows up until
+// its button shows, with the value fields, and going back to the first row
+// scrolls them back.
+TEST_F(RoomScreensTest, TheRowsScrollSoThatTheHighlightedRowShowsInTheWindow) {
+    SignIn();
+    CreateRoom* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    auto buttonTop = [&](int32_t row) { return screen->GetCursor().GetItem(row)->rect.y; };
+    auto fieldTop = [&](int32_t row) {
+        for (const auto& field : Panel(*screen)->GetFields())
+            if (field.row == row) return field.rect[1];
+        return -1.0f;
+    };
+    EXPECT_EQ(screen->GetScroll(), 0);
+    GoTo(*screen, CreateRoom::kRowFreeWord);
+    EXPECT_EQ(screen->GetScroll(), 0) << "row 9 (560) fits";
+    Press(xgs::kUiDown, 1);
+    ASSERT_EQ(screen->GetCurrentRow(), CreateRoom::kRowCreate);
+    const auto& item = *screen->GetCursor().GetItem(CreateRoom::kRowCreate);
+    EXPECT_GT(screen->GetScroll(), 0);
+    EXPECT_LE(item.rect.y + CreateRoom::kRowHeight, CreateRoom::kHeight) << "its row shows in the window";
+    EXPECT_GE(item.rect.y, 0);
+    EXPECT_EQ(buttonTop(CreateRoom::kRowName), -screen->GetScroll());
+    EXPECT_FLOAT_EQ(fieldTop(CreateRoom::kRowFreeWord), 564.0f - static_cast<float>(screen->GetScroll()))
+        << "the fields move with their rows";
+    GoTo(*screen, CreateRoom::kRowName);
+    EXPECT_EQ(screen->GetScroll(), 0);
+    EXPECT_EQ(buttonTop(CreateRoom::kRowCreate), 620);
+    EXPECT_FLOAT_EQ(fieldTop(CreateRoom::kRowFreeWord), 564.0f);
+}
+
 TEST_F(RoomScreensTest, DisabledRowsAreSkippedBothWaysAndDecideRunsBeforeCancel) {
     SignIn();
     game.limits = true;

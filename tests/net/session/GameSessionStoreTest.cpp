@@ -29,11 +29,6 @@ namespace store = pal::store;
 constexpr uint64_t kIdA = store::kIndividualIdBase | 31;
 constexpr uint64_t kIdB = store::kIndividualIdBase | 32;
 
-// The game kind for the test's lifetime.
-struct GameKind {
-    GameKind() { net::IGame::SetFactory(&GameSession::Create); }
-    ~GameKind() { net::IGame::SetFactory(nullptr); }
-};
 
 GameSession* StartGame(Machine& m, SmartPtr<net::AsyncObject<IRoom::Game>>& start) {
     Users::UserList members;
@@ -44,7 +39,7 @@ GameSession* StartGame(Machine& m, SmartPtr<net::AsyncObject<IRoom::Game>>& star
 }
 
 TEST(GameSessionStoreTest, TwoMachinesAgreeOnKey101AndTheGuestSeesRisingStates) {
-    GameKind kind;
+    storetest::GameKind kind;
     Machine a(kIdA, "alpha");
     Machine b(kIdB, "beta");
     b.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});

@@ -225,26 +225,32 @@ TEST_F(RoomSessionTest, HostWatchLeavesOnlyWhenNoHostWasSeenFor5000Ms) {
     }
 }
 
-TEST_F(RoomSessionTest, AFailedLinkToTheHostMarksTheLossHandled) {
+TEST_F(RoomSessionTest, AFailedLinkToTheHostLeavesTheRoomAsLostAtThe20thResend) {
     Attach();
     peer->SetHost(true);
     room->UpdateRoom();
-    EXPECT_FALSE(room->IsHostLossHandled());
     const uint8_t byte = 1;
     ASSERT_TRUE(room->CreateTransmitToUser(peer)->SendReliable(1, &byte, 1));
-    // Never acknowledged: the resends' waits grow until the link fails.
-    for (int i = 0; i < 2000 && !controller->HasFailedLink(); ++i) {
-        clock.AdvanceMs(1000);
+    controller->Update();  // flushed after its 90 ms at the latest: sent once
+    clock.AdvanceMs(90);
+    controller->Update();
+    // Never acknowledged: resent after 700 ms, then waits 1000 ms longer
+    // each time; the host watch alone never fires, the host stays present.
+    int32_t wait = 700;
+    for (int resend = 1; resend <= 20; ++resend) {
+        SCOPED_TRACE(resend);
+        clock.AdvanceMs(static_cast<uint64_t>(wait) + 1);
         controller->Update();
+        wait += 1000;
+        room->UpdateRoom();
+        EXPECT_EQ(room->leaves, resend >= 20 ? 1 : 0);
+        EXPECT_EQ(room->IsConnectionLost(), resend >= 20);
     }
-    ASSERT_TRUE(controller->HasFailedLink());
-    room->UpdateRoom();
-    EXPECT_TRUE(room->IsHostLossHandled());
-    // The host then lost leaves nobody waiting for a second leave.
-    peer->SetHost(false);
+    // Some 204 s after the send; the room left once and stays lost.
     clock.AdvanceMs(5000);
     room->UpdateRoom();
-    EXPECT_EQ(room->leaves, 0);
+    EXPECT_EQ(room->leaves, 1);
+    EXPECT_TRUE(room->IsHostLossHandled());
 }
 
 TEST_F(RoomSessionTest, ARoomThatNeverSawAHostDoesNotLeave) {

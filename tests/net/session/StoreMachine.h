@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "net/session/GameSession.h"
 #include "net/session/LobbyImpl.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/StorePeers.h"
@@ -30,7 +31,8 @@ inline pal::store::ClientConfig MachineConfig(uint64_t id, const char* persona) 
 }
 
 struct Machine {
-    explicit Machine(uint64_t id, const char* persona) : peers(MachineConfig(id, persona)), lobbies(peers) {
+    explicit Machine(uint64_t id, const char* persona) : Machine(MachineConfig(id, persona)) {}
+    explicit Machine(const pal::store::ClientConfig& config) : peers(config), lobbies(peers) {
         EXPECT_TRUE(peers.GetClient().Open());
         manager.Start();
         net::LobbyImpl::InitParam record;
@@ -66,6 +68,12 @@ struct Machine {
     net::ISessionManager::Session<net::IRoom> room;
 };
 
+// The game session as the game kind for the object's lifetime.
+struct GameKind {
+    GameKind() { net::IGame::SetFactory(&net::GameSession::Create); }
+    ~GameKind() { net::IGame::SetFactory(nullptr); }
+};
+
 // Runs `step` and the machines' main-thread work until the condition holds.
 template <typename Condition, typename Step>
 bool PumpWith(std::initializer_list<Machine*> machines, Step step, Condition condition) {
@@ -82,6 +90,35 @@ bool PumpWith(std::initializer_list<Machine*> machines, Step step, Condition con
 template <typename Condition>
 bool Pump(std::initializer_list<Machine*> machines, Condition condition) {
     return PumpWith(machines, [] {}, condition);
+}
+
+// The machine makes a room with that many public places besides its own
+// (a found room needs a property: game type 7).
+inline void MakeRoom(Machine& a, int32_t places) {
+    const int32_t player = 0;
+    net::PropertyMap properties;
+    properties[2] = net::PropertyValue::Integer(7);
+    auto created = a.lobby->CreateRoom(&player, 1, places, 0, properties);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(Pump({&a}, [&] { return created->IsComplete(); }));
+    ASSERT_FALSE(created->IsFailed());
+    a.room = (*created)->GetRoom();
+}
+
+// The machine joins A's room by its id (as an invitation would); the join,
+// complete, and the machine's room when it succeeded.
+inline tpk::ut::SmartPtr<net::AsyncObject<net::IRoom::Join>> JoinRoom(Machine& m, Machine& a,
+                                                                      std::initializer_list<Machine*> pumped) {
+    m.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+    auto found = m.lobby->FindRoom(a.Room()->GetLobbyId(), 0);
+    EXPECT_TRUE(found);
+    if (!found) return {};
+    auto joined = found->Join();
+    EXPECT_TRUE(joined);
+    if (!joined) return {};
+    EXPECT_TRUE(Pump(pumped, [&] { return joined->IsComplete(); }));
+    if (!joined->IsFailed()) m.room = (*joined)->GetRoom();
+    return joined;
 }
 
 }  // namespace storetest

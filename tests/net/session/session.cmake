@@ -18,5 +18,7 @@ vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreRoo
 # property update on a real worker); the voice chat over the sound kit.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/RoomSessionTest.cpp)
 vexara_add_test_sources(test_net_session ${CMAKE_CURRENT_LIST_DIR}/VoiceChatTest.cpp)
+# What one member cannot do to a store room: loopback machines, their workers.
+vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/RoomTrustTest.cpp)
 # Two game sessions over the store rooms of two loopback machines.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/GameSessionStoreTest.cpp)

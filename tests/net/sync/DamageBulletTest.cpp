@@ -255,6 +255,28 @@ TEST_F(DamageBulletTest, AFrameSendsAtMostSevenPayloads) {
     EXPECT_EQ(count, 8u);
 }
 
+// A damage event of one killing hit on the object of that key, at that rate.
+tpk::SerialStream KillingEvent(int32_t key, float amount, float rate) {
+    tpk::SerialStream s;
+    s.WriteInt(-1);
+    s.WriteInt8(0);
+    s.WriteInt8(-1);
+    s.WriteVector3Half(tpk::mt::Vector{0.0f, 0.0f, 0.0f, 1.0f});
+    s.WriteScaledVector(tpk::mt::Vector{0.0f, 0.0f, 1.0f, 0.0f});
+    s.WriteFloat32(amount);
+    s.WriteFloat(0.0f);
+    s.WriteInt(0);
+    s.WriteFloat(0.5f);
+    s.WriteInt8(1);
+    tpk::SerialStream target;
+    target.WriteInt(key);
+    target.WriteInt8(1);
+    target.WriteFloat32(rate);
+    target.WriteInt8(0);
+    s.WriteBytes(target.Data(), static_cast<size_t>(target.Size()));
+    return tpk::SerialStream(s.Data(), static_cast<size_t>(s.Size()));
+}
+
 TEST_F(DamageBulletTest, TheReceiverDropsBrokenRecordsAndBadRates) {
     ObjectPtr made = MakeVictim();
     Victim& target = AsVictim(made);
@@ -262,26 +284,7 @@ TEST_F(DamageBulletTest, TheReceiverDropsBrokenRecordsAndBadRates) {
     a.Frame();
     const int32_t key = target.info->objectKey;
     ASSERT_NE(key, -1);
-    auto event = [&](float amount, float rate) {
-        tpk::SerialStream s;
-        s.WriteInt(-1);
-        s.WriteInt8(0);
-        s.WriteInt8(-1);
-        s.WriteVector3Half(tpk::mt::Vector{0.0f, 0.0f, 0.0f, 1.0f});
-        s.WriteScaledVector(tpk::mt::Vector{0.0f, 0.0f, 1.0f, 0.0f});
-        s.WriteFloat32(amount);
-        s.WriteFloat(0.0f);
-        s.WriteInt(0);
-        s.WriteFloat(0.5f);
-        s.WriteInt8(1);
-        tpk::SerialStream target;
-        target.WriteInt(key);
-        target.WriteInt8(1);
-        target.WriteFloat32(rate);
-        target.WriteInt8(0);
-        s.WriteBytes(target.Data(), static_cast<size_t>(target.Size()));
-        return tpk::SerialStream(s.Data(), static_cast<size_t>(s.Size()));
-    };
+    auto event = [&](float amount, float rate) { return KillingEvent(key, amount, rate); };
     const float before = target.durability;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float rate : {0.0f, -1.0f, nan, std::numeric_limits<float>::infinity()}) {
@@ -301,6 +304,38 @@ TEST_F(DamageBulletTest, TheReceiverDropsBrokenRecordsAndBadRates) {
     net::DamageEventState applied;
     EXPECT_TRUE(net::ApplyDamageEvent(a.game.Get(), good, applied));
     EXPECT_TRUE(target.IsDead());
+}
+
+TEST_F(DamageBulletTest, AKillingHitAtARateOf0LeavesALivingTargetAsItIs) {
+    ObjectPtr made = MakeVictim();
+    Victim& target = AsVictim(made);
+    net::RegisterObject(a.game.Get(), target, UniqueKey{8, 21, 0, 0, 0}, false);
+    a.Frame();
+    const int32_t key = target.info->objectKey;
+    ASSERT_NE(key, -1);
+    // The killing record sets a living target's durability from the amount
+    // and the rate: a rate of 0 would divide by it.
+    struct Case {
+        const char* name;
+        float rate;
+        bool changes;
+    };
+    const Case kCases[] = {
+        {"rate 0", 0.0f, false},
+        {"rate -0", -0.0f, false},
+        {"rate 2", 2.0f, true},
+        {"rate 1000", 1000.0f, true},
+    };
+    target.maxDurability = 1000.0f;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        target.SetDurability(100.0f);
+        tpk::SerialStream in = KillingEvent(key, 500.0f, c.rate);
+        net::DamageEventState state;
+        EXPECT_TRUE(net::ApplyDamageEvent(a.game.Get(), in, state));
+        EXPECT_EQ(target.durability != 100.0f, c.changes) << target.durability;
+        EXPECT_TRUE(std::isfinite(target.durability));
+    }
 }
 
 // ---- Bullets ----

@@ -1,8 +1,9 @@
 // The game event channel on its own: the serial counter, the record's
 // encoding, the reader's limits (block lengths, broken items, unknown kinds),
-// the order in which one update runs pending events, and the timeout counted
-// from an event's last activity. A controller without a session: it creates
-// and runs events but sends nothing.
+// the order in which one update runs pending events, the timeout counted
+// from an event's last activity, the bounds of what one sender can leave
+// pending and the quiet expiry of the kinds that never finish. A controller
+// without a session: it creates and runs events but sends nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -258,6 +259,114 @@ TEST_F(EventControllerTest, ARecordWhoseKeyLeftTheTableMakesANewEvent) {
     EXPECT_FALSE(controller.HasPending(EventKey{8, kSenderA}));
     Receive(request);
     EXPECT_TRUE(controller.HasPending(EventKey{8, kSenderA}));
+}
+
+TEST_F(EventControllerTest, OneSendersPendingEventsOfAKindStopAtTheCap) {
+    constexpr uint32_t kCap = EventController::kMaxPendingPerSender;
+    constexpr uint64_t kSenderB = kSenderA + 1;
+    testsupport::TraceCapture trace;
+    // Synchronisation-point carriers never finish: each new serial would
+    // stay pending.
+    for (int32_t serial = 1; serial <= static_cast<int32_t>(kCap) + 44; ++serial) {
+        tpk::SerialStream message;
+        Record(message, net::kEventSynchronizeGate, serial, 2);
+        Receive(message);
+    }
+    EXPECT_EQ(controller.PendingFrom(kSenderA, net::kEventSynchronizeGate), kCap);
+    EXPECT_EQ(controller.PendingCount(), kCap);
+    EXPECT_EQ(controller.GetRefusedCount(), 44u);
+    EXPECT_TRUE(controller.HasPending(EventKey{static_cast<int32_t>(kCap), kSenderA}));
+    EXPECT_FALSE(controller.HasPending(EventKey{static_cast<int32_t>(kCap) + 1, kSenderA}));
+    // One line for the burst, the next a second later at the earliest.
+    const auto refusalLines = [&] {
+        size_t n = 0;
+        for (const std::string& line : trace.Lines()) n += line.find("events of kind 4 pending") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(refusalLines(), 1u);
+    // Another sender, another kind and the same keys again are not held back.
+    tpk::SerialStream others;
+    Record(others, net::kEventSynchronizeGate, 1, 2);
+    Receive(others, kSenderB);
+    tpk::SerialStream probe;
+    Record(probe, kProbeKind, 5000, 1);
+    Record(probe, net::kEventSynchronizeGate, 7, 1);
+    Receive(probe);
+    EXPECT_TRUE(controller.HasPending(EventKey{1, kSenderB}));
+    EXPECT_TRUE(controller.HasPending(EventKey{5000, kSenderA}));
+    EXPECT_EQ(controller.GetRefusedCount(), 44u);
+    const auto refuseOneMore = [&](int32_t serial) {
+        tpk::SerialStream m;
+        Record(m, net::kEventSynchronizeGate, serial, 1);
+        Receive(m);
+    };
+    clock.AdvanceMs(999);
+    refuseOneMore(90000);
+    EXPECT_EQ(refusalLines(), 1u);
+    clock.AdvanceMs(1);
+    refuseOneMore(90001);
+    EXPECT_EQ(refusalLines(), 2u);
+    // The line tells of the 43 held back after the first, and these two.
+    EXPECT_TRUE(trace.Contains("45 refused since the last line"));
+}
+
+TEST_F(EventControllerTest, RecordsWaitingForOneEventStopAt64) {
+    tpk::SerialStream message;
+    for (int i = 0; i < 70; ++i) Record(message, kProbeKind, 3, 1, i);
+    Receive(message);
+    calls.clear();
+    controller.Update();
+    EXPECT_EQ(Delivered().size(), EventController::kMaxRecordsPerEvent);
+    EXPECT_EQ(controller.GetRefusedCount(), 70u - EventController::kMaxRecordsPerEvent);
+    // The next update's records are taken again.
+    tpk::SerialStream more;
+    Record(more, kProbeKind, 3, 1);
+    Receive(more);
+    calls.clear();
+    controller.Update();
+    EXPECT_EQ(Delivered().size(), 1u);
+}
+
+TEST_F(EventControllerTest, OneSendersRecordsBetweenTwoUpdatesStopAt512) {
+    constexpr uint32_t kBudget = EventController::kMaxRecordsPerSender;
+    // Twenty events of thirty records each: the 513th record is refused.
+    tpk::SerialStream message;
+    for (int32_t serial = 1; serial <= 20; ++serial)
+        for (int32_t i = 0; i < 30; ++i) Record(message, kProbeKind, serial, 1, i);
+    Receive(message);
+    EXPECT_EQ(controller.GetRefusedCount(), 600u - kBudget);
+    tpk::SerialStream other;
+    Record(other, kProbeKind, 1, 1);
+    Receive(other, kSenderA + 1);
+    calls.clear();
+    controller.Update();
+    EXPECT_EQ(Delivered().size(), kBudget + 1);
+    // The next update's budget is whole again.
+    Receive(other);
+    EXPECT_EQ(controller.GetRefusedCount(), 600u - kBudget);
+}
+
+TEST_F(EventControllerTest, ASynchronisationCarrierQuietFor60000MsExpiresWithoutFailingTheController) {
+    tpk::SerialStream first;
+    Record(first, net::kEventSynchronizeGate, 12, 2);
+    Receive(first);
+    controller.Update();
+    // A record after 30 s keeps it; 59,999 ms after that it still ticks.
+    clock.AdvanceMs(30000);
+    Receive(first);
+    controller.Update();
+    clock.AdvanceMs(59999);
+    controller.Update();
+    EXPECT_TRUE(controller.HasPending(EventKey{12, kSenderA}));
+    EXPECT_EQ(controller.GetExpiredCount(), 0u);
+    clock.AdvanceMs(1);
+    controller.Update();
+    controller.Update();
+    EXPECT_FALSE(controller.HasPending(EventKey{12, kSenderA}));
+    EXPECT_EQ(controller.GetExpiredCount(), 1u);
+    EXPECT_FALSE(controller.HasTimedOut());
+    // Its place under the cap is free again.
+    EXPECT_EQ(controller.PendingFrom(kSenderA, net::kEventSynchronizeGate), 0u);
 }
 
 }  // namespace

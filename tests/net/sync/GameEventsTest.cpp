@@ -4,7 +4,8 @@
 // datagram to the other's channel, the controller's update there posts the
 // kind's job and the game's frame runs it. The authority rules of the system,
 // mission and drop kinds, the jobs that wait for their target and their time
-// limit, the camera kind's short payload and the re-post as its own event.
+// limit, the camera kind's short payload and its host-only word, and the
+// re-post as its own event.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -143,6 +144,8 @@ TEST_F(GameEventsTest, HostOnlyKindsFromAGuestAreRefusedAndAMissionEventWaitsFor
     request.WriteInt8(1);
     request.WriteInt(3);
     request.WriteInt(5);
+    const std::vector<uint8_t> place(16, 0);
+    tpk::SerialStream camera(place.data(), place.size());
     Case cases[] = {
         {"mission event from the host, no mission yet", true, net::kEventMission, tpk::SerialStream(mission), 1u, ""},
         {"mission event from a guest", false, net::kEventMission, tpk::SerialStream(mission), 0u,
@@ -155,6 +158,8 @@ TEST_F(GameEventsTest, HostOnlyKindsFromAGuestAreRefusedAndAMissionEventWaitsFor
          "item pick-up request left to the host"},
         {"generator from a guest", false, net::kEventGenerator, tpk::SerialStream(mission), 0u,
          "dmg_object refused, not from the host"},
+        {"free camera moved by a guest", false, net::kEventDebugCameraSync, tpk::SerialStream(camera), 0u,
+         "dc refused, not from the host"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +210,24 @@ TEST_F(GameEventsTest, ACameraSyncOfEightBytesPostsNoJobAndOfNineBytesOne) {
         tpk::SerialStream payload(bytes.data(), bytes.size());
         Post(a, net::kEventDebugCameraSync, payload);
         EXPECT_EQ(b.game->Handlers().PendingCount(), c.jobs);
+    }
+}
+
+TEST_F(GameEventsTest, ADamagePayloadOf20BytesPostsNoJobAndOf21BytesOne) {
+    struct Case {
+        size_t size;
+        size_t jobs;
+        bool traced;
+    };
+    for (const Case c : {Case{20, 0, true}, Case{21, 1, false}}) {
+        SCOPED_TRACE(c.size);
+        testsupport::TraceCapture trace;
+        b.game->ClearHandlers();
+        const std::vector<uint8_t> bytes(c.size, 0);
+        tpk::SerialStream payload(bytes.data(), bytes.size());
+        Post(a, net::kEventDamageObject, payload);
+        EXPECT_EQ(b.game->Handlers().PendingCount(), c.jobs);
+        EXPECT_EQ(trace.Contains("Event_DamageObject :: cause=-1 , len=20"), c.traced);
     }
 }
 

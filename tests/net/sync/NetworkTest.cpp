@@ -553,5 +553,45 @@ TEST_F(NetworkTest, AnOnlineMissionsPlayersAreTheGamesMembersByNumber) {
     net::UnregisterNetworkLinks();
 }
 
+// A member who leaves the running game (or drops out of it: the room's
+// list loses it either way) takes its soldier with it: the frame update
+// marks that member's soldier record absent, once, and the soldier holding
+// it removes itself; the other members' records stay present. A record no
+// soldier holds any more is dropped, and leaving the game forgets them all.
+TEST_F(NetworkTest, AMemberWhoLeavesTheGameMarksItsSoldiersRecordAbsentOnce) {
+    Initialize();
+    JoinRoom(true);
+    const SmartPtr<FakeGameSession> session = MakeGame();
+    session->members.Append(local);
+    session->members.Append(remote);
+    local->SetGameSlot(0);
+    remote->SetGameSlot(1);
+    StartGame(session, true);
+    WorkerPass();
+    network->Update();
+    ASSERT_TRUE(network->AcquireGameSession().IsValid());
+    net::MissionMemberRecords& records = net::GetMissionMemberRecords();
+    OnlinePlayerHandle mine = net::MakeMemberRecord(*local);
+    OnlinePlayerHandle theirs = net::MakeMemberRecord(*remote);
+    records.Add(local, mine);
+    records.Add(remote, theirs);
+    network->Update();
+    EXPECT_TRUE(mine->present);
+    EXPECT_TRUE(theirs->present) << "both still play";
+    session->members = Users::UserList();
+    session->members.Append(local);
+    testsupport::TraceCapture trace;
+    network->Update();
+    EXPECT_TRUE(mine->present);
+    EXPECT_FALSE(theirs->present) << "the member who left is absent";
+    EXPECT_TRUE(trace.Contains("MissionMembers : member 1 has left the game at step "));
+    EXPECT_EQ(records.Update(session->members), 0) << "marked once";
+    theirs.Reset();
+    records.Update(session->members);
+    EXPECT_EQ(records.Count(), 1u) << "the record no soldier holds is dropped";
+    network->LeaveGame();
+    EXPECT_EQ(records.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace networktest

@@ -12,6 +12,7 @@
 #include "net/session/Clock.h"
 #include "net/session/Syncronize.h"
 #include "tests/net/sync/NetworkTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace syncronize_test {
 namespace {
@@ -298,6 +299,26 @@ TEST_F(SyncronizeTest, UnregisteringMarksTheOpenedEventsDone) {
     EXPECT_TRUE(host.events[0]->IsDone());
     EXPECT_FALSE(host.Table().Find(10));
     EXPECT_EQ(host.Table().Count(), 0u);
+}
+
+TEST_F(SyncronizeTest, PointsNobodyHerePostedStopAtSixteen) {
+    testsupport::TraceCapture trace;
+    SmartPtr<GameEvent> event(new GameEvent);
+    for (uint64_t id = 100; id < 120; ++id) {
+        tpk::SerialStream open = PointMessage(id, Syncronize::kKindOpen, 1, nullptr);
+        guest.Table().Receive(guest.remote->GetAddress(), event, open);
+    }
+    EXPECT_EQ(guest.Table().Count(), Syncronize::kMaxUnreachedPoints);
+    EXPECT_TRUE(guest.Table().Find(115));
+    EXPECT_FALSE(guest.Table().Find(116));
+    EXPECT_TRUE(trace.Contains("Syncronize : point 116 from member"));
+    // A point this machine posts itself is not held back, nor is a message
+    // for a point it has.
+    guest.Table().Post(200, false, nullptr, {});
+    EXPECT_TRUE(guest.Table().Find(200));
+    tpk::SerialStream result = PointMessage(100, Syncronize::kKindResult, 1, nullptr);
+    guest.Table().Receive(guest.remote->GetAddress(), event, result);
+    EXPECT_TRUE(guest.Table().Find(100)->IsFinished());
 }
 
 TEST(SyncronizePackTest, VectorsPackAsTwelveEightAndTwelveBits) {

@@ -303,6 +303,39 @@ TEST_F(UniqueKeyHolderTest, AnOwnerEndedByTheClearMayTakeItsBodyOutOfTheWorld) {
     world->RemovePhantom(body.Get());
 }
 
+// An owner taken out of the scene while its bodies are still in the world
+// (a soldier whose member left the game) is let go of at the holder's next
+// update: its entry no longer keeps it, it ends and takes its body out, and
+// the body and key read as removed. Before that update it is kept.
+TEST_F(UniqueKeyHolderTest, AnOwnerTakenOutOfTheSceneIsLetGoAtTheNextUpdate) {
+    UniqueKeyHolder& holder = Holder(a);
+    holder.AttachTo(*world);
+    tpk::ut::SmartPtr<xgs::game::SceneObject> thing =
+        synctest::MakeNetworked<BodyOwner>(UniqueKey{1, 0x9a, 1, 0, 0}, net::NetworkObject::kReceive);
+    a.Post(thing);
+    a.Frame();
+    Ref<AabbPhantom> body = Body(thing, 0);
+    ASSERT_TRUE(world->AddPhantom(body.Get()));
+    a.Frame();
+    WorldObjectKey key = holder.GetWorldObjectKey(body.Get());
+    ASSERT_EQ(key.state, WorldObjectKey::kPosted);
+    auto* owner = dynamic_cast<BodyOwner*>(thing.Get());
+    ASSERT_NE(owner, nullptr);
+    owner->world = world;
+    owner->body = body;
+    tpk::ut::WeakPtr<xgs::game::SceneObject> watch(thing);
+    thing->Remove();
+    thing.Reset();
+    ASSERT_FALSE(watch.Expired()) << "the entry holds the owner until the next update";
+    a.Frame();
+    EXPECT_TRUE(watch.Expired()) << "the removed owner is let go of and ends";
+    EXPECT_EQ(holder.KeyCount(), 0u);
+    EXPECT_FALSE(world->RemovePhantom(body.Get())) << "its end took its body out of the world";
+    EXPECT_EQ(holder.FindWorldObject(key), nullptr);
+    EXPECT_EQ(key.state, WorldObjectKey::kRemoved) << "a late message about it reads as removed";
+    holder.Clear();
+}
+
 TEST_F(UniqueKeyHolderTest, AStoppedHolderTakesNoBodiesAndClearDetachesTheListener) {
     UniqueKeyHolder& holder = Holder(a);
     holder.AttachTo(*world);

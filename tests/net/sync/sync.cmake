@@ -9,6 +9,9 @@ vexara_add_test(test_net_sync PREFIX net TSAN
   LIBS net)
 # Two store clients on loopback, the facade's worker running.
 vexara_add_test_sources(test_net_sync TSAN ${CMAKE_CURRENT_LIST_DIR}/NetworkStoreTest.cpp)
+# A member flooding the room's event channel: two loopback machines with the
+# game's event bindings.
+vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/RoomFloodTest.cpp)
 # The game session, its sync objects and key exchange over two in-process
 # machines, and the synchronisation points over a wired pair of rooms.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/GameSessionTest.cpp

@@ -1,6 +1,7 @@
 #include "platform/filekit/FileKit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -242,6 +243,23 @@ TEST_F(FileKitTest, SingleFilesAndFileLists) {
     EXPECT_EQ(Found(m_dir.File("loose/b.bin")), Text("bbb"));
     EXPECT_EQ(BindAndWait(5, m_dir.File("loose/a.bin") + "\n" + m_dir.File("loose/gone.bin")),
               kit::kBindStateMissing);
+}
+
+TEST_F(FileKitTest, AFifoInAFilesPlaceIsNamedAndNeverWaitedOn) {
+    // Nobody writes to the FIFO: a reader that opened it would wait for good
+    // (and so would this test).
+    ASSERT_TRUE(m_dir.Write("loose/kept.bin", std::string("kept")));
+    ASSERT_EQ(::mkfifo(m_dir.File("loose/pipe.bin").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(m_dir.File("Pipe.cpk").c_str(), 0600), 0);
+    EXPECT_EQ(BindAndWait(2, m_dir.File("Pipe.cpk")), kit::kBindStateMissing);
+    EXPECT_EQ(BindAndWait(4, m_dir.File("loose/pipe.bin")), kit::kBindStateMissing);
+    ASSERT_EQ(BindAndWait(1, m_dir.File("loose")), kit::kBindStateComplete);
+    EXPECT_EQ(Found("kept.bin"), Text("kept"));
+    int64_t size = -1;
+    EXPECT_NE(kit::GetFileSize(m_binder, "pipe.bin", &size), kit::kOk);
+    EXPECT_EQ(kit::StdioOpen(nullptr, m_dir.File("loose/pipe.bin").c_str(), "r"), nullptr);
+    EXPECT_TRUE(Traced(m_dir.File("loose/pipe.bin") + " is a FIFO, not a file; it is not read"));
+    EXPECT_TRUE(Traced(m_dir.File("Pipe.cpk") + " is a FIFO, not a file; it is not read"));
 }
 
 TEST_F(FileKitTest, FailedBindsAndRefusals) {

@@ -1,8 +1,14 @@
 #include "platform/os/Os.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <cctype>
 #include <cstdlib>
@@ -65,6 +71,57 @@ TEST(OsTest, UserRootOverridesFolders) {
     EXPECT_TRUE(pal::os::DirectoryExists(dir.Path() + "/Documents/My Games/x"));
     unsetenv("VEXARA_USER_ROOT");
     EXPECT_FALSE(pal::os::GetUserName().empty());
+}
+
+TEST(OsTest, OnlyARegularFileIsOpenedForReadingAndNothingElseBlocks) {
+    // A FIFO nobody writes to would hold a plain open for good: the test
+    // itself would then hang, which is the fault.
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.Write("file", "12345"));
+    ASSERT_TRUE(dir.Write("empty", ""));
+    ASSERT_TRUE(pal::os::CreateDirectories(dir.File("folder")));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.File("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        pal::os::OpenRefusal refusal;
+        const char* kind;
+        int64_t size;
+    };
+    const Case kCases[] = {
+        {"a regular file", dir.File("file"), pal::os::OpenRefusal::kNone, "a regular file", 5},
+        {"an empty one", dir.File("empty"), pal::os::OpenRefusal::kNone, "a regular file", 0},
+        {"nothing", dir.File("none"), pal::os::OpenRefusal::kMissing, nullptr, 0},
+        {"below a file", dir.File("file/below"), pal::os::OpenRefusal::kMissing, nullptr, 0},
+        {"a folder", dir.File("folder"), pal::os::OpenRefusal::kNotRegular, "a folder", 0},
+        {"a FIFO", dir.File("fifo"), pal::os::OpenRefusal::kNotRegular, "a FIFO", 0},
+        {"a device", "/dev/null", pal::os::OpenRefusal::kNotRegular, "a device", 0},
+        {"a socket", socketPath, pal::os::OpenRefusal::kNotRegular, "a socket", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const pal::os::OpenedFile opened = pal::os::OpenRegularFile(c.path);
+        EXPECT_EQ(opened.refusal, c.refusal);
+        EXPECT_EQ(opened.fd >= 0, c.refusal == pal::os::OpenRefusal::kNone);
+        if (c.kind) EXPECT_STREQ(pal::os::DescribeFileKind(opened.mode), c.kind);
+        if (opened.fd < 0) continue;
+        EXPECT_EQ(opened.size, c.size);
+        // Reads block as usual: the whole file arrives.
+        EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_NE(::fcntl(opened.fd, F_GETFD) & FD_CLOEXEC, 0);
+        char bytes[8] = {};
+        EXPECT_EQ(::read(opened.fd, bytes, sizeof bytes), c.size);
+        ::close(opened.fd);
+    }
+    ::close(listener);
 }
 
 

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "platform/os/TraceLine.h"
 #include "platform/physics/PhysicsHeap.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
+#include "tests/support/TestSupport.h"
 
 // Address-sanitizer builds carry the leak checker.
 #if defined(__SANITIZE_ADDRESS__)
@@ -368,6 +373,61 @@ TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
 [[gnu::noinline]] void ScrubStack() {
     volatile char scratch[4096];
     for (char& c : const_cast<char(&)[4096]>(scratch)) c = 0;
+}
+
+// The only trace of a leaked block: its address's complement, which the
+// leak checker does not take for a pointer.
+uintptr_t g_hiddenBlock = 0;
+
+// A scene object's block of the program's objects heap holding a C-library
+// block, then dropped, on a thread of its own: once it has ended, no stack
+// or register of it can hold the block's address still. Out of line, so
+// that its name stands in the stack the report gives.
+[[gnu::noinline]] void LeakAnObjectsHeapBlock() {
+    auto** block = static_cast<void**>(PhysicsHeap::Objects().Allocate(64));
+    std::memset(block, 0, 64);
+    HoldInSlot(block, 100);
+    g_hiddenBlock = ~reinterpret_cast<uintptr_t>(block);
+}
+
+// The leak check's report, taken from the standard error it writes to.
+std::string LeakReport(int* leaks) {
+    std::fflush(stderr);
+    testsupport::TempDir dir;
+    const std::string path = dir.File("report");
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int saved = ::dup(2);
+    if (file < 0 || saved < 0 || ::dup2(file, 2) < 0) {
+        *leaks = -1;
+        return "the standard error could not be sent to " + path;
+    }
+    *leaks = __lsan_do_recoverable_leak_check();
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A block of the program's objects heap that nothing points at is a leak
+// like any other: the checker reports it, what it holds beside it, and the
+// stack that allocated it. Once freed, nothing is reported.
+TEST(PhysicsHeapTest, ABlockOfTheObjectsHeapLeftLiveIsReportedWithItsStack) {
+    ASSERT_TRUE(PhysicsHeap::ProgramHeapsUseCLibrary());
+    std::thread(&LeakAnObjectsHeapBlock).join();
+    int leaks = 0;
+    const std::string report = LeakReport(&leaks);
+    EXPECT_NE(leaks, 0) << report;
+    EXPECT_NE(report.find("Direct leak of 64 byte(s) in 1 object(s)"), std::string::npos) << report;
+    EXPECT_NE(report.find("Indirect leak of 100 byte(s) in 1 object(s)"), std::string::npos) << report;
+    EXPECT_NE(report.find("LeakAnObjectsHeapBlock"), std::string::npos) << report;
+    EXPECT_NE(report.find("PhysicsHeap::Allocate"), std::string::npos) << report;
+    auto** block = reinterpret_cast<void**>(~g_hiddenBlock);
+    EXPECT_TRUE(PhysicsHeap::Objects().Owns(block));
+    std::free(*block);
+    PhysicsHeap::Objects().Free(block);
+    EXPECT_FALSE(PhysicsHeap::Objects().Owns(block));
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 }
 
 // Memory that only a block of the heap holds, a slab's or a large one's, is

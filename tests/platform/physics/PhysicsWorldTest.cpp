@@ -417,6 +417,89 @@ TEST(PhysicsWorldTest, AListenerThatTakesBodiesOutLeavesEveryOtherContactReporte
     for (int i = 0; i < kBalls; ++i) balls[i]->RemoveContactListener(&counters[i]);
 }
 
+TEST(PhysicsWorldTest, AListenerIsHeardHoweverItAndItsBodyCameAndWent) {
+    // The step reads contacts only while some body of the world listens:
+    // each way of coming to listen (or stopping) is followed by whether a
+    // ball resting on the floor is heard.
+    struct Counter : ContactListener {
+        void ContactPointCallback(ContactPointEvent&) override { ++count; }
+        int count = 0;
+    };
+    struct Case {
+        const char* name;
+        void (*arrange)(World& world, Ref<RigidBody>& ball, Counter (&listeners)[2]);
+        bool heard;
+    };
+    const Case kCases[] = {
+        {"listening before it enters the world",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             ball->AddContactListener(&l[0]);
+             world.AddEntity(ball.Get());
+         },
+         true},
+        {"listening once in the world",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             world.AddEntity(ball.Get());
+             ball->AddContactListener(&l[0]);
+         },
+         true},
+        {"its motion changed and back while listening",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             world.AddEntity(ball.Get());
+             ball->AddContactListener(&l[0]);
+             ball->SetMotionType(MotionType::Keyframed);
+             ball->SetMotionType(MotionType::SphereInertia);
+         },
+         true},
+        {"the first of two listeners gone",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             world.AddEntity(ball.Get());
+             ball->AddContactListener(&l[0]);
+             ball->AddContactListener(&l[1]);
+             ball->RemoveContactListener(&l[0]);
+         },
+         true},
+        {"taken out and back while listening",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             world.AddEntity(ball.Get());
+             ball->AddContactListener(&l[0]);
+             world.RemoveEntity(ball.Get());
+             world.AddEntity(ball.Get());
+         },
+         true},
+        {"another listening body taken out",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             Ref<RigidBody> other = AddBall(world, {5.0f, 0.5f, 0.0f, 1.0f});
+             other->AddContactListener(&l[1]);
+             world.AddEntity(ball.Get());
+             ball->AddContactListener(&l[0]);
+             world.RemoveEntity(other.Get());
+             other->RemoveContactListener(&l[1]);
+         },
+         true},
+        {"its only listener gone",
+         [](World& world, Ref<RigidBody>& ball, Counter (&l)[2]) {
+             world.AddEntity(ball.Get());
+             ball->AddContactListener(&l[0]);
+             ball->RemoveContactListener(&l[0]);
+         },
+         false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld();
+        Ref<RigidBody> ground = AddGroundBox(*world);
+        Ref<Shape> sphere = CreateSphereShape(0.5f);
+        Ref<RigidBody> ball = MakeBody(sphere.Get(), MotionType::SphereInertia, {0.0f, 0.5f, 0.0f, 1.0f}, 1.0f, 0);
+        ball->SetContactPointCallbackDelay(0);
+        Counter listeners[2];
+        c.arrange(*world, ball, listeners);
+        StepN(*world, 10);
+        EXPECT_EQ(listeners[0].count + listeners[1].count > 0, c.heard);
+        for (Counter& l : listeners) ball->RemoveContactListener(&l);
+    }
+}
+
 TEST(PhysicsWorldTest, ListenersKeepTheOrderTheyWereAddedInWhateverIsRemoved) {
     Ref<World> world = MakeWorld();
     Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.0f, 0.0f, 1.0f});

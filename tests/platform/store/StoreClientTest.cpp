@@ -89,11 +89,13 @@ private:
 // One client with its results; port 0, no hosts until told, waits long
 // enough that only answers end them.
 struct Node {
-    explicit Node(uint64_t id, std::function<uint64_t()> clock = {}, double loss = 0.0, uint32_t seed = 1) {
+    explicit Node(uint64_t id, std::function<uint64_t()> clock = {}, double loss = 0.0, uint32_t seed = 1,
+                  uint32_t dropMemberData = 0) {
         store::ClientConfig config;
         config.userId = id;
         config.loss = loss;
         config.lossSeed = seed;
+        config.dropMemberData = dropMemberData;
         config.personaName = "node" + std::to_string(id & 0xFF);
         config.port = 0;
         config.searchWaitMs = 600000;
@@ -163,6 +165,7 @@ public:
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
     ~RawPeer() { ::close(m_fd); }
+    int Fd() const { return m_fd; }
     void Send(const store::Endpoint& to, const wire::Message& m) { SendBytes(to, wire::Encode(m)); }
     void SendBytes(const store::Endpoint& to, const std::vector<uint8_t>& bytes) {
         sockaddr_in a{};
@@ -171,6 +174,11 @@ public:
         a.sin_port = htons(to.port);
         ASSERT_EQ(::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a),
                   static_cast<ssize_t>(bytes.size()));
+    }
+    // Waits at most that long for the next datagrams (60 s until told).
+    void SetWait(int ms) {
+        timeval wait{ms / 1000, (ms % 1000) * 1000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
     // The next message of that kind (others are skipped).
     bool Receive(wire::Kind kind, wire::Message* out) {
@@ -400,6 +408,19 @@ TEST(StoreClientTest, TheLossSettingDropsTheSameShareForTheSameSeed) {
     EXPECT_NE(Arrivals(0.5, 8), half);
 }
 
+// A raw socket joins the lobby as the member kForger; its reply.
+wire::Message JoinByHand(RawPeer& peer, const Node& owner, uint64_t lobby, uint64_t id = kForger) {
+    wire::Message join;
+    join.kind = wire::Kind::kJoin;
+    join.request = 1;
+    join.lobbyId = lobby;
+    join.userId = id;
+    peer.Send(owner.client->GetAddress(), join);
+    wire::Message reply;
+    EXPECT_TRUE(peer.Receive(wire::Kind::kJoinReply, &reply));
+    return reply;
+}
+
 TEST(StoreClientTest, LobbyChangesCountOnlyFromTheirOwner) {
     Node a(kUserA), b(kUserB);
     b.Hosts({&a});
@@ -407,14 +428,7 @@ TEST(StoreClientTest, LobbyChangesCountOnlyFromTheirOwner) {
     ASSERT_TRUE(a.client->SetLobbyData(lobby, "name", "Real"));
     ASSERT_EQ(b.Join(lobby), store::kEnterSuccess);
     RawPeer member;
-    wire::Message join;
-    join.kind = wire::Kind::kJoin;
-    join.request = 1;
-    join.lobbyId = lobby;
-    join.userId = kForger;
-    member.Send(a.client->GetAddress(), join);
-    wire::Message reply;
-    ASSERT_TRUE(member.Receive(wire::Kind::kJoinReply, &reply));
+    const wire::Message reply = JoinByHand(member, a, lobby);
     ASSERT_TRUE(WaitUntil([&] { return b.client->GetNumLobbyMembers(lobby) == 3; }));
 
     // A member claims the lobby: B keeps the owner's copy.
@@ -440,6 +454,277 @@ TEST(StoreClientTest, LobbyChangesCountOnlyFromTheirOwner) {
     member.Send(a.client->GetAddress(), own);
     ASSERT_TRUE(WaitUntil([&] { return b.client->GetLobbyMemberData(lobby, kForger, "usr") == "Forger"; }));
     EXPECT_EQ(b.client->GetLobbyMemberData(lobby, kUserB, "usr"), "");
+}
+
+// The claim of the member next in line: itself the owner, the owner gone.
+wire::Message Claim(const wire::Snapshot& seen, uint64_t owner) {
+    wire::Message push;
+    push.kind = wire::Kind::kLobbyState;
+    push.sequence = 1000;
+    push.hasSnapshot = true;
+    push.snapshot = seen;
+    push.snapshot.ownerId = kForger;
+    std::erase_if(push.snapshot.members, [owner](const wire::Member& m) { return m.id == owner; });
+    push.snapshot.data = {{"name", "Forged"}};
+    return push;
+}
+
+TEST(StoreClientTest, TheMemberNextInLineTakesOverOnlyFromAnOwnerThatLeftOrFellSilent) {
+    struct Case {
+        const char* name;
+        bool ownerLeaves;    // A leaves the lobby after the refused claim
+        uint64_t silentMs;   // B's clock moves on, A's pings go unheard
+        bool taken;          // B then follows the claimer
+    };
+    const Case kCases[] = {
+        {"owner speaks", false, 0, false},
+        {"owner silent 1 ms short", false, 9999, false},
+        {"owner silent for the owner-lost time", false, 10000, true},
+        {"owner left", true, 0, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<uint64_t> nowB{1000};
+        Node a(kUserA), b(kUserB, [&] { return nowB.load(); });
+        b.Hosts({&a});
+        const uint64_t lobby = a.Create(store::kLobbyPublic, 4);
+        ASSERT_TRUE(a.client->SetLobbyData(lobby, "name", "Real"));
+        RawPeer forger;
+        // The forger joined first: it is next in line after the owner.
+        JoinByHand(forger, a, lobby);
+        ASSERT_EQ(b.Join(lobby), store::kEnterSuccess);
+        ASSERT_EQ(b.client->GetLobbyMemberByIndex(lobby, 1), kForger);
+
+        testsupport::TraceCapture trace;
+        const store::PeerCounts before = b.client->GetPeerCounts();
+        wire::Message seen;
+        seen.snapshot.lobbyId = lobby;
+        seen.snapshot.ownerId = kUserA;
+        seen.snapshot.type = store::kLobbyPublic;
+        seen.snapshot.limit = 4;
+        for (int32_t i = 0; i < b.client->GetNumLobbyMembers(lobby); ++i)
+            seen.snapshot.members.push_back({b.client->GetLobbyMemberByIndex(lobby, i), 0, 0, "", {}});
+        forger.Send(b.client->GetAddress(), Claim(seen.snapshot, kUserA));
+        ASSERT_TRUE(WaitUntil([&] { return b.client->GetPeerCounts().refused == before.refused + 1; }));
+        EXPECT_TRUE(trace.Contains("claims the lobby while its owner still speaks"));
+        EXPECT_EQ(b.client->GetLobbyOwner(lobby), kUserA);
+        EXPECT_EQ(b.client->GetLobbyData(lobby, "name"), "Real");
+
+        if (c.ownerLeaves) {
+            a.client->LeaveLobby(lobby);
+            ASSERT_TRUE(WaitUntil([&] { return b.client->GetLobbyOwner(lobby) == kForger; }));
+            // The new owner's word counts from now on.
+            wire::Message next = Claim(seen.snapshot, kUserA);
+            next.sequence = 2000;
+            forger.Send(b.client->GetAddress(), next);
+        } else {
+            // The owner's process is gone: no ping of it can arrive late.
+            a.client.reset();
+            nowB += c.silentMs;
+            b.client->Tick();
+        }
+        if (c.taken) {
+            ASSERT_TRUE(WaitUntil([&] { return b.client->GetLobbyData(lobby, "name") == "Forged"; }));
+            EXPECT_EQ(b.client->GetLobbyOwner(lobby), kForger);
+        } else {
+            b.client->Tick();
+            EXPECT_EQ(b.client->GetLobbyOwner(lobby), kUserA);
+            EXPECT_EQ(b.client->GetLobbyData(lobby, "name"), "Real");
+        }
+    }
+}
+
+TEST(StoreClientTest, TheOwnerRefusesJoinsItMayNotTake) {
+    enum class Setup { kNone, kPrivate, kPrivateInvited, kNotJoinable, kKicked };
+    struct Case {
+        const char* name;
+        Setup setup;
+        int32_t response;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {"public", Setup::kNone, store::kEnterSuccess, nullptr},
+        {"private, not invited", Setup::kPrivate, store::kEnterNotAllowed, "the lobby is private and the user was not invited"},
+        {"private, invited", Setup::kPrivateInvited, store::kEnterSuccess, nullptr},
+        {"its game has started", Setup::kNotJoinable, store::kEnterNotAllowed, "the lobby's game has started"},
+        {"kicked before", Setup::kKicked, store::kEnterNotAllowed, "the user was kicked from the lobby"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Node a(kUserA), b(kUserB);
+        b.Hosts({&a});
+        const uint64_t lobby = a.Create(store::kLobbyPublic, 4);
+        if (c.setup == Setup::kPrivate || c.setup == Setup::kPrivateInvited)
+            ASSERT_TRUE(a.client->SetLobbyType(lobby, store::kLobbyPrivate));
+        if (c.setup == Setup::kPrivateInvited) ASSERT_TRUE(a.client->InviteUserToLobby(lobby, kUserB));
+        if (c.setup == Setup::kNotJoinable) ASSERT_TRUE(a.client->SetLobbyJoinable(lobby, false));
+        if (c.setup == Setup::kKicked) {
+            ASSERT_EQ(b.Join(lobby), store::kEnterSuccess);
+            ASSERT_TRUE(a.client->KickLobbyMember(lobby, kUserB));
+            // The kicked member hears of it and is out of its copy too.
+            store::LobbyChatUpdate kicked{};
+            ASSERT_TRUE(b.results.Take(store::kLobbyChatUpdate, &kicked, [](auto& u) { return u.changedId == kUserB; }));
+            EXPECT_EQ(kicked.changeBits, store::kMemberKicked);
+            EXPECT_EQ(b.client->GetNumLobbyMembers(lobby), 0);
+            EXPECT_EQ(a.client->GetNumLobbyMembers(lobby), 1);
+        }
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(b.Join(lobby), c.response);
+        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace));
+        EXPECT_EQ(a.client->GetNumLobbyMembers(lobby), c.response == store::kEnterSuccess ? 2 : 1);
+    }
+    // Only the owner decides who joins.
+    Node a(kUserA), b(kUserB);
+    b.Hosts({&a});
+    const uint64_t lobby = a.Create(store::kLobbyPublic, 4);
+    ASSERT_EQ(b.Join(lobby), store::kEnterSuccess);
+    EXPECT_FALSE(b.client->SetLobbyJoinable(lobby, false));
+    EXPECT_FALSE(b.client->InviteUserToLobby(lobby, kUserC));
+    EXPECT_FALSE(b.client->KickLobbyMember(lobby, kUserA));
+    EXPECT_FALSE(a.client->KickLobbyMember(lobby, kUserA));
+}
+
+TEST(StoreClientTest, AJoinerHasItsAnswerBeforeAnyPushOfTheLobby) {
+    Node a(kUserA), b(kUserB), c(kUserC);
+    b.Hosts({&a});
+    c.Hosts({&a});
+    const uint64_t lobby = a.Create(store::kLobbyPublic, 4);
+    testsupport::TraceCapture trace;
+    ASSERT_EQ(b.Join(lobby), store::kEnterSuccess);
+    ASSERT_EQ(c.Join(lobby), store::kEnterSuccess);
+    // B hears of C through a push; C was not pushed the lobby it joins.
+    ASSERT_TRUE(WaitUntil([&] { return b.client->GetNumLobbyMembers(lobby) == 3; }));
+    ASSERT_TRUE(a.client->SetLobbyData(lobby, "name", "After"));
+    ASSERT_TRUE(WaitUntil([&] { return c.client->GetLobbyData(lobby, "name") == "After"; }));
+    EXPECT_EQ(b.client->GetPeerCounts().refused, 0u);
+    EXPECT_EQ(c.client->GetPeerCounts().refused, 0u);
+    EXPECT_FALSE(trace.Contains("dropped a lobby state"));
+}
+
+TEST(StoreClientTest, SearchesAndDataRequestsAreAnsweredAtABoundedRatePerAddress) {
+    std::atomic<uint64_t> nowA{1000};
+    Node a(kUserA, [&] { return nowA.load(); });
+    const uint64_t lobby = a.Create(store::kLobbyPublic, 4);
+    wire::Message search;
+    search.kind = wire::Kind::kSearch;
+    wire::Message data;
+    data.kind = wire::Kind::kDataRequest;
+    data.lobbyId = lobby;
+    RawPeer one;
+    const uint64_t before = a.client->GetPeerCounts().refused;
+    for (int i = 0; i < 20; ++i) {
+        wire::Message m = i % 2 ? data : search;
+        m.request = static_cast<uint32_t>(i + 1);
+        one.Send(a.client->GetAddress(), m);
+    }
+    // Eight answered at once, the other twelve refused.
+    ASSERT_TRUE(WaitUntil([&] { return a.client->GetPeerCounts().refused == before + 12; }));
+    wire::Message reply;
+    int replies = 0;
+    for (int i = 0; i < 8; ++i) replies += one.Receive(i % 2 ? wire::Kind::kDataReply : wire::Kind::kSearchReply, &reply);
+    EXPECT_EQ(replies, 8);
+    // A quarter of a second gives the address one more.
+    nowA += 250;
+    wire::Message again = search;
+    again.request = 99;
+    one.Send(a.client->GetAddress(), again);
+    ASSERT_TRUE(one.Receive(wire::Kind::kSearchReply, &reply));
+    EXPECT_EQ(reply.request, 99u);
+    one.Send(a.client->GetAddress(), again);
+    ASSERT_TRUE(WaitUntil([&] { return a.client->GetPeerCounts().refused == before + 13; }));
+    // Other addresses have shares of their own, but all of them together
+    // no more than 64 answers a second: eight strangers use the rest up.
+    nowA += 1000;
+    std::vector<std::unique_ptr<RawPeer>> strangers;
+    const uint64_t refusedNow = a.client->GetPeerCounts().refused;
+    for (int p = 0; p < 9; ++p) {
+        strangers.push_back(std::make_unique<RawPeer>());
+        for (int i = 0; i < 8; ++i) strangers.back()->Send(a.client->GetAddress(), search);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return a.client->GetPeerCounts().refused == refusedNow + 8; }));
+}
+
+TEST(StoreClientTest, AMembersOwnDataReachTheOwnerAfterALoss) {
+    Node a(kUserA, {}, 0.0, 1, 1), b(kUserB);
+    b.Hosts({&a});
+    const uint64_t lobby = a.Create(store::kLobbyPublic, 4);
+    ASSERT_EQ(b.Join(lobby), store::kEnterSuccess);
+    ASSERT_TRUE(b.client->SetLobbyMemberData(lobby, "usr", "Bee"));
+    // The first datagram was dropped; the owner's push of other news does
+    // not take the member's own value from it.
+    ASSERT_TRUE(WaitUntil([&] { return a.client->GetPeerCounts().lost == 1; }));
+    ASSERT_TRUE(a.client->SetLobbyData(lobby, "name", "News"));
+    ASSERT_TRUE(WaitUntil([&] { return b.client->GetLobbyData(lobby, "name") == "News"; }));
+    EXPECT_EQ(b.client->GetLobbyMemberData(lobby, kUserB, "usr"), "Bee");
+    // Sent again until the owner's copy shows it.
+    ASSERT_TRUE(WaitUntil([&] { return a.client->GetLobbyMemberData(lobby, kUserB, "usr") == "Bee"; }));
+    store::LobbyDataUpdate update{};
+    ASSERT_TRUE(a.results.Take(store::kLobbyDataUpdate, &update, [](auto& u) { return u.memberId == kUserB; }));
+}
+
+TEST(StoreClientTest, AMembersOwnDataGoToTheOwnerAgainUntilItsPushShowsThem) {
+    // The owner is the test's socket: it answers B's join and then only
+    // listens, so every member-data datagram of B is seen.
+    std::atomic<uint64_t> nowB{1000};
+    Node b(kUserB, [&] { return nowB.load(); });
+    RawPeer owner;
+    store::Endpoint ownerAddress;
+    {
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ASSERT_EQ(::getsockname(owner.Fd(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+        ownerAddress = {ntohl(bound.sin_addr.s_addr), ntohs(bound.sin_port)};
+    }
+    b.client->SetHosts({ownerAddress});
+    constexpr uint64_t kLobby = 0x0180000000000042ull;
+    const uint64_t call = b.client->JoinLobby(kLobby);
+    wire::Message join;
+    ASSERT_TRUE(owner.Receive(wire::Kind::kJoin, &join));
+    wire::Message reply;
+    reply.kind = wire::Kind::kJoinReply;
+    reply.request = join.request;
+    reply.lobbyId = kLobby;
+    reply.response = store::kEnterSuccess;
+    reply.hasSnapshot = true;
+    reply.sequence = 1;
+    reply.snapshot.lobbyId = kLobby;
+    reply.snapshot.ownerId = kUserA;
+    reply.snapshot.type = store::kLobbyPublic;
+    reply.snapshot.limit = 4;
+    reply.snapshot.members = {{kUserA, 0, 0, "owner", {}}, {kUserB, 0x7F000001, 0, "node2", {}}};
+    owner.Send(b.client->GetAddress(), reply);
+    store::LobbyEnter enter{};
+    ASSERT_TRUE(b.results.Take(store::kLobbyEnter, &enter, [call](auto& r) { return r.call == call; }));
+    ASSERT_EQ(enter.response, store::kEnterSuccess);
+
+    ASSERT_TRUE(b.client->SetLobbyMemberData(kLobby, "usr", "Bee"));
+    wire::Message data;
+    ASSERT_TRUE(owner.Receive(wire::Kind::kMemberData, &data));
+    EXPECT_EQ(data.key + "=" + data.value, "usr=Bee");
+    // Unanswered: again 500 ms later, not before.
+    owner.SetWait(100);
+    nowB += 499;
+    b.client->Tick();
+    EXPECT_FALSE(owner.Receive(wire::Kind::kMemberData, &data));
+    nowB += 1;
+    b.client->Tick();
+    ASSERT_TRUE(owner.Receive(wire::Kind::kMemberData, &data));
+    EXPECT_EQ(data.key + "=" + data.value, "usr=Bee");
+    // The owner's push shows them: no more.
+    wire::Message push;
+    push.kind = wire::Kind::kLobbyState;
+    push.sequence = 2;
+    push.hasSnapshot = true;
+    push.snapshot = reply.snapshot;
+    push.snapshot.members[1].data = {{"usr", "Bee"}};
+    push.snapshot.data = {{"name", "Seen"}};
+    owner.Send(b.client->GetAddress(), push);
+    ASSERT_TRUE(WaitUntil([&] { return b.client->GetLobbyData(kLobby, "name") == "Seen"; }));
+    for (int i = 0; i < 4; ++i) {
+        nowB += 500;
+        b.client->Tick();
+        EXPECT_FALSE(owner.Receive(wire::Kind::kMemberData, &data)) << i;
+    }
 }
 
 TEST(StoreClientTest, AnUnacceptedPeerIsHeldAndTimersRunOnTheirClock) {

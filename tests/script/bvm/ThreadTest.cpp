@@ -313,10 +313,53 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
                            "twice:\nLOADL 0\nLOADL 0\nADD ii\nLOAD 1\nADD ii\nSETV 1\nRET\n"
                            "keep:\nLOADL 0\nSETV 2\nRET\n"
                            "sum:\nLOAD 1\nLOADL 0\nSUB ii\nSETV 1\nRET\n";
+    // Every integer compare deciding a JZ and a JNZ, in each form the
+    // machine may run as one: on the stack, against an immediate, and a
+    // global and a local against one; the compared value steps through
+    // 0..3 against 1, so each is seen less, equal and greater. Each branch
+    // not taken adds to a count of its own.
+    static const std::string compares = [] {
+        std::string code = ".globals 56\n.locals 16\n.function Main\nPUSHI 1\nSETV 2\nloop:\nLOAD 0\nINC i\nSETV 0\n"
+                           "LOAD 0\nPUSHI 3\nAND\nDUP\nSETV 1\nSTOREL 0\n";
+        const char* const forms[] = {"LOAD 1\nLOAD 2\n", "LOAD 1\nNOP\nPUSHI 1\n", "LOAD 1\nPUSHI 1\n",
+                                     "LOADL 0\nPUSHI 1\n"};
+        int label = 0;
+        for (const char* op : {"LT", "LE", "EQ", "NE", "GE", "GT"}) {
+            for (const char* branch : {"JZ", "JNZ"}) {
+                for (int form = 0; form < 4; ++form) {
+                    const std::string skip = "s" + std::to_string(label++);
+                    const std::string counter = std::to_string(8 + label - 1);
+                    code += std::string(forms[form]) + op + " ii\n" + branch + " " + skip + "\nLOAD " + counter +
+                            "\nINC i\nSETV " + counter + "\n" + skip + ":\n";
+                }
+            }
+        }
+        return code + "JMP loop\n";
+    }();
+    // The same forms once each, the run then spinning on NOPs till the cap:
+    // what the compare left above the top stays there to be read.
+    struct Spin {
+        std::string name;
+        std::string code;
+    };
+    static const std::vector<Spin> spins = [] {
+        std::vector<Spin> programs;
+        const char* const forms[][2] = {{"on the stack", "LOAD 1\nLOAD 2\n"},
+                                        {"against an immediate", "LOAD 1\nNOP\nPUSHI 1\n"},
+                                        {"of a global against an immediate", "LOAD 1\nPUSHI 1\n"},
+                                        {"of a local against an immediate", "LOADL 0\nPUSHI 1\n"}};
+        for (const char* op : {"LT", "LE", "EQ", "NE", "GE", "GT"})
+            for (const auto& form : forms)
+                programs.push_back({std::string(op) + " " + form[0] + ", then spinning",
+                                    std::string(".globals 3\n.locals 4\n.function Main\nPUSHI 1\nSETV 2\nPUSHI 2\n"
+                                                "SETV 1\nPUSHI 1\nSTOREL 0\n") +
+                                        form[1] + op + " ii\nJNZ spin\nspin:\nNOP\nJMP spin\n"});
+        return programs;
+    }();
     // A jump into the middle of an instruction (the operand bytes of PUSHI.3
     // 0 read as three NOPs).
     const char* misaligned = ".globals 1\n.function Main\nPUSHI.3 0\nNOP\nLOAD 0\nINC i\nSETV 0\nJMP.1 -8\n";
-    const Case kCases[] = {
+    std::vector<Case> cases = {
         {"loop, cap of one", loop, 1, true},
         {"loop, cap inside a pass", loop, 6, true},
         {"loop, cap on the backward jump", loop, 8, true},
@@ -343,8 +386,11 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
         {"more runs, cap far past the image", moreRuns, 30011, true},
         {"more runs, cap far past the image in a call", moreRuns, 30052, true},
         {"misaligned entry, cap far past the image", misaligned, 20003, true},
+        {"compares, four passes", compares.c_str(), 1690, true},
+        {"compares, cap far past the image", compares.c_str(), 40009, true},
     };
-    for (const Case& c : kCases) {
+    for (const Spin& spin : spins) cases.push_back({spin.name.c_str(), spin.code.c_str(), 20001, true});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program run(c.code);
         Program stepped(c.code);

@@ -86,6 +86,31 @@ TEST_F(ControlLineTest, IconsSitAtThePenAndAdvanceIt) {
     EXPECT_FLOAT_EQ(end, 901.0f);
 }
 
+TEST_F(ControlLineTest, ALineLongerThanItsRoomIsNarrowedToEndThereWithItsIconsKept) {
+    Items items;
+    ui::ParseControlDescription(u"<\u25CB>Hello<\u00D7>", items);  // icons 61, "Hello" 100 at scale 1
+    struct Case {
+        const char* name;
+        float scale, right, squeeze;
+    };
+    const Case kCases[] = {
+        {"room to spare", 1.0f, 1000.0f, 1.0f},
+        {"ends at the edge", 1.0f, 901.0f, 1.0f},
+        {"the words halved", 1.0f, 851.0f, 0.5f},
+        {"at the line's own scale", 0.5f, 826.0f, 0.5f},
+        {"icons alone past the edge", 1.0f, 780.0f, 0.1f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const float squeeze = ui::ControlDescriptionSqueeze(m_font, items, 740.0f, c.scale, c.right);
+        EXPECT_FLOAT_EQ(squeeze, c.squeeze);
+        const float end = ui::LayOutControlDescription(m_font, items, 740.0f, c.scale, squeeze);
+        if (c.squeeze > 0.1f) EXPECT_LE(end, c.right + 0.01f);
+        EXPECT_FLOAT_EQ(items[3].x - items[2].x, 100.0f * c.scale * squeeze) << "the words narrowed";
+        EXPECT_FLOAT_EQ(items[2].x - items[1].x, ui::kControlIconAdvance) << "the icons kept";
+    }
+}
+
 using tpk::mt::Matrix;
 using uiwindowrig::DrawCall;
 using xgs::ui::ObjectWeak;

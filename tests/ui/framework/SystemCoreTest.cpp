@@ -205,6 +205,21 @@ TEST_F(SystemCoreDrawTest, RootsKeepCreationOrderAndAnAnchoredObjectGoesJustBefo
     EXPECT_EQ(journal.draws, journal.updates);
 }
 
+TEST_F(SystemCoreDrawTest, SiblingsAnchoredToOneObjectKeepTheirCreationOrderFrameAfterFrame) {
+    ObjectWeak first = Make("first");
+    ObjectWeak a = Make("a");
+    ObjectWeak b = Make("b");
+    ObjectWeak c = Make("c");
+    for (const ObjectWeak* sibling : {&a, &b, &c}) dynamic_cast<Probe*>(sibling->Lock().Get())->SetAnchor(first);
+    // Each of them passes its anchor, none passes the siblings before it.
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();
+        EXPECT_EQ(journal.updates, (Strings{"a", "b", "c", "first"}));
+        EXPECT_EQ(journal.draws, journal.updates);
+    }
+}
+
 TEST_F(SystemCoreDrawTest, AClosedObjectIsNeitherUpdatedNorDrawn) {
     ObjectWeak open = Make("open");
     ObjectWeak closing = Make("closing");

@@ -10,8 +10,8 @@
 
 namespace tagged_text_test {
 
-// One laid-out line as it would be drawn: its origin, colour and the font's
-// x scale at that moment.
+// One laid-out line as it would be drawn: its origin, colour and the x
+// scale of the font's drawing copy at that moment.
 struct Line {
     std::u16string text;
     float x, y;
@@ -22,7 +22,7 @@ struct Line {
 void Collect(void* user, const ui::TextDrawParam& param, const tpk::mt::Matrix& transform, const float color[4],
              const std::u16string& text) {
     Line line{text, transform.m[3][0], transform.m[3][1], {color[0], color[1], color[2], color[3]},
-              param.font->MeasureParam().scaleX};
+              param.font->DrawParam().scaleX};
     static_cast<std::vector<Line>*>(user)->push_back(line);
 }
 
@@ -84,11 +84,34 @@ TEST_F(TaggedTextTest, AnOverWideLineIsSqueezedIntoTheBoxAndTheScaleComesBack) {
     EXPECT_FLOAT_EQ(lines[0].x, 5.0f);
     EXPECT_FLOAT_EQ(lines[0].y, 7.0f);
     EXPECT_FLOAT_EQ(lines[1].y, 7.0f + kHeight);
-    EXPECT_FLOAT_EQ(m_font.MeasureParam().scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(m_font.DrawParam().scaleX, 1.0f);
     // The single character wider than the box is squeezed alone.
     const std::vector<Line> wide = Layout(u"W", 5.0f);
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_FLOAT_EQ(wide[0].scaleX, 5.0f / kHalf);
+}
+
+TEST_F(TaggedTextTest, TheBoxIsMeasuredAtTheScaleItIsDrawnAtWhateverTheFontHeld) {
+    // The font's measuring copy left at full size, as another draw leaves
+    // it; the box asks for half size.
+    m_font.SetScale(1.0f, 1.0f);
+    m_param.scale = 0.5f;
+    const std::vector<Line> lines = Layout(u"one two three\nfour", 140.0f);
+    // At half size a character is 10 wide: "one two three" (130) fits the
+    // 140 of the box, and the lines step by half the height.
+    EXPECT_EQ(Texts(lines), (std::vector<std::u16string>{u"one two three", u"four"}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FLOAT_EQ(lines[1].y, 7.0f + kHeight / 2);
+    EXPECT_FLOAT_EQ(lines[0].scaleX, 0.5f);
+    EXPECT_FLOAT_EQ(m_font.DrawParam().scaleX, 0.5f) << "the glyphs after the box are drawn at its scale";
+    EXPECT_FLOAT_EQ(m_font.MeasureParam().scaleX, 1.0f) << "the measuring copy is not the layout's to change";
+    const tpk::mt::Vector size = ui::MeasureTaggedText(m_param, {0, 0, 140.0f, 0}, u"one two three\nfour", false);
+    EXPECT_FLOAT_EQ(size.x, 13 * kHalf / 2);
+    EXPECT_FLOAT_EQ(size.y, kHeight);
+    // The aligned drawing right-aligns by the width at its own scale too.
+    const ui::TextPlacement place = ui::PlaceTextAligned(m_param, {0, 0, 100.0f, 40.0f}, u"ABCD", ui::kTextRight);
+    EXPECT_FLOAT_EQ(place.x, 100.0f - 4 * kHalf / 2);
+    EXPECT_FLOAT_EQ(m_font.DrawParam().scaleX, 0.5f);
 }
 
 TEST_F(TaggedTextTest, ColourTagsColourTheWholeLineTheyEndIn) {
@@ -181,7 +204,7 @@ TEST_F(TaggedTextTest, AlignedTextIsShrunkAndPlacedByItsUnshrunkWidth) {
         EXPECT_FLOAT_EQ(place.scaleX, c.scaleX);
         EXPECT_FLOAT_EQ(place.scaleY, 1.0f);
         EXPECT_EQ(place.shrunk, c.shrunk);
-        EXPECT_FLOAT_EQ(m_font.MeasureParam().scaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(m_font.DrawParam().scaleX, c.scaleX);
     }
     m_font.SetScale(1.0f, 1.0f);
     m_param.letterSpacing = 0.0f;

@@ -275,26 +275,41 @@ TEST_F(UiCursorDrawTest, LabelsShrinkToTheirMaximumWidthAndAreDrawnAsText) {
     ASSERT_GT(width, 100.0f);
     // Twice as wide as the maximum / 1.2.
     const auto half = static_cast<int32_t>(width * 1.2f / 2.0f);
+    // A button as wide as the label and the gap it keeps at the end, and
+    // one of 150, which the label is narrowed to fit; with the clip the
+    // frame's edge ends the room first, which the selected button's slide
+    // comes nearer.
+    const auto roomy = static_cast<int32_t>(width + UiCursor_Model::kLabelEndMargin) + 1;
+    const float narrow = (150.0f - UiCursor_Model::kLabelEndMargin) / width;
+    const float clipped = (150.0f - UiCursor_Model::kSlide - UiCursor_Model::kLabelEndMargin) / width;
     struct Case {
         const char* name;
         std::u16string label;
         int32_t maxWidth;
+        int32_t buttonWidth;
+        uint8_t clip;
+        int32_t frameWidth;
         float scaleX;
     };
-    const Case kCases[] = {{"twice the width", longLabel, half, static_cast<float>(half) / (width * 1.2f)},
-                           {"no limit", longLabel, 0, 1.0f},
-                           {"fits", longLabel, 10000, 1.0f},
-                           {"empty", u"", 100, 1.0f}};
+    const Case kCases[] = {
+        {"twice the width", longLabel, half, roomy, 0, 400, static_cast<float>(half) / (width * 1.2f)},
+        {"no limit", longLabel, 0, roomy, 0, 400, 1.0f},
+        {"fits", longLabel, 10000, roomy, 0, 400, 1.0f},
+        {"narrowed to its button", longLabel, 0, 150, 0, 400, narrow},
+        {"narrowed to the clipping frame", longLabel, 0, 1000, 1, 150, clipped},
+        {"not to a frame that does not clip", longLabel, 0, roomy, 0, 150, 1.0f},
+        {"empty", u"", 100, 150, 0, 400, 1.0f}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         UiCursor_Model cursor;
-        CursorFrame* frame = MakeFrame(cursor);
+        CursorFrame* frame = MakeFrame(cursor, {0, 0, c.frameWidth, 300});
         UiCursor_Model::Param param;
         param.labelScaleX = param.labelScaleY = 1.0f;
         param.letterSpacing = 0.0f;
         param.maxLabelWidth = c.maxWidth;
+        param.clip = c.clip;
         cursor.Initialize(frame, u"app:/Menu/Button.tpo", 10.0f, param);
-        cursor.AddButton(Button(0, 0, 150, 30, 0), c.label.c_str(), true, false);
+        cursor.AddButton(Button(0, 0, c.buttonWidth, 30, 0), c.label.c_str(), true, false);
         Step(cursor);
         EXPECT_NEAR(font->DrawParam().scaleX, c.scaleX, 1e-5f);
         EXPECT_FLOAT_EQ(font->DrawParam().letterSpacing, 0.0f);

@@ -28,7 +28,6 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_PlatformTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/SaveLoadScreensTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/PauseMenusTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../screens/LoadingScreensTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/UiInvitationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/VersusScreensTest.cpp)
 # The menu voices play on the sample sound banks.
@@ -37,6 +36,8 @@ if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/../screens/UiNoticeTest.cpp)
   target_link_libraries(test_ui_framework PRIVATE sampledata)
 endif()
+# The loading screens over the resource loader's thread.
+vexara_add_test_sources(test_ui_framework TSAN ${CMAKE_CURRENT_LIST_DIR}/../screens/LoadingScreensTest.cpp)
 # The text input field and its manager over the window thread's hook.
 vexara_add_test_sources(test_ui_framework TSAN
   ${CMAKE_CURRENT_LIST_DIR}/textinput/TextInputFieldTest.cpp)

@@ -732,12 +732,12 @@ protected:
     std::vector<ObjectWeak> m_views;
 };
 
-TEST_F(HqSoldierViewTest, OnePlayerStandsNearAndTwoStandFartherAtTwoHeights) {
+TEST_F(HqSoldierViewTest, OnePlayerStandsInTheRightColumnAndTwoStandAtTwoHeights) {
     struct Case {
         int32_t players, player;
         float x, y, z;
     };
-    const Case kCases[] = {{1, 0, 1.2f, -1.0f, -2.0f}, {2, 0, 2.5f, 0.25f, -4.0f}, {2, 1, 2.5f, -1.5f, -4.0f}};
+    const Case kCases[] = {{1, 0, 3.42f, -0.02f, -5.5f}, {2, 0, 2.5f, 0.25f, -4.0f}, {2, 1, 2.5f, -1.5f, -4.0f}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.players << " players, player " << c.player);
         UiHQ_3DModelView* view = View(c.players, c.player);

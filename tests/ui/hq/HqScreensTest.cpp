@@ -114,6 +114,16 @@ TEST_F(HqScreensTest, ReturnNoKeepsTheMenuAndTheCodeYesClosesEveryScreenWithCode
     EXPECT_EQ(Live<UiCommonDialog_Message>(), nullptr);
     EXPECT_EQ(GetMissionGlobals().uiExitCode, -1);
     ASSERT_EQ(Live<UiHQ_Main>(), menu);
+    // Cancelled, with Yes highlighted: only Yes goes back to the title.
+    Press(xgs::kUiDecide);
+    ASSERT_NE(Live<UiCommonDialog_Message>(), nullptr);
+    Press(0, 0);
+    Press(xgs::kUiLeft, 1);
+    ASSERT_EQ(Live<UiCommonDialog_Message>()->GetCursor().GetIndex(), 0) << "Yes highlighted";
+    Press(xgs::kUiCancel);
+    EXPECT_EQ(Live<UiCommonDialog_Message>(), nullptr);
+    EXPECT_EQ(GetMissionGlobals().uiExitCode, -1);
+    ASSERT_EQ(Live<UiHQ_Main>(), menu);
 
     Press(xgs::kUiDecide);
     ASSERT_NE(Live<UiCommonDialog_Message>(), nullptr);

@@ -211,6 +211,28 @@ TEST_F(KeyConfigScreenTest, TheDialogIgnoresReservedPairsAsksForClassKeysAndRefu
     EXPECT_EQ(Live<UiHQ_KeyConfigDialog>(), nullptr);
 }
 
+TEST_F(KeyConfigScreenTest, EveryClassGroupsHolderOfAKeyIsAskedAboutFromTheFirstActionToTheLast) {
+    UiHQ_OptionKeyConfigForKeyboard* screen = Open(false);
+    ASSERT_NE(screen, nullptr);
+    // The first action of the first class group, one in the middle and the
+    // last of the last group.
+    for (int32_t holder : {40, 52, 73}) {
+        SCOPED_TRACE(holder);
+        Bound(holder) = kKeyI;
+        UiHQ_KeyConfigDialog* dialog = OpenDialog(*screen, 34);
+        ASSERT_NE(dialog, nullptr);
+        KeyPress(u"KeyI");
+        auto question = xgs::ui::LockAs<UiCommonDialog_Message>(dialog->GetQuestion());
+        ASSERT_TRUE(question) << "the key is in use";
+        question->AnswerYes();
+        question = {};
+        Frames(20);
+        EXPECT_EQ(Bound(holder), 0) << "taken from its holder";
+        EXPECT_EQ(Bound(34), kKeyI);
+        Bound(34) = 0;
+    }
+}
+
 TEST_F(KeyConfigScreenTest, DefaultRestoresTheBaseKeysAndUnbindsThemInTheClassGroupsWithANotice) {
     UiHQ_OptionKeyConfigForKeyboard* screen = Open(false);
     ASSERT_NE(screen, nullptr);

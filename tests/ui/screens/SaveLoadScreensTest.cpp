@@ -16,6 +16,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/FlowSaveLink.h"
 #include "flow/save/SaveDataStorage.h"
+#include "flow/store/StoreSystemService.h"
 #include "game/objects/DropItemManager.h"
 #include "game/objects/GameDataLink.h"
 #include "script/mission/MissionNatives.h"
@@ -241,6 +242,62 @@ TEST_F(ScreensTest, ASaveWithoutSpaceIsQueuedAgainAndAMissingFolderGivenUpStaysQ
     }
 }
 
+// Once the quit is confirmed (a close signal, say, with nobody at the
+// keyboard) the screens ask and retry nothing: the open question of a failed
+// save is answered as cancelled and the save given up, a save failing then
+// asks nothing, and a load leaves its failures; each screen closes at once.
+TEST_F(ScreensTest, OnceTheQuitIsConfirmedTheScreensAskNothingAndTryNothingAgain) {
+    const std::string set = "set RequestOptionsSave RequestTrophySave";
+    steam_SystemService::Hooks hooks;
+    hooks.now = [] { return uint64_t{0}; };
+    hooks.frequency = [] { return uint64_t{1}; };
+    ASSERT_NE(steam_SystemService::CreateInstance(hooks), nullptr);
+    struct Case {
+        const char* name;
+        bool saving;
+        int32_t code;
+        bool quitBeforeTheFailure;
+    };
+    const Case kCases[] = {
+        {"a missing folder's question open", true, -3, false},
+        {"a failed save's question open", true, -1, false},
+        {"a save failing after the quit", true, -1, true},
+        {"a save without room after the quit", true, -8, true},
+        {"a load failing after the quit", false, -1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        steam_SystemService::DestroyInstance();
+        ASSERT_NE(steam_SystemService::CreateInstance(hooks), nullptr);
+        saves.requests.clear();
+        saves.codes[set] = {c.code};
+        saves.codes["RequestProgressLoad"] = {c.code};
+        *saves.done = !c.quitBeforeTheFailure;
+        testsupport::TraceCapture trace;
+        xgs::ui::ObjectWeak screen;
+        if (c.saving) {
+            UiSave_Main::InitParam param;
+            param.saveMask = 0x102;
+            param.ok = ok;
+            screen = ui::CreateSaveScreen(param);
+        } else {
+            screen = Load(0x40);
+        }
+        Frames(2);
+        if (!c.quitBeforeTheFailure) ASSERT_EQ(Messages().size(), 1u) << "the player is asked first";
+        steam_SystemService::GetInstance()->AnswerExit(true);
+        *saves.done = true;
+        EXPECT_TRUE(UntilGone(screen, 4));
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(saves.Count(c.saving ? set : "RequestProgressLoad"), 1) << "nothing is tried again";
+        EXPECT_FALSE(ok->ok);
+        EXPECT_EQ(trace.Contains("the open question is answered as cancelled"), !c.quitBeforeTheFailure);
+        system->Clear();
+    }
+    *saves.done = true;
+    steam_SystemService::DestroyInstance();
+}
+
 // A slot's "COMMON.CFG" of 3452 bytes with the nickname at byte 2228.
 std::vector<uint8_t> Record(const std::u16string& nickname) {
     std::vector<uint8_t> record(UiSlotSelect_Main::kRecordSize, 0);
@@ -464,6 +521,26 @@ TEST_F(ResultScreenTest, WithNothingWonThereAreNoRowsNoScrollAndDecideStillClose
     Frame(xgs::kUiDecide);
     EXPECT_EQ(GetMissionGlobals().uiExitCode, 0);
     EXPECT_TRUE(UntilGone(m_screen));
+}
+
+TEST_F(ResultScreenTest, ALongListScrollsUntilItsArmourRowStandsWholeAboveTheBottom) {
+    // Thirty weapon rows and the armour row: far more than the window holds.
+    UiMissionResult_Main* screen = Open(30, 2);
+    ASSERT_NE(screen, nullptr);
+    using R = UiMissionResult_Main;
+    for (int i = 0; i < 60; ++i) Frame(0, xgs::kUiDown);
+    Frames(30);
+    // Down as far as it goes: the content, the list's top and the rows'
+    // text offset below it, less the window.
+    const float limit = screen->ContentHeight() - static_cast<float>(R::kHeight) + R::kListTop + R::kRowTextOffset;
+    EXPECT_FLOAT_EQ(screen->ScrollTarget(), limit);
+    EXPECT_EQ(screen->GetScrollOffset()[1], static_cast<int32_t>(limit));
+    EXPECT_LE(screen->ArmourRowTop() + R::kRowHeight, R::kHeight) << "the last row is whole";
+    EXPECT_GT(screen->ArmourRowTop() + R::kRowHeight, R::kHeight - R::kRowHeight) << "and at the bottom";
+    // Back up past the top: 0.
+    for (int i = 0; i < 80; ++i) Frame(0, xgs::kUiUp);
+    Frames(30);
+    EXPECT_FLOAT_EQ(screen->ScrollTarget(), 0.0f);
 }
 
 TEST_F(ResultScreenTest, ArmourAloneTakesTheFirstRowUnderTheLine) {

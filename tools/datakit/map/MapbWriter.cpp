@@ -1,5 +1,7 @@
 #include "tools/datakit/map/MapbWriter.h"
 
+#include "tools/datakit/tpo/TpoWriter.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -305,6 +307,32 @@ std::vector<uint8_t> WriteMapo(const MapoSpec& spec, Endian endian) {
     words(spec.tail);
     WriteMapoObjects(w, spec, recordsAt);
     return w.Bytes();
+}
+
+std::vector<uint8_t> WriteCableSection(const std::vector<MapbCablePointSpec>& points,
+                                       const std::vector<std::array<uint16_t, 2>>& pairs,
+                                       const std::vector<std::u16string>& names) {
+    MapbSpec spec;
+    spec.cable = true;
+    spec.cablePoints = points;
+    spec.cablePairs = pairs;
+    spec.cableKindNames = names;
+    const std::vector<uint8_t> file = WriteMapb(spec);
+    // The cable section's offset stands at byte 124 of the header.
+    uint32_t offset = 0;
+    std::memcpy(&offset, file.data() + 124, 4);
+    return std::vector<uint8_t>(file.begin() + offset, file.end());
+}
+
+std::vector<uint8_t> WriteCableKind(const std::u16string& texture, float width, const std::vector<float>& offsets) {
+    TpoWriter writer;
+    writer.Add(u"strings", TpoNode::Array({TpoNode::String(u"unused"), TpoNode::String(texture)}));
+    std::vector<TpoNode> wires;
+    for (float offset : offsets) wires.push_back(TpoNode::Array({TpoNode::Float(offset), TpoNode::Float(0.0f)}));
+    writer.Add(u"rules", TpoNode::Array({TpoNode::Int(1), TpoNode::Float(width), TpoNode::Array(wires),
+                                         TpoNode::Array({TpoNode::Float(-1.5f), TpoNode::Float(2.0f),
+                                                         TpoNode::Float(1.2f)})}));
+    return writer.Write(Endian::Little);
 }
 
 }  // namespace datakit

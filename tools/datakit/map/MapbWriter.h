@@ -69,6 +69,16 @@ struct MapbSpec {
 
 std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian = Endian::Little);
 
+// The cable section alone, as a placement file with these points, pairs and
+// kind names holds it (little-endian).
+std::vector<uint8_t> WriteCableSection(const std::vector<MapbCablePointSpec>& points,
+                                       const std::vector<std::array<uint16_t, 2>>& pairs,
+                                       const std::vector<std::u16string>& names);
+// A cable kind's ".erb" parameter file: "strings" holds an unused name and
+// the texture, "rules" the texture's index 1, the wire width, one offset a
+// wire and the standard probe's three numbers.
+std::vector<uint8_t> WriteCableKind(const std::u16string& texture, float width, const std::vector<float>& offsets);
+
 // One crash piece record of an object record (56 bytes; names and vectors
 // written after the tables). Empty names and absent vectors write offset 0.
 // A structure's parts are such records too: kind 0 stands with the core, 1 is

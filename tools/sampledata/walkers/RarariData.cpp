@@ -264,6 +264,14 @@ std::vector<uint8_t> WeaponParameters(const char16_t* kind, float range, float l
                                    TpoNode::Float(0.0f), TpoNode::Int(4), TpoNode::Float(0.8f), TpoNode::Float(0.08f),
                                    TpoNode::Int(0), InsectFloats({0.6f, 0.8f, 1.0f, 1.0f}), TpoNode::Float(-0.6f)}));
     }
+    // What the weapon's shots read: the 301's cannon's plasma bolts tinted
+    // by their colour with trails of 20 steps; the gatlings' rounds throw
+    // up debris half as wide and 0.6 as fast as the hit's own, living as
+    // long, under faint smoke. The rockets keep their own defaults.
+    if (k == u"Rarari301_Cannon")
+        writer.Add(u"bullet_custom_param", TpoNode::Array({TpoNode::Int(1), TpoNode::Int(20)}));
+    else if (k.ends_with(u"_Gatling"))
+        writer.Add(u"bullet_custom_param", InsectFloats({0.5f, 0.6f, 1.0f, 0.3f}));
     if (k == u"Rarari401_Shield")
         writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Rarari401_Shield.hkt"),
                                                TpoNode::Data(InsectRagdollBinding(kWeaponNodes, kShieldBones))}));
@@ -287,7 +295,7 @@ std::vector<uint8_t> WalkerParameters(const char16_t* body, const char16_t* left
                                datakit::TpoNode::String(u"app:/object/Rarari.cas"), datakit::TpoNode::Data(rarari_data::BodyBundle())}));
     writer.Add(u"ragdoll", datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/object/Rarari.hkt"),
                                            datakit::TpoNode::Data(InsectRagdollBinding(rarari_data::kNodes, rarari_data::kBones))}));
-    writer.Add(u"rarari_Explosion", datakit::TpoNode::Array({datakit::TpoNode::String(u"explosion"), datakit::TpoNode::Float(12.0f), datakit::TpoNode::Float(3.0f)}));
+    writer.Add(u"rarari_Explosion", datakit::TpoNode::Array({datakit::TpoNode::String(u"explosion"), datakit::TpoNode::Float(3.0f), datakit::TpoNode::Float(3.0f)}));
     writer.Add(u"rarari_weapon",
                datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(u"mount_l"), datakit::TpoNode::String(u"arm_l"), datakit::TpoNode::Int(0),
                                                datakit::TpoNode::String(u"app:/object/" + std::u16string(left) + u".tpo")}),

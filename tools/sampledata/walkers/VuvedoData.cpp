@@ -157,7 +157,16 @@ std::vector<uint8_t> PartParameters(PartKind kind) {
                    TpoNode::Array({Str(u"app:/object/" + name + u".hkt"), TpoNode::Data(InsectRagdollBinding(kPartNodes, bones))}));
     }
     writer.Add(u"vuvedo_mat_uv_scroll", TpoNode::Array({}));
-    if (kind == kBeam) writer.Add(u"bullet_class", Str(u"LaserBullet01"));
+    if (kind == kBeam) {
+        writer.Add(u"bullet_class", Str(u"LaserBullet01"));
+        // The beam's hit: a glow and a flash of its colour, 3 and 4 times
+        // its width, 20 steps of six bent sparks fanning back off it.
+        writer.Add(u"bullet_custom_param",
+                   TpoNode::Array({InsectFloats({1.0f, 1.0f, 1.0f, 1.0f}), InsectFloats({1.0f, 1.0f, 1.0f, 1.0f}),
+                                   TpoNode::Float(3.0f), TpoNode::Float(4.0f), TpoNode::Int(20), TpoNode::Int(6),
+                                   TpoNode::Float(0.3f), TpoNode::Float(0.9f), TpoNode::Float(1.0f),
+                                   TpoNode::Float(0.15f), TpoNode::Int(6)}));
+    }
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -187,6 +196,8 @@ std::vector<uint8_t> VuvedoParameters() {
     writer.Add(u"material_animation", TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0)}),
                                                       TpoNode::Array({TpoNode::Int(0), TpoNode::Int(2)})}));
     writer.Add(u"bullet_factory", Str(u"PlasmaBullet01"));
+    // The cannon's bolt: tinted by its blue, a trail of 20 steps.
+    writer.Add(u"bullet_custom_param", TpoNode::Array({TpoNode::Int(1), TpoNode::Int(20)}));
     return writer.Write(datakit::Endian::Little);
 }
 

@@ -5,6 +5,7 @@
 #include "animation_physics/animation/AnimationModel.h"
 #include "base/text/DebugPrint.h"
 #include "framework/input/UiInput.h"
+#include "framework/scene/SceneHooks.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "graphics/render/Context.h"
 #include "ui/framework/UiFrame.h"
@@ -257,11 +258,15 @@ void UiBG_MissionEndJingleBase::Draw(xgl::gs::Context& context) {
 UiBG_MissionClear::UiBG_MissionClear(InitParamBase& param)
     : UiBG_MissionEndJingleBase(param, u"app:/Menu/MissionClear.tpo") {
     SetPosition(0.0f, 10.0f, 0.0f);
+    xgs::game::WantLastPicture(true);
 }
+UiBG_MissionClear::~UiBG_MissionClear() { xgs::game::WantLastPicture(false); }
 UiBG_FinalMissionClear::UiBG_FinalMissionClear(InitParamBase& param)
     : UiBG_MissionEndJingleBase(param, u"app:/Menu/MissionClear.tpo") {
     SetPosition(0.0f, 10.0f, 0.0f);
+    xgs::game::WantLastPicture(true);
 }
+UiBG_FinalMissionClear::~UiBG_FinalMissionClear() { xgs::game::WantLastPicture(false); }
 UiBG_MissionFailed::UiBG_MissionFailed(InitParamBase& param)
     : UiBG_MissionEndJingleBase(param, u"app:/Menu/MissionFailed.tpo") {
     SetPosition(0.0f, 10.0f, 0.0f);

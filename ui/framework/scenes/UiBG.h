@@ -158,13 +158,17 @@ private:
     float m_elapsed = 0.0f;
 };
 
+// The clear banners stand over the last picture of the mission's scene
+// (game::WantLastPicture while they live).
 class UiBG_MissionClear final : public UiBG_MissionEndJingleBase {
 public:
     explicit UiBG_MissionClear(InitParamBase& param);
+    ~UiBG_MissionClear() override;
 };
 class UiBG_FinalMissionClear final : public UiBG_MissionEndJingleBase {
 public:
     explicit UiBG_FinalMissionClear(InitParamBase& param);
+    ~UiBG_FinalMissionClear() override;
 };
 class UiBG_MissionFailed final : public UiBG_MissionEndJingleBase {
 public:

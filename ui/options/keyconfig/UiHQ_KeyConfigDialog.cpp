@@ -19,6 +19,7 @@ constexpr float kDialogTextScale = 0.8f;
 constexpr float kDialogTextEdge = 3.0f;
 constexpr float kDialogLetterSpacing = 4.0f;
 constexpr float kDialogDescriptionLine = 26.0f;
+constexpr float kDialogDescriptionWidth = 300.0f;
 constexpr const char16_t* const kDialogCorners[] = {u"LT", u"RT", u"LB", u"RB"};
 
 bool TwoPlayersPlay() {
@@ -43,8 +44,6 @@ UiHQ_KeyConfigDialog::UiHQ_KeyConfigDialog(InitParamBase& param)
     : UiFrame_Model(param, UiHQ_KeyConfigScreen::kWindowFile, kDialogBorder), m_param(ReadDialogParam(param)) {
     m_keyName = KeyBindingText(m_param.player, m_param.action);
     m_description = ui::DialogText(u"OptionPlayer_KeyConfigDesc");
-    m_defaultText = ui::DialogText(u"OptionPlayer_Default");
-    m_returnText = ui::DialogText(u"OptionPlayer_ConfigReturn");
     Initialize(m_param.player);
     // Input of its player; covering nothing, the screen below stays in view.
     PlaceOptionWindow(*this, m_transition, m_param.player, m_offsetX, kDialogSlide, -300, -100, 600, 150);
@@ -141,11 +140,12 @@ void UiHQ_KeyConfigDialog::Draw(xgl::gs::Context& context) {
         ui::DrawCursorLabel(*font, context, m_keyName, how, 450.0f, m_top + 13.0f);
         how.centre = false;
         ui::DrawCursorLabel(*font, context, m_param.label, how, 15.0f, m_top + 13.0f);
+        // The command names of the screen below ("Restore defaults",
+        // "Return") would stand at y 509 and 553, far below this 150-high
+        // window and cut by its clip: the screen itself shows them.
         const float x = width / 2.0f - 125.0f;
-        ui::DrawCursorLabel(*font, context, m_defaultText, how, x, 509.0f);
-        ui::DrawCursorLabel(*font, context, m_returnText, how, x, 553.0f);
-        // The instruction, one text line per line of its text.
-        DrawKeyConfigTextLines(*font, context, m_description, how, x, m_top + 60.0f, kDialogDescriptionLine);
+        DrawKeyConfigTextLines(*font, context, m_description, how, x, m_top + 60.0f, kDialogDescriptionLine,
+                               kDialogDescriptionWidth);
         ui::EndCursorLabels(*font, context);
     }
     EndFrameDraw(context);

@@ -65,8 +65,6 @@ private:
     int32_t m_captured = 0;
     std::u16string m_keyName;
     std::u16string m_description;
-    std::u16string m_defaultText;
-    std::u16string m_returnText;
     UiCursor_SimpleBox m_cursor;
     UiTransition_Transform m_transition;
     xgs::ui::ObjectWeak m_question;

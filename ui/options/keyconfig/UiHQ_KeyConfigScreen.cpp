@@ -4,6 +4,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "graphics/font/Font.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/TaggedText.h"
 #include "ui/framework/dialogs/CommonDialog.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/hq/HqCommon.h"
@@ -49,14 +50,39 @@ UiCommonDialog_Message::InitParam KeyConfigMessage(const char16_t* textKey, int3
 }  // namespace
 
 void DrawKeyConfigTextLines(xgl::Font& font, xgl::gs::Context& context, const std::u16string& text,
-                            const ui::CursorLabel& how, float x, float y, float step) {
-    size_t from = 0;
-    while (from <= text.size()) {
-        const size_t end = text.find(u'\n', from);
-        const size_t stop = end == std::u16string::npos ? text.size() : end;
-        ui::DrawCursorLabel(font, context, text.substr(from, stop - from), how, x, y);
+                            const ui::CursorLabel& how, float x, float y, float step, float wrapWidth) {
+    std::vector<std::u16string> lines;
+    if (wrapWidth > 0.0f) {
+        // Broken as the boxes of the screens break their text, at the
+        // label's scale and the bracket's letter spacing.
+        const float spacing = font.DrawParam().letterSpacing;
+        ui::TextDrawParam param;
+        param.context = &context;
+        param.font = &font;
+        param.scale = how.scaleX;
+        param.letterSpacing = spacing;
+        ui::LayoutTaggedText(
+            param, {0.0f, 0.0f, wrapWidth, 0.0f}, text.c_str(), false,
+            [](void* user, const ui::TextDrawParam&, const tpk::mt::Matrix&, const float*, const std::u16string& line) {
+                static_cast<std::vector<std::u16string>*>(user)->push_back(line);
+            },
+            &lines);
+        font.SetDrawLetterSpacing(spacing);
+    } else {
+        size_t from = 0;
+        while (from <= text.size()) {
+            const size_t end = text.find(u'\n', from);
+            const size_t stop = end == std::u16string::npos ? text.size() : end;
+            lines.push_back(text.substr(from, stop - from));
+            from = stop + 1;
+        }
+    }
+    ui::CursorLabel line = how;
+    // A word wider than the width alone on its line is squeezed into it.
+    if (wrapWidth > 0.0f) line.maxWidth = static_cast<int32_t>(wrapWidth);
+    for (const std::u16string& piece : lines) {
+        ui::DrawCursorLabel(font, context, piece, line, x, y);
         y += step;
-        from = stop + 1;
     }
 }
 
@@ -325,7 +351,7 @@ void UiHQ_KeyConfigScreen::DrawTexts(xgl::gs::Context& context) {
     if (!m_description.empty()) {
         how.scaleX = how.scaleY = kKeyDescriptionScale;
         DrawKeyConfigTextLines(*font, context, m_description, how, m_layout.legendX, m_top + m_layout.descriptionY,
-                               kKeyDescriptionLine);
+                               kKeyDescriptionLine, 0.0f);
     }
     ui::EndCursorLabels(*font, context);
 }

@@ -167,10 +167,12 @@ private:
 // The key name text of the player's binding of the action (the text of
 // GetKeyTextKey; empty when the text is missing).
 std::u16string KeyBindingText(int32_t player, int32_t action);
-// Each line of the text (split at its line breaks) at x, from y down by
-// `step`; between ui::BeginCursorLabels and ui::EndCursorLabels.
+// Each line of the text at x, from y down by `step`: split at its line
+// breaks and, with a wrap width above 0, wrapped at that width (a word
+// wider than it squeezed into it); between ui::BeginCursorLabels and
+// ui::EndCursorLabels.
 void DrawKeyConfigTextLines(xgl::Font& font, xgl::gs::Context& context, const std::u16string& text,
-                            const ui::CursorLabel& how, float x, float y, float step);
+                            const ui::CursorLabel& how, float x, float y, float step, float wrapWidth);
 // A question or notice of the key screens ("UiCommonDialog_Message" of the
 // text key, kind 2, the player's input, 400 beside the middle with two local
 // players); empty without a UI system.

@@ -15,6 +15,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Quaternion;
@@ -314,7 +315,7 @@ bool UfoCarrier::OnMessage(uint32_t code, void* payload) {
         ++triggers;
         return true;
     }
-    if (code == kMissionCommand && payload && *static_cast<const int32_t*>(payload) == kCommandForceOpen) {
+    if (code == GameObjectMessage::MissionCommand && payload && *static_cast<const int32_t*>(payload) == kCommandForceOpen) {
         forcedOpen = 1;
         return true;
     }

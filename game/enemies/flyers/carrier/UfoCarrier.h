@@ -47,7 +47,6 @@ public:
 
     static constexpr uint32_t kGeneratorSetting = 0x20100;
     static constexpr uint32_t kGeneratorTrigger = 0x20101;
-    static constexpr uint32_t kMissionCommand = 0x80000009;
     static constexpr uint32_t kKillMessage = 0x8000000b;
     static constexpr int32_t kCommandForceOpen = 64;
 

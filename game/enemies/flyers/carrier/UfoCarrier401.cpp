@@ -10,6 +10,7 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EffectSpawn.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -105,7 +106,7 @@ void UfoCarrier401::Update(const xgs::game::UpdateContext& context) {
 }
 
 bool UfoCarrier401::OnMessage(uint32_t code, void* payload) {
-    if (code == kMissionCommand && payload && *static_cast<const int32_t*>(payload) == kCommandWarpIn) {
+    if (code == GameObjectMessage::MissionCommand && payload && *static_cast<const int32_t*>(payload) == kCommandWarpIn) {
         m_variant.ChangeState(&UfoCarrier401::StateWarpIn);
         return true;
     }

@@ -67,8 +67,9 @@ UfoRobo::UfoRobo(InitParam& param) : GameObjectBase(param) {
         model.Nodes().nodes[0].world = GetWorld();
         model.Nodes().UpdateWorldMatrices(0);
     }
+    // The animation set "globalSRT" is the main layer's motion node, which
+    // SetupAnimations selects; it is no clip to play.
     SetupAnimations(document);
-    if (mainLayer >= 0) model.Controller().Play(mainLayer, u"globalSRT", 0);
 
     if (ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this)) {
         // The wreck falls faster than the world's gravity would drop it.

@@ -255,7 +255,6 @@ public:
     explicit UfoRobo(InitParam& param);
     ~UfoRobo() override;
 
-    static constexpr uint32_t kMissionOrder = 0x80000009u;
     static constexpr uint16_t kFlagNoNetRecord = 0x40;
     static constexpr float kCruiseSpeed = 90.0f;
     enum Trigger : int32_t { kTriggerSmall, kTriggerMiddle, kTriggerBuster, kTriggerWalkAttack, kTriggerCount };

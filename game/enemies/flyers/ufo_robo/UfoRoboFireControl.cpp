@@ -8,6 +8,7 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterParts.h"
 #include "game/effects/ParticleObject.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int32_t kMaxMuzzles = 16;
 constexpr uint16_t kMeleeFlags = 0x17;
 constexpr int32_t kFlashParticles = 32;
+constexpr const char16_t* kFlashTexture = u"APP:\\EFFECT\\BASIC.RAB@ParticleAlpha_6.dds";
 
 struct ChargeRow {
     float numbers[9];
@@ -394,7 +396,9 @@ void UfoRobo::FireControl::Shoot() {
         flash.m_initial_count = kFlashParticles;
         flash.m_position = tpk::mt::Vec3Add(at, tpk::mt::Vec3Scale(forward, flashOffset + charge.m_glow_offset));
         flash.m_position.w = 1.0f;
-        flash.m_texture_name = u"ParticleAlpha_6.dds";
+        // An entry of the effect archive (a bare file name is no path).
+        flash.m_texture_name = kFlashTexture;
+        if (const EffectGenUtil* effects = EffectGenUtil::GetInstance()) flash.m_texture = effects->GetTexture(kFlashTexture);
         flash.m_life_min = flash.m_life_max = static_cast<uint32_t>(flashSteps);
         flash.m_size_min = flash.m_size_max = chargeSize;
         flash.m_size_growth = -(chargeSize / static_cast<float>(flashSteps));

@@ -15,6 +15,7 @@
 #include "game/enemies/flyers/FlyerParts.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -85,7 +86,7 @@ void UfoRobo::PlaySe(int32_t index, const Vector& at) {
 // ---- Orders ----
 
 bool UfoRobo::OnMessage(uint32_t code, void* payload) {
-    if (code == kMissionOrder && payload) {
+    if (code == GameObjectMessage::MissionCommand && payload) {
         const int32_t order = *static_cast<const int32_t*>(payload);
         if (order == 0) {
             if (durability > 0.0f) ChangeAction(&UfoRobo::ActionTransform);

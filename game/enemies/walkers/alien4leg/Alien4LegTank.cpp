@@ -16,6 +16,7 @@
 #include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_PartsBase.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -279,7 +280,7 @@ bool Alien4LegTank::OnMessage(uint32_t code, void* payload) {
         if (payload) generator.SetSetting(*static_cast<const SpawnSetting*>(payload));
         return true;
     }
-    if (code == kMissionCommand) {
+    if (code == GameObjectMessage::MissionCommand) {
         if (!payload) return true;
         switch (*static_cast<const int32_t*>(payload)) {
             case 0: SetPartGroupActive(0, true); break;

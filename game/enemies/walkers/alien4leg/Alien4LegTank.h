@@ -54,7 +54,6 @@ public:
     static constexpr const char16_t* kStepSound = u"４足歩行メカ足音";
 
     static constexpr uint32_t kGeneratorSetting = 0x20100;
-    static constexpr uint32_t kMissionCommand = 0x80000009;
     static constexpr uint32_t kRagdollLayer = 7;
     static constexpr uint32_t kLegRayFilter = 20;
     static constexpr uint32_t kMovingCollisionFilter = 19;

@@ -501,7 +501,7 @@ void Rarari::State_Dead(int32_t phase, void*, void*) {
     }
     if (steps > kRemoveAfter) {
         if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
-            effects->SpawnLargeExplosion(explosionCentre, {0.0f, 1.0f, 0.0f, 0.0f}, 3.0f * explosionSize, 1.0f);
+            effects->SpawnExplosion(explosionCentre, {0.0f, 1.0f, 0.0f, 0.0f}, 3.0f * explosionSize, 1.0f);
         PlaySound(u"varu爆発", explosionCentre);
         Remove();
     }

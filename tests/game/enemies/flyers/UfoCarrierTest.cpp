@@ -88,7 +88,7 @@ protected:
         return {driver, copy};
     }
     static bool Command(UfoCarrier* carrier, int32_t command) {
-        return carrier->DeliverMessage(UfoCarrier::kMissionCommand, &command);
+        return carrier->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     }
     static SpawnSetting Batch(int32_t count, int32_t interval) {
         SpawnSetting setting = Setting(count, interval);
@@ -183,6 +183,30 @@ TEST_F(UfoCarrierTest, AWaveOpensTheHatchOnceAndClosingStartsCloseIntervalPlusOn
     EXPECT_TRUE(carrier->IsHatch(&UfoCarrier::StateClosed)) << "the batch is done: the hatch stays shut";
     EXPECT_EQ(carrier->hatchOpenings, 1);
     EXPECT_EQ(carrier->generator.spawnTotal, 2);
+}
+
+// The next wave's hatch opens in the step whose start delay left is the
+// opening lead itself, not one step later.
+TEST_F(UfoCarrierTest, TheHatchOpensForTheNextWaveWhenTheStartDelayLeftEqualsTheLead) {
+    UfoCarrier301* carrier = MakeCarrier();
+    ASSERT_NE(carrier, nullptr);
+    // One object a wave, the next wave long after the hatch has closed.
+    SpawnSetting waves = Setting(1, 30);
+    waves.waveDelay = carrier->openingLead + sampledata::kCarrierCloseInterval + 300;
+    carrier->DeliverMessage(UfoCarrier::kGeneratorSetting, &waves);
+    ASSERT_TRUE(StepUntil([&] { return carrier->generator.waveFinished; }, 300)) << "the first wave";
+    ASSERT_TRUE(StepUntil([&] { return carrier->IsHatch(&UfoCarrier::StateClosed); }, 400));
+    ASSERT_GT(carrier->generator.GetStartDelay(), carrier->openingLead) << "closed before the next is due";
+    // The hatch reads the delay before the generator counts it down.
+    int32_t read = -1;
+    ASSERT_TRUE(StepUntil([&] {
+        if (!carrier->IsHatch(&UfoCarrier::StateClosed)) return true;
+        read = carrier->generator.GetStartDelay();
+        return false;
+    }, 600));
+    EXPECT_TRUE(carrier->IsHatch(&UfoCarrier::StateOpening));
+    EXPECT_EQ(read, carrier->openingLead);
+    EXPECT_EQ(carrier->hatchOpenings, 2);
 }
 
 TEST_F(UfoCarrierTest, HitsCountOnlyOnTheCoreInsideTheDamageWindowUnlessForced) {

@@ -246,6 +246,48 @@ TEST_F(UfoSmall301Test, AimLastsSixtyStepsThenTheFirstSalvoComes) {
     EXPECT_EQ(ufo->salvosFired, 2) << "both groups' first salvo on the next step";
 }
 
+// Moving while it touches something, the saucer climbs a unit a step
+// whatever way its destination lies; free, it heads straight there.
+TEST_F(UfoSmall301Test, TouchingSomethingItsMoveClimbsWhicheverWayItIsHeaded) {
+    U* ufo = Make(0.0f, 20.0f, 0.0f);
+    ASSERT_NE(ufo, nullptr);
+    Frames(1);
+    const Vector below{0.0f, 0.0f, 40.0f, 1.0f};
+    for (const bool touching : {false, true}) {
+        SCOPED_TRACE(touching ? "touching" : "free");
+        ufo->moveTimer = 10;
+        ufo->input.Clear();
+        ufo->Flight().touching = touching ? 1 : 0;
+        ufo->MoveToDestination(below, 0.5f);
+        const Vector move = flyers::LocalToWorld(ufo->orientation, ufo->input.move);
+        const Vector way = tpk::mt::Vec3Sub(below, ufo->GetPosition());
+        const float along = 0.5f / tpk::mt::Vec3Length(way);
+        EXPECT_NEAR(move.y, touching ? 1.0f : way.y * along, 1e-4f);
+        EXPECT_NEAR(move.z, way.z * along, 1e-4f) << "its heading kept";
+    }
+}
+
+// The cooldown lasts its drawn timer: it still cools in the step that
+// reads the timer's count and wanders from the next.
+TEST_F(UfoSmall301Test, TheCooldownEndsOnTheStepAfterItsTimer) {
+    U* ufo = Make();
+    ASSERT_NE(ufo, nullptr);
+    ASSERT_NE(Target(*ufo, 0.0f, 0.0f, 100.0f), nullptr);
+    ufo->SetAiLevel(10.0f);
+    Frames(2);
+    ufo->aiAgent.ChangeAction(&U::ActionCooldown);
+    const int32_t timer = ufo->cooldownTimer;
+    EXPECT_GE(timer, 30);
+    EXPECT_LT(timer, 150);
+    int32_t read = -1;
+    for (int i = 0; i < 300 && ufo->IsAction(&U::ActionCooldown); ++i) {
+        read = ufo->aiRecord.steps;
+        Frames(1);
+    }
+    EXPECT_TRUE(ufo->IsAction(&U::ActionWander));
+    EXPECT_EQ(read, timer + 1) << "the first step past the timer ends it";
+}
+
 TEST_F(UfoSmall301Test, WayPointsLieWithin150PlusTheOffset) {
     U* ufo = Make(0.0f, 20.0f, 0.0f);
     ASSERT_NE(ufo, nullptr);

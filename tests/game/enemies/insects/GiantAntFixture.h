@@ -51,11 +51,16 @@ public:
 };
 
 // A target and capture dummy: seizable when `capturable`, counting pulls,
-// releases and the kinds of damage it takes.
+// releases and the kinds of damage it takes. Its body, when it has one,
+// leaves the world with it, as a real object's does: a body left behind
+// would name a freed owner and team to every later query.
 class AntDummy : public GameObjectBase {
 public:
     struct InitParam : GameObjectBase::InitParam {};
     explicit AntDummy(InitParam& param) : GameObjectBase(param) { flags |= GameObjectFlags::Capturable; }
+    ~AntDummy() override {
+        if (body && body->GetWorld()) body->GetWorld()->RemoveEntity(body.Get());
+    }
     bool TryCapture(const CaptureInfo&) override { return capturable; }
     void OnCapturePull(void*) override { ++pulls; }
     void OnCaptureRelease(void* payload) override {
@@ -74,6 +79,7 @@ public:
     bool capturable = true;
     int pulls = 0, releases = 0, restraints = 0, lastReleaseReason = -1;
     int damageKinds[4] = {0, 0, 0, 0};
+    pal::physics::Ref<pal::physics::RigidBody> body;
 };
 
 inline datakit::CanmClipSpec AntClip(const std::u16string& name, float length) {
@@ -245,6 +251,7 @@ protected:
             pal::physics::Ref<pal::physics::RigidBody> body = pal::physics::RigidBody::Create(info);
             dummy->AttachBody(*body);
             World().AddEntity(body.Get());
+            dummy->body = body;
             m_kept.push_back(body);
         }
         return dummy;

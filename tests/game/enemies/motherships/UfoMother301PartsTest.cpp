@@ -36,7 +36,7 @@ protected:
     static T* Part(Mother* mother, int32_t kind, int32_t index) {
         return dynamic_cast<T*>(mother->PartsOfKind(kind).Live(index));
     }
-    static void Command(Mother* mother, int32_t command) { mother->DeliverMessage(Mother::kMissionCommand, &command); }
+    static void Command(Mother* mother, int32_t command) { mother->DeliverMessage(GameObjectMessage::MissionCommand, &command); }
     bool StepUntil(const std::function<bool()>& done, int32_t limit) {
         for (int32_t i = 0; i < limit; ++i) {
             if (done()) return true;

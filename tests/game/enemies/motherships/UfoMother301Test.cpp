@@ -121,7 +121,7 @@ protected:
     static KitPart* Part(Mother* mother, int32_t kind, int32_t index) {
         return dynamic_cast<KitPart*>(mother->PartsOfKind(kind).Live(index));
     }
-    static bool Command(Mother* mother, int32_t command) { return mother->DeliverMessage(Mother::kMissionCommand, &command); }
+    static bool Command(Mother* mother, int32_t command) { return mother->DeliverMessage(GameObjectMessage::MissionCommand, &command); }
     static int32_t Count(Mother* mother, int32_t kind) {
         Mother::CountQuery query{kind, -1};
         EXPECT_TRUE(mother->DeliverMessage(Mother::kCountQuery, &query));
@@ -277,7 +277,7 @@ TEST_F(UfoMother301Test, CommandsSetThePartsFlagsAndAfterDeathOnlyTheActiveOnesC
     }
     EXPECT_FALSE(Command(mother, 18));
     EXPECT_FALSE(Command(mother, -1));
-    EXPECT_FALSE(mother->DeliverMessage(Mother::kMissionCommand, nullptr));
+    EXPECT_FALSE(mother->DeliverMessage(GameObjectMessage::MissionCommand, nullptr));
 }
 
 TEST_F(UfoMother301Test, PresetsSetLightsAndTurnAndTheDeathSequenceIgnoresThem) {
@@ -512,6 +512,33 @@ TEST_F(UfoMother301Test, WithoutTheBigCannonTheWeakPointShowsStaysOutUntilHitThe
     EXPECT_TRUE(mother->IsHull(&Mother::HullHide));
     Frames(2);
     EXPECT_TRUE(mother->IsHull(&Mother::HullOpening) || mother->IsHull(&Mother::HullOpen));
+}
+
+// Alive without a route target the ship's speed loses a hundredth a step
+// before it follows the wanted speed; with one it follows undamped.
+TEST_F(UfoMother301Test, WithoutARouteTargetItsSpeedDecaysAHundredthAStep) {
+    struct Case {
+        const char* name;
+        uint8_t hasTarget;
+        float decay;
+    };
+    for (const Case& c : {Case{"no target", 0, Mother::kVelocityDecay}, Case{"a target", 1, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        Mother* mother = MakeMother({}, 400.0f);
+        ASSERT_NE(mother, nullptr);
+        Frames(1);
+        // Wanted: half the route speed toward the target, along +z.
+        mother->routeSpeed = 2.0f;
+        mother->movementTarget = tpk::mt::Vec3Add(mother->GetPosition(), {0.0f, 0.0f, 100.0f, 0.0f});
+        mother->hasTarget = c.hasTarget;
+        mother->velocity = {1.0f, 0.0f, 0.0f, 0.0f};
+        Frames(1);
+        const float follow = Mother::kVelocityFollow;
+        EXPECT_NEAR(mother->velocity.x, c.decay * (1.0f - follow), 1e-6f);
+        EXPECT_NEAR(mother->velocity.z, 1.0f * follow, 1e-6f);
+        mother->Remove();
+        Frames(1);
+    }
 }
 
 TEST_F(UfoMother301Test, KilledItExplodesTenSecondsFallsUntilItTouchesTheFloorAndIsRemovedTwoSecondsLater) {

@@ -74,7 +74,7 @@ protected:
         Action(1);
         return dynamic_cast<UfoMother401_Panel01*>(m_mother->Panel(0));
     }
-    bool Action(int32_t action) { return m_mother->DeliverMessage(Mother::kObjectAction, &action); }
+    bool Action(int32_t action) { return m_mother->DeliverMessage(GameObjectMessage::MissionCommand, &action); }
     template <typename T = Battery>
     T* MakeBattery(const char16_t* path, float y = 0.0f) {
         return Make<T>(path, 0.0f, y, 0.0f);
@@ -327,6 +327,30 @@ TEST_F(UfoMother401BatteryTest, KindsAtStrengthTenFollowTheTable) {
     laser->SetStrength(0.0f);
     EXPECT_FLOAT_EQ(laser->BulletRecord().m_damage, 0.01f * 5.0f * ap);
     EXPECT_GT(laser->durability, 0.0f);
+}
+
+// Every kind's bullets read their custom parameters from the battery's file
+// (the shots of files without them hit with no effect or flash).
+TEST_F(UfoMother401BatteryTest, EachKindsBulletFindsTheCustomParametersItsClassReads) {
+    const char16_t* const kinds[] = {kLaser, u"app:/object/UfoMother401GunBattery_Sniper.tpo",
+                                     u"app:/object/UfoMother401GunBattery_PlasmaCannon.tpo",
+                                     u"app:/object/UfoMother401GunBattery_RapidCannon.tpo"};
+    float y = 100.0f;
+    for (const char16_t* kind : kinds) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(kind)));
+        Battery* battery = MakeBattery(kind, y);
+        y += 50.0f;
+        ASSERT_NE(battery, nullptr);
+        ASSERT_NE(battery->BulletFactory(), nullptr);
+        EXPECT_NE(battery->BulletRecord().m_custom_parameter, nullptr);
+        testsupport::TraceCapture trace;
+        BulletBase::InitParam record = battery->BulletRecord();
+        tpk::mt::Matrix shot = tpk::mt::kIdentityMatrix;
+        shot.SetRow(3, {0.0f, y, 0.0f, 1.0f});
+        ASSERT_NE(m_system->CreateSceneObject(&shot, battery->BulletFactory(), record), nullptr);
+        Frames(2);
+        EXPECT_FALSE(trace.Contains("custom parameter")) << testing::PrintToString(trace.Lines());
+    }
 }
 
 TEST_F(UfoMother401BatteryTest, AMissingBulletClassMakesNoBullets) {

@@ -84,7 +84,7 @@ protected:
         Mother* mother = Make<Mother>(u"app:/kit401c.tpo", 0.0f, 0.0f, 0.0f);
         EXPECT_NE(mother, nullptr);
         if (!mother) return nullptr;
-        for (int32_t action = 0; action < 3; ++action) mother->DeliverMessage(Mother::kObjectAction, &action);
+        for (int32_t action = 0; action < 3; ++action) mother->DeliverMessage(GameObjectMessage::MissionCommand, &action);
         Frames(1);
         return mother;
     }

@@ -125,7 +125,7 @@ protected:
         Write("KIT401.TPO", sampledata::UfoMother401Parameters(nullptr, &list));
         return Make<Mother>(u"app:/kit401.tpo", 0.0f, y, 0.0f);
     }
-    static bool Action(Mother* mother, int32_t action) { return mother->DeliverMessage(Mother::kObjectAction, &action); }
+    static bool Action(Mother* mother, int32_t action) { return mother->DeliverMessage(GameObjectMessage::MissionCommand, &action); }
     static int32_t Count(Mother* mother, int32_t group) {
         Mother::CountQuery query{group, -1};
         EXPECT_TRUE(mother->DeliverMessage(Mother::kCountQuery, &query));

@@ -25,6 +25,7 @@
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
 #include "tests/support/SampleEntriesOnce.h"
+#include "tests/support/TestSupport.h"
 #include "tools/sampledata/MonsterData.h"
 
 namespace monster501_test {
@@ -489,6 +490,21 @@ TEST_F(Monster501NetworkTest, TheRecordCarriesPositionHeadingSeedAndTimersToTheC
     broken.WriteInt8(1);
     tpk::SerialStream brokenRead(broken.Data(), broken.Size());
     EXPECT_FALSE(copy->Deserialize(brokenRead));
+
+    // The record has six parts: flags with a bit past them are no record of
+    // this class, however well the parts they also name would read.
+    for (const int8_t flags : {int8_t{64 | 2}, int8_t{127}}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        const float heading = copy->targetAngles.y;
+        tpk::SerialStream odd;
+        odd.WriteInt8(flags);
+        odd.WriteFloat(heading + 1.0f);
+        tpk::SerialStream oddRead(odd.Data(), odd.Size());
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(copy->Deserialize(oddRead));
+        EXPECT_TRUE(trace.Contains("Monster501::Deserialize( broken flags )"));
+        EXPECT_EQ(copy->targetAngles.y, heading) << "nothing taken";
+    }
 }
 
 TEST_F(Monster501NetworkTest, AReactionReachesTheCopyAsEventSixAndBrokenPeerValuesAreDropped) {

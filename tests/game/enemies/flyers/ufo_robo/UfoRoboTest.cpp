@@ -15,6 +15,7 @@
 
 #include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
+#include "base/math/Random.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/flyers/ufo_robo/UfoRobo.h"
 #include "game/objects/GameNetworkLink.h"
@@ -647,7 +648,7 @@ TEST_F(UfoRoboTest, TheMissionOrderTransformsOnlyTheLivingAndWalksEvenTheDead) {
         Frames(1);
         if (c.dead) robot->durability = 0.0f;
         int32_t order = c.order;
-        robot->DeliverMessage(R::kMissionOrder, &order);
+        robot->DeliverMessage(GameObjectMessage::MissionCommand, &order);
         EXPECT_EQ(robot->IsAction(&R::ActionTransform), c.transforming);
         EXPECT_EQ(robot->IsAction(&R::ActionWalkIdle), c.walking);
         EXPECT_EQ(robot->form == R::kWalking, c.walking);
@@ -809,6 +810,26 @@ TEST_F(UfoRoboTest, ShotDownItFallsAsARagdollThenWrecksAndIsRemoved) {
     tpk::ut::WeakPtr<xgs::game::SceneObject> weak = robot->LockSelf();
     ASSERT_TRUE(StepUntil([&] { return robot->IsAction(&R::ActionWreck); }, 16 * 60));
     ASSERT_TRUE(StepUntil([&] { return !weak.Lock(); }, 11 * 60)) << "removed ten seconds after the wreck";
+}
+
+// The fall lasts 8 s and a draw of up to 7 s more from the robot's first
+// random state, then the wreck's blast.
+TEST_F(UfoRoboTest, TheFallLastsEightSecondsAndADrawOfUpToSevenFromItsFirstRandomState) {
+    R* robot = Make(0.0f, 60.0f, 0.0f);
+    ASSERT_NE(robot, nullptr);
+    Frames(1);
+    uint64_t seed = robot->seed1;
+    const float limit = 8.0f + 7.0f * tpk::mt::RandomFloat(seed);
+    robot->durability = 0.0f;
+    robot->ChangeAction(&R::ActionDown);
+    EXPECT_FLOAT_EQ(robot->deathTimeLimit, limit);
+    int32_t steps = 0;
+    while (robot->IsAction(&R::ActionDown) && steps < 16 * 60) {
+        Frames(1);
+        ++steps;
+    }
+    EXPECT_TRUE(robot->IsAction(&R::ActionWreck));
+    EXPECT_NEAR(static_cast<float>(steps), limit * 60.0f, 2.0f) << "the wreck once the fall has lasted its time";
 }
 
 class UfoRoboNetTest : public UfoRoboTest {
@@ -1008,7 +1029,7 @@ TEST_F(UfoRoboTest, AnAiLevelAtOrBelowZeroCountsAsATenthInTheWalkingGunsInterval
         robot->SetAiLevel(c.level / 10.0f);
         Frames(1);
         int32_t walk = 1;
-        robot->DeliverMessage(R::kMissionOrder, &walk);
+        robot->DeliverMessage(GameObjectMessage::MissionCommand, &walk);
         EXPECT_EQ(robot->Group(R::kSmall).automaticMin, c.smallMin);
         EXPECT_EQ(robot->Group(R::kMiddle).automaticMax, c.middleMax);
         EXPECT_EQ(robot->Group(R::kSmall).automaticCountdown, 0);
@@ -1023,7 +1044,7 @@ TEST_F(UfoRoboNetTest, OnFootTheCopyStepsAndAttacksInStepWithTheAuthority) {
     prey->SetTeam(0, true);
     for (R* r : {source, copy}) {
         int32_t walk = 1;
-        r->DeliverMessage(R::kMissionOrder, &walk);
+        r->DeliverMessage(GameObjectMessage::MissionCommand, &walk);
         r->SetAiLevel(1.0f);
         r->SetTarget(prey);
         r->encountered = true;

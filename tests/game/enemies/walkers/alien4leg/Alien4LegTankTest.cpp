@@ -216,15 +216,15 @@ TEST_F(Alien4LegTankTest, MissionCommandsSwitchGroupsAndKillOnce) {
     EXPECT_TRUE(first->HasFlag(GameObjectFlags::Invulnerable)) << "off until switched on";
 
     int32_t command = 0;
-    EXPECT_TRUE(tank->DeliverMessage(Tank::kMissionCommand, &command));
+    EXPECT_TRUE(tank->DeliverMessage(GameObjectMessage::MissionCommand, &command));
     EXPECT_TRUE(first->IsActive());
     EXPECT_FALSE(first->HasFlag(GameObjectFlags::Invulnerable));
     EXPECT_FALSE(second->IsActive());
     command = 2;
-    tank->DeliverMessage(Tank::kMissionCommand, &command);
+    tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     EXPECT_TRUE(second->IsActive());
     command = 3;
-    tank->DeliverMessage(Tank::kMissionCommand, &command);
+    tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     EXPECT_FALSE(second->IsActive());
     EXPECT_TRUE(second->HasFlag(GameObjectFlags::Invulnerable));
     // Parts follow their locators.
@@ -238,16 +238,16 @@ TEST_F(Alien4LegTankTest, MissionCommandsSwitchGroupsAndKillOnce) {
     EXPECT_FALSE(tank->GetPart(1));
     EXPECT_EQ(tank->GetPartCount(), 3);
     command = 2;
-    tank->DeliverMessage(Tank::kMissionCommand, &command);
+    tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
 
     command = 7;
     const float durability = tank->durability;
-    EXPECT_TRUE(tank->DeliverMessage(Tank::kMissionCommand, &command)) << "handled";
+    EXPECT_TRUE(tank->DeliverMessage(GameObjectMessage::MissionCommand, &command)) << "handled";
     EXPECT_FLOAT_EQ(tank->durability, durability);
     EXPECT_EQ(tank->deaths, 0);
     command = 6;
-    tank->DeliverMessage(Tank::kMissionCommand, &command);
-    tank->DeliverMessage(Tank::kMissionCommand, &command);
+    tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
+    tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     EXPECT_EQ(tank->deaths, 1);
     EXPECT_TRUE(tank->IsWalkState(&Tank::State_Dead));
     EXPECT_TRUE(tank->HasFlag(GameObjectFlags::Dead));
@@ -537,7 +537,7 @@ TEST_F(Alien4LegTankWeaponTest, TheSampleTankCarriesTwoPodsAGatlingAndAMainGunIn
     Alien4LegTank_Cannon* cannon = PartOf<Alien4LegTank_Cannon>(tank, 3);
     ASSERT_NE(gatling, nullptr);
     ASSERT_NE(cannon, nullptr);
-    for (int32_t command : {0, 2}) tank->DeliverMessage(Tank::kMissionCommand, &command);
+    for (int32_t command : {0, 2}) tank->DeliverMessage(GameObjectMessage::MissionCommand, &command);
     EXPECT_TRUE(PartOf<Alien4LegTank_Bit>(tank, 1)->IsActive());
     EXPECT_TRUE(gatling->IsActive());
     EXPECT_FALSE(cannon->IsActive()) << "group 2 is the main gun alone";

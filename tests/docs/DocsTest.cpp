@@ -1,9 +1,11 @@
 // The documents a newcomer reads: README.md short enough to read in a few
-// minutes, no table cell too long to read in a table, and the batch files
-// they name the same as those the sample data holds, both ways.
+// minutes, no table cell too long to read in a table, the batch files they
+// name the same as those the sample data holds, both ways, and the pages,
+// pictures and headings they link there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -124,6 +126,42 @@ TEST(DocsTest, EveryBatchNamedExistsAndEverySampleBatchIsNamed) {
         }
     }
     for (const std::string& batch : sample) EXPECT_TRUE(mentioned.count(batch)) << batch << " is named in no document";
+}
+
+// The anchor a heading's text gets in a rendered document: lower case, the
+// punctuation (backticks, colons, full stops) dropped, spaces as hyphens.
+std::string Anchor(const std::string& heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')
+            anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (c == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+TEST(DocsTest, EveryLinkedDocumentPictureAndAnchorExists) {
+    const std::filesystem::path root = VEXARA_SOURCE_ROOT;
+    // A document or picture of docs/ named by its path, as a link, an image
+    // or in backticks.
+    const std::regex file(R"(docs/[A-Za-z0-9_./-]+\.(md|png))");
+    const std::regex link(R"(\]\(#([^)]+)\))");
+    for (const Document& document : Documents()) {
+        for (std::sregex_iterator it(document.text.begin(), document.text.end(), file), end; it != end; ++it)
+            EXPECT_TRUE(std::filesystem::is_regular_file(root / it->str()))
+                << document.name << " names " << it->str() << ", which is not there";
+        std::set<std::string> anchors;
+        std::istringstream lines(document.text);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t hashes = line.find_first_not_of('#');
+            if (hashes > 0 && hashes != std::string::npos && line[hashes] == ' ')
+                anchors.insert(Anchor(line.substr(hashes + 1)));
+        }
+        for (std::sregex_iterator it(document.text.begin(), document.text.end(), link), end; it != end; ++it)
+            EXPECT_TRUE(anchors.count((*it)[1].str()))
+                << document.name << " links #" << (*it)[1].str() << ", a heading it does not have";
+    }
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ TEST_F(VehicleHudProgramTest, SeatedTheCannonsGaugeShowsItsRoundsAndTheRiflesPan
     EXPECT_TRUE(gauge->IsRiding());
     ASSERT_EQ(gauge->GetList(), (std::vector<int32_t>{0})) << "the driver's seat works the cannon";
     ASSERT_EQ(gauge->GetShown().size(), 1u);
-    EXPECT_EQ(gauge->GetShown()[0].name, u"SampleCannon");
+    EXPECT_EQ(gauge->GetShown()[0].name, u"Cannon") << "the cannon's own name, not its key";
     WeaponBase* cannon = car->WeaponSlots()[0].Live();
     ASSERT_NE(cannon, nullptr);
     const uint32_t rounds = static_cast<uint32_t>(cannon->ammo);

@@ -11,6 +11,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/HudData.h"
 #include "tools/sampledata/VehicleModelKit.h"
+#include "tools/sampledata/WeaponNames.h"
 
 namespace sampledata {
 
@@ -202,9 +203,7 @@ void AddVehicleDrive(datakit::TpoWriter& writer) {
 // back along the barrel (a body recoil, set on the car's weapon node).
 std::vector<uint8_t> VehicleCannonParameters() {
     datakit::WeaponParamWriter writer;
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"SampleCannon"), TpoNode::String(u"SampleCannon"),
-                                        TpoNode::String(u"SampleCannon")}));
-    writer.Set(u"WeaponIcon", TpoNode::String(kCannonIcon));
+    NameWeapon(writer, u"SampleCannon");
     writer.Set(u"Range", TpoNode::Float(400.0f));
     writer.Set(u"AmmoCount", TpoNode::Int(12));
     writer.Set(u"ReloadTime", TpoNode::Int(180));
@@ -546,8 +545,7 @@ std::vector<uint8_t> Tank301Bundle(bool passengers = false, bool gunner = false)
 // The tank's machine gun: quick light rounds, no burst.
 std::vector<uint8_t> Tank301MachineGunParameters() {
     datakit::WeaponParamWriter writer;
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"TankMachineGun"), TpoNode::String(u"TankMachineGun"),
-                                        TpoNode::String(u"TankMachineGun")}));
+    NameWeapon(writer, u"TankMachineGun");
     writer.Set(u"Range", TpoNode::Float(200.0f));
     writer.Set(u"AmmoCount", TpoNode::Int(150));
     writer.Set(u"ReloadTime", TpoNode::Int(120));
@@ -716,9 +714,7 @@ std::vector<uint8_t> TankRocketParameters() {
 std::vector<uint8_t> TankRocketLauncherParameters() {
     auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
     datakit::WeaponParamWriter writer;
-    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"TankRocketLauncher"), TpoNode::String(u"TankRocketLauncher"),
-                                        TpoNode::String(u"TankRocketLauncher")}));
-    writer.Set(u"WeaponIcon", TpoNode::String(kCannonIcon));
+    NameWeapon(writer, u"TankRocketLauncher");
     writer.Set(u"Range", TpoNode::Float(300.0f));
     writer.Set(u"AmmoCount", TpoNode::Int(4));
     writer.Set(u"ReloadTime", TpoNode::Int(240));

@@ -51,6 +51,10 @@ constexpr SampleWeaponName kNames[] = {
     {u"Weapon_PileBanker01", u"Pile driver", u"パイルドライバー", kHammerIcon},
     {u"Weapon_Shield01", u"Shield", u"シールド", kShieldIcon},
     {u"Weapon_HeavyCannon01", u"Heavy cannon", u"ヘビーキャノン", kCannonIcon},
+    // The vehicles' own weapons, named on the riding HUD.
+    {u"SampleCannon", u"Cannon", u"キャノン砲", kCannonIcon},
+    {u"TankMachineGun", u"Machine gun", u"機関銃", kRifleIcon},
+    {u"TankRocketLauncher", u"Rocket pods", u"ロケットポッド", kCannonIcon},
 };
 
 }  // namespace

@@ -299,6 +299,9 @@ TEST_F(RecordsProgramTest, EveryWeaponReadsItsOwnNameInBothLanguagesAndNamesAnIc
             ASSERT_NE(name, nullptr);
             EXPECT_NE(std::u16string(name).find(u"BasicShoot"), 0u) << "not the rifle body's class";
         }
+        // The HUD names the weapon the player chose, not another on its body.
+        const char16_t* hudEnglish = names->GetElement(1) ? names->GetElement(1)->GetString() : u"";
+        EXPECT_EQ(std::u16string(hudEnglish), english) << "the HUD's name is the menus' name";
         const char16_t* icon = document.GetString(u"WeaponIcon", u"");
         EXPECT_TRUE(*icon && tpk::fs::FileExists(icon)) << tpk::text::Utf16ToUtf8(icon);
         document.Detach();

@@ -1182,11 +1182,13 @@ std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType) {
 
 namespace {
 
-std::vector<uint8_t> RifleParameters() {
+// The rifle and its better versions, each under the name its weapon panel
+// shows: the Mk2 hits harder and fires faster, the night rifle's rounds fly
+// faster still and hit hardest.
+std::vector<uint8_t> RifleParameters(const char16_t* key, float speed, float damage, int32_t fireInterval) {
     datakit::WeaponParamWriter writer;
-    GunKeys(writer, {u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
-    // The name its weapon panel shows.
-    NameWeapon(writer, u"Weapon_BasicShoot01");
+    GunKeys(writer, {u"SolidBullet01", speed, 60, damage, 0.3f, {}, nullptr, fireInterval});
+    NameWeapon(writer, key);
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -1520,7 +1522,10 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Object", "Engineer01.tpo", SoldierParameters(u"Engineer")),
         ArchiveEntry("Object", "AssultSoldierFriend01.tpo", SoldierParameters(u"AssultSoldier", kRifleFile)),
         ArchiveEntry("Weapon", "Rifle.rab", datakit::WriteModelArchive({{u"Rifle.mdb", u"Model", RifleModel()}})),
-        ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
+        ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo",
+                     RifleParameters(u"Weapon_BasicShoot01", 10.0f, 25.0f, kRifleFireInterval)),
+        ArchiveEntry("Weapon", "Weapon_BasicShoot02.tpo", RifleParameters(u"Weapon_BasicShoot02", 10.0f, 32.0f, 5)),
+        ArchiveEntry("Weapon", "Weapon_BasicShoot03.tpo", RifleParameters(u"Weapon_BasicShoot03", 12.0f, 45.0f, 6)),
         ArchiveEntry("Weapon", "Weapon_LaserShoot01.tpo", LaserGunParameters()),
         ArchiveEntry("Weapon", "Weapon_BeamShoot01.tpo", BeamGunParameters()),
         ArchiveEntry("Weapon", "Weapon_NeedleShoot01.tpo", NeedleGunParameters()),

@@ -34,6 +34,9 @@ namespace sampledata {
 inline constexpr const char16_t* kVuduviFile = u"app:/Object/AssultSoldier01.tpo";
 inline constexpr const char16_t* kVuzEraridFile = u"app:/Object/Engineer01.tpo";
 inline constexpr const char16_t* kRifleFile = u"app:/Weapon/Weapon_BasicShoot01.tpo";
+// The rifle's better versions: the Mk2 and the night rifle.
+inline constexpr const char16_t* kRifleMk2File = u"app:/Weapon/Weapon_BasicShoot02.tpo";
+inline constexpr const char16_t* kNightRifleFile = u"app:/Weapon/Weapon_BasicShoot03.tpo";
 // The energy guns: Weapon_BasicShoot files on the rifle's model.
 inline constexpr const char16_t* kLaserGunFile = u"app:/Weapon/Weapon_LaserShoot01.tpo";
 inline constexpr const char16_t* kBeamGunFile = u"app:/Weapon/Weapon_BeamShoot01.tpo";

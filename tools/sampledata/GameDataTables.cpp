@@ -193,8 +193,8 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // and the Daze Vaver with their own), 0 dropped by enemies, 3 only from an
 // add-on.
 std::vector<uint8_t> WeaponTable() {
-    return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
-                                 WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3),
+    return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0, kRifleMk2File),
+                                 WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3, kNightRifleFile),
                                  WeaponRow(u"Weapon_LaserShoot01", 3.0f, 1, kLaserGunFile, kCategoryLaser),
                                  WeaponRow(u"Weapon_BeamShoot01", 3.0f, 1, kBeamGunFile, kCategoryLaser),
                                  WeaponRow(u"Weapon_NeedleShoot01", 3.0f, 1, kNeedleGunFile, kCategoryRifle),

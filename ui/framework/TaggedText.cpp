@@ -305,9 +305,14 @@ TextPlacement PlaceTextAligned(TextDrawParam& param, const TextRect& box, const 
             place.scaleY *= box.height / h;
             place.shrunk = true;
         }
-        // Centred by the size before any shrink.
-        if ((flags & kTextCenterX) != 0) place.x += box.width / 2.0f - estimated / 2.0f;
-        if ((flags & kTextCenterY) != 0) place.y += box.height / 2.0f - h / 2.0f;
+        // Centred by the size it is drawn at: a text shrunk to the box fills
+        // it from its left (top) edge. Centring a shrunk text by its size
+        // before the shrink started it left of (above) the box by half of
+        // what the shrink took off and cut its first letters at the frame.
+        const float drawnWidth = place.scaleX < param.scale ? box.width : estimated;
+        const float drawnHeight = place.scaleY < param.scale ? box.height : h;
+        if ((flags & kTextCenterX) != 0) place.x += box.width / 2.0f - drawnWidth / 2.0f;
+        if ((flags & kTextCenterY) != 0) place.y += box.height / 2.0f - drawnHeight / 2.0f;
     }
     const float spacing = Truncated(place.letterSpacing);
     font.SetDrawScale(place.scaleX, place.scaleY);

@@ -176,7 +176,7 @@ TEST_F(TaggedTextTest, MeasuringFollowsTheSameBreaksAndIgnoresTags) {
     EXPECT_FLOAT_EQ(size.y, 3 * kHeight);
 }
 
-TEST_F(TaggedTextTest, AlignedTextIsShrunkAndPlacedByItsUnshrunkWidth) {
+TEST_F(TaggedTextTest, AlignedTextIsShrunkAndCentredByTheSizeItIsDrawnAt) {
     const char16_t* text = u"ABCDE";  // 100 wide
     struct Case {
         const char* name;
@@ -187,9 +187,11 @@ TEST_F(TaggedTextTest, AlignedTextIsShrunkAndPlacedByItsUnshrunkWidth) {
     };
     const ui::TextRect box{20.0f, 30.0f, 50.0f, 40.0f};
     const Case kCases[] = {
-        {"centred and shrunk", ui::kTextCenterX | ui::kTextShrinkX, 0.0f, 20.0f + 25.0f - 50.0f, 0.5f, true},
+        // Shrunk to the box, the text fills it from its left edge.
+        {"centred and shrunk", ui::kTextCenterX | ui::kTextShrinkX, 0.0f, 20.0f, 0.5f, true},
         // The estimate counts the spacing after every character.
-        {"with spacing", ui::kTextCenterX | ui::kTextShrinkX, 2.0f, 20.0f + 25.0f - 55.0f, 50.0f / 110.0f, true},
+        {"with spacing", ui::kTextCenterX | ui::kTextShrinkX, 2.0f, 20.0f, 50.0f / 110.0f, true},
+        // Not shrunk, a text wider than its box is centred on it.
         {"centred only", ui::kTextCenterX, 0.0f, 20.0f + 25.0f - 50.0f, 1.0f, false},
         {"right edge", ui::kTextRight, 0.0f, 20.0f + 50.0f - 100.0f, 1.0f, false},
         {"no flags", 0, 0.0f, 20.0f, 1.0f, false},
@@ -211,7 +213,12 @@ TEST_F(TaggedTextTest, AlignedTextIsShrunkAndPlacedByItsUnshrunkWidth) {
     const ui::TextPlacement tall = ui::PlaceTextAligned(m_param, {0, 0, 200.0f, 7.0f}, text,
                                                         ui::kTextCenterY | ui::kTextShrinkY);
     EXPECT_FLOAT_EQ(tall.scaleY, 7.0f / kHeight);
-    EXPECT_FLOAT_EQ(tall.y, 3.5f - kHeight / 2);
+    EXPECT_FLOAT_EQ(tall.y, 0.0f) << "shrunk to the box's height, from its top";
+    // A short text in a wide box is centred by its own width.
+    const ui::TextPlacement wide = ui::PlaceTextAligned(m_param, {10.0f, 0, 300.0f, 40.0f}, text,
+                                                        ui::kTextCenterX | ui::kTextShrinkX);
+    EXPECT_FALSE(wide.shrunk);
+    EXPECT_FLOAT_EQ(wide.x, 10.0f + 150.0f - 50.0f);
 }
 
 TEST(TaggedTextRules, LineStartsAndWordCharacters) {

@@ -272,6 +272,8 @@ const CommandRow kCommands[] = {
     // Our own: with a last 1 the guest drives the object, the host holds a copy.
     {u"network_ctrl_obj", &db::NetworkCtrlObj, {T, F, F, F, F, I, I}},
     {u"network_enemy", &db::NetworkEnemy, {T, F, F, F, F, E}},
+    // Our own: set_generator's setting to the last network_enemy.
+    {u"network_generator", &db::NetworkGenerator, {I, T, I, I, I, E}},
     // Our own: a networked vehicle (the host's until a rider takes it).
     {u"network_vehicle", &db::NetworkVehicle, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
@@ -702,9 +704,11 @@ bool SpawnEnemyGroup(const CommandArgs& args) {
     return true;
 }
 
-bool SetGenerator(const CommandArgs& args) {
+namespace {
+
+// set_generator's setting (a respawn setting of the object file) to the object.
+bool ApplyGeneratorSetting(const CommandArgs& args, const xgs::game::SceneObjectHandle& current) {
     if (args.Count() < 5) return false;
-    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
     if (!current) return RefuseRow(kNoCurrentObject);
     SpawnSetting setting;
     setting.kind = 0;
@@ -720,6 +724,10 @@ bool SetGenerator(const CommandArgs& args) {
         return RefuseRow(u"the current object takes no spawn setting (it has no generator)");
     return true;
 }
+
+}  // namespace
+
+bool SetGenerator(const CommandArgs& args) { return ApplyGeneratorSetting(args, ConsoleCurrent()); }
 
 bool SetPlayerControl(const CommandArgs& args) {
     if (args.Empty() || !ArgumentInRange(args[0].i, 0, 1, u"player")) return false;
@@ -974,11 +982,18 @@ bool NetworkEnemy(const CommandArgs& args) {
     if (!object) return false;
     if (!host) ConsoleUnbind(*object);
     object->SetAiLevel(10.0f);
-    // The current object, so that set_generator can start a nest's spawns.
-    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     ConsoleRegisterNetworked(*object, host, "network_enemy");
     g_lastNetworkEnemy = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
     return true;
+}
+
+bool NetworkGenerator(const CommandArgs& args) {
+    const xgs::game::SceneObjectHandle enemy = g_lastNetworkEnemy.Lock();
+    if (!enemy) {
+        tpk::DebugPrint("network_generator : no network_enemy\n");
+        return false;
+    }
+    return ApplyGeneratorSetting(args, enemy);
 }
 
 bool NetworkVehicle(const CommandArgs& args) {

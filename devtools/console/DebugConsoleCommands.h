@@ -113,6 +113,9 @@ bool Player(const xgs::debug::CommandArgs& args);
 // drives the object (its pad and camera) and the host holds the copy.
 bool NetworkCtrlObj(const xgs::debug::CommandArgs& args);
 bool NetworkEnemy(const xgs::debug::CommandArgs& args);
+// network_generator GENERATOR FILE WAVEDELAY INTERVAL COUNT: set_generator's
+// spawn setting to the last network_enemy (a nest every machine makes).
+bool NetworkGenerator(const xgs::debug::CommandArgs& args);
 // network_vehicle NAME X Y Z ANGLE: the vehicle as `vehicle` makes it,
 // under the console's key; the host sends it until a rider takes it.
 bool NetworkVehicle(const xgs::debug::CommandArgs& args);

@@ -80,6 +80,8 @@ const char16_t* const kRefused[] = {
     // Online.
     u"lobby_script_call NoSuchClass", u"lobby_join_room 99", u"room_add_parameter key value",
     u"network_new_status x", u"network_ctrl_obj NoSuch.tpo 0 0 0 0 0", u"network_enemy NoSuch.tpo 0 0 0 0",
+    u"network_generator 0 NoSuch.tpo 0 1 1", u"network_vehicle NoSuch.tpo 0 0 0 0",
+    u"frame_picture ../out.ppm", u"frame_picture shot.ppm 0",
     u"network_setting x 0", u"network_obj_trace 0", u"network_hit -1 1 50", u"pad_script NoSuch.pad",
     u"game_batch NoSuch.bat", u"store_invite bogus", u"store_room_kick 99", u"store_room_param a b",
     u"store_room_chat hello", u"room_ready x", u"chat_phrase 99 0 0", u"chat_wait -1", u"chat_wait 1 -1",

@@ -406,7 +406,7 @@ std::string OnlineMembersHillBatch(bool host) {
     return std::string(host ? "REM The ant hill behind the start, and its three ants.\r\n"
                             : "REM The copy of the host's ant hill, with the same spawn setting.\r\n") +
            "network_enemy AntHill.tpo 0 0 -30 0\r\n"
-           "set_generator 0 app:/object/GiantAnt.tpo 0 30 3\r\n";
+           "network_generator 0 app:/object/GiantAnt.tpo 0 30 3\r\n";
 }
 
 // Timed pad states for `pad_script walk_ahead.pad`: two seconds of running

@@ -150,6 +150,10 @@ bool WalkCharacterSyncControl::Deserialize(tpk::SerialStream& stream) {
         if (s == sequence || IsNewer(sequence, s)) {
             sequence = s;
             acceptedSinceReset = 0;
+            // The owner moves by itself now (an attack, a fall): its last
+            // record says nothing of where it goes.
+            hasOwnerRecord = 0;
+            stepsSinceRecord = 0;
         }
         return true;
     }
@@ -223,7 +227,7 @@ void WalkCharacterSyncControl::Update(WalkSyncOutput& out, const Vector& p, cons
         if (playbackCountdown > 0) --playbackCountdown;
         else ApplyNewest(out);
     };
-    if (hasOwnerRecord && stepsSinceRecord < kStillSteps + 1) ++stepsSinceRecord;
+    if (hasOwnerRecord && stepsSinceRecord < kReachSteps) ++stepsSinceRecord;
     // The newest snapshot is the owner's newest record while the ring holds any.
     const float away = hasOwnerRecord ? tpk::mt::Vec3Length(tpk::mt::Vec3Sub(ownerPosition, p)) : 0.0f;
     if (fresh && count == static_cast<uint64_t>(kRingSize)) {
@@ -239,11 +243,10 @@ void WalkCharacterSyncControl::Update(WalkSyncOutput& out, const Vector& p, cons
     } else if (interpolationState == 2) {
         countdownRule();
     }
-    // An idle copy stays within what the owner could have walked since its
-    // newest record; an owner that sent nothing for kStillSteps stands at it.
-    const float leash = stepsSinceRecord > kStillSteps
-                            ? kLeashDistance
-                            : kLeashDistance + stepLength * static_cast<float>(stepsSinceRecord);
+    // An idle copy stays within what its owner could have walked since its
+    // newest record (an owner sends only when it moved, at an interval of
+    // its kind and sync period, so a standing owner is not told apart).
+    const float leash = kLeashDistance + stepLength * static_cast<float>(stepsSinceRecord);
     if (hasOwnerRecord && interpolationState == 0 && count == 0 && !(out.flags & WalkSyncOutput::kPosition) &&
         away > leash) {
         interpolationState = 2;

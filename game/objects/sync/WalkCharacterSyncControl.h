@@ -9,8 +9,8 @@
 // stands sends nothing. So that a copy cannot walk off on its own, it keeps
 // the owner's newest record: at any step a copy kSnapDistance or more from
 // it snaps there, and an idle copy farther from it than kLeashDistance plus
-// a step length for each step since the record came (only kLeashDistance
-// once kStillSteps passed without one) walks back to it.
+// a step length for each step since the record came (what the owner could
+// have walked since) walks back to it.
 //
 // Part of its owner; main thread only (scene passes and the stream handling
 // of the online layer). World units, velocities per second, quaternions
@@ -58,11 +58,11 @@ public:
     static constexpr float kSnapDistance = 40.0f;
     // Steps a copy plays before it gives up and snaps.
     static constexpr int32_t kPlaybackSteps = 120;
-    // Steps without a record after which the owner counts as standing at
-    // its newest one (the slowest record interval, 90 steps, and the lag).
-    static constexpr int32_t kStillSteps = 120;
-    // How far an idle copy may stand from a standing owner's record.
+    // How far an idle copy may stand from the owner's newest record as it
+    // comes; the reach grows by a step length a step, counted up to
+    // kReachSteps (past it the snap distance holds the copy).
     static constexpr float kLeashDistance = 2.0f;
+    static constexpr int32_t kReachSteps = 3600;
     // Forward axes closer than this (dot product) count as the same heading.
     static constexpr float kTurnDot = 0.7f;
     enum SendFlag : uint8_t { kSnap = 1, kPendingSnap = 2, kChanged = 4, kNoState = 8 };
@@ -128,7 +128,8 @@ public:
     int8_t sequence = 0;
     int32_t localStateSeen = 0;
     // The owner's newest record on a copy (kept across the copy's own
-    // commits) and the steps since it came.
+    // commits) and the steps since it came. An ended state (no position)
+    // forgets the record: the owner moves by itself until its next one.
     uint8_t hasOwnerRecord = 0;
     int32_t stepsSinceRecord = 0;
     tpk::mt::Vector ownerPosition{0.0f, 0.0f, 0.0f, 1.0f};

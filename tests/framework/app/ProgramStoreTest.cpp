@@ -28,7 +28,19 @@ using namespace programtest;
 
 namespace {
 
-class ProgramStoreTest : public TwoProgramTest {};
+class ProgramStoreTest : public TwoProgramTest {
+protected:
+    // Starts the sample data's room host `batch` as program 1 and waits
+    // until its room is made: the host's store address for the others.
+    std::string StartRoomHost(const std::string& batch, pid_t* host, std::string* hosted) {
+        EXPECT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+        *host = Start(1, batch, "");
+        EXPECT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", *host, hosted)) << *hosted;
+        const std::string port = After(*hosted, "store: bound 127.0.0.1:");
+        EXPECT_FALSE(port.empty()) << *hosted;
+        return port.empty() ? std::string() : "127.0.0.1:" + port;
+    }
+};
 
 TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
@@ -105,6 +117,39 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
     EndAll();
 }
 
+// A room's listing in the lobby follows its members: a program watching the
+// lobby (room_watch.bat, a search every 2000 ms) lists "Sample" with one
+// member of four, then two once a guest has joined it (online_chat_*.bat),
+// then one again once the guest has quit.
+TEST_F(ProgramStoreTest, TheLobbyListsTheRoomWithItsMemberCountAsMembersComeAndGo) {
+    pid_t host = 0;
+    std::string hosted;
+    const std::string store = StartRoomHost("online_chat_host.bat", &host, &hosted);
+    ASSERT_FALSE(store.empty());
+    const pid_t watcher = Start(2, "room_watch.bat", store);
+    std::string watched;
+    ASSERT_TRUE(WaitForText(m_logs[1], "[Sample][1][4]", watcher, &watched)) << LogTail(watched);
+    Start(3, "online_chat_join.bat", store);
+    std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[2], "net::Network : room joined", m_programs[2], &joined)) << LogTail(joined);
+    ASSERT_TRUE(WaitForText(m_logs[1], "[Sample][2][4]", watcher, &watched)) << LogTail(watched);
+    const int status = End(m_programs[2]);
+    ASSERT_NE(status, -1) << "the guest did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << LogTail(ReadText(m_logs[2]));
+    // A listing of one member after the last listing of two.
+    ASSERT_TRUE(WaitForLog(m_logs[1], watcher, &watched, true, [](const std::string& t) {
+        const size_t two = t.rfind("[Sample][2][4]");
+        const size_t one = t.rfind("[Sample][1][4]");
+        return two != std::string::npos && one != std::string::npos && one > two;
+    })) << LogTail(watched);
+    // The watcher only looks on: killed, as the room's tests end it (a
+    // search in flight at its end is not the subject here).
+    ::kill(m_programs[1], SIGKILL);
+    ::waitpid(m_programs[1], nullptr, 0);
+    m_programs[1] = 0;
+    EndAll();
+}
+
 // Two programs through the online facade: the first creates room "Sample"
 // (online_host_retry.bat), the second finds and joins it by keyword
 // (online_join_retry.bat); both vote ready once two are in, both start the
@@ -116,14 +161,12 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
 // "system_event" job. One pair of programs for both: the retry batch files
 // are the plain room's with the request added once the games run.
 TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedBothGamesStartAndOnlyTheHostsRetryRequestIsObeyed) {
-    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
-    const pid_t host = Start(1, "online_host_retry.bat", "");
+    pid_t host = 0;
     std::string hosted;
-    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
-    const std::string port = After(hosted, "store: bound 127.0.0.1:");
-    ASSERT_FALSE(port.empty()) << hosted;
+    const std::string store = StartRoomHost("online_host_retry.bat", &host, &hosted);
+    ASSERT_FALSE(store.empty());
 
-    const pid_t guest = Start(2, "online_join_retry.bat", "127.0.0.1:" + port);
+    const pid_t guest = Start(2, "online_join_retry.bat", store);
     std::string joined;
     // Both facades finish the room's game start with a game session.
     ASSERT_TRUE(WaitForText(m_logs[1], "net::Network : game started", guest, &joined)) << joined;

@@ -256,28 +256,27 @@ Vector CopyStep(WalkCharacterSyncControl& copy, const Vector& p, const Vector& o
     return next;
 }
 
-// A copy whose own AI walks on while its owner stands (and so sends
-// nothing): it stays within what the owner could have walked since its
-// record (2 units and a step length a step), walks back to 2 units once two
-// seconds passed without a record, and never stands 40 units away.
-TEST(WalkCharacterSyncControlTest, ACopyWalkingOffOnItsOwnStaysLeashedToItsStandingOwner) {
-    const float stepLength = 0.15f;
-    const Vector drift{0.0f, 0.0f, 0.1f, 0.0f};
+// A copy that moves off faster than its standing owner could walk (which
+// sends nothing after its record): at every step it stands within what the
+// owner could have walked since the record (2 units and a step length a
+// step), and never 40 units or more away: there it snaps back.
+TEST(WalkCharacterSyncControlTest, ACopyMovingOffOnItsOwnStaysWithinItsOwnersReach) {
+    const float stepLength = 0.1f;
+    const Vector drift{0.0f, 0.0f, 0.2f, 0.0f};
     WalkCharacterSyncControl copy;
     copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
     ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, 0.0f, 1.0f}));
     Vector p{0.0f, 0.0f, 0.0f, 1.0f};
-    float farthestLate = 0.0f;
-    for (int32_t step = 1; step <= 600; ++step) {
+    int32_t snaps = 0;
+    for (int32_t step = 1; step <= 900; ++step) {
+        const Vector before = p;
         p = CopyStep(copy, p, drift, stepLength);
-        const float away = tpk::mt::Vec3Length(p);
-        const int32_t sinceRecord = std::min(step, WalkCharacterSyncControl::kStillSteps);
-        ASSERT_LE(away, WalkCharacterSyncControl::kLeashDistance + stepLength * static_cast<float>(sinceRecord) + 0.2f)
-            << "step " << step;
-        if (step > 240) farthestLate = std::max(farthestLate, away);
+        if (tpk::mt::Vec3Length(tpk::mt::Vec3Sub(p, before)) > 1.0f) ++snaps;
+        const float reach = std::min(WalkCharacterSyncControl::kSnapDistance,
+                                     WalkCharacterSyncControl::kLeashDistance + stepLength * static_cast<float>(step));
+        ASSERT_LE(tpk::mt::Vec3Length(p), reach + 0.3f) << "step " << step;
     }
-    EXPECT_LE(farthestLate, WalkCharacterSyncControl::kLeashDistance + 0.2f);
-    EXPECT_GT(farthestLate, 1.0f) << "between the pulls the copy's own AI still moves it";
+    EXPECT_GE(snaps, 1) << "past 40 units the copy snaps back";
 
     // A copy put 45 units off (a fall, a blow) snaps back at its next step,
     // no new record needed.
@@ -285,30 +284,42 @@ TEST(WalkCharacterSyncControlTest, ACopyWalkingOffOnItsOwnStaysLeashedToItsStand
     copy.Update(out, {0.0f, 0.0f, 45.0f, 1.0f}, {}, stepLength, true, 0.0f);
     ASSERT_TRUE(out.flags & WalkSyncOutput::kPosition);
     EXPECT_FLOAT_EQ(out.position.z, 0.0f);
+
+    // Once the owner's state ended (it attacks, it falls) the old record
+    // holds the copy no more: it moves by its own AI until the next one.
+    ASSERT_TRUE(Feed(copy, WalkCharacterSyncControl::kNoState, copy.sequence, {}));
+    WalkSyncOutput free;
+    copy.Update(free, {0.0f, 0.0f, 45.0f, 1.0f}, {}, stepLength, true, 0.0f);
+    EXPECT_FALSE(free.flags & (WalkSyncOutput::kPosition | WalkSyncOutput::kVelocity));
 }
 
 // The leash does not hold back a copy that walks with its walking owner: an
-// owner sending a record every 40 steps (an ant's roam) and a copy whose AI
-// walks alike stay within a step of each other.
+// owner sending a record every 40 steps (an ant's roam) or every 200 (a
+// roam at a longer sync period) and a copy whose AI walks alike stay within
+// a step of each other.
 TEST(WalkCharacterSyncControlTest, TheLeashLetsACopyWalkWithItsWalkingOwner) {
     const float stepLength = 0.15f;
     const Vector walk{0.0f, 0.0f, 0.1f, 0.0f};
-    WalkCharacterSyncControl owner, copy;
-    owner.Activate({0.0f, 0.0f, 0.0f, 1.0f}, {});
-    copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
-    Vector o{0.0f, 0.0f, 0.0f, 1.0f}, p = o;
-    for (int32_t step = 1; step <= 600; ++step) {
-        o = tpk::mt::Vec3Add(o, walk);
-        o.w = 1.0f;
-        owner.SetLocalState(o, {});
-        if (step % 40 == 0 && owner.HasChange()) {
-            tpk::SerialStream written;
-            ASSERT_TRUE(owner.Serialize(written));
-            tpk::SerialStream read(written.Data(), written.Size());
-            ASSERT_TRUE(copy.Deserialize(read));
+    for (const int32_t interval : {40, 200}) {
+        SCOPED_TRACE(interval);
+        WalkCharacterSyncControl owner, copy;
+        owner.Activate({0.0f, 0.0f, 0.0f, 1.0f}, {});
+        copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+        Vector o{0.0f, 0.0f, 0.0f, 1.0f}, p = o;
+        for (int32_t step = 1; step <= 1000; ++step) {
+            o = tpk::mt::Vec3Add(o, walk);
+            o.w = 1.0f;
+            owner.SetLocalState(o, {});
+            // The first record comes as the copy begins, as an object's first does.
+            if ((step == 3 || step % interval == 0) && owner.HasChange()) {
+                tpk::SerialStream written;
+                ASSERT_TRUE(owner.Serialize(written));
+                tpk::SerialStream read(written.Data(), written.Size());
+                ASSERT_TRUE(copy.Deserialize(read));
+            }
+            p = CopyStep(copy, p, walk, stepLength);
+            ASSERT_LE(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(p, o)), 0.2f) << "step " << step;
         }
-        p = CopyStep(copy, p, walk, stepLength);
-        ASSERT_LE(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(p, o)), 0.2f) << "step " << step;
     }
 }
 

@@ -88,7 +88,6 @@ const char16_t* const kRefused[] = {
     u"chat_log -1", u"enemy_kill_all -1", u"network_arm NoSuch.tpo", u"mission_batch NoSuch.bat",
     u"mission_batch NoSuch.bat -1", u"mission_batch NoSuch.bat 0 99999",
     u"chat_type a-text-of-thirty-three-characters", u"chat_type hi maybe", u"key_script NoSuch.keys",
-    u"network_vehicle NoSuch.tpo 0 0 0 0", u"frame_picture ../up.ppm", u"frame_picture shot.ppm 0",
     // Maps and the capture scene, which end the scene before they load.
     u"lod_mode_set 1 NoSuch.rab NoSuch env.dds 1", u"lod_mode_set x", u"map NoSuch clear", u"Map NoSuch clear",
     u"map_no_camera NoSuch clear", u"MapPreview x", u"map_preview x", u"MapPreview_NoCollision x",

@@ -447,10 +447,14 @@ public:
         *adapter = new GlAdapter();
         return kOk;
     }
-    const char* GetBackendName() const override { return "gl"; }
+    const char* GetBackendName() const override { return m_backendName; }
+    // The backend entry that made it: "gl" draws for a window, "gl-offscreen"
+    // for tests and tools (a frame-rate governor leaves those alone).
+    void SetBackendName(const char* name) { m_backendName = name; }
     const char* GetRendererName() const override { return Rt().Renderer().c_str(); }
 
 private:
+    const char* m_backendName = "gl";
     template <typename T>
     static Result Drop(T* object) {
         static_cast<Object*>(object)->Release();
@@ -566,8 +570,8 @@ Result GlFactory::CreateSwapChain(Device* device, const SwapChainDesc& desc, Swa
     return NewSwapChain(gl->GetRuntime(), device, desc, swapChain);
 }
 
-Result CreateGlDevice(DriverType type, const FeatureLevel* levels, uint32_t levelCount, Device** device,
-                      FeatureLevel* level, Context** context) {
+Result CreateNamedGlDevice(const char* name, DriverType type, const FeatureLevel* levels, uint32_t levelCount,
+                           Device** device, FeatureLevel* level, Context** context) {
     if (device) *device = nullptr;
     if (context) *context = nullptr;
     if (type == DriverType::Null || type == DriverType::Unknown) return kErrorUnsupported;
@@ -584,6 +588,7 @@ Result CreateGlDevice(DriverType type, const FeatureLevel* levels, uint32_t leve
     Runtime* runtime = Runtime::Start();
     if (!runtime) return kErrorUnsupported;
     auto* gl = new GlDevice(runtime);
+    gl->SetBackendName(name);
     static_cast<Object*>(runtime)->Release();
     if (level) *level = chosen;
     if (context) gl->GetImmediateContext(context);
@@ -592,6 +597,16 @@ Result CreateGlDevice(DriverType type, const FeatureLevel* levels, uint32_t leve
     else
         gl->Release();
     return kOk;
+}
+
+Result CreateGlDevice(DriverType type, const FeatureLevel* levels, uint32_t levelCount, Device** device,
+                      FeatureLevel* level, Context** context) {
+    return CreateNamedGlDevice("gl", type, levels, levelCount, device, level, context);
+}
+
+Result CreateOffscreenGlDevice(DriverType type, const FeatureLevel* levels, uint32_t levelCount, Device** device,
+                               FeatureLevel* level, Context** context) {
+    return CreateNamedGlDevice("gl-offscreen", type, levels, levelCount, device, level, context);
 }
 
 std::once_flag g_startOnce;
@@ -623,7 +638,7 @@ const BackendEntry& Backend() {
 }
 
 const BackendEntry& OffscreenBackend() {
-    static const BackendEntry entry{"gl-offscreen", &CanStart, &CreateGlDevice};
+    static const BackendEntry entry{"gl-offscreen", &CanStart, &CreateOffscreenGlDevice};
     return entry;
 }
 

@@ -186,6 +186,11 @@ TEST_F(ApplicationRendererTest, HeadlessRunsTheOffscreenOpenGlBackendWhenAskedAn
     ASSERT_TRUE(app.IsStarted());
     EXPECT_STREQ(gpu::GetSelectedBackend()->name, "gl-offscreen");
     EXPECT_TRUE(trace.Contains("Application : GPU backend gl-offscreen, headless windowed window 1280x720"));
+    // The device says it draws offscreen, so its pictures keep their scale
+    // whatever the machine's speed (a window's software path is governed).
+    ASSERT_NE(Dev().GetGpuDevice(), nullptr);
+    EXPECT_STREQ(Dev().GetGpuDevice()->GetBackendName(), "gl-offscreen");
+    EXPECT_FALSE(DeferredRenderSystem::IsViewScaleGoverned());
     app.RunFrame();
 }
 

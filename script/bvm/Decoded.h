@@ -77,7 +77,7 @@ enum PlainOp : uint8_t {
     kFrameSub,
     kLink,      // arg: the entry the chain goes on at less this one's; no step
     kPlainOpCount,
-    // Runs of two to five instructions run as one in runs far from the
+    // Runs of two to six instructions run as one in runs far from the
     // step cap (DecodedOp::fused of the first; the others' operands in the
     // entries after it).
     kLoadGG = kPlainOpCount,    // LOAD x, LOAD y

@@ -67,6 +67,15 @@ struct SoldierRagdollSync {
     tpk::mt::Vector root{0.0f, 0.0f, 0.0f, 1.0f};
     bool newTarget = false;
     bool ownerStill = false;
+    // The owner's last received action (-1: none yet) and place, and the
+    // steps a copy's ragdoll has lain while that action said the owner was
+    // up.
+    int32_t ownerAction = -1;
+    tpk::mt::Vector ownerPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    bool ownerPositionKnown = false;
+    int32_t ownerUpSteps = 0;
+    // The copy lay in its ragdoll at its last network step.
+    bool copyLying = false;
 };
 
 // The answer of SoldierBase::GetSoldierClass.
@@ -256,6 +265,12 @@ public:
     // A remote copy whose ragdoll lies still moves it to its owner's last
     // received ragdoll root.
     void SettleRagdollAtOwners();
+    // A remote copy lying in its ragdoll while its owner's records say the
+    // owner is up gets up: a throw the owner did not have, or outlasted,
+    // ends.
+    void GetUpAtOwnersWord();
+    // The owner's last received action is neither a ragdoll nor a hold.
+    bool OwnerIsUp();
     // One step of a remote copy's follow from its body's position p.
     void FollowSyncTarget(const tpk::mt::Vector& p);
     // Leader changes: the host decides (event 9), a guest asks (event 10).

@@ -29,6 +29,10 @@ constexpr float kFollowSnapDistance = 20.0f;
 constexpr float kRagdollRestSpeed = 0.5f;
 constexpr float kRagdollSettleDistance = 0.25f;
 constexpr float kRagdollStillDistance = 0.1f;
+// A copy's ragdoll gets up once its owner's records have said the owner is
+// up for this many steps in a row: a second, longer than a record takes on
+// its way, so an owner thrown a little after its copy is seen down first.
+constexpr int32_t kOwnerUpSteps = 60;
 
 // The arrival check of a player's copy: within 0.1 horizontally and 0.15 in height.
 class PlayerArrival : public net::HumanCharacterSyncControl::SyncChecker {
@@ -149,6 +153,8 @@ void SoldierBase::ReceiveEvent(tpk::SerialStream& stream) {
             // The owner was put back on its way: the copy is put there too,
             // and positions sent before it wait until it is.
             syncControl.SnapTo(position);
+            ragdollSync.ownerPosition = {position.x, position.y, position.z, 1.0f};
+            ragdollSync.ownerPositionKnown = true;
             return;
         }
         default: return;
@@ -442,7 +448,10 @@ bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
         return false;
     };
     if (flags & kSyncPosition) {
-        if (!syncControl.ReceiveTarget(stream)) return broken("position");
+        Vector position;
+        if (!syncControl.ReceiveTarget(stream, &position)) return broken("position");
+        ragdollSync.ownerPosition = position;
+        ragdollSync.ownerPositionKnown = true;
     }
     if (flags & kSyncAim) {
         const float pitch = stream.ReadFloat(), yaw = stream.ReadFloat();
@@ -469,6 +478,7 @@ bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
         const int64_t next = stream.ReadInt();
         if (stream.IsFailed() || next < 0 || next > StateMachineTable::kNoAction) return broken("action");
         const int32_t current = agent.GetCurrentActionIndex();
+        ragdollSync.ownerAction = static_cast<int32_t>(next);
         if (AcceptRemoteAction(current, static_cast<int32_t>(next))) agent.ChangeAction(static_cast<uint32_t>(next));
     }
     if (flags & kSyncAi) {
@@ -603,6 +613,9 @@ void SoldierBase::NetworkUpdateExtra() {
         Vector p = GetPosition();
         if (const pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) p = xgs::havok::FromPhysics(rigid->GetPosition());
         p.w = 1.0f;
+        const bool wasLying = ragdollSync.copyLying;
+        GetUpAtOwnersWord();
+        ragdollSync.copyLying = ragdollActive;
         const bool active = !ridden && !ragdollActive && durability > 0.0f && captureState != 3;
         if (active != (syncControl.enabled != 0)) {
             if (active) {
@@ -614,6 +627,12 @@ void SoldierBase::NetworkUpdateExtra() {
                 syncControl.Disable();
             }
         }
+        // Risen from its ragdoll (at rest or at the owner's word) while the
+        // owner is up, the copy stands where the owner does.
+        const Vector& owner = ragdollSync.ownerPosition;
+        if (wasLying && !ragdollActive && syncControl.enabled && OwnerIsUp() && ragdollSync.ownerPositionKnown &&
+            std::hypot(owner.x - p.x, owner.z - p.z) >= kRagdollSettleDistance)
+            syncControl.SnapTo(owner);
         keptCorrection = {0.0f, 0.0f, 0.0f, 1.0f};
         net.remoteMotion = false;
         if (syncControl.enabled) FollowSyncTarget(p);
@@ -622,6 +641,31 @@ void SoldierBase::NetworkUpdateExtra() {
     correction.x += (keptCorrection.x - correction.x) * 0.05f;
     correction.y += (keptCorrection.y - correction.y) * 0.05f;
     correction.z += (keptCorrection.z - correction.z) * 0.05f;
+}
+
+bool SoldierBase::OwnerIsUp() {
+    auto is = [this](int32_t action, StateMachineTable::Agent<HumanBase>::Method method) {
+        return action == static_cast<int32_t>(agent.IndexOfFunction(method));
+    };
+    const int32_t owner = ragdollSync.ownerAction;
+    return owner >= 0 && owner != StateMachineTable::kNoAction && !is(owner, &HumanBase::Ragdoll) &&
+           !is(owner, &HumanBase::Eaten) && !is(owner, &HumanBase::Webbed);
+}
+
+void SoldierBase::GetUpAtOwnersWord() {
+    // The owner's records win over a local throw: the copy may be knocked
+    // down by its own collision that the owner never had, or lie on (pushed
+    // about, never still) after the owner got up. Either way the owner's
+    // action says it is up; a second of that, and the copy gets up too.
+    const bool lying = ragdollActive && agent.IsRunning(&HumanBase::Ragdoll) && durability > 0.0f &&
+                       captureState == 0 && !ridden;
+    if (!lying || !OwnerIsUp()) {
+        ragdollSync.ownerUpSteps = 0;
+        return;
+    }
+    if (++ragdollSync.ownerUpSteps < kOwnerUpSteps) return;
+    ragdollSync.ownerUpSteps = 0;
+    agent.ChangeAction(&HumanBase::GetUp);
 }
 
 void SoldierBase::SettleRagdollAtOwners() {

@@ -1,7 +1,8 @@
 // The sample Vuduvi and its rifle on two peers in one scene (the loopback
 // link): the local player's soldier jumps and fires, and its remote copy
 // follows with the same jump and the same muzzle and bullet serials; killed,
-// the copy's ragdoll comes to lie where the owner's does.
+// the copy's ragdoll comes to lie where the owner's does, and knocked down
+// alone, the copy gets up where its standing owner stands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,13 @@ protected:
         ASSERT_NE(*copy, nullptr);
         m_link.Pair(*local, *copy, 1);
         Steps(10);
+    }
+    // Steps with the owner's periodic record carried to its copy before each.
+    void Carry(SoldierBase& local, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            m_link.Sync(local);
+            Steps(1);
+        }
     }
     static int64_t CodeOf(const netloop::LoopbackLink::Sent& sent) {
         tpk::SerialStream stream(sent.bytes.data(), sent.bytes.size());
@@ -169,6 +177,65 @@ TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
     }
     EXPECT_LT(apart(), 0.5f);
     EXPECT_GT(copy->SyncSnapCount(), 0);
+}
+
+// A live soldier's copy knocked down by a collision of its own while its
+// owner stands (the owner's records say so every step) gets up a second on,
+// where the owner stands, long before its own ragdoll would; half a second
+// on it still lies, since an owner thrown a little after its copy is seen
+// down that much later. A copy whose owner lies in its ragdoll too stays
+// down by the owner's word.
+TEST_F(NetworkPlayTest, ACopyKnockedDownWhileItsOwnerStandsGetsUpWhereTheOwnerStands) {
+    struct Case {
+        const char* name;
+        bool ownerDown;
+    };
+    for (const Case& c : {Case{"the owner stands", false}, Case{"the owner lies too", true}}) {
+        SCOPED_TRACE(c.name);
+        SoldierBase *local, *copy;
+        MakePair(&local, &copy);
+        ASSERT_FALSE(HasFatalFailure());
+        // Thrown before the follow brings it near its owner: it lies some
+        // three units off.
+        Carry(*local, 2);
+        if (c.ownerDown) local->ChangeAction(&HumanBase::Ragdoll);
+        copy->ChangeAction(&HumanBase::Ragdoll);
+        Carry(*local, 30);
+        EXPECT_TRUE(copy->ragdollActive) << "half a second down";
+        // The step it gets up: the two share one scene here, so two bodies
+        // in one place shove each other apart after it.
+        for (int i = 0; i < 40 && copy->ragdollActive; ++i) Carry(*local, 1);
+        EXPECT_EQ(copy->ragdollActive, c.ownerDown);
+        if (!c.ownerDown) {
+            const Vector a = local->GetPosition(), b = copy->GetPosition();
+            EXPECT_LT(std::hypot(a.x - b.x, a.z - b.z), 0.5f) << "the copy gets up where its owner stands";
+            EXPECT_GT(copy->SyncSnapCount(), 0);
+        }
+        local->Remove();
+        copy->Remove();
+        Steps(2);
+    }
+}
+
+// Both thrown, the owner gets up first (at once, here); the copy's own
+// ragdoll comes to rest and gets up less than a second later, three units
+// from where it started: it rises where its owner stands, not pulled there
+// step by step.
+TEST_F(NetworkPlayTest, ACopyRisingByItselfAfterItsOwnerRoseStandsWhereTheOwnerStands) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    Carry(*local, 2);
+    local->ChangeAction(&HumanBase::Ragdoll);
+    copy->ChangeAction(&HumanBase::Ragdoll);
+    Carry(*local, 50);
+    local->ChangeAction(&HumanBase::GetUp);
+    int steps = 0;
+    for (; steps < 200 && copy->ragdollActive; ++steps) Carry(*local, 1);
+    ASSERT_FALSE(copy->ragdollActive);
+    EXPECT_LT(steps, 59) << "the copy's ragdoll rested and rose by itself";
+    const Vector a = local->GetPosition(), b = copy->GetPosition();
+    EXPECT_LT(std::hypot(a.x - b.x, a.z - b.z), 0.5f) << "the copy rises where its owner stands";
 }
 
 }  // namespace network_play_test

@@ -621,13 +621,15 @@ namespace mt = tpk::mt;
 
 bool HavokCarBase::IsPositionSettled(const Vector& d, const Vector& travel) {
     Vector h{travel.x, 0.0f, travel.z, 0.0f};
-    if (!FiniteXyz(h) || mt::Vec3Normalize(h) < RemoteDrive::kTravelSpeed)
+    const float speed = FiniteXyz(h) ? mt::Vec3Normalize(h) : 0.0f;
+    if (speed < RemoteDrive::kTravelSpeed)
         return std::hypot(d.x, d.z) < RemoteDrive::kSettledStanding && std::fabs(d.y) < RemoteDrive::kSettledHeight;
     const float along = d.x * h.x + d.z * h.z;
     const float acrossX = d.x - along * h.x, acrossZ = d.z - along * h.z;
     const float across = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
+    const float alongBand = std::min(RemoteDrive::kSettledAlong, speed * RemoteDrive::kSettledAlongTime);
     return across < RemoteDrive::kSettledAcross && std::fabs(d.y) < RemoteDrive::kSettledHeight &&
-           std::fabs(along) < RemoteDrive::kSettledAlong;
+           std::fabs(along) < alongBand;
 }
 
 void HavokCarBase::StartRemoteDrive(RemoteDrive& drive) {

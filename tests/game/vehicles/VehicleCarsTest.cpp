@@ -200,7 +200,8 @@ TEST(VehicleBikePose, AnAimAngleIsItsShareOfTheLimitOnItsSide) {
 }
 
 TEST(VehicleCarFollow, APlaceCountsAsReachedCloseAcrossAndAlongTheTravel) {
-    const Vector travel{0.0f, 0.0f, 5.0f, 0.0f};
+    // 30 units a second: 3 units in a record's tenth of a second.
+    const Vector travel{0.0f, 0.0f, 30.0f, 0.0f};
     struct Case {
         const char* name;
         Vector d, travel;
@@ -216,7 +217,13 @@ TEST(VehicleCarFollow, APlaceCountsAsReachedCloseAcrossAndAlongTheTravel) {
                         {"standing within 0.05, 0.6 up", {0.03f, 0.6f, -0.03f, 0.0f}, Vector{}, false},
                         {"creeping: its direction is no travel", {0.0f, 0.0f, 0.4f, 0.0f},
                          Vector{0.0f, 0.0f, 0.9f, 0.0f}, false},
-                        {"at the travelling speed the travel counts", {0.0f, 0.0f, 2.9f, 0.0f},
+                        {"at 5 a second 0.45 along is within a record's way", {0.0f, 0.0f, 0.45f, 0.0f},
+                         Vector{0.0f, 0.0f, 5.0f, 0.0f}, true},
+                        {"at 5 a second 0.55 along is past it", {0.0f, 0.0f, -0.55f, 0.0f},
+                         Vector{0.0f, 0.0f, 5.0f, 0.0f}, false},
+                        {"at 40 a second 3.5 along is past the most", {0.0f, 0.0f, 3.5f, 0.0f},
+                         Vector{0.0f, 0.0f, 40.0f, 0.0f}, false},
+                        {"at the travelling speed the travel counts", {0.0f, 0.0f, 0.09f, 0.0f},
                          Vector{0.0f, 0.0f, 1.1f, 0.0f}, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -804,13 +811,13 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
     EXPECT_EQ(bothIn.Cursor(), bothIn.Size());
     EXPECT_NEAR(copy->gun.receivedPitch, 0.1f, 1e-3f);
 
-    // A remote copy 0.4 across its travel and 2.9 along it is settled, but
-    // still moves 5 % of the way in that step.
+    // A remote copy at 30 units a second 0.4 across its travel and 2.9
+    // along it is settled, but still moves 5 % of the way in that step.
     Steps(20);
     m_data.online = true;
     ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
     pal::physics::RigidBody* chassis = copy->GetChassisBody();
-    chassis->SetLinearVelocity({0.0f, 0.0f, 5.0f, 0.0f});
+    chassis->SetLinearVelocity({0.0f, 0.0f, 30.0f, 0.0f});
     const Vector at = xgs::havok::FromPhysics(chassis->GetPosition());
     VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
     mt::Quaternion::FromMatrix(drive.orientation, copy->GetWorld());

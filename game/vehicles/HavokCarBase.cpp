@@ -621,12 +621,15 @@ namespace mt = tpk::mt;
 
 bool HavokCarBase::IsPositionSettled(const Vector& d, const Vector& travel) {
     Vector h{travel.x, 0.0f, travel.z, 0.0f};
-    if (!FiniteXyz(h) || mt::Vec3Normalize(h) <= 0.0f) h = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float speed = FiniteXyz(h) ? mt::Vec3Normalize(h) : 0.0f;
+    if (speed < RemoteDrive::kTravelSpeed)
+        return std::hypot(d.x, d.z) < RemoteDrive::kSettledStanding && std::fabs(d.y) < RemoteDrive::kSettledHeight;
     const float along = d.x * h.x + d.z * h.z;
     const float acrossX = d.x - along * h.x, acrossZ = d.z - along * h.z;
     const float across = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
+    const float alongBand = std::min(RemoteDrive::kSettledAlong, speed * RemoteDrive::kSettledAlongTime);
     return across < RemoteDrive::kSettledAcross && std::fabs(d.y) < RemoteDrive::kSettledHeight &&
-           std::fabs(along) < RemoteDrive::kSettledAlong;
+           std::fabs(along) < alongBand;
 }
 
 void HavokCarBase::StartRemoteDrive(RemoteDrive& drive) {
@@ -742,16 +745,22 @@ void HavokCarBase::FollowRemotePose(RemoteDrive& drive, float share, pal::physic
     mt::Matrix body = mt::kIdentityMatrix;
     mt::Matrix::FromQuaternion(body, have);
 
+    // The orientation and the position are pulled in the same step: a body
+    // whose lean the physics keeps tipping (a two-wheeler standing) would
+    // otherwise seldom agree in its axes, and its place would stay behind
+    // its owner's while it turns.
     if (!drive.orientationSettled) {
-        for (int axis = 1; axis <= 2; ++axis) {
-            if (mt::Vec3Dot(body.GetRow(axis), target.GetRow(axis)) > RemoteDrive::kSettledDot) continue;
+        bool agree = true;
+        for (int axis = 1; axis <= 2 && agree; ++axis)
+            agree = mt::Vec3Dot(body.GetRow(axis), target.GetRow(axis)) > RemoteDrive::kSettledDot;
+        if (agree) {
+            drive.orientationSettled = true;
+        } else {
             mt::Quaternion turned;
             mt::Quaternion::Slerp(turned, share, have, want);
             mt::Quaternion::Normalize(turned);
             chassis.SetRotation(xgs::havok::ToPhysics(turned));
-            return;
         }
-        drive.orientationSettled = true;
     }
     if (drive.positionSettled) return;
     const Vector at = xgs::havok::FromPhysics(chassis.GetPosition());

@@ -175,14 +175,25 @@ public:
     // armoured car and the tanks): the driver's last inputs, held for 30 steps and
     // then let go; the received pose, pulled towards by a share a step,
     // first the orientation (until the up and forward axes agree to 0.99),
-    // then the position (until less than 0.5 across the travel, 0.5 in
-    // height and 3 along it).
+    // then the position (while it travels, until less than 0.5 across the
+    // travel, 0.5 in height and along it less than its owner travels in a
+    // tenth of a second, at most 3; standing, until within 0.05).
     struct RemoteDrive {
         static constexpr int32_t kInputHold = 30;
         static constexpr float kSettledDot = 0.99f;
         static constexpr float kSettledAcross = 0.5f;
         static constexpr float kSettledHeight = 0.5f;
         static constexpr float kSettledAlong = 3.0f;
+        // Along its travel a copy is let be as far as its owner goes in the
+        // time a record takes on its way (the channel flushes every 90 ms),
+        // seconds: a copy let be 3 units behind a bike at 10 units a second
+        // would show it a third of a second late.
+        static constexpr float kSettledAlongTime = 0.1f;
+        // Below this speed (units a second) a body stands: the direction of
+        // its velocity is the physics' jitter, not a travel.
+        static constexpr float kTravelSpeed = 1.0f;
+        // A standing copy comes this close (horizontally) to the received place.
+        static constexpr float kSettledStanding = 0.05f;
         // Bits of a send's flags.
         static constexpr int32_t kInputs = 1;
         static constexpr int32_t kPose = 2;
@@ -199,7 +210,12 @@ public:
         bool orientationSettled = false;
     };
     // Whether an offset d from the body to its received place counts as
-    // reached, for a body travelling along `travel` (its velocity).
+    // reached, for a body travelling along `travel` (its velocity, units a
+    // second). Travelling, the owner has gone on since it sent the place, so
+    // the copy is let be the way of a record's delay along its travel;
+    // standing, a copy let be half a unit off would stay there, each later
+    // record pulling it a twentieth of the way, and trail its owner's slow
+    // moves by seconds.
     static bool IsPositionSettled(const tpk::mt::Vector& d, const tpk::mt::Vector& travel);
 
     explicit HavokCarBase(xgs::game::SceneObject::InitParamBase& param,

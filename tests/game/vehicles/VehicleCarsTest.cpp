@@ -14,6 +14,7 @@
 
 #include "animation_physics/physics/VehicleInstance.h"
 #include "base/data/SerialStream.h"
+#include "base/math/Rotation.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/vehicles/VehicleBike.h"
@@ -199,7 +200,8 @@ TEST(VehicleBikePose, AnAimAngleIsItsShareOfTheLimitOnItsSide) {
 }
 
 TEST(VehicleCarFollow, APlaceCountsAsReachedCloseAcrossAndAlongTheTravel) {
-    const Vector travel{0.0f, 0.0f, 5.0f, 0.0f};
+    // 30 units a second: 3 units in a record's tenth of a second.
+    const Vector travel{0.0f, 0.0f, 30.0f, 0.0f};
     struct Case {
         const char* name;
         Vector d, travel;
@@ -209,7 +211,20 @@ TEST(VehicleCarFollow, APlaceCountsAsReachedCloseAcrossAndAlongTheTravel) {
                         {"3.1 along", {0.0f, 0.0f, 3.1f, 0.0f}, travel, false},
                         {"0.6 up", {0.0f, 0.6f, 0.0f, 0.0f}, travel, false},
                         {"behind counts as along", {0.3f, 0.2f, -2.9f, 0.0f}, travel, true},
-                        {"standing: all of it is across", {0.0f, 0.0f, 2.9f, 0.0f}, Vector{}, false}};
+                        {"standing: all of it is across", {0.0f, 0.0f, 2.9f, 0.0f}, Vector{}, false},
+                        {"standing 0.4 off is not there yet", {0.4f, 0.0f, 0.0f, 0.0f}, Vector{}, false},
+                        {"standing within 0.05, 0.4 up", {0.03f, 0.4f, -0.03f, 0.0f}, Vector{}, true},
+                        {"standing within 0.05, 0.6 up", {0.03f, 0.6f, -0.03f, 0.0f}, Vector{}, false},
+                        {"creeping: its direction is no travel", {0.0f, 0.0f, 0.4f, 0.0f},
+                         Vector{0.0f, 0.0f, 0.9f, 0.0f}, false},
+                        {"at 5 a second 0.45 along is within a record's way", {0.0f, 0.0f, 0.45f, 0.0f},
+                         Vector{0.0f, 0.0f, 5.0f, 0.0f}, true},
+                        {"at 5 a second 0.55 along is past it", {0.0f, 0.0f, -0.55f, 0.0f},
+                         Vector{0.0f, 0.0f, 5.0f, 0.0f}, false},
+                        {"at 40 a second 3.5 along is past the most", {0.0f, 0.0f, 3.5f, 0.0f},
+                         Vector{0.0f, 0.0f, 40.0f, 0.0f}, false},
+                        {"at the travelling speed the travel counts", {0.0f, 0.0f, 0.09f, 0.0f},
+                         Vector{0.0f, 0.0f, 1.1f, 0.0f}, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Car::IsPositionSettled(c.d, c.travel), c.settled);
@@ -796,13 +811,13 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
     EXPECT_EQ(bothIn.Cursor(), bothIn.Size());
     EXPECT_NEAR(copy->gun.receivedPitch, 0.1f, 1e-3f);
 
-    // A remote copy 0.4 across its travel and 2.9 along it is settled, but
-    // still moves 5 % of the way in that step.
+    // A remote copy at 30 units a second 0.4 across its travel and 2.9
+    // along it is settled, but still moves 5 % of the way in that step.
     Steps(20);
     m_data.online = true;
     ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
     pal::physics::RigidBody* chassis = copy->GetChassisBody();
-    chassis->SetLinearVelocity({0.0f, 0.0f, 5.0f, 0.0f});
+    chassis->SetLinearVelocity({0.0f, 0.0f, 30.0f, 0.0f});
     const Vector at = xgs::havok::FromPhysics(chassis->GetPosition());
     VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
     mt::Quaternion::FromMatrix(drive.orientation, copy->GetWorld());
@@ -824,6 +839,43 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
     copy->OnlineUpdate();
     EXPECT_FLOAT_EQ(copy->seats[0].input.move.y, 0.0f);
     EXPECT_EQ(drive.inputAge, 0);
+    m_data.online = false;
+}
+
+// A standing bike's copy whose heading its physics holds, while its owner
+// stands half a unit away turned 20 degrees, gets its owner's record every
+// six steps (as the channel's flush brings them): it comes to the owner's
+// place within two seconds, however its axes disagree.
+TEST_F(VehicleCarsTest, AStandingCopyWhoseHeadingDisagreesStillComesToItsOwnersPlace) {
+    VehicleBike* copy = Make<VehicleBike>(BikeKeys());
+    ASSERT_NE(copy, nullptr);
+    Steps(20);
+    m_data.online = true;
+    ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
+    pal::physics::RigidBody* chassis = copy->GetChassisBody();
+    ASSERT_NE(chassis, nullptr);
+    const pal::physics::Quat held = chassis->GetRotation();
+    const Vector start = copy->GetPosition();
+    const mt::Quaternion turned = mt::QuatAxisAngle({0.0f, 1.0f, 0.0f, 0.0f}, 20.0f * kDegree);
+    const Vector owner{start.x + 0.3f, start.y, start.z + 0.4f, 1.0f};
+    VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
+    const Vector body = xgs::havok::FromPhysics(chassis->GetPosition());
+    const Vector offset = mt::Vec3Sub(body, start);
+    // The chassis stands above the root: a turn about the up axis keeps it there.
+    ASSERT_LT(std::hypot(offset.x, offset.z), 0.01f);
+    for (int step = 0; step < 120; ++step) {
+        if (step % 6 == 0) {
+            drive.orientation = turned;
+            drive.position = owner;
+            drive.positionSettled = drive.orientationSettled = false;
+        }
+        chassis->SetRotation(held);
+        chassis->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+        copy->OnlineUpdate();
+    }
+    const Vector at = mt::Vec3Sub(xgs::havok::FromPhysics(chassis->GetPosition()), offset);
+    EXPECT_LT(std::hypot(at.x - owner.x, at.z - owner.z), 0.06f) << at.x << " " << at.z;
+    EXPECT_FALSE(drive.orientationSettled) << "the physics held its heading";
     m_data.online = false;
 }
 

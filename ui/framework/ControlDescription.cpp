@@ -55,9 +55,12 @@ void ParseControlDescription(std::u16string_view text, std::vector<ControlDescri
     }
 }
 
-float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
-                               float squeezeX) {
-    const xgl::Font::TextParam measure = font.LayoutParamAt(scale, scale, 0.0f);
+namespace {
+
+// Places each item from x: an icon takes its advance, a text its width as
+// `measure` measures it, times `squeezeX`. Returns the line's end.
+float PlaceItems(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x,
+                 const xgl::Font::TextParam& measure, float squeezeX) {
     for (ControlDescriptionItem& item : items) {
         item.x = x;
         if (item.isIcon) {
@@ -69,6 +72,13 @@ float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionIt
         x += width * squeezeX;
     }
     return x;
+}
+
+}  // namespace
+
+float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
+                               float squeezeX) {
+    return PlaceItems(font, items, x, font.LayoutParamAt(scale, scale, 0.0f), squeezeX);
 }
 
 float ControlDescriptionSqueeze(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x, float scale,
@@ -84,17 +94,7 @@ float ControlDescriptionSqueeze(xgl::Font& font, std::vector<ControlDescriptionI
 }
 
 float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x) {
-    for (ControlDescriptionItem& item : items) {
-        item.x = x;
-        if (item.isIcon) {
-            x += kControlIconAdvance;
-            continue;
-        }
-        float width = 0.0f, height = 0.0f;
-        font.MeasureText(item.text.c_str(), &width, &height, font.MeasureParam(), false);
-        x += width;
-    }
-    return x;
+    return PlaceItems(font, items, x, font.MeasureParam(), 1.0f);
 }
 
 }  // namespace ui

@@ -586,6 +586,19 @@ TEST_F(NetworkTest, AMemberWhoLeavesTheGameMarksItsSoldiersRecordAbsentOnce) {
     EXPECT_FALSE(theirs->present) << "the member who left is absent";
     EXPECT_TRUE(trace.Contains("MissionMembers : member 1 has left the game at step "));
     EXPECT_EQ(records.Update(session->members), 0) << "marked once";
+    // The soldier of a member marked absent is handed out, while it is
+    // still in the scene, so that what it fired can go with it.
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> soldier = synctest::MakeThing(net::UniqueKey{}, 0);
+    OnlinePlayerHandle later = net::MakeMemberRecord(*remote);
+    records.Add(remote, later, tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier));
+    std::vector<net::MissionMemberRecords::SoldierHandle> leaving;
+    EXPECT_EQ(records.Update(session->members, &leaving), 1);
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0].Lock().Get(), soldier.Get());
+    leaving.clear();
+    records.Update(session->members, &leaving);
+    EXPECT_TRUE(leaving.empty()) << "handed out once";
+    later.Reset();
     theirs.Reset();
     records.Update(session->members);
     EXPECT_EQ(records.Count(), 1u) << "the record no soldier holds is dropped";

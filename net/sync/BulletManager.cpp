@@ -218,9 +218,7 @@ int32_t BulletManager::RemoveCopiesOf(const xgs::game::SceneObject& shooter, con
         }
     }
     for (const auto& bullet : retired) bullet->Remove();
-    if (!retired.empty())
-        tpk::DebugPrint("BulletMgr : %zu bullets of object %d removed with their shooter's member\n", retired.size(),
-                        owner);
+    tpk::DebugPrint("BulletMgr : %zu bullets of object %d removed with their shooter's member\n", retired.size(), owner);
     return static_cast<int32_t>(retired.size());
 }
 

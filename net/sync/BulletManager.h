@@ -107,7 +107,8 @@ public:
     void Deliver();
     // Retires every live bullet registered under the shooter's key, or
     // with slots only those whose slot is listed, skipping bullets this
-    // machine fired itself; their registrations go. The number retired.
+    // machine fired itself; their registrations go. The number retired,
+    // traced (also none) for a shooter with a key.
     int32_t RemoveCopiesOf(const xgs::game::SceneObject& shooter, const std::vector<int32_t>* slots = nullptr);
     void Reset() override;
     void Update() override { Deliver(); }

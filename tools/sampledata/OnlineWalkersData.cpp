@@ -115,9 +115,9 @@ std::string NetworkVehicleGuestTankBatch(bool host) {
            (host ? "pad_script tank_host.pad\r\n" : "pad_script tank_guest.pad\r\n");
 }
 
-// The guest's soldier takes the driver's seat (B), raises the barrel and
-// holds the machine gun's trigger (the left one); the host's presses B at
-// frame 800 and drives.
+// The guest's soldier takes the driver's seat (B) and holds the machine
+// gun's trigger (the left one); the host's presses B at frame 800 and
+// drives.
 // frames, left stick x y, right stick x y, triggers left right, buttons (hex).
 std::string TankGuestPadScript() {
     return "# tank_guest.pad: frames lx ly rx ry lt rt buttons\r\n"
@@ -125,8 +125,7 @@ std::string TankGuestPadScript() {
            "# take the driver's seat\r\n"
            "1 0 0 0 0 0 0 2000\r\n"
            "60 0 0 0 0 0 0 0\r\n"
-           "# raise the barrel, then fire and go on firing\r\n"
-           "30 0 0 0 20000 0 0 0\r\n"
+           "# fire the machine gun and go on firing\r\n"
            "3000 0 0 0 0 255 0 0\r\n";
 }
 

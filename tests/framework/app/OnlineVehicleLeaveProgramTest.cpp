@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -142,16 +143,22 @@ TEST_F(OnlineVehicleLeaveProgramTest, AGuestWhoQuitsOrDropsFromTheDriversSeatTak
         EXPECT_LT(Apart(driver.back(), track.back()), 3.0f) << "the host's soldier rides in the tank";
 
         // What the guest's tank was firing goes as the guest goes: the
-        // bullets in flight are retired, and none come after.
-        const std::string removed = After(hosted, "BulletMgr : ");
-        if (c.signal == SIGTERM) {
-            ASSERT_NE(removed.find("bullets of object"), std::string::npos)
-                << "the bullets in flight were left flying\n" << LogTail(hosted);
-            EXPECT_GE(std::atoi(removed.c_str()), 1);
-            EXPECT_LT(hosted.find("MissionMembers : member "), hosted.find("BulletMgr : "));
+        // bullets still in flight then (the gun's shots hit the ground and
+        // the ants near by within steps, so there may be none left) are
+        // retired at the step its member left, and none come after.
+        const size_t leftLine = hosted.find("MissionMembers : member ");
+        const size_t goneLine = hosted.find(gone);
+        int retirements = 0, retired = 0;
+        for (size_t at = hosted.find("BulletMgr : ", leftLine); at < goneLine; at = hosted.find("BulletMgr : ", at + 1)) {
+            const std::string line = hosted.substr(at, hosted.find('\n', at) - at);
+            if (line.find(" bullets of object ") == std::string::npos) continue;
+            ++retirements;
+            retired += std::atoi(line.c_str() + 12);
         }
-        const size_t leftAt = hosted.find("MissionMembers : member ");
-        EXPECT_EQ(hosted.find(shot, leftAt), std::string::npos) << "the gone guest's tank went on firing";
+        EXPECT_EQ(retirements, 2) << "the soldier's bullets and its seat's guns' are retired as its member leaves\n"
+                                  << LogTail(hosted);
+        std::printf("%s: %d bullets in flight retired\n", c.name, retired);
+        EXPECT_EQ(hosted.find(shot, leftLine), std::string::npos) << "the gone guest's tank went on firing";
 
         const int status = End(m_programs[host]);
         ASSERT_NE(status, -1) << "the host did not end";

@@ -525,6 +525,7 @@ TEST_F(BulletManagerTest, RemovingAShootersCopiesRetiresItsRegisteredBulletsOnly
         EXPECT_EQ(shots[i]->IsRemoving(), kMade[i].retired) << kMade[i].name;
     EXPECT_EQ(manager.RegisteredCount(), 3u) << "the retired bullets' registrations go with them";
     EXPECT_EQ(manager.RemoveCopiesOf(*soldier), 0) << "nothing left of the soldier";
+    EXPECT_TRUE(trace.Contains("BulletMgr : 0 bullets of object 40 removed with their shooter's member"));
     const ObjectPtr stranger = MakeVictim();
     EXPECT_EQ(manager.RemoveCopiesOf(*stranger), 0) << "a shooter without a key has no bullets here";
 }

@@ -175,6 +175,33 @@ TEST_F(NetworkTest, EndingTheQueryAfterAPageMakesTheNextPageStartAfterIt) {
     EXPECT_EQ(network->GetFoundRooms().front()->GetLobbyId(), 20u);
 }
 
+// A search the store has answered holds its rooms, and a found room holds
+// its search; until the facade polls it, nothing else breaks that ring. A
+// search answered but never polled is let go of with its rooms when the
+// next search starts and when the facade ends (a program ended while its
+// search had its answer kept both for good).
+TEST_F(NetworkTest, ASearchAnsweredButNotPolledLetsGoOfItsRoomsWhenTheQueryEnds) {
+    Initialize();
+    network->CreateLobbySession();
+    FakeLobby* lobby = FakeLobby::s_last;
+    ASSERT_NE(lobby, nullptr);
+    std::vector<net::ILobby::Rooms::RoomPtr> rooms;
+    ASSERT_TRUE(network->StartRoomQuery(nullptr, {}));
+    const SmartPtr<FakeRooms> first = lobby->last;
+    first->Answer();
+    first->GetRooms(rooms);
+    ASSERT_EQ(rooms.size(), 20u);
+    ASSERT_TRUE(network->StartRoomQuery(nullptr, {}));
+    first->GetRooms(rooms);
+    EXPECT_TRUE(rooms.empty()) << "the search before the new one let go of its rooms";
+    const SmartPtr<FakeRooms> second = lobby->last;
+    second->Answer();
+    network->Finalize();
+    second->GetRooms(rooms);
+    EXPECT_TRUE(rooms.empty()) << "the facade's end let go of the running search's rooms";
+    EXPECT_EQ(second->cancels, 1);
+}
+
 // ---- Completions ---------------------------------------------------------------
 
 TEST_F(NetworkTest, AJoinDoneAndFailedInOnePassLeavesNoRoomAndNoChatRoom) {

@@ -255,7 +255,8 @@ void Commander::MainViewEnd() {
     if (owner) owner->OnViewDrawBegin(overlay, 0);
     ApplyStatePreset(context, m_setting, m_setting.wire ? kPresetWire : kPresetOpaque);
     Notify(&Callback::OnOpaquePassBegin);
-    for (Object* object : m_opaque) object->Render(context, kPhaseOpaque, m_setting);
+    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque))
+        for (Object* object : m_opaque) object->Render(context, kPhaseOpaque, m_setting);
     m_opaque.clear();
     Notify(&Callback::OnOpaquePassEnd);
     if (m_setting.deferred) {
@@ -273,7 +274,8 @@ void Commander::MainViewEnd() {
     std::sort(m_translucent.begin(), m_translucent.end(), [](const Object* a, const Object* b) {
         return a->distanceSquared + a->sortBias > b->distanceSquared + b->sortBias;
     });
-    for (Object* object : m_translucent) object->Render(context, kPhaseTranslucent, m_setting);
+    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent))
+        for (Object* object : m_translucent) object->Render(context, kPhaseTranslucent, m_setting);
     m_translucent.clear();
     Notify(&Callback::OnTranslucentPassEnd);
     // Translucent objects set the draw utility's blending for themselves

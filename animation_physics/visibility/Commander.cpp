@@ -198,7 +198,9 @@ void Commander::LightAndCompose() {
     context.SetRenderTargets(0, nullptr, nullptr);
     context.Unbind(xgl::gs::Context::kUnbindResources);
     game::FrameLightList* lights = m_setting.lightList;
-    if (lights && !lights->Empty() && system) {
+    // An unseen view is not lit: its light list goes at the view's end
+    // either way, and the lighting is only a picture.
+    if (m_seen && lights && !lights->Empty() && system) {
         for (const game::LineLight& line : lights->lineLights) {
             const uint32_t used = static_cast<uint32_t>(lights->pointLights.size());
             if (used >= DeferredRenderSystem::kMaxPointLights) break;
@@ -216,6 +218,7 @@ void Commander::LightAndCompose() {
         DeferredRenderSystem::EndLightPass(context);
     }
     Notify(&Callback::OnLightingDone);
+    if (!m_seen) return;
     DeferredRenderSystem::UpdateSystemConstants();
     xgl::ren::LightingSettings settings;
     settings.shadowsEnabled = m_setting.sceneType == 1 ? 0 : 1;

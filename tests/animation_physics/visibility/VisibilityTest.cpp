@@ -421,6 +421,18 @@ TEST_F(VisibilityTest, LightsGatheredForAViewAreDrawnInItsLightingThenCleared) {
     EXPECT_EQ(instanced[0].rfind("DrawIndexedInstanced(18,", 0), 0u);
     EXPECT_TRUE(m_lights.Empty());
     EXPECT_EQ(DeferredRenderSystem::Get()->pointLights.Count(), 0u);
+    // A view nothing shows is not lit, and its lights go all the same.
+    m_lights.AddSpotLight(spot, mask);
+    m_lights.pointLights.push_back(xgl::ren::PointLight{});
+    const bool logged = pal::gpu::null::SetCallLogEnabled(false);
+    const pal::gpu::null::Counters before = Null().GetCounters();
+    DrawMain();
+    const pal::gpu::null::Counters after = Null().GetCounters();
+    pal::gpu::null::SetCallLogEnabled(logged);
+    EXPECT_EQ(after.draws, before.draws);
+    EXPECT_EQ(after.dispatches, before.dispatches);
+    EXPECT_TRUE(m_lights.Empty());
+    EXPECT_EQ(DeferredRenderSystem::Get()->pointLights.Count(), 0u);
     mask.Release();
 }
 

@@ -217,10 +217,14 @@ void AnimationModel::Render(xgl::gs::Context& context, int32_t phase, const void
     // its owner's.
     auto& instance = const_cast<tpm::ModelInstance&>(SelectInstance(distanceSquared));
     instance.Draw(context, phase, m_nodes, false);
-    if (phase == 1 || phase == 2) {
-        drawnThisFrame = 1;
-        nearestThisFrame = std::min(nearestThisFrame, distanceSquared);
-    }
+    MarkDrawn(phase);
+}
+
+void AnimationModel::MarkDrawn(int32_t phase) {
+    if (!IsCreated() || (phase != 1 && phase != 2)) return;
+    const float distanceSquared = m_occlusion ? m_occlusion->GetDistanceSquared() : 0.0f;
+    drawnThisFrame = 1;
+    nearestThisFrame = std::min(nearestThisFrame, distanceSquared);
 }
 
 bool AnimationModel::LocatorOf(const uint8_t* item, tpm::ModelLocator* out) {

@@ -167,6 +167,10 @@ public:
     // Draws the level of detail for the camera distance in one render phase
     // (0 occluder depth, 1 opaque, 2 translucent, 3 shadow casters).
     void Render(xgl::gs::Context& context, int32_t phase, const void* setting);
+    // What Render leaves for the game besides the picture, without drawing:
+    // in the opaque and translucent phases the model counts as drawn this
+    // frame, at the nearest camera distance of its views.
+    void MarkDrawn(int32_t phase);
     // The draw instance used at a squared camera distance.
     const tpm::ModelInstance& SelectInstance(float distanceSquared) const;
 

@@ -23,4 +23,8 @@ void AnimatedModelObject::Render(xgl::gs::Context& context, RenderPhase phase, c
     m_model.Render(context, phase, &setting);
 }
 
+void AnimatedModelObject::Account(xgl::gs::Context&, RenderPhase phase, const RenderSetting&) {
+    m_model.MarkDrawn(phase);
+}
+
 }  // namespace xgs::umbra

@@ -28,6 +28,8 @@ public:
     float GetDistanceSquared() const override { return distanceSquared; }
     void SetShown(bool shown) override { SetProperty(shown); }
     void Render(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) override;
+    // The model's drawn marks; its level and pose only feed the drawing.
+    void Account(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) override;
 
 private:
     AnimationModel& m_model;

@@ -82,9 +82,18 @@ void Commander::ApplyStatePreset(xgl::gs::Context& context, const RenderSetting&
     }
 }
 
-void Commander::Begin(xgl::gs::Context& context, const RenderSetting& setting) {
+void Commander::Begin(xgl::gs::Context& context, const RenderSetting& setting, bool seen) {
     m_context = &context;
     m_setting = setting;
+    m_seen = seen;
+}
+
+void Commander::RunPass(const std::vector<Object*>& objects, RenderPhase phase) {
+    if (m_seen) {
+        for (Object* object : objects) object->Render(*m_context, phase, m_setting);
+    } else {
+        for (Object* object : objects) object->Account(*m_context, phase, m_setting);
+    }
 }
 
 void Commander::Notify(void (Callback::*operation)(xgl::gs::Context&, const RenderSetting&)) {
@@ -154,12 +163,12 @@ void Commander::DrawPass() {
     ApplyStatePreset(*m_context, m_setting, kPresetDepth);
     if (m_setting.pass == RenderSetting::kShadowView) {
         Notify(&Callback::OnShadowPassBegin);
-        for (Object* object : m_opaque) object->Render(*m_context, kPhaseShadow, m_setting);
+        RunPass(m_opaque, kPhaseShadow);
         m_opaque.clear();
         Notify(&Callback::OnShadowPassEnd);
     } else {
         Notify(&Callback::OnOccluderPassBegin);
-        for (Object* object : m_occluders) object->Render(*m_context, kPhaseOccluder, m_setting);
+        RunPass(m_occluders, kPhaseOccluder);
         m_occluders.clear();
         Notify(&Callback::OnOccluderPassEnd);
     }
@@ -189,7 +198,9 @@ void Commander::LightAndCompose() {
     context.SetRenderTargets(0, nullptr, nullptr);
     context.Unbind(xgl::gs::Context::kUnbindResources);
     game::FrameLightList* lights = m_setting.lightList;
-    if (lights && !lights->Empty() && system) {
+    // An unseen view is not lit: its light list goes at the view's end
+    // either way, and the lighting is only a picture.
+    if (m_seen && lights && !lights->Empty() && system) {
         for (const game::LineLight& line : lights->lineLights) {
             const uint32_t used = static_cast<uint32_t>(lights->pointLights.size());
             if (used >= DeferredRenderSystem::kMaxPointLights) break;
@@ -207,6 +218,7 @@ void Commander::LightAndCompose() {
         DeferredRenderSystem::EndLightPass(context);
     }
     Notify(&Callback::OnLightingDone);
+    if (!m_seen) return;
     DeferredRenderSystem::UpdateSystemConstants();
     xgl::ren::LightingSettings settings;
     settings.shadowsEnabled = m_setting.sceneType == 1 ? 0 : 1;
@@ -255,8 +267,7 @@ void Commander::MainViewEnd() {
     if (owner) owner->OnViewDrawBegin(overlay, 0);
     ApplyStatePreset(context, m_setting, m_setting.wire ? kPresetWire : kPresetOpaque);
     Notify(&Callback::OnOpaquePassBegin);
-    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque))
-        for (Object* object : m_opaque) object->Render(context, kPhaseOpaque, m_setting);
+    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque)) RunPass(m_opaque, kPhaseOpaque);
     m_opaque.clear();
     Notify(&Callback::OnOpaquePassEnd);
     if (m_setting.deferred) {
@@ -275,7 +286,7 @@ void Commander::MainViewEnd() {
         return a->distanceSquared + a->sortBias > b->distanceSquared + b->sortBias;
     });
     if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent))
-        for (Object* object : m_translucent) object->Render(context, kPhaseTranslucent, m_setting);
+        RunPass(m_translucent, kPhaseTranslucent);
     m_translucent.clear();
     Notify(&Callback::OnTranslucentPassEnd);
     // Translucent objects set the draw utility's blending for themselves

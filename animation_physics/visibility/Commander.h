@@ -40,9 +40,11 @@ public:
         kPresetWire = 4,
     };
 
-    // The view about to be processed: its setting and the context it draws
-    // through.
-    void Begin(xgl::gs::Context& context, const RenderSetting& setting);
+    // The view about to be processed: its setting, the context it draws
+    // through and whether anything shows it. An unseen view runs its
+    // passes, callbacks and lists as a seen one does, but each reported
+    // object only keeps its books (Object::Account) instead of drawing.
+    void Begin(xgl::gs::Context& context, const RenderSetting& setting, bool seen = true);
     void Command(Code code) override;
 
     static void ApplyStatePreset(xgl::gs::Context& context, const RenderSetting& setting, int32_t preset);
@@ -50,6 +52,8 @@ public:
     // The current view's setting (its capture-taken matrices included).
     const RenderSetting& Setting() const { return m_setting; }
     bool IsDrawing() const { return m_context != nullptr; }
+    // Whether the current view's objects draw (see Begin).
+    bool IsSeen() const { return m_seen; }
     size_t OpaqueCount() const { return m_opaque.size(); }
     size_t TranslucentCount() const { return m_translucent.size(); }
     size_t OccluderCount() const { return m_occluders.size(); }
@@ -64,12 +68,16 @@ private:
     void LightAndCompose();
     void RunPostProcessChain();
     void Notify(void (Callback::*operation)(xgl::gs::Context&, const RenderSetting&));
+    // Each object of the list in the pass: drawn, or only accounted for in
+    // an unseen view.
+    void RunPass(const std::vector<Object*>& objects, RenderPhase phase);
 
     xgl::gs::Context* m_context = nullptr;
     std::vector<Object*> m_opaque;
     std::vector<Object*> m_translucent;
     std::vector<Object*> m_occluders;
     RenderSetting m_setting;
+    bool m_seen = true;
 };
 
 }  // namespace xgs::umbra

@@ -3,7 +3,8 @@
 // placed in the scene's cell by an oriented box, with the fields the
 // commander reads when the library reports it visible (position, radius,
 // cull distance, draw-list bits, sort bias) and writes (distance squared).
-// A derived class draws itself in Render, once per pass it takes part in.
+// A derived class draws itself in Render, once per pass it takes part in,
+// and does what the game reads of that pass without drawing in Account.
 //
 // Owned by its drawable on the main thread, which creates, moves and
 // destroys it at points where the render thread draws nothing (the scene's
@@ -53,6 +54,15 @@ public:
 
     // Draws the object for one pass (render thread).
     virtual void Render(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) = 0;
+    // What the rest of the program reads of a pass the object takes part
+    // in (the level of detail it picks, the marks that it was in sight),
+    // without drawing: run instead of Render where nothing would show the
+    // view (render thread). By default the whole Render, so that an object
+    // whose drawing and bookkeeping are one keeps both; an object whose
+    // Render only draws, or that keeps its bookkeeping apart, overrides it.
+    virtual void Account(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) {
+        Render(context, phase, setting);
+    }
 
     // Makes the library object from the occlusion system's box model (the
     // earlier one goes), points its user pointer here, sets the bits to

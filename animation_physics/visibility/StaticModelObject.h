@@ -28,6 +28,8 @@ public:
     void SetWorld(const tpk::mt::Matrix& world);
 
     void Render(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) override;
+    // Its Render only draws.
+    void Account(xgl::gs::Context&, RenderPhase, const RenderSetting&) override {}
 
     const tpm::ModelGpuData& Data() const { return m_data; }
 

@@ -6,6 +6,7 @@
 #include "framework/scene/SceneCamera.h"
 #include "graphics/device/Device.h"
 #include "graphics/render/Context.h"
+#include "platform/gpu/NullGpu.h"
 
 namespace xgs::umbra {
 
@@ -41,7 +42,7 @@ void BeginVisibility(void* device, xgl::gs::CommandRing::Reader& reader) {
         return;
     }
     Commander& commander = system->GetCommander();
-    commander.Begin(*context, payload->setting);
+    commander.Begin(*context, payload->setting, system->ViewIsSeen());
     for (uint64_t i = 0; i < system->Callbacks().Count(); ++i)
         system->Callbacks()[i]->OnVisibilityBegin(payload->record);
     payload->camera->ProcessVisibility(commander);
@@ -78,6 +79,13 @@ void System::RemoveCallback(Callback* callback) {
 
 void System::NotifyCallbacks(CallbackOperation operation, xgl::gs::Context& context, const RenderSetting& setting) {
     for (uint64_t i = 0; i < m_callbacks.Count(); ++i) (m_callbacks[i]->*operation)(context, setting);
+}
+
+bool System::ViewIsSeen() const {
+    if (!GetSkipUnseen()) return true;
+    // A device whose calls are logged is looked at, if only by a test.
+    pal::gpu::Device* gpu = xgl::gs::Device::Get().GetGpuDevice();
+    return !gpu || !pal::gpu::null::AsNull(gpu) || pal::gpu::null::IsCallLogEnabled();
 }
 
 void System::ProcessView(const VisibilityRequest& request) { Request(request, RenderSetting::kMainView); }

@@ -11,7 +11,9 @@
 // One instance (a singleton made by the framework's set-up, deleted at its
 // teardown). The callback list and the switches change on the main thread
 // while no view is drawn; the callbacks are called on the render thread.
-// The callbacks are not owned; each registrant removes itself.
+// The callbacks are not owned; each registrant removes itself. The
+// skip-unseen switch may change on any thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -97,6 +99,16 @@ public:
     void SetWire(bool on) { m_wire = on ? 1 : 0; }
     bool GetOcclusion() const { return m_occlusion != 0; }
     void SetOcclusion(bool on) { m_occlusion = on ? 1 : 0; }
+    // Whether a view nothing shows keeps only its books (on by default): on
+    // a backend that draws nothing (the null one) and while nobody logs its
+    // calls, the reported objects account for their passes instead of
+    // drawing (Object::Account); the callbacks and the passes' own work run
+    // as ever. Off, every view draws.
+    bool GetSkipUnseen() const { return m_skipUnseen.load(std::memory_order_relaxed); }
+    void SetSkipUnseen(bool on) { m_skipUnseen.store(on, std::memory_order_relaxed); }
+    // Render thread: whether the view about to be processed is seen, by the
+    // switch above and the device's backend as they are now.
+    bool ViewIsSeen() const;
 
     const std::shared_ptr<const pal::occlusion::Model>& SharedModel() const { return m_model; }
     Commander& GetCommander() const { return *m_commander; }
@@ -108,6 +120,7 @@ private:
     tpk::ut::Buffer<Callback*> m_callbacks;
     uint8_t m_wire = 0;
     uint8_t m_occlusion = 1;
+    std::atomic<bool> m_skipUnseen{true};
     std::shared_ptr<const pal::occlusion::Model> m_model;
 };
 

@@ -363,10 +363,18 @@ void ModelRenderer::SelectLevels(RenderObject& object, float b) {
     }
 }
 
+void ModelRenderer::Account(RenderObject& object, xgs::umbra::RenderPhase phase, float d) {
+    if (phase < 0 || phase > 3 || phase == xgs::umbra::kPhaseTranslucent) return;
+    SelectLevels(object, d);
+    if (phase == xgs::umbra::kPhaseOpaque && object.ownerPreload) object.ownerPreload->MarkDrawn();
+}
+
 void ModelRenderer::Render(RenderObject& object, xgl::gs::Context&, xgs::umbra::RenderPhase phase,
                            const xgs::umbra::RenderSetting&, float d) {
     if (phase < 0 || phase > 3 || phase == xgs::umbra::kPhaseTranslucent) return;
-    SelectLevels(object, d);
+    // The levels and the preload's mark first: the queue reads only the
+    // levels.
+    Account(object, phase, d);
     for (RenderItem& item : object.items) {
         if (!item.IsVisible() || (item.distance > 0.0f && item.distance <= d)) continue;
         if (item.currentLevel >= item.levels.Count()) continue;
@@ -379,7 +387,6 @@ void ModelRenderer::Render(RenderObject& object, xgl::gs::Context&, xgs::umbra::
         const uint64_t mesh = unit.value - 1;
         if (mesh < unit.group->meshGroupCount) m_queue.Push(*unit.group, unit.group->meshGroups[mesh], unit);
     }
-    if (phase == xgs::umbra::kPhaseOpaque && object.ownerPreload) object.ownerPreload->MarkDrawn();
 }
 
 }  // namespace map

@@ -163,6 +163,9 @@ public:
     // draw takes what phase 1 queued.
     void Render(RenderObject& object, xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                 const xgs::umbra::RenderSetting& setting, float d);
+    // Render without the queue: the levels chosen and the preload told, for
+    // a view nothing shows.
+    void Account(RenderObject& object, xgs::umbra::RenderPhase phase, float d);
 
     // The rotation's index in the list: the cached one or the first whose
     // four components all lie within kRotationTolerance, else appended (with

@@ -45,6 +45,10 @@ void RenderObject::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase pha
     if (renderer) renderer->Render(*this, context, phase, setting, distance);
 }
 
+void RenderObject::Account(xgl::gs::Context&, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting&) {
+    if (renderer) renderer->Account(*this, phase, distanceSquared);
+}
+
 void RenderObjectUnit::WriteInstance(const ModelRendererEnv& env, float (&out)[12]) const {
     const tpk::mt::Matrix* rotation = item ? env.RotationMatrix(item->rotation) : nullptr;
     const tpk::mt::Matrix& m = rotation ? *rotation : tpk::mt::kIdentityMatrix;

@@ -108,6 +108,9 @@ public:
     // The same with the squared distance given.
     void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting,
                 float distance);
+    // The levels chosen and the preload told as Render does, nothing queued.
+    void Account(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
+                 const xgs::umbra::RenderSetting& setting) override;
 
     tpk::ut::Buffer<RenderItem> items;
     uint32_t value = 0;

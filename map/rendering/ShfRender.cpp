@@ -402,6 +402,18 @@ const xgs::game::OcclusionCameraRecord* ShfRender::Block::LodCamera(xgs::umbra::
     return nullptr;
 }
 
+void ShfRender::Block::PickLod(xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting) {
+    if (const xgs::game::OcclusionCameraRecord* camera = LodCamera(phase, setting))
+        SelectLod(camera->cameraToCell.GetRow(3));
+}
+
+void ShfRender::Block::Account(xgl::gs::Context&, xgs::umbra::RenderPhase phase,
+                               const xgs::umbra::RenderSetting& setting) {
+    // Render picks only once the ground's GPU copy is there.
+    const ShfRender& owner = *m_owner;
+    if (owner.m_gpuReady && owner.m_gpu.Get() && xgl::ren::DeferredRenderSystem::Get()) PickLod(phase, setting);
+}
+
 void ShfRender::Block::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                               const xgs::umbra::RenderSetting& setting) {
     ShfRender& owner = *m_owner;
@@ -424,8 +436,7 @@ void ShfRender::Block::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase
     system->transformBuffer.Set(context, owner.m_world);
 
     int64_t technique = -1;
-    if (const xgs::game::OcclusionCameraRecord* camera = LodCamera(phase, setting))
-        SelectLod(camera->cameraToCell.GetRow(3));
+    PickLod(phase, setting);
     if (phase == xgs::umbra::kPhaseOccluder || phase == xgs::umbra::kPhaseShadow) {
         technique = owner.m_zPass;
     } else {

@@ -84,6 +84,9 @@ public:
 
         void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                     const xgs::umbra::RenderSetting& setting) override;
+        // The level the pass would pick (see LodCamera), without drawing.
+        void Account(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
+                     const xgs::umbra::RenderSetting& setting) override;
         // Level and stitching mask from the camera's horizontal distance.
         void SelectLod(const tpk::mt::Vector& camera);
         // The camera whose position a phase picks the level by: the view's
@@ -106,6 +109,8 @@ public:
         uint32_t RecordIndex() const { return m_record; }
 
     private:
+        // SelectLod by the phase's camera, where the phase picks a level.
+        void PickLod(xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting);
         void DrawLod(xgl::gs::Context& context);
 
         uint32_t m_record;

@@ -505,8 +505,13 @@ std::vector<datakit::CpkFileSpec> MissionEntries() {
         if (!image.Ok()) std::fprintf(stderr, "sampledata: %s: %s\n", name, image.error.c_str());
         return image.image;
     };
+    const std::string s01 =
+        "REM The sample mission S01 at once, without the game flow (the figures\r\n"
+        "REM of a headless run are taken with it).\r\n"
+        "mission S01\r\n";
     return {
         ArchiveEntry("MainScript", "MainScript.as", std::vector<uint8_t>(script.begin(), script.end())),
+        ArchiveEntry("bat", "mission_s01.bat", std::vector<uint8_t>(s01.begin(), s01.end())),
         ArchiveEntry("Mission/S01", "before.bvm", assemble("S01/before.bvm", MissionS01BeforeSource())),
         ArchiveEntry("Mission/S01", "mission.bvm", assemble("mission S01", MissionS01Source())),
         ArchiveEntry("Mission/S01", "mission.rmpa", MissionS01Map()),

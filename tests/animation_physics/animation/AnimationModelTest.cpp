@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -316,6 +317,27 @@ TEST_F(AnimationModelTest, AParameterFileModelAnimatesFiresItsEventsAndDrawsItsL
         model.UpdateTransform();
         EXPECT_EQ(model.drawnLastFrame, 1);
         EXPECT_EQ(model.drawnThisFrame, 0);
+
+        // The marks alone, as a view nothing shows leaves them: only the
+        // opaque and translucent phases count, at the nearest distance, and
+        // nothing is drawn.
+        struct Mark {
+            int32_t phase;
+            float distance;
+            uint8_t drawn;
+            float nearest;
+        };
+        const Mark kMarks[] = {{0, 3, 0, FLT_MAX}, {3, 3, 0, FLT_MAX}, {1, 12, 1, 144}, {2, 7, 1, 49},
+                               {1, 9, 1, 49}};
+        Null().ClearCallLog();
+        for (const Mark& m : kMarks) {
+            SCOPED_TRACE(m.phase);
+            occlusion.distanceSquared = m.distance * m.distance;
+            model.MarkDrawn(m.phase);
+            EXPECT_EQ(model.drawnThisFrame, m.drawn);
+            EXPECT_FLOAT_EQ(model.nearestThisFrame, m.nearest);
+        }
+        EXPECT_EQ(Draws("DrawIndexed("), 0u);
     }
     scene->EndScene();
     xgs::game::System::DestroyInstance();
@@ -550,6 +572,8 @@ TEST_F(AnimationModelTest, AMissingArchiveOrModelLeavesAnEmptyModelThatDrawsNoth
         Null().ClearCallLog();
         for (int32_t phase = 0; phase < 4; ++phase) model.Render(m_context, phase, nullptr);
         EXPECT_EQ(Draws("DrawIndexed("), 0u);
+        model.MarkDrawn(1);
+        EXPECT_EQ(model.drawnThisFrame, 0) << "a model that draws nothing is never drawn";
         model.UpdateTransform();
     }
 }

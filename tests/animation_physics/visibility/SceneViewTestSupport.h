@@ -25,6 +25,7 @@
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace sceneviewtest {
 
@@ -100,10 +101,10 @@ inline std::vector<uint8_t> FramePicture(xgs::game::System& scene, uint32_t view
 class SceneViewGl : public deferredtest::DeviceOn {
 protected:
     // The device, the renderer and the scene; false (the test should skip)
-    // when EGL cannot start OpenGL 4.5 here.
-    bool StartViews() {
+    // when EGL cannot start OpenGL 4.5 here. The null backend always starts.
+    bool StartViews(const char* backend = "gl-offscreen") {
         using xgl::ren::DeferredRenderSystem;
-        if (!Start("gl-offscreen")) return false;
+        if (!Start(backend)) return false;
         EXPECT_TRUE(DeferredRenderSystem::Utility::Create());
         EXPECT_TRUE(xgl::ren::DrawUtility::Create());
         tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
@@ -135,6 +136,24 @@ protected:
             {{u"Red.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1, 1, 1, red))},
              {u"Green.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1, 1, 1, green))}});
         ASSERT_TRUE(m_dir.Write("BOXES.RAB", std::string(archive.begin(), archive.end())));
+    }
+    // "app:/animated.rab", a red box of half side 0.5 with a three times
+    // larger level of detail from 10 on, and the animation-model parameters
+    // naming it, which `document` reads from `parameters`.
+    void UseAnimatedBox(std::vector<uint8_t>& parameters, tpk::TpoDocument& document) {
+        const float red[4] = {1, 0, 0, 1};
+        const std::vector<uint8_t> archive = datakit::WriteModelArchive(
+            {{u"Small.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(0.5f, 0.5f, 0.5f, red))},
+             {u"Big.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1.5f, 1.5f, 1.5f, red))}});
+        ASSERT_TRUE(m_dir.Write("ANIMATED.RAB", std::string(archive.begin(), archive.end())));
+        using datakit::TpoNode;
+        datakit::TpoWriter writer;
+        writer.Add(u"animation_model",
+                   TpoNode::Array({TpoNode::Array(
+                       {TpoNode::String(u"app:/animated.rab"), TpoNode::String(u"Small.mdb"),
+                        TpoNode::Array({TpoNode::Array({TpoNode::String(u"Big.mdb"), TpoNode::Float(10)})})})}));
+        parameters = writer.Write(datakit::Endian::Little);
+        ASSERT_TRUE(document.Attach(parameters.data(), parameters.size()));
     }
     void TearDown() override {
         if (m_viewsStarted) {

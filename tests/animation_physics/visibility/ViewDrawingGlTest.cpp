@@ -110,20 +110,10 @@ TEST_F(ViewDrawingGlTest, TwoViewsSideBySideEachShowTheirOwnCamerasPicture) {
 
 TEST_F(ViewDrawingGlTest, AnAnimatedModelIsCulledAndDrawnThroughTheViewsWithItsLevelOfDetail) {
     // A small box with a three times larger level of detail from 10 on.
-    const float red[4] = {1, 0, 0, 1};
-    const std::vector<uint8_t> archive = datakit::WriteModelArchive(
-        {{u"Small.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(0.5f, 0.5f, 0.5f, red))},
-         {u"Big.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1.5f, 1.5f, 1.5f, red))}});
-    ASSERT_TRUE(m_dir.Write("ANIMATED.RAB", std::string(archive.begin(), archive.end())));
-    using datakit::TpoNode;
-    datakit::TpoWriter writer;
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array(
-                   {TpoNode::String(u"app:/animated.rab"), TpoNode::String(u"Small.mdb"),
-                    TpoNode::Array({TpoNode::Array({TpoNode::String(u"Big.mdb"), TpoNode::Float(10)})})})}));
-    std::vector<uint8_t> parameters = writer.Write(datakit::Endian::Little);
+    std::vector<uint8_t> parameters;
     tpk::TpoDocument document;
-    ASSERT_TRUE(document.Attach(parameters.data(), parameters.size()));
+    UseAnimatedBox(parameters, document);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The layer's install hands the animation library its occlusion objects.
     xgs::umbra::Install();

@@ -1,8 +1,8 @@
 // The occlusion system, its requests and the view rendering commander on
 // the null backend: which pass draws an object by its bits and size, the
 // order of the callbacks, the translucent sort, the post-process chain, the
-// properties a request resolves with, hiding in ring order and the console's
-// switches.
+// properties a request resolves with, hiding in ring order, the console's
+// switches and the views nothing shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "framework/scene/System.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
+#include "platform/gpu/NullGpu.h"
 #include "tests/animation_physics/visibility/ViewRig.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -39,6 +40,21 @@ public:
     explicit Drawable(std::string name) : m_name(std::move(name)) {}
     void Render(xgl::gs::Context&, um::RenderPhase phase, const um::RenderSetting&) override {
         g_drawn.push_back(m_name + ":" + std::to_string(phase));
+    }
+
+private:
+    std::string m_name;
+};
+
+// Draws as Drawable does, and keeps its books apart: "<name>:<phase>:books".
+class Bookkeeper final : public um::Object {
+public:
+    explicit Bookkeeper(std::string name) : m_name(std::move(name)) {}
+    void Render(xgl::gs::Context&, um::RenderPhase phase, const um::RenderSetting&) override {
+        g_drawn.push_back(m_name + ":" + std::to_string(phase));
+    }
+    void Account(xgl::gs::Context&, um::RenderPhase phase, const um::RenderSetting&) override {
+        g_drawn.push_back(m_name + ":" + std::to_string(phase) + ":books");
     }
 
 private:
@@ -218,6 +234,44 @@ TEST_F(VisibilityTest, CallbacksComeAtTheirFixedPointsOfMainAndShadowViews) {
               (std::vector<std::string>{"visibility", "changed", "occluders", "opaque", "translucent", "end"}));
 }
 
+// On the null backend, with nobody logging its calls, a view is seen by
+// nothing: an object that keeps its books apart only keeps them, one that
+// does not draws as ever, in every pass and with the same callbacks; logged
+// calls, another backend or the switch off draw everything.
+TEST_F(VisibilityTest, AViewNothingShowsOnlyKeepsTheBooksOfObjectsThatKeepThemApart) {
+    um::System& system = *um::System::GetInstance();
+    ASSERT_TRUE(system.GetSkipUnseen()) << "on by default";
+    Add("plain", 0x70000000, Placed(1.0f, 0, 0, 10));
+    Bookkeeper books("books");
+    ASSERT_TRUE(books.Create(m_cell, Placed(1.0f, 0, 0, 12)));
+    books.SetBitmask(0x70000000);
+    auto draw = [&] {
+        g_drawn.clear();
+        m_calls.calls.clear();
+        DrawMain();
+        DrawShadow(0);
+        return g_drawn;
+    };
+    const std::vector<std::string> drawn = {"plain:0", "books:0", "plain:1", "books:1", "books:2",
+                                            "plain:2", "plain:3", "books:3"};
+    const std::vector<std::string> unseen = {"plain:0", "books:0:books", "plain:1", "books:1:books",
+                                             "books:2:books", "plain:2", "plain:3", "books:3:books"};
+    // The rig logs the device's calls: they are looked at.
+    EXPECT_EQ(draw(), drawn);
+    const std::vector<std::string> calls = m_calls.calls;
+    {
+        const bool logged = pal::gpu::null::SetCallLogEnabled(false);
+        EXPECT_EQ(draw(), unseen);
+        EXPECT_EQ(m_calls.calls, calls) << "the callbacks come as in a drawn view";
+        system.SetSkipUnseen(false);
+        EXPECT_EQ(draw(), drawn);
+        system.SetSkipUnseen(true);
+        pal::gpu::null::SetCallLogEnabled(logged);
+    }
+    EXPECT_EQ(draw(), drawn);
+    Dev().WaitIdle();
+}
+
 TEST_F(VisibilityTest, AnOddNumberOfChainSwapsLeavesTheImageInTheRequestsTarget) {
     struct Case {
         const char* name;
@@ -365,6 +419,18 @@ TEST_F(VisibilityTest, LightsGatheredForAViewAreDrawnInItsLightingThenCleared) {
     std::vector<std::string> instanced = Calls({"DrawIndexedInstanced(18,"});
     ASSERT_EQ(instanced.size(), 2u);
     EXPECT_EQ(instanced[0].rfind("DrawIndexedInstanced(18,", 0), 0u);
+    EXPECT_TRUE(m_lights.Empty());
+    EXPECT_EQ(DeferredRenderSystem::Get()->pointLights.Count(), 0u);
+    // A view nothing shows is not lit, and its lights go all the same.
+    m_lights.AddSpotLight(spot, mask);
+    m_lights.pointLights.push_back(xgl::ren::PointLight{});
+    const bool logged = pal::gpu::null::SetCallLogEnabled(false);
+    const pal::gpu::null::Counters before = Null().GetCounters();
+    DrawMain();
+    const pal::gpu::null::Counters after = Null().GetCounters();
+    pal::gpu::null::SetCallLogEnabled(logged);
+    EXPECT_EQ(after.draws, before.draws);
+    EXPECT_EQ(after.dispatches, before.dispatches);
     EXPECT_TRUE(m_lights.Empty());
     EXPECT_EQ(DeferredRenderSystem::Get()->pointLights.Count(), 0u);
     mask.Release();

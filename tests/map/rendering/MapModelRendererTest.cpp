@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "map/loading/MapPreload.h"
 #include "map/rendering/RenderDebris.h"
 #include "map/resource/MapResourceHolders.h"
 #include "platform/os/Os.h"
@@ -131,6 +132,42 @@ TEST(ModelRendererLevelTest, TheTranslucentPhaseQueuesNothingAndAUnitIsQueuedOnc
     EXPECT_EQ(renderer.Queue().Head(), nullptr);
     renderer.Render(levelled.object, context, xgs::umbra::kPhaseShadow, setting, 50.0f);
     EXPECT_EQ(levelled.groups[0].count, 1u);
+}
+
+// Where no view is shown the renderer only keeps its books: the level Render
+// would choose, the owning preload's drawn stamp in the opaque phase, and
+// nothing queued.
+TEST(ModelRendererLevelTest, AccountingChoosesRendersLevelsAndStampsThePreloadWithoutQueueing) {
+    map::PreloadParam param;
+    map::Preload_Base preload(param);
+    const uint64_t longAgo = pal::os::QueryPerformanceCounter() - 2000 * pal::os::QueryPerformanceFrequency();
+    xgl::gs::Context context;
+    const xgs::umbra::RenderSetting setting;
+    struct Case {
+        const char* name;
+        xgs::umbra::RenderPhase phase;
+        float d;
+        bool stamped;
+    };
+    const Case kCases[] = {{"opaque, near", xgs::umbra::kPhaseOpaque, 50.0f, true},
+                           {"opaque, past the last switch", xgs::umbra::kPhaseOpaque, 500.0f, true},
+                           {"occluder", xgs::umbra::kPhaseOccluder, 150.0f, false},
+                           {"shadow", xgs::umbra::kPhaseShadow, 150.0f, false},
+                           {"translucent: nothing chosen", xgs::umbra::kPhaseTranslucent, 150.0f, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ModelRenderer drawing, accounting;
+        Levelled drawn(0.0f), accounted(0.0f);
+        accounted.object.ownerPreload = &preload;
+        preload.SetDrawnAt(longAgo);
+        drawing.Queue().Open();
+        accounting.Queue().Open();
+        drawing.Render(drawn.object, context, c.phase, setting, c.d);
+        accounting.Account(accounted.object, c.phase, c.d);
+        EXPECT_EQ(accounted.object.items[0].currentLevel, drawn.object.items[0].currentLevel);
+        EXPECT_EQ(accounting.Queue().Head(), nullptr);
+        EXPECT_EQ(preload.IsOutOfSightLong(), !c.stamped);
+    }
 }
 
 // The model renderer with models of the instanced template on the null

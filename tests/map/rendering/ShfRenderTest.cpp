@@ -1,7 +1,8 @@
 // The terrain: the height-field file's byte order and checks, the shared
 // block mesh (levels, strips, stitched lists), and the blocks the renderer
 // makes from a file (level of detail, constants, layer slots, boxes), on the
-// CPU side without a device.
+// CPU side without a device, and the level a block picks on the null device
+// whether it draws or only keeps account.
 #include "map/rendering/ShfRender.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "framework/scene/SceneCamera.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "map/rendering/ShfMesh.h"
 #include "map/rendering/ShfbFile.h"
+#include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/map/ShfbWriter.h"
 
@@ -228,6 +231,57 @@ TEST(ShfRenderTest, ShadowViewsPickTheLevelByTheViewsOwnCamera) {
     setting.mainCamera = nullptr;
     EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseShadow, setting), &sun);
     EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseOccluder, setting), nullptr);
+}
+
+// The ground drawn on the null device, and kept account of where no view is
+// shown: the same level picked by the same camera, nothing drawn.
+class ShfAccountTest : public deferredtest::DeviceOn {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Start("null"));
+        ASSERT_TRUE(xgl::ren::DeferredRenderSystem::Utility::Create());
+    }
+    void TearDown() override {
+        Dev().WaitIdle();
+        xgl::ren::DeferredRenderSystem::Release();
+        DeviceOn::TearDown();
+    }
+};
+
+TEST_F(ShfAccountTest, AccountingPicksTheLevelRenderPicksAndDrawsNothing) {
+    Terrain t(Field(64, 64, 1, 1));
+    ASSERT_TRUE(t.ok);
+    ShfRender::Block& block = *t.render.Blocks()[0];
+    xgs::game::OcclusionCameraRecord view;
+    xgs::umbra::RenderSetting setting;
+    setting.mainCamera = &view;
+    auto placeAt = [&](float distance) {
+        const tpk::mt::Vector& centre = block.Centre();
+        view.cameraToCell.SetRow(3, {centre.x + distance, 0.0f, centre.z, 1.0f});
+    };
+    placeAt(500.0f);
+    Null().ClearCallLog();
+    OnRenderThread([&](xgl::gs::Context& context) { block.Render(context, xgs::umbra::kPhaseOccluder, setting); });
+    ASSERT_EQ(Calls({"DrawIndexed("}).size(), 1u) << "the ground draws on this device";
+    ASSERT_EQ(block.Level(), 3);
+    struct Case {
+        const char* name;
+        xgs::umbra::RenderPhase phase;
+        float distance;
+        int32_t level;
+    };
+    // The opaque phase draws the level its view's occluder pass picked.
+    const Case kCases[] = {{"occluder, near", xgs::umbra::kPhaseOccluder, 150.0f, 0},
+                           {"opaque keeps it", xgs::umbra::kPhaseOpaque, 500.0f, 0},
+                           {"shadow, by the view's camera", xgs::umbra::kPhaseShadow, 500.0f, 3}};
+    Null().ClearCallLog();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        placeAt(c.distance);
+        OnRenderThread([&](xgl::gs::Context& context) { block.Account(context, c.phase, setting); });
+        EXPECT_EQ(block.Level(), c.level);
+    }
+    EXPECT_TRUE(Null().CallLog().empty());
 }
 
 float ConstantFloat(const uint8_t (&c)[ShfRender::kConstantBytes], size_t byte) {

@@ -114,9 +114,7 @@ TEST_F(GiantsBatchProgramTest, TheTankWaitsBesideTheVuduviTheGiantsStandAheadAnd
 // The default start: a save standing at S05 starts S05; cleared, the game
 // flow goes on to S06 with its cast, and clearing the giants clears S06.
 TEST_F(GiantsMissionProgramTest, TheDefaultStartPlaysS06AfterS05AndClearingTheGiantsClearsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     int32_t s05 = -1, s06 = -1;
     SaveProgressAt(u"S05", u"S06", &s05, &s06);
     if (HasFatalFailure()) return;

@@ -54,13 +54,8 @@ protected:
 
     // The program on the null GPU with the flow's saves below a folder of
     // the test's own, its trace captured from the start.
-    struct MissionRun {
-        explicit MissionRun(const xgs::Application::Options& options) : app(options) {}
-        testsupport::ScopedEnv backend{"VEXARA_GPU", "null"};
-        testsupport::TempDir saves;
-        testsupport::ScopedEnv saveRoot{"VEXARA_USER_ROOT", saves.Path().c_str()};
-        testsupport::TraceCapture trace;
-        testsupport::ProbedApplication app;
+    struct MissionRun : HeadlessRun {
+        explicit MissionRun(const xgs::Application::Options& options) : HeadlessRun(options, kOwnUserRoot) {}
     };
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
@@ -69,9 +64,7 @@ protected:
     // with a failure recorded, when the program did not start.
     template <typename Cast>
     xgs::game::System* UntilCast(MissionRun& run, Cast cast) {
-        EXPECT_TRUE(run.app.IsStarted());
-        xgs::game::System* scene = run.app.IsStarted() ? xgs::game::System::GetInstance() : nullptr;
-        EXPECT_NE(scene, nullptr);
+        xgs::game::System* scene = run.scene;
         for (int i = 0; scene && i < 200 && !cast(*scene); ++i) Frames(run.app, 1, 3);
         return scene;
     }

@@ -127,9 +127,7 @@ TEST_F(MothershipBatchProgramTest, TheMothershipOpensFireDropsAntsAndBringingItD
 // The default start: a save standing at S07 starts S07; cleared, the flow
 // goes on to S08 with the mothership, and bringing it down clears S08.
 TEST_F(MothershipMissionProgramTest, TheDefaultStartPlaysS08AfterS07) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     int32_t s07 = -1, s08 = -1;
     SaveProgressAt(u"S07", u"S08", &s07, &s08);
     if (HasFatalFailure()) return;

@@ -84,9 +84,7 @@ protected:
 };
 
 TEST_F(PlayerOptionsProgramTest, APlayerRaisesTheMusicAndInvertsTheViewAndTheSaveKeepsThemOverARestart) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     {
         testsupport::ProbedApplication app(Options());
@@ -220,9 +218,7 @@ protected:
 };
 
 TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndARestartKeepsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     {
@@ -361,9 +357,7 @@ protected:
 };
 
 TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsCloseAndARestartKeepsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     constexpr int32_t kKeyI = 15 + 8;
@@ -427,9 +421,7 @@ TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsClo
 }
 
 TEST_F(KeyConfigKeyboardDisplayTest, TheDriveScreenListsItsThreeKeysAndItsDefaultAsksFirst) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     constexpr int32_t kKeyG = 15 + 6, kMouseL = 11;
@@ -505,7 +497,7 @@ protected:
 };
 
 TEST_F(KeyConfigPadProgramTest, AttackOneGivenRBShowsAtOnceAndRBFiresOnceThePanelsClose) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    HeadlessEnv env;
     testsupport::TraceCapture trace;
     constexpr int32_t kRB = 8, kRT = 6;
     testsupport::ProbedApplication app(Options());

@@ -110,50 +110,46 @@ protected:
 };
 
 TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheArmourSettingReachesS01) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
-    Frames(app, 12, 1);
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app)) << testing::PrintToString(run.trace.Lines());
+    Frames(run.app, 12, 1);
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
 
     // Status: the list of the figures; B closes it.
-    TapPad(app, pal::pad::kDpadDown);
-    TapPad(app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
     ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStatus);
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
-    ASSERT_NE(status, nullptr) << testing::PrintToString(trace.Lines());
+    ASSERT_NE(status, nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(status->HasAchievementFile());
     EXPECT_GE(status->GetListedRows(), 44) << "play time, play counts, ratios, collections, elevation";
-    TapPad(app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
     EXPECT_FLOAT_EQ(status->GetScrollTarget(), 32.0f);
-    TapPad(app, pal::pad::kB, 30);
+    TapPad(run.app, pal::pad::kB, 30);
     EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
 
     // Equipment, Colours: the next primary chip previewed, then chosen.
-    TapPad(app, pal::pad::kDpadUp);
+    TapPad(run.app, pal::pad::kDpadUp);
     ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
     ASSERT_NE(menu, nullptr);
     // Past the soldier and the weapon slots (the third shown fixed).
     for (int i = 0; i < 6 && menu->GetHighlighted() != UiHQEquipment_Main::kItemColour; ++i)
-        TapPad(app, pal::pad::kDpadDown);
+        TapPad(run.app, pal::pad::kDpadDown);
     ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
     xgs::ui::ObjectWeak watchHandle = xgs::ui::System::GetInstance()->Create<PreviewWatch>();
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     UiHQEquipment_ChangeColor* colours = LiveScreen<UiHQEquipment_ChangeColor>();
-    ASSERT_NE(colours, nullptr) << testing::PrintToString(trace.Lines());
+    ASSERT_NE(colours, nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(colours->HasChips()) << "the sample's chip";
     const ColorRecord& primary = data->EquipmentRecord().loadouts[0].colours[0][0];
     const int32_t before = primary.selected;
-    TapPad(app, pal::pad::kDpadRight);
+    TapPad(run.app, pal::pad::kDpadRight);
     const int32_t next = (before + 1) % hq::kPaletteColours;
     EXPECT_EQ(colours->GetPreviewed(), next);
     auto watch = xgs::ui::LockAs<PreviewWatch>(watchHandle);
@@ -164,49 +160,47 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     const UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
     ASSERT_NE(view, nullptr);
     for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(view->GetColour(0)[c], primary.colours[next][c]) << c;
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     EXPECT_EQ(primary.selected, next) << "chosen at once";
-    TapPad(app, pal::pad::kB, 30);
+    TapPad(run.app, pal::pad::kB, 30);
     EXPECT_EQ(LiveScreen<UiHQEquipment_ChangeColor>(), nullptr);
 
     // Armour: twenty points collected; choose durability, three steps down.
     data->EquipmentRecord().armourItems[0] = 20;
     data->EquipmentRecord().loadouts[0].durability[0] = 20;
-    TapPad(app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
     ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemArmour);
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     UiHQEquipment_AdjustDurability* armour = LiveScreen<UiHQEquipment_AdjustDurability>();
     ASSERT_NE(armour, nullptr);
-    TapPad(app, pal::pad::kDpadDown);
-    TapPad(app, pal::pad::kA);
+    TapPad(run.app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kA);
     ASSERT_EQ(armour->GetMode(), UiHQEquipment_AdjustDurability::kEditing);
-    for (int i = 0; i < 3; ++i) TapPad(app, pal::pad::kDpadLeft);
-    TapPad(app, pal::pad::kA, 30);
+    for (int i = 0; i < 3; ++i) TapPad(run.app, pal::pad::kDpadLeft);
+    TapPad(run.app, pal::pad::kA, 30);
     EXPECT_EQ(LiveScreen<UiHQEquipment_AdjustDurability>(), nullptr);
     EXPECT_EQ(data->EquipmentRecord().loadouts[0].durability[0], 17);
     EXPECT_EQ(data->Progress().armourRaises[0][0], 1);
-    TapPad(app, pal::pad::kB, 30);
+    TapPad(run.app, pal::pad::kB, 30);
     ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr);
 
     // S01: the Vuduvi starts with 200 + 17 x 1.
-    TapPad(app, pal::pad::kDpadUp);
-    ASSERT_TRUE(ThroughTheHeadquarters(app));
+    TapPad(run.app, pal::pad::kDpadUp);
+    ASSERT_TRUE(ThroughTheHeadquarters(run.app));
     const auto sequenceRuns = [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
         return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
     };
-    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
-    TapPad(app, pal::pad::kStart);
+    ASSERT_TRUE(FramesUntil(run.app, sequenceRuns, 400, 3));
+    TapPad(run.app, pal::pad::kStart);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
     EXPECT_FLOAT_EQ(LiveOf<AssultSoldier>(*scene)[0]->maxDurability, 217.0f);
 }
 
 TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheChosenChipOutlivesARestart) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     int32_t chosen = -1;
     Shown before;

@@ -47,15 +47,7 @@
 namespace equipment_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveScreen() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 constexpr uint32_t kVkReturn = 0x0D;
 constexpr uint32_t kVkEscape = 0x1B;
@@ -104,9 +96,9 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
 
     // Equipment: the Vuduvi's menu.
     Tap(run.app, pal::pad::kDpadDown);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
     Tap(run.app, pal::pad::kA, 30);
-    UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+    UiHQEquipment_Main* menu = LiveUi<UiHQEquipment_Main>();
     ASSERT_NE(menu, nullptr) << testing::PrintToString(run.trace.Lines());
     ASSERT_TRUE(menu->HasWeaponText());
     const ui::CursorBase& items = menu->GetCursor();
@@ -124,7 +116,7 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     Tap(run.app, pal::pad::kDpadDown);
     EXPECT_EQ(menu->GetHighlighted(), 1);
     Tap(run.app, pal::pad::kA, 30);
-    UiHQEquipment_SelectWeapon* grid = LiveScreen<UiHQEquipment_SelectWeapon>();
+    UiHQEquipment_SelectWeapon* grid = LiveUi<UiHQEquipment_SelectWeapon>();
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->HasBadges()) << "the sample's badges";
     ASSERT_EQ(grid->GetColumns().size(), 4u);
@@ -145,9 +137,9 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     EXPECT_EQ(description->GetLevel(), 100);
     description = {};
     Tap(run.app, pal::pad::kA, 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
+    EXPECT_EQ(LiveUi<UiHQEquipment_SelectWeapon>(), nullptr);
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 0), rocket);
-    ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), menu);
+    ASSERT_EQ(LiveUi<UiHQEquipment_Main>(), menu);
     EXPECT_EQ(Panel(*menu, 1)->GetText(), u"Rocket launcher");
     EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv100");
 
@@ -155,7 +147,7 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     Key(run.app, kVkDown, u"KeyDown");
     EXPECT_EQ(menu->GetHighlighted(), 2);
     Key(run.app, kVkReturn, u"KeyReturn", 30);
-    grid = LiveScreen<UiHQEquipment_SelectWeapon>();
+    grid = LiveUi<UiHQEquipment_SelectWeapon>();
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->GetHighlightedItem(), nullptr);
     EXPECT_EQ(grid->GetHighlightedItem()->weapon, rifle) << "the slot's own weapon is not owned: the first cell";
@@ -163,21 +155,21 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     ASSERT_NE(grid->GetHighlightedItem(), nullptr);
     EXPECT_EQ(grid->GetHighlightedItem()->weapon, needle);
     Key(run.app, kVkReturn, u"KeyReturn", 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
+    EXPECT_EQ(LiveUi<UiHQEquipment_SelectWeapon>(), nullptr);
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 1), needle);
     EXPECT_EQ(Panel(*menu, 2)->GetText(), u"Needle gun");
     EXPECT_EQ(Panel(*menu, 2)->LevelText(), u"Lv75");
     Key(run.app, kVkEscape, u"KeyEscape", 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
-    ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr) << "back in the headquarters";
+    EXPECT_EQ(LiveUi<UiHQEquipment_Main>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQ_Main>(), nullptr) << "back in the headquarters";
 
     // Start, S01, the difficulty: the Vuduvi of S01 carries both.
     Tap(run.app, pal::pad::kDpadUp);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
     Tap(run.app, pal::pad::kA, 30);
-    ASSERT_NE(LiveScreen<UiHQ_MissionSelect>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQ_MissionSelect>(), nullptr);
     Tap(run.app, pal::pad::kA, 30);
-    ASSERT_NE(LiveScreen<UiHQ_MissionDifficulty>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQ_MissionDifficulty>(), nullptr);
     Tap(run.app, pal::pad::kA, 1);
     const auto sequenceRuns = [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
@@ -210,7 +202,7 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
     const int32_t rifle = data->FindWeapon(u"Weapon_BasicShoot01");
 
-    UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
+    UiHQ_3DModelView* view = LiveUi<UiHQ_3DModelView>();
     ASSERT_NE(view, nullptr) << "the model root's soldier view";
     EXPECT_NE(view->SoldierModel(), nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(view->HasLighting());
@@ -218,7 +210,7 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     EXPECT_EQ(view->GetShownWeapon(0), rifle);
     EXPECT_EQ(view->GetStandAnimation(), u"assault_stand");
     EXPECT_TRUE(view->WouldDraw());
-    UiHQ_MainStatus* panel = LiveScreen<UiHQ_MainStatus>();
+    UiHQ_MainStatus* panel = LiveUi<UiHQ_MainStatus>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->TitleText(), u"Soldier");
     EXPECT_EQ(panel->ClassText(), u"Vuduvi");
@@ -235,11 +227,11 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
 
     // Equipment, soldier type: the list opens on the Vuduvi.
     Tap(run.app, pal::pad::kDpadDown);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
     Tap(run.app, pal::pad::kA, 30);
-    ASSERT_NE(LiveScreen<UiHQEquipment_Main>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQEquipment_Main>(), nullptr);
     Tap(run.app, pal::pad::kA, 30);
-    UiHQEquipment_SelectSoldier* select = LiveScreen<UiHQEquipment_SelectSoldier>();
+    UiHQEquipment_SelectSoldier* select = LiveUi<UiHQEquipment_SelectSoldier>();
     ASSERT_NE(select, nullptr) << testing::PrintToString(run.trace.Lines());
     ASSERT_EQ(select->GetCursor().ItemCount(), 4u);
     EXPECT_EQ(select->GetHighlighted(), 0);
@@ -260,14 +252,14 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     EXPECT_NE(view->SoldierModel(), nullptr);
     EXPECT_EQ(panel->ClassText(), u"Dorozo");
     Tap(run.app, pal::pad::kA, 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectSoldier>(), nullptr);
+    EXPECT_EQ(LiveUi<UiHQEquipment_SelectSoldier>(), nullptr);
     EXPECT_EQ(data->GetSelectedSoldier(0), 2) << "the Dorozo chosen";
     Tap(run.app, pal::pad::kB, 30);
-    ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
+    ASSERT_EQ(LiveUi<UiHQEquipment_Main>(), nullptr);
 
     // Start, S01, the difficulty: S01's player is the Dorozo.
     Tap(run.app, pal::pad::kDpadUp);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
     Tap(run.app, pal::pad::kA, 30);
     Tap(run.app, pal::pad::kA, 30);
     Tap(run.app, pal::pad::kA, 1);
@@ -310,7 +302,7 @@ TEST_F(EquipmentGlTest, TheLitVuduviStandsInTheRightHalfBesideTheMenu) {
     app.draw = false;
     ASSERT_TRUE(ToTheHeadquartersMenu(app));
     FramesBeforeRead(app, 18, 1);
-    ASSERT_NE(LiveScreen<UiHQ_3DModelView>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQ_3DModelView>(), nullptr);
     int32_t hide = 2;
     xgs::ui::System::GetInstance()->SendMessage(6, &hide);
     app.probe = true;

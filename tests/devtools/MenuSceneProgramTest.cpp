@@ -31,15 +31,7 @@
 namespace menu_scene_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveUi() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 // The program with its game flow, UI and store services (the shared rig).
 class MenuSceneProgramTest : public programgl::GameFlowProgramTest {

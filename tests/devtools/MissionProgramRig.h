@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -98,6 +99,23 @@ protected:
         const SaveSaveHandle saved = RequestProgressSave();
         ASSERT_TRUE(saved);
         ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return saved->doneEvent.IsSet(); }, 60, 3));
+    }
+    // The default start on a save (the current VEXARA_USER_ROOT): a first
+    // program saves the progress standing at mission `name` (SaveProgressAt),
+    // then `run` starts the program again, its trace captured from the
+    // restart, and runs until the flow plays the saved mission (index `at`;
+    // `next` the index of `nextName`). A fatal failure recorded on the way
+    // when the save or the saved mission's start fails.
+    void StartOnTheSave(std::optional<HeadlessRun>& run, const char16_t* name, const char16_t* nextName, int32_t* at,
+                        int32_t* next) {
+        SaveProgressAt(name, nextName, at, next);
+        if (HasFatalFailure()) return;
+        run.emplace(Options());
+        ASSERT_TRUE(run->Started());
+        ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, MissionRuns, 200, 3));
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetMissionIndex(), *at) << "the saved mission";
     }
     // Kills every living enemy each frame until the flow reports the running
     // mission cleared, then until it has saved.

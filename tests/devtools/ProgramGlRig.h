@@ -310,11 +310,7 @@ protected:
     }
     template <typename T>
     static T* LiveScreen() {
-        xgs::ui::System* ui = xgs::ui::System::GetInstance();
-        if (!ui) return nullptr;
-        for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-            if (auto* screen = dynamic_cast<T*>(object.Get()); screen && !screen->IsClosed()) return screen;
-        return nullptr;
+        return LiveUi<T>();
     }
     static UiSlotSelect_Main* LiveSlotList() { return LiveScreen<UiSlotSelect_Main>(); }
     // The slot list closed with the result of a chosen slot (0).

@@ -59,23 +59,13 @@ constexpr uint32_t kVkE = 0x45;
 class EquipmentProgramTest : public programgl::GameFlowProgramTest {
 protected:
     // One frame with the buttons down, then `after` frames with none.
-    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
-        pal::pad::State state;
-        state.packet = ++m_packet;
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-        Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_packet});
-        Frames(app, after, 1);
-    }
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
     void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
         TapKey(app, vk, binding, after);
     }
     static UiHQEquipment_NowEquipment* Panel(const UiHQEquipment_Main& menu, int32_t j) {
         return xgs::ui::LockAs<UiHQEquipment_NowEquipment>(menu.GetPanel(j)).object;
     }
-
-    uint32_t m_packet = 0;
 };
 
 TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNextMissionsVuduviCarriesThem) {

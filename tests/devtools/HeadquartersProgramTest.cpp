@@ -46,15 +46,7 @@ int LiveCount() {
 class HeadquartersProgramTest : public programgl::GameFlowProgramTest {
 protected:
     // One frame with the buttons down, then `after` frames with none.
-    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
-        pal::pad::State state;
-        state.packet = ++m_packet;
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-        Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_packet});
-        Frames(app, after, 1);
-    }
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
     static std::u16string Description() {
         UiHQ_Main* menu = LiveUi<UiHQ_Main>();
         auto description = menu ? xgs::ui::LockAs<UiHQ_MainDescription>(menu->GetDescription())

@@ -93,7 +93,7 @@ std::string BikeGunnerPadScript() {
 // where the guest's soldier starts: the guest's soldier takes the driver's
 // seat by the pad's ride button and fires the machine gun until its
 // program ends. The host's soldier, in reach of the same door, presses the
-// ride button late (frame 800 of its pad script), when the guest has gone
+// ride button late (frame 900 of its pad script), when the guest has gone
 // and freed the seat, and drives the tank ahead.
 std::string NetworkVehicleGuestBatch(bool host) {
     return std::string(host ? "REM The host of S01 whose guest drives the tank and leaves "
@@ -115,23 +115,26 @@ std::string NetworkVehicleGuestTankBatch(bool host) {
            (host ? "pad_script tank_host.pad\r\n" : "pad_script tank_guest.pad\r\n");
 }
 
-// The guest's soldier takes the driver's seat (B) and holds the machine
-// gun's trigger (the left one); the host's presses B at frame 800 and
-// drives.
+// The guest's soldier takes the driver's seat (B) and, from frame 201,
+// holds the machine gun's trigger (the left one; each shot kicks the tank
+// back a little, so the host's program, which may have started its
+// mission a little later, finds the tank still by its soldier); the
+// host's presses B at frame 900 and drives.
 // frames, left stick x y, right stick x y, triggers left right, buttons (hex).
 std::string TankGuestPadScript() {
     return "# tank_guest.pad: frames lx ly rx ry lt rt buttons\r\n"
            "60 0 0 0 0 0 0 0\r\n"
            "# take the driver's seat\r\n"
            "1 0 0 0 0 0 0 2000\r\n"
-           "60 0 0 0 0 0 0 0\r\n"
+           "# let the host's program catch up (its shots kick the tank back)\r\n"
+           "140 0 0 0 0 0 0 0\r\n"
            "# fire the machine gun and go on firing\r\n"
            "3000 0 0 0 0 255 0 0\r\n";
 }
 
 std::string TankHostPadScript() {
     return "# tank_host.pad: frames lx ly rx ry lt rt buttons\r\n"
-           "800 0 0 0 0 0 0 0\r\n"
+           "900 0 0 0 0 0 0 0\r\n"
            "# take the driver's seat the guest left\r\n"
            "1 0 0 0 0 0 0 2000\r\n"
            "30 0 0 0 0 0 0 0\r\n"

@@ -157,7 +157,9 @@ TEST_F(OnlineVehicleLeaveProgramTest, AGuestWhoQuitsOrDropsFromTheDriversSeatTak
         }
         EXPECT_EQ(retirements, 2) << "the soldier's bullets and its seat's guns' are retired as its member leaves\n"
                                   << LogTail(hosted);
-        std::printf("%s: %d bullets in flight retired\n", c.name, retired);
+        std::printf("%s: the host knew %d steps after the end, its soldier went %d steps later, %d bullets in flight "
+                    "retired, the tank moved at step %d\n",
+                    c.name, left - ended, goneAt - left, retired, moved);
         EXPECT_EQ(hosted.find(shot, leftLine), std::string::npos) << "the gone guest's tank went on firing";
 
         const int status = End(m_programs[host]);

@@ -217,21 +217,19 @@ protected:
 };
 
 TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
-    HeadlessEnv env(kOwnUserRoot);
-    testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
     const xgl::gs::Device& device = xgl::gs::Device::Get();
     ASSERT_EQ(device.GetWidth(), GetParam().width);
     ASSERT_EQ(device.GetHeight() - 2 * static_cast<uint32_t>(device.GetLetterboxTop()), GetParam().width * 9 / 16)
         << "the picture is 16:9";
 
-    ASSERT_NE(Visit<UiTitle_Text>(app, "title", 400), nullptr);
-    UiSlotSelect_Main* slots = PressUntil<UiSlotSelect_Main>(app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiTitle_Text>(run.app, "title", 400), nullptr);
+    UiSlotSelect_Main* slots = PressUntil<UiSlotSelect_Main>(run.app, kVkReturn, u"KeyReturn");
     ASSERT_NE(slots, nullptr);
     {
-        const std::vector<drawntext::Drawn> seen = Look(app);
+        const std::vector<drawntext::Drawn> seen = Look(run.app);
         ExpectFits("save-slot list", seen);
         auto description = xgs::ui::LockAs<UiSlotSelect_Description>(slots->Description());
         ASSERT_TRUE(description);
@@ -239,85 +237,86 @@ TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
     }
     ASSERT_TRUE(CloseSlotList());
 
-    UiModeSelect_Main* modes = Until<UiModeSelect_Main>(app);
+    UiModeSelect_Main* modes = Until<UiModeSelect_Main>(run.app);
     ASSERT_NE(modes, nullptr);
     {
-        const std::vector<drawntext::Drawn> seen = Look(app);
+        const std::vector<drawntext::Drawn> seen = Look(run.app);
         ExpectFits("mode select", seen);
         auto description = xgs::ui::LockAs<UiModeSelect_Description>(modes->Description());
         ASSERT_TRUE(description);
         ExpectDescription("mode select", seen, description.object, description->GetText());
     }
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiModeSelect_PlayerNum>(app, "number of players"), nullptr);
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiHQ_Main>(app, "headquarters", 400), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiModeSelect_PlayerNum>(run.app, "number of players"), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQ_Main>(run.app, "headquarters", 400), nullptr);
     ExpectSoldierClear();
 
-    ASSERT_NE(VisitFromMenu<UiHQ_GameStatus>(app, UiHQ_Main::kStatus, "status"), nullptr);
-    Key(app, kVkEscape, u"KeyEscape", 30);
+    ASSERT_NE(VisitFromMenu<UiHQ_GameStatus>(run.app, UiHQ_Main::kStatus, "status"), nullptr);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
 
-    ASSERT_NE(VisitFromMenu<UiHQEquipment_Main>(app, UiHQ_Main::kEquipment1, "equipment"), nullptr);
-    Key(app, kVkDown, u"KeyDown", 4);
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiHQEquipment_SelectWeapon>(app, "weapon grid"), nullptr);
-    Key(app, kVkEscape, u"KeyEscape", 30);
-    Key(app, kVkEscape, u"KeyEscape", 30);
+    ASSERT_NE(VisitFromMenu<UiHQEquipment_Main>(run.app, UiHQ_Main::kEquipment1, "equipment"), nullptr);
+    Key(run.app, kVkDown, u"KeyDown", 4);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQEquipment_SelectWeapon>(run.app, "weapon grid"), nullptr);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
 
-    UiHQ_OptionForKeyboard* options = VisitFromMenu<UiHQ_OptionForKeyboard>(app, UiHQ_Main::kOption, "player options");
+    UiHQ_OptionForKeyboard* options =
+        VisitFromMenu<UiHQ_OptionForKeyboard>(run.app, UiHQ_Main::kOption, "player options");
     ASSERT_NE(options, nullptr);
-    for (int i = 0; i < 20 && options->GetCurrentRow() != 14; ++i) Key(app, kVkDown, u"KeyDown", 2);
+    for (int i = 0; i < 20 && options->GetCurrentRow() != 14; ++i) Key(run.app, kVkDown, u"KeyDown", 2);
     ASSERT_EQ(options->GetCurrentRow(), 14) << "Key configuration";
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiHQ_OptionKeyConfigForKeyboard>(app, "key configuration"), nullptr);
-    Key(app, kVkReturn, u"KeyReturn");
-    UiHQ_KeyConfigDialog* capture = Until<UiHQ_KeyConfigDialog>(app);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQ_OptionKeyConfigForKeyboard>(run.app, "key configuration"), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    UiHQ_KeyConfigDialog* capture = Until<UiHQ_KeyConfigDialog>(run.app);
     ASSERT_NE(capture, nullptr);
     {
-        const std::vector<drawntext::Drawn> seen = Look(app);
+        const std::vector<drawntext::Drawn> seen = Look(run.app);
         ExpectFits("key capture", seen);
         ExpectDescription("key capture", seen, capture, u"Press the key, mouse button or pad button");
     }
-    Key(app, kVkI, u"KeyI", 30);
-    Key(app, kVkEscape, u"KeyEscape", 30);
-    Key(app, kVkEscape, u"KeyEscape", 30);
+    Key(run.app, kVkI, u"KeyI", 30);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
 
-    ASSERT_NE(VisitFromMenu<UiHQ_SystemOptionList>(app, UiHQ_Main::kSystemOption, "system options"), nullptr);
-    Key(app, kVkEscape, u"KeyEscape", 30);
+    ASSERT_NE(VisitFromMenu<UiHQ_SystemOptionList>(run.app, UiHQ_Main::kSystemOption, "system options"), nullptr);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
 
-    ASSERT_NE(VisitFromMenu<UiHQ_MissionSelect>(app, UiHQ_Main::kStart, "mission list"), nullptr);
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiHQ_MissionDifficulty>(app, "difficulty"), nullptr);
-    Key(app, kVkReturn, u"KeyReturn", 2);
+    ASSERT_NE(VisitFromMenu<UiHQ_MissionSelect>(run.app, UiHQ_Main::kStart, "mission list"), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiHQ_MissionDifficulty>(run.app, "difficulty"), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn", 2);
 
-    UiLoading_Tips* tips = Until<UiLoading_Tips>(app, 600);
+    UiLoading_Tips* tips = Until<UiLoading_Tips>(run.app, 600);
     ASSERT_NE(tips, nullptr);
     {
         // The tip's window slides in while the map loads: looked at as soon
         // as it stands.
-        const std::vector<drawntext::Drawn> seen = Look(app);
+        const std::vector<drawntext::Drawn> seen = Look(run.app);
         ExpectFits("loading tips", seen);
         if (LiveUi<UiLoading_Tips>() == tips) ExpectDescription("loading tips", seen, tips, tips->GetDescription());
     }
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() == nullptr; }, 600, 2));
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiLoading_Main>() == nullptr; }, 600, 2));
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_TRUE(FramesUntil(app, [&] {
+    ASSERT_TRUE(FramesUntil(run.app, [&] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
-        if (mission && mission->IsSkippable()) Key(app, kVkEscape, u"KeyEscape", 2);
+        if (mission && mission->IsSkippable()) Key(run.app, kVkEscape, u"KeyEscape", 2);
         return !LiveOf<GiantAnt>(*scene).empty() && mission && !mission->IsSkippable();
     }, 600, 2));
-    Frames(app, 60, 2);
-    ExpectFits("mission", Look(app));
-    Key(app, kVkEscape, u"KeyEscape", 2);
-    ASSERT_NE(Visit<UiPause_Base>(app, "pause"), nullptr);
-    Key(app, kVkEscape, u"KeyEscape", 30);
+    Frames(run.app, 60, 2);
+    ExpectFits("mission", Look(run.app));
+    Key(run.app, kVkEscape, u"KeyEscape", 2);
+    ASSERT_NE(Visit<UiPause_Base>(run.app, "pause"), nullptr);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
 
-    ASSERT_TRUE(FramesUntil(app, [&] {
+    ASSERT_TRUE(FramesUntil(run.app, [&] {
         for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) ant->Kill();
         return LiveUi<UiMissionResult_Main>() != nullptr;
     }, 1200, 3));
-    ExpectFits("mission result", Look(app));
+    ExpectFits("mission result", Look(run.app));
 }
 
 // The versus setup menu of versus.bat (two local players, either pad or the

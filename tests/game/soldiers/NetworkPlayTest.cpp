@@ -141,8 +141,8 @@ TEST_F(NetworkPlayTest, TheCopysRifleFiresFromTheSentMuzzleWithTheSameSerials) {
 // and come to lie apart (the copy was made three units to the side, and the
 // owner's is moved three units on). Once
 // both lie still, the copy's ragdoll is moved to where the owner's periodic
-// records say the owner's lies; a record sent while the owner's was still
-// falling (its root off the one before) moves nothing.
+// records say the owner's lies; the first record, which cannot tell whether
+// the owner's still falls, moves nothing.
 TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
     SoldierBase *local, *copy;
     MakePair(&local, &copy);
@@ -177,6 +177,34 @@ TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
     }
     EXPECT_LT(apart(), 0.5f);
     EXPECT_GT(copy->SyncSnapCount(), 0);
+}
+
+// The owner's ragdoll dragged along (as the walking tank drags a thrown
+// soldier), never still; the copy's lies still where its own fall left it.
+// From the second root record on, the copy's ragdoll is moved to the
+// owner's root as the records come.
+TEST_F(NetworkPlayTest, ACopysRagdollLyingStillFollowsTheRootOfAnOwnerDraggedAlong) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    for (SoldierBase* soldier : {local, copy}) {
+        soldier->Kill();
+        soldier->ChangeAction(&HumanBase::Ragdoll);
+    }
+    Steps(180);
+    ASSERT_TRUE(local->ragdollActive && copy->ragdollActive);
+    auto root = [](SoldierBase& soldier) {
+        const RagdollController::Body& body = soldier.ragdoll.GetBody(0);
+        return body.rigidBody ? xgs::havok::FromPhysics(body.rigidBody->GetPosition()) : Vector{};
+    };
+    for (int i = 0; i < 900 && copy->SyncSnapCount() == 0; ++i) {
+        local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, 0.05f, 0.0f});
+        m_link.Sync(*local);
+        Steps(1);
+    }
+    ASSERT_GT(copy->SyncSnapCount(), 0) << "moved although the owner's ragdoll never lay still";
+    const Vector at = root(*copy), owner = copy->ragdollSync.root;
+    EXPECT_LT(std::hypot(at.x - owner.x, at.z - owner.z), 0.5f) << "at the owner's last root";
 }
 
 // A live soldier's copy knocked down by a collision of its own while its

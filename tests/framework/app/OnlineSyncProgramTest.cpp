@@ -170,10 +170,12 @@ Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int f
     // steps decide (the median, where most steps stand, is nearly the same
     // at many lags), or for a follow whose stands matter and whose throws
     // are tens of units off (the shoved soldier) the least median; a lag
-    // that leaves most steps outside the host's trace does not count.
+    // that leaves most steps outside the host's trace does not count. The
+    // lags looked for are those on the clock: a guest whose scene was built
+    // late (under loss, 47 steps seen) lags by its steps less that.
     double best = 0.0;
     bool found = false;
-    for (int lag = kShortestLag; lag <= kLongestLag; ++lag) {
+    for (int lag = kShortestLag - f.startApart; lag <= kLongestLag - f.startApart; ++lag) {
         const std::vector<float> d = DistancesAt(host, guest, steps, lag);
         if (d.empty() || d.size() * 4 < steps.size() * 3) continue;
         double sum = 0.0;

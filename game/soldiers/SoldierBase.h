@@ -67,6 +67,8 @@ struct SoldierRagdollSync {
     tpk::mt::Vector root{0.0f, 0.0f, 0.0f, 1.0f};
     bool newTarget = false;
     bool ownerStill = false;
+    // Roots received while the copy lay in its ragdoll (2 at most counted).
+    int32_t roots = 0;
     // The owner's last received action (-1: none yet) and place, and the
     // steps a copy's ragdoll has lain while that action said the owner was
     // up.

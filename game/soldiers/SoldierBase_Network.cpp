@@ -540,6 +540,7 @@ bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
             ragdollSync.position = position;
             ragdollSync.root = root;
             ragdollSync.newTarget = true;
+            if (ragdollActive) ragdollSync.roots = std::min(ragdollSync.roots + 1, 2);
         }
     }
     return true;
@@ -637,6 +638,7 @@ void SoldierBase::NetworkUpdateExtra() {
         net.remoteMotion = false;
         if (syncControl.enabled) FollowSyncTarget(p);
         if (ragdollActive) SettleRagdollAtOwners();
+        else ragdollSync.roots = 0;
     }
     correction.x += (keptCorrection.x - correction.x) * 0.05f;
     correction.y += (keptCorrection.y - correction.y) * 0.05f;
@@ -671,9 +673,13 @@ void SoldierBase::GetUpAtOwnersWord() {
 void SoldierBase::SettleRagdollAtOwners() {
     // Thrown or dead, the copy's ragdoll falls by its own simulation; once
     // it lies still, the owner's ragdoll root wins: a body knocked down by a
-    // local collision lies, and gets up, where its owner's does.
-    if (!ragdollSync.newTarget || !ragdollSync.ownerStill || ragdoll.GetBodyCount() == 0 ||
-        !ragdoll.GetBody(0).rigidBody)
+    // local collision lies, and gets up, where its owner's does. The root
+    // wins once the owner's lies still too, or from the second root on
+    // while the copy lies: an owner shoved along (the walking tank drags a
+    // thrown soldier for seconds) never lies still, and its copy would lie
+    // where its own throw left it, tens of units off.
+    if (!ragdollSync.newTarget || !(ragdollSync.ownerStill || ragdollSync.roots >= 2) ||
+        ragdoll.GetBodyCount() == 0 || !ragdoll.GetBody(0).rigidBody)
         return;
     if (tpk::mt::Vec3Length(ragdoll.GetMeanVelocity()) > kRagdollRestSpeed) return;
     ragdollSync.newTarget = false;

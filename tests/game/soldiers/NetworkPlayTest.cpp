@@ -63,6 +63,23 @@ protected:
         m_link.Pair(*local, *copy, 1);
         Steps(10);
     }
+    // A pair killed on both peers, each lying in its ragdoll after three
+    // seconds of its own fall.
+    void MakeDownedPair(SoldierBase** local, SoldierBase** copy) {
+        MakePair(local, copy);
+        if (HasFatalFailure()) return;
+        for (SoldierBase* soldier : {*local, *copy}) {
+            soldier->Kill();
+            soldier->ChangeAction(&HumanBase::Ragdoll);
+        }
+        Steps(180);
+        ASSERT_TRUE((*local)->ragdollActive && (*copy)->ragdollActive);
+        ASSERT_GT((*local)->ragdoll.GetBodyCount(), 0u);
+    }
+    static Vector RagdollRoot(SoldierBase& soldier) {
+        const RagdollController::Body& body = soldier.ragdoll.GetBody(0);
+        return body.rigidBody ? xgs::havok::FromPhysics(body.rigidBody->GetPosition()) : Vector{};
+    }
     // Steps with the owner's periodic record carried to its copy before each.
     void Carry(SoldierBase& local, int steps) {
         for (int i = 0; i < steps; ++i) {
@@ -141,28 +158,17 @@ TEST_F(NetworkPlayTest, TheCopysRifleFiresFromTheSentMuzzleWithTheSameSerials) {
 // and come to lie apart (the copy was made three units to the side, and the
 // owner's is moved three units on). Once
 // both lie still, the copy's ragdoll is moved to where the owner's periodic
-// records say the owner's lies; a record sent while the owner's was still
-// falling (its root off the one before) moves nothing.
+// records say the owner's lies; the first record, which cannot tell whether
+// the owner's still falls, moves nothing.
 TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
     SoldierBase *local, *copy;
-    MakePair(&local, &copy);
+    // Both fall and lie still, nothing sent.
+    MakeDownedPair(&local, &copy);
     ASSERT_FALSE(HasFatalFailure());
-    for (SoldierBase* soldier : {local, copy}) {
-        soldier->Kill();
-        soldier->ChangeAction(&HumanBase::Ragdoll);
-    }
-    auto root = [](SoldierBase& soldier) {
-        const RagdollController::Body& body = soldier.ragdoll.GetBody(0);
-        return body.rigidBody ? xgs::havok::FromPhysics(body.rigidBody->GetPosition()) : Vector{};
-    };
     auto apart = [&] {
-        const Vector a = root(*local), b = root(*copy);
+        const Vector a = RagdollRoot(*local), b = RagdollRoot(*copy);
         return std::hypot(a.x - b.x, a.z - b.z);
     };
-    // Both fall and lie still, nothing sent.
-    Steps(180);
-    ASSERT_TRUE(local->ragdollActive && copy->ragdollActive);
-    ASSERT_GT(local->ragdoll.GetBodyCount(), 0u);
     local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, 3.0f, 0.0f});
     Steps(60);
     ASSERT_GT(apart(), 2.5f);
@@ -177,6 +183,24 @@ TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
     }
     EXPECT_LT(apart(), 0.5f);
     EXPECT_GT(copy->SyncSnapCount(), 0);
+}
+
+// The owner's ragdoll dragged along (as the walking tank drags a thrown
+// soldier), never still; the copy's lies still where its own fall left it.
+// From the second root record on, the copy's ragdoll is moved to the
+// owner's root as the records come.
+TEST_F(NetworkPlayTest, ACopysRagdollLyingStillFollowsTheRootOfAnOwnerDraggedAlong) {
+    SoldierBase *local, *copy;
+    MakeDownedPair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 900 && copy->SyncSnapCount() == 0; ++i) {
+        local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, 0.05f, 0.0f});
+        m_link.Sync(*local);
+        Steps(1);
+    }
+    ASSERT_GT(copy->SyncSnapCount(), 0) << "moved although the owner's ragdoll never lay still";
+    const Vector at = RagdollRoot(*copy), owner = copy->ragdollSync.root;
+    EXPECT_LT(std::hypot(at.x - owner.x, at.z - owner.z), 0.5f) << "at the owner's last root";
 }
 
 // A live soldier's copy knocked down by a collision of its own while its

@@ -396,7 +396,9 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAnd
 TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
     Follow f;
     if (!Play("network_vehicle", kVehicle, 900, "vehicle", &f)) return;
-    EXPECT_GT(f.hostTravel, 50.0f) << "the bike was ridden";
+    // The same pad script gives rides of 46 to 200 units, by how the bike
+    // meets the ground; a bike left standing travels under a unit.
+    EXPECT_GT(f.hostTravel, 30.0f) << "the bike was ridden";
     EXPECT_LE(f.lag, kLongestDelaySteps);
     EXPECT_LT(f.median, 2.0f);
     EXPECT_LT(f.offTrack, 5.0f);
@@ -414,7 +416,7 @@ TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
         Sample at;
         if (HostAt(bike, s.frame, &at)) farthest = std::max(farthest, Horizontal(s, at));
     }
-    EXPECT_GT(gunnerTravel, 50.0f) << "the gunner rode along";
+    EXPECT_GT(gunnerTravel, 30.0f) << "the gunner rode along";
     EXPECT_LT(farthest, 2.0f) << "the gunner's copy stays on the bike";
     Measured(kGuestSoldier, "gunner");
     // From the guest's step at which it learnt that the host's soldier

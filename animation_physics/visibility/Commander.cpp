@@ -85,6 +85,7 @@ void Commander::ApplyStatePreset(xgl::gs::Context& context, const RenderSetting&
 void Commander::Begin(xgl::gs::Context& context, const RenderSetting& setting, bool seen) {
     m_context = &context;
     m_setting = setting;
+    m_setting.seen = seen ? 1 : 0;
     m_seen = seen;
 }
 

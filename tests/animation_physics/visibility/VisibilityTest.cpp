@@ -65,7 +65,10 @@ private:
 class RecordingCallback final : public um::Callback {
 public:
     void OnVisibilityBegin(const OcclusionCameraRecord&) override { calls.push_back("visibility"); }
-    void OnViewChanged(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("changed"); }
+    void OnViewChanged(xgl::gs::Context&, const um::RenderSetting& setting) override {
+        calls.push_back("changed");
+        seen.push_back(setting.seen);
+    }
     void OnOccluderPassBegin(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("occluders"); }
     void OnOpaquePassBegin(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("opaque"); }
     void OnLightingDone(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("lit"); }
@@ -78,6 +81,7 @@ public:
     void OnShadowPassBegin(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("shadow"); }
     void OnViewEnd(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("end"); }
     std::vector<std::string> calls;
+    std::vector<uint8_t> seen;  // the setting's flag, a view at a time
 };
 
 // A swapping post-process step.
@@ -248,6 +252,7 @@ TEST_F(VisibilityTest, AViewNothingShowsOnlyKeepsTheBooksOfObjectsThatKeepThemAp
     auto draw = [&] {
         g_drawn.clear();
         m_calls.calls.clear();
+        m_calls.seen.clear();
         DrawMain();
         DrawShadow(0);
         return g_drawn;
@@ -259,10 +264,12 @@ TEST_F(VisibilityTest, AViewNothingShowsOnlyKeepsTheBooksOfObjectsThatKeepThemAp
     // The rig logs the device's calls: they are looked at.
     EXPECT_EQ(draw(), drawn);
     const std::vector<std::string> calls = m_calls.calls;
+    EXPECT_EQ(m_calls.seen, (std::vector<uint8_t>{1, 1}));
     {
         const bool logged = pal::gpu::null::SetCallLogEnabled(false);
         EXPECT_EQ(draw(), unseen);
         EXPECT_EQ(m_calls.calls, calls) << "the callbacks come as in a drawn view";
+        EXPECT_EQ(m_calls.seen, (std::vector<uint8_t>{0, 0})) << "and are told so";
         system.SetSkipUnseen(false);
         EXPECT_EQ(draw(), drawn);
         system.SetSkipUnseen(true);

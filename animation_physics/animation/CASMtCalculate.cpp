@@ -64,6 +64,15 @@ void CASMtCalculate::Step(const xgs::game::UpdateContext&) {
     if (CASMtCalculate* pool = GetInstance()) pool->Run();
 }
 
+void CASMtCalculate::RunOnWorkers(void* jobs, int32_t count, tpk::th::SimpleJobQueue::RangeFunction function) {
+    if (count <= 0 || !function) return;
+    if (CASMtCalculate* pool = GetInstance()) {
+        pool->m_queue.Run(jobs, count, function);
+        return;
+    }
+    function(jobs, 0, count);
+}
+
 void InstallAnimationWorkers() {
     xgs::Application::ManagerHooks hooks;
     hooks.create = [] {

@@ -53,6 +53,12 @@ public:
     // The application's parallel-phase step: Run on the instance, if any.
     static void Step(const xgs::game::UpdateContext& context);
 
+    // Runs another batch of independent jobs on the same workers while the
+    // calling thread waits (the owners' per-object work that follows their
+    // poses); without a pool, or without workers, on the calling thread in
+    // order. Main thread only, outside Run.
+    static void RunOnWorkers(void* jobs, int32_t count, tpk::th::SimpleJobQueue::RangeFunction function);
+
 private:
     static void Evaluate(void* jobs, int32_t first, int32_t count);
 

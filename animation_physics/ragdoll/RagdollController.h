@@ -292,6 +292,8 @@ public:
     // The joint between two bodies (either order), null when none.
     Constraint* FindConstraint(const Body* a, const Body* b);
     int32_t GetMode() const { return m_mode; }
+    // The bodies now simulated (dynamic), whose nodes Update places.
+    int32_t GetDynamicBodyCount() const { return m_dynamicBodies; }
     uint32_t GetSystemGroup() const { return m_systemGroup; }
     pal::physics::World* GetWorld() const { return m_world; }
     HitVolume& GetHitVolume() { return m_hitVolume; }

@@ -268,7 +268,7 @@ void Commander::MainViewEnd() {
     if (owner) owner->OnViewDrawBegin(overlay, 0);
     ApplyStatePreset(context, m_setting, m_setting.wire ? kPresetWire : kPresetOpaque);
     Notify(&Callback::OnOpaquePassBegin);
-    RunPass(m_opaque, kPhaseOpaque);
+    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque)) RunPass(m_opaque, kPhaseOpaque);
     m_opaque.clear();
     Notify(&Callback::OnOpaquePassEnd);
     if (m_setting.deferred) {
@@ -286,7 +286,8 @@ void Commander::MainViewEnd() {
     std::sort(m_translucent.begin(), m_translucent.end(), [](const Object* a, const Object* b) {
         return a->distanceSquared + a->sortBias > b->distanceSquared + b->sortBias;
     });
-    RunPass(m_translucent, kPhaseTranslucent);
+    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent))
+        RunPass(m_translucent, kPhaseTranslucent);
     m_translucent.clear();
     Notify(&Callback::OnTranslucentPassEnd);
     // Translucent objects set the draw utility's blending for themselves

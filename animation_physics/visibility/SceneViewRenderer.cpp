@@ -135,7 +135,10 @@ void SceneViewRenderer::DrawView(const game::ViewDrawPlan& plan) {
     request.sceneType = plan.sceneType;
     // 4. The shadow cascades, each into its layer of the shadow-map array;
     // none while the player has switched the shadows off.
-    const uint32_t shadowPasses = DeferredRenderSystem::ShadowOption() ? plan.shadowPassCount : 0;
+    const uint32_t shadowPasses =
+        DeferredRenderSystem::ShadowOption() && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipShadow)
+            ? plan.shadowPassCount
+            : 0;
     for (uint32_t i = 0; i < shadowPasses; ++i) {
         const game::ShadowPass& pass = plan.shadowPasses[i];
         xgl::gs::TextureBase layer;

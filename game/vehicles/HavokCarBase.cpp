@@ -642,6 +642,8 @@ void HavokCarBase::StartRemoteDrive(RemoteDrive& drive) {
     drive.position = GetPosition();
     drive.position.w = 1.0f;
     drive.positionSettled = drive.orientationSettled = true;
+    drive.played = false;
+    drive.records = 0;
 }
 
 int32_t HavokCarBase::DriveSendFlags(int32_t n, int32_t base) const {
@@ -701,6 +703,9 @@ bool HavokCarBase::ReadDriveState(RemoteDrive& drive, tpk::SerialStream& stream,
         drive.orientation = {q.x / length, q.y / length, q.z / length, q.w / length};
         drive.position = {p.x, p.y, p.z, 1.0f};
         drive.positionSettled = drive.orientationSettled = false;
+        drive.played = (flags & RemoteDrive::kInputs) != 0;
+        if (drive.played) TakePlayedRecord(drive, velocity ? &v : nullptr);
+        else drive.records = 0;
     }
     pal::physics::RigidBody* chassis = GetChassisBody();
     if (velocity && !IsSeatLocal(0) && chassis && chassis->GetWorld() && durability > 0.0f) {
@@ -710,20 +715,172 @@ bool HavokCarBase::ReadDriveState(RemoteDrive& drive, tpk::SerialStream& stream,
     return true;
 }
 
+void HavokCarBase::TakePlayedRecord(RemoteDrive& drive, const Vector* velocity) {
+    // The record plays from the copy's next step on.
+    RemoteDrive::Record record{drive.position, drive.orientation, static_cast<float>(drive.step + 1)};
+    if (drive.records > 0) {
+        const float last = drive.recent[drive.records - 1].arrived;
+        const float period = static_cast<float>(RemoteDrive::kPlayDelay);
+        // A record comes late more often than a whole period early: a gap
+        // counts as the periods it spans less the slack.
+        const float periods =
+            std::max(1.0f, std::round((record.arrived - last - RemoteDrive::kArrivalSlack) / period));
+        const float counted = last + periods * period;
+        if (std::fabs(record.arrived - counted) <= RemoteDrive::kArrivalSlack)
+            record.arrived = counted + RemoteDrive::kArrivalShare * (record.arrived - counted);
+    }
+    if (drive.records == 0) {
+        drive.ease = {};
+        drive.travel = {};
+        drive.recent[0] = record;
+        drive.records = 1;
+    } else {
+        RemoteDrive::Record& newest = drive.recent[drive.records - 1];
+        // Where the playback would have put the car at its next step: a
+        // record that comes late moves what is played, and that jump is
+        // eased out rather than shown.
+        const float next = static_cast<float>(drive.step + 1 - RemoteDrive::kPlayDelay);
+        Vector before, after;
+        mt::Quaternion turn;
+        PlayedPose(drive, next, &before, &turn);
+        const float gap = record.arrived - newest.arrived;
+        if (gap <= 0.0f) {
+            // Two records for one step: the later is the owner's.
+            newest = record;
+        } else {
+            const Vector moved = mt::Vec3Sub(record.position, newest.position);
+            drive.travel = {moved.x / gap, 0.0f, moved.z / gap, 0.0f};
+            if (drive.records == RemoteDrive::kRecords) {
+                for (int32_t i = 1; i < RemoteDrive::kRecords; ++i) drive.recent[i - 1] = drive.recent[i];
+                --drive.records;
+            }
+            drive.recent[drive.records++] = record;
+        }
+        PlayedPose(drive, next, &after, &turn);
+        const Vector jump = mt::Vec3Add(drive.ease, mt::Vec3Sub(before, after));
+        // A jump farther than a car's length is a new place, not an error.
+        drive.ease = mt::Vec3Length(jump) < RemoteDrive::kLongestEase ? jump : Vector{};
+        drive.ease.w = 0.0f;
+    }
+    // The owner's own velocity, when the record has it, says its travel
+    // better than two places a record apart.
+    if (velocity)
+        drive.travel = {velocity->x * RemoteDrive::kStepSeconds, 0.0f, velocity->z * RemoteDrive::kStepSeconds, 0.0f};
+}
+
+void HavokCarBase::PlayedPose(const RemoteDrive& drive, float at, Vector* position, mt::Quaternion* orientation) {
+    const int32_t n = drive.records;
+    if (n <= 0) return;
+    const RemoteDrive::Record& newest = drive.recent[n - 1];
+    const RemoteDrive::Record& oldest = drive.recent[0];
+    if (at >= newest.arrived) {
+        const float ahead = std::min(at - newest.arrived, static_cast<float>(RemoteDrive::kPlayAhead));
+        *position = mt::Vec3Add(newest.position, mt::Vec3Scale(drive.travel, ahead));
+        position->w = 1.0f;
+        *orientation = newest.orientation;
+        if (n < 2) return;
+        const RemoteDrive::Record& before = drive.recent[n - 2];
+        const float gap = newest.arrived - before.arrived;
+        mt::Quaternion::Slerp(*orientation, 1.0f + ahead / gap, before.orientation, newest.orientation);
+        mt::Quaternion::Normalize(*orientation);
+        return;
+    }
+    if (at <= oldest.arrived) {
+        *position = oldest.position;
+        *orientation = oldest.orientation;
+        return;
+    }
+    int32_t i = 1;
+    while (i < n - 1 && drive.recent[i].arrived <= at) ++i;
+    const RemoteDrive::Record& a = drive.recent[i - 1];
+    const RemoteDrive::Record& b = drive.recent[i];
+    const float t = (at - a.arrived) / (b.arrived - a.arrived);
+    *position = mt::Vec3Add(a.position, mt::Vec3Scale(mt::Vec3Sub(b.position, a.position), t));
+    position->w = 1.0f;
+    mt::Quaternion::Slerp(*orientation, t, a.orientation, b.orientation);
+    mt::Quaternion::Normalize(*orientation);
+}
+
+void HavokCarBase::MoveCarBodies(pal::physics::RigidBody& chassis, const Vector& at, const Vector& shift) {
+    // Every body of the car moves with the chassis, as the move area moves them.
+    RagdollController& ragdoll = Ragdoll();
+    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
+        pal::physics::RigidBody* other = ragdoll.GetBody(i).rigidBody.Get();
+        if (!other || other == &chassis) continue;
+        const pal::physics::Vector4 p = other->GetPosition();
+        other->SetPosition({p.x + shift.x, p.y + shift.y, p.z + shift.z, 1.0f});
+    }
+    chassis.SetPosition({at.x, at.y, at.z, 1.0f});
+}
+
+void HavokCarBase::PlayRemotePose(RemoteDrive& drive, pal::physics::RigidBody& chassis) {
+    if (static_cast<float>(drive.step) - drive.recent[drive.records - 1].arrived > RemoteDrive::kPlayHold) {
+        // The owner has stopped sending (its driver got off): the car is its
+        // physics' again, where the playback left it.
+        drive.positionSettled = drive.orientationSettled = true;
+        return;
+    }
+    // The played pose is the vehicle's; the chassis body stands at the
+    // root's offset from it.
+    mt::Matrix toBody;
+    mt::Matrix::Inverse(toBody, GetRootInBody());
+    auto chassisAt = [&](float at, const Vector& ease, mt::Matrix* target) {
+        Vector place;
+        mt::Quaternion turn;
+        PlayedPose(drive, at, &place, &turn);
+        place = mt::Vec3Add(place, ease);
+        place.w = 1.0f;
+        mt::Matrix played = mt::kIdentityMatrix;
+        mt::Matrix::FromQuaternion(played, turn);
+        played.SetRow(3, place);
+        mt::Matrix::Multiply(*target, toBody, played);
+    };
+    const float now = static_cast<float>(drive.step - RemoteDrive::kPlayDelay);
+    mt::Matrix here, next;
+    chassisAt(now, drive.ease, &here);
+    drive.ease = mt::Vec3Scale(drive.ease, RemoteDrive::kEaseShare);
+    chassisAt(now + 1.0f, drive.ease, &next);
+    mt::Quaternion want;
+    mt::Quaternion::FromMatrix(want, here);
+    Vector at = xgs::havok::FromPhysics(chassis.GetPosition());
+    const Vector to = here.GetRow(3);
+    const Vector shift = mt::Vec3Sub(to, at);
+    if (!FiniteXyz(shift) || !FiniteXyz(next.GetRow(3))) return;
+    chassis.SetRotation(xgs::havok::ToPhysics(want));
+    // Its own spin would only turn it off the played orientation.
+    chassis.SetAngularVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    if (mt::Vec3Length(shift) > RemoteDrive::kPlaceAtOnce) {
+        // Too far to drive there in a step: put there.
+        MoveCarBodies(chassis, to, shift);
+        at = to;
+    }
+    // Driven through the physics step to the next step's played place, so
+    // that what the car meets on the way stops it as it stopped its owner.
+    const Vector v = mt::Vec3Scale(mt::Vec3Sub(next.GetRow(3), at), 1.0f / RemoteDrive::kStepSeconds);
+    chassis.Activate();
+    chassis.SetLinearVelocity({v.x, v.y, v.z, 0.0f});
+}
+
 void HavokCarBase::FollowRemoteDrive(RemoteDrive& drive, float share) {
     VehicleBase::OnlineUpdate();
     if (IsOnlineMode() && durability > 0.0f) {
         if (IsSeatLocal(0)) {
             drive.positionSettled = drive.orientationSettled = true;
             drive.inputAge = 0;
+            drive.played = false;
+            drive.records = 0;
         } else {
+            ++drive.step;
             // Inputs that stop arriving are let go after half a second.
             if (drive.inputAge++ == RemoteDrive::kInputHold) {
                 if (!seats.empty()) seats[0].input.Clear();
                 drive.inputAge = 0;
             }
             pal::physics::RigidBody* chassis = GetChassisBody();
-            if (chassis && chassis->GetWorld()) FollowRemotePose(drive, share, *chassis);
+            if (chassis && chassis->GetWorld()) {
+                if (drive.played && drive.records > 0) PlayRemotePose(drive, *chassis);
+                else FollowRemotePose(drive, share, *chassis);
+            }
         }
     }
     FollowRemoteAims();
@@ -767,14 +924,6 @@ void HavokCarBase::FollowRemotePose(RemoteDrive& drive, float share, pal::physic
     const Vector d = mt::Vec3Sub(target.GetRow(3), at);
     if (!FiniteXyz(d)) return;
     if (IsPositionSettled(d, xgs::havok::FromPhysics(chassis.GetLinearVelocity()))) drive.positionSettled = true;
-    // Every body of the car moves with the chassis, as the move area moves them.
     const Vector step = mt::Vec3Scale(d, share);
-    RagdollController& ragdoll = Ragdoll();
-    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
-        pal::physics::RigidBody* other = ragdoll.GetBody(i).rigidBody.Get();
-        if (!other || other == &chassis) continue;
-        const pal::physics::Vector4 p = other->GetPosition();
-        other->SetPosition({p.x + step.x, p.y + step.y, p.z + step.z, 1.0f});
-    }
-    chassis.SetPosition({at.x + step.x, at.y + step.y, at.z + step.z, 1.0f});
+    MoveCarBodies(chassis, mt::Vec3Add(at, step), step);
 }

@@ -173,11 +173,22 @@ public:
 
     // How a copy of a car driven on another peer follows it (the bike, the
     // armoured car and the tanks): the driver's last inputs, held for 30 steps and
-    // then let go; the received pose, pulled towards by a share a step,
-    // first the orientation (until the up and forward axes agree to 0.99),
-    // then the position (while it travels, until less than 0.5 across the
-    // travel, 0.5 in height and along it less than its owner travels in a
-    // tenth of a second, at most 3; standing, until within 0.05).
+    // then let go. A car a player drives (its records carry the driver's
+    // inputs) is played back from its owner's records along the owner's own
+    // time: its chassis is driven each step to where the records put the car
+    // a record interval (6 steps) ago, between the two records around that
+    // moment; when the next record is late, on along the owner's travel for
+    // at most one more interval, then held; the jump to a late record is eased
+    // out over a few steps, and half a second without a record lets the car
+    // go to its physics. The chassis stays a body of the world, so what it
+    // meets may stop it for a step; the next step drives it on to the
+    // owner's place. A pose that came without the driver's inputs is pulled
+    // towards by a share a step, the orientation
+    // (until the up and forward axes agree to 0.99) and the position (while it
+    // travels, until less than 0.5 across the travel, 0.5 in height and along
+    // it less than its owner travels in a tenth of a second, at most 3;
+    // standing, until within 0.05). Steps are the copy's own (1/60 s);
+    // positions in units, travels in units a step.
     struct RemoteDrive {
         static constexpr int32_t kInputHold = 30;
         static constexpr float kSettledDot = 0.99f;
@@ -200,6 +211,40 @@ public:
         static constexpr int32_t kVelocity = 4;
         // The rider input fields sent: move x, move y and the buttons.
         static constexpr uint32_t kInputMask = 67;
+
+        // The playback. Owners send a record every 6 steps; the copy plays
+        // that far behind the newest, so that the next record is normally
+        // there before the playback needs it.
+        static constexpr int32_t kPlayDelay = 6;
+        // Steps past the newest record the playback goes on along the travel.
+        static constexpr int32_t kPlayAhead = 6;
+        // Steps without a record after which the copy is let go.
+        static constexpr int32_t kPlayHold = 30;
+        // The share of a jump at a late record still shown a step later.
+        static constexpr float kEaseShare = 0.5f;
+        // A jump at a late record this long or longer is taken at once.
+        static constexpr float kLongestEase = 5.0f;
+        // A played place farther than this from the chassis is taken at once.
+        static constexpr float kPlaceAtOnce = 2.0f;
+        // A step's length in seconds (a record's velocity is units a second).
+        static constexpr float kStepSeconds = 1.0f / 60.0f;
+        // The records kept for the playback, oldest first.
+        static constexpr int32_t kRecords = 4;
+        // Records come once a send period of the owner, each at the first
+        // frame of either program after it: the step a record comes at
+        // is that period's place on the copy's time line give or take a
+        // frame. The playback keeps each record at the step the one before
+        // it was kept at and a whole number of periods on, moved this share
+        // of the way to where it came; one that came more than
+        // kArrivalSlack steps off that count is kept where it came.
+        static constexpr float kArrivalShare = 0.2f;
+        static constexpr float kArrivalSlack = 3.5f;
+        struct Record {
+            tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+            tpk::mt::Quaternion orientation;
+            float arrived = 0.0f;  // the copy's step it plays at
+        };
+
         uint32_t inputMask = kInputMask;  // the fields a send carries
 
         int32_t sendCounter = 0;
@@ -208,7 +253,23 @@ public:
         tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
         bool positionSettled = false;
         bool orientationSettled = false;
+
+        bool played = false;  // the newest record carried the driver's inputs
+        int32_t step = 0;     // the copy's steps, counted while it follows
+        int32_t records = 0;  // records kept (at most kRecords)
+        Record recent[kRecords];
+        tpk::mt::Vector travel{0.0f, 0.0f, 0.0f, 0.0f};  // the owner's at the newest record, units a step
+        tpk::mt::Vector ease{0.0f, 0.0f, 0.0f, 0.0f};    // what is left of the last jump
     };
+    // Takes the received pose of `drive` as the playback's newest record
+    // (velocity: the record's, units a second, or null).
+    static void TakePlayedRecord(RemoteDrive& drive, const tpk::mt::Vector* velocity);
+    // Where the records put the car at the copy's step `at` (the eased jump
+    // not in it): between the two records around it, before the oldest at
+    // the oldest, past the newest on along the travel for at most
+    // kPlayAhead steps (turning on as from the record before).
+    static void PlayedPose(const RemoteDrive& drive, float at, tpk::mt::Vector* position,
+                           tpk::mt::Quaternion* orientation);
     // Whether an offset d from the body to its received place counts as
     // reached, for a body travelling along `travel` (its velocity, units a
     // second). Travelling, the owner has gone on since it sent the place, so
@@ -291,6 +352,11 @@ protected:
     // pull towards the received pose by `share` a step, the remote aims.
     void FollowRemoteDrive(RemoteDrive& drive, float share);
     void FollowRemotePose(RemoteDrive& drive, float share, pal::physics::RigidBody& chassis);
+    // The playback's step: the chassis and every body of the car put at the
+    // played pose (the eased jump added), moving at the owner's travel.
+    void PlayRemotePose(RemoteDrive& drive, pal::physics::RigidBody& chassis);
+    // Every body of the car moved by `shift` with the chassis put at `at`.
+    void MoveCarBodies(pal::physics::RigidBody& chassis, const tpk::mt::Vector& at, const tpk::mt::Vector& shift);
 
 private:
     void CreateVehicleComponents(int32_t wheelCount, bool tracked);

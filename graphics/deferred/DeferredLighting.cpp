@@ -24,6 +24,15 @@ void TransposedLight(float (&out)[16], const Matrix& m) {
         for (int c = 0; c < 4; ++c) out[c * 4 + r] = m.m[r][c];
 }
 
+// A cascade's view and projection as the lighting block carries them: one
+// transform and the shift of a projected point per unit of view depth.
+void CascadeTransform(const Matrix& view, const Matrix& projection, ShadowSettingBlock& out) {
+    Matrix viewProjection;
+    Matrix::Multiply(viewProjection, view, projection);
+    TransposedLight(out.viewProjection, viewProjection);
+    for (int c = 0; c < 4; ++c) out.projectionZ[c] = projection.m[2][c];
+}
+
 // z / w of a view-space depth under a projection (straight ahead, x = y = 0).
 float ProjectedDepth(const Matrix& projection, float z) {
     const Vector p = Vector::Transform({0.0f, 0.0f, z, 1.0f}, projection);
@@ -54,14 +63,20 @@ void UnbindInputStage(gs::Context& context) {
 }
 
 constexpr uint32_t kPixelStage = static_cast<uint32_t>(gpu::ShaderStage::Pixel);
+// The view depth the lighting writes where nothing was drawn.
+constexpr float kBackgroundViewZ = -10000000.0f;
 
 // The software path's lighting: the pixel shader of the variant over the
 // colour target (and the view depth) by one triangle, reading what the
-// compute pass reads at the same slots. The render state it changes is put
+// compute pass reads at the same slots. Background pixels (at the far
+// depth) are not shaded: the targets are cleared to what the shader would
+// write there and the triangle, at the far depth, is tested against the
+// scene's depth (read, not written). The render state it changes is put
 // back as it found it.
-void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant) {
+void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant,
+                    const float (&background)[4], bool pointLights) {
     gpu::Shader* vertex = r.fullScreenVertexShader.Native();
-    gpu::Shader* pixel = r.lightingPixelShaders[static_cast<int>(variant)].Native();
+    gpu::Shader* pixel = r.lightingPixelShaders[pointLights ? 1 : 0][static_cast<int>(variant)].Native();
     gpu::Context* immediate = context.Immediate();
     if (!vertex || !pixel || !immediate) return;
     gpu::Buffer* constants[3] = {NativeOf(r.computeSystemBlock), nullptr, NativeOf(r.lightingSettingsBlock)};
@@ -81,14 +96,22 @@ void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, Lig
     context.SetSamplers(kPixelStage, kLightingEnvironmentSlot, 1, &environment);
 
     const gs::TextureResource* targets[2] = {r.colorTarget.Resource().Get(), r.viewZTexture.Resource().Get()};
-    context.SetRenderTargets(2, targets, nullptr);
+    const gs::TextureResource* sceneDepth = r.depthTarget.Resource().Get();
+    const bool depthTested = sceneDepth && sceneDepth->DepthStencilView();
+    context.SetRenderTargets(2, targets, depthTested ? sceneDepth : nullptr);
     context.SetViewport(gpu::Viewport{0.0f, 0.0f, static_cast<float>(r.colorTarget.Width()),
                                       static_cast<float>(r.colorTarget.Height()), 0.0f, 1.0f});
+    if (depthTested) {
+        const float cleared[2][4] = {{background[0], background[1], background[2], 0.0f},
+                                     {kBackgroundViewZ, kBackgroundViewZ, kBackgroundViewZ, kBackgroundViewZ}};
+        context.Clear(2, cleared, 1.0f, 0, 4u | 8u);
+    }
     gs::RenderState& state = context.State();
     const gpu::DepthStencilDesc depth = state.depthStencil;
     const gpu::BlendDesc blend = state.blend;
     const gpu::RasterizerDesc rasterizer = state.rasterizer;
-    state.depthStencil.DepthEnable = 0;
+    state.depthStencil.DepthEnable = depthTested ? 1 : 0;
+    state.depthStencil.DepthFunc = gpu::ComparisonFunc::Greater;
     state.depthStencil.DepthWriteMask = 0;
     state.depthStencil.StencilEnable = 0;
     state.blend.AlphaToCoverageEnable = 0;
@@ -140,7 +163,7 @@ void DeferredRenderSystem::ShadowOffsets(const Matrix& projection, float mapSize
 void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingSettings& settings,
                                            uint8_t shadowOption) {
     Resource* r = Get();
-    if (!r) return;
+    if (!r || Skips(kSkipLighting)) return;
     UnbindInputStage(context);
 
     const float f = FarDistance(r->projection);
@@ -160,20 +183,24 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     block.backgroundFadeDistance = settings.backgroundFadeDistance;
     std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
     TransposedLight(block.lightViewProjection, sliceSpace);
+    // Lights after the last one with a colour add nothing: the loop ends there.
+    for (uint32_t i = 4; i > 0 && block.lightCount == 4; --i) {
+        const DirectionalLightBlock& light = r->systemConstants.lights[i - 1];
+        bool lit = false;
+        for (int k = 0; k < 3; ++k) lit = lit || light.color[k] != 0.0f || light.specularColor[k] != 0.0f;
+        if (!lit) block.lightCount = i - 1;
+    }
     const float smooth[2] = {0.1f, 0.2f};
     for (int c = 0; c < 2; ++c) {
-        TransposedLight(block.shadow[c].view, tpk::mt::kIdentityMatrix);
-        TransposedLight(block.shadow[c].projection, tpk::mt::kIdentityMatrix);
+        CascadeTransform(tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, block.shadow[c]);
         block.shadow[c].smooth = smooth[c];
-        block.shadow[c].adjustMul = 1.0f;
     }
     const bool shadows = settings.shadowsEnabled && shadowOption;
     float lastSplit = 0.0f, lastDepth = 0.0f;
     if (shadows) {
         const float mapSize = static_cast<float>(std::max(r->shadowDepth.Width(), 1u));
         for (int c = 0; c < 2; ++c) {
-            TransposedLight(block.shadow[c].view, settings.cascades[c].view);
-            TransposedLight(block.shadow[c].projection, settings.cascades[c].projection);
+            CascadeTransform(settings.cascades[c].view, settings.cascades[c].projection, block.shadow[c]);
             block.shadow[c].distance =
                 ProjectedDepth(r->projection, AheadZ(r->projection, settings.cascades[c].splitDistance));
             ShadowOffsets(settings.cascades[c].projection, mapSize, block.shadow[c]);
@@ -227,7 +254,7 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     if (settings.unfogged) variant = LightingVariant::Unfogged;
     else if (shadows) variant = LightingVariant::Shadowed;
     if (fragments) {
-        LightFragments(context, *r, variant);
+        LightFragments(context, *r, variant, block.backgroundColor, count > 0);
         return;
     }
 
@@ -254,7 +281,7 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
 void DeferredRenderSystem::PostCombineNow(gs::Context& context, const gs::TextureBase& destination,
                                           const PostCombineParams& params) {
     Resource* r = Get();
-    if (!r) return;
+    if (!r || Skips(kSkipPost)) return;
     if (!params.toneBuffer) {
         tpk::DebugPrint("DeferredRenderSystem::PostCombine: no tone buffer\n");
         return;

@@ -1,5 +1,6 @@
 #include "graphics/deferred/DeferredRenderSystem.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,7 @@ float g_viewScale = 1.0f;
 // fixed it or nothing presents to a window.
 ViewScaleGovernor g_governor;
 bool g_governed = false;
+uint32_t g_skippedPasses = 0;
 
 void Transposed(float (&out)[16], const Matrix& m) {
     for (int r = 0; r < 4; ++r)
@@ -168,8 +170,10 @@ void DeferredRenderSystem::SetPath(RenderPath path) {
     if (!r) return;
     if (path == RenderPath::Software && !r->fullScreenVertexShader.Native()) {
         CreateFullScreenVertexShader(r->fullScreenVertexShader);
-        for (int variant = 0; variant < 3; ++variant)
-            CreateLightingPixelShader(r->lightingPixelShaders[variant], static_cast<LightingVariant>(variant));
+        for (int points = 0; points < 2; ++points)
+            for (int variant = 0; variant < 3; ++variant)
+                CreateLightingPixelShader(r->lightingPixelShaders[points][variant],
+                                          static_cast<LightingVariant>(variant), points != 0);
     }
     if (r->shadowDepth.Width() != 0 && r->shadowDepth.Width() != ShadowMapSize()) CreateShadowDepth();
 }
@@ -203,6 +207,36 @@ void DeferredRenderSystem::OnFramePresented(double seconds) {
     tpk::DebugPrint("DeferredRenderSystem: the view scale goes from %.2f to %.2f (%.1f fps over the last window)\n",
                     from, g_viewScale, g_governor.LastFps());
 }
+
+uint32_t DeferredRenderSystem::ParseSkippedPasses(const char* list) {
+    static const struct {
+        const char* name;
+        SkippedPass pass;
+    } kNames[] = {{"shadow", kSkipShadow},
+                  {"opaque", kSkipOpaque},
+                  {"lighting", kSkipLighting},
+                  {"post", kSkipPost},
+                  {"translucent", kSkipTranslucent}};
+    uint32_t passes = 0;
+    const std::string text = list ? list : "";
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        bool known = false;
+        for (const auto& entry : kNames)
+            if (name == entry.name) {
+                passes |= entry.pass;
+                known = true;
+            }
+        if (!known) tpk::DebugPrint("DeferredRenderSystem: VEXARA_SKIP_PASSES names no pass \"%s\"\n", name.c_str());
+    }
+    return passes;
+}
+
+bool DeferredRenderSystem::Skips(SkippedPass pass) { return (g_skippedPasses & pass) != 0; }
 
 void DeferredRenderSystem::Release() {
     if (g_handle.device) {
@@ -260,6 +294,8 @@ bool DeferredRenderSystem::Utility::Create() {
                             scale, kMinViewScale, ViewScale());
     }
     StartViewScaleGovernor();
+    g_skippedPasses = ParseSkippedPasses(std::getenv("VEXARA_SKIP_PASSES"));
+    if (g_skippedPasses) tpk::DebugPrint("DeferredRenderSystem: passes left out (VEXARA_SKIP_PASSES): %#x\n", g_skippedPasses);
     if (path == RenderPath::Software) {
         const std::string why = quality && std::string(quality) == "low" ? std::string("VEXARA_QUALITY=low")
                                                                          : "the renderer \"" + std::string(renderer) + "\"";

@@ -125,8 +125,9 @@ public:
         gs::StructuredBuffer maskX, maskY, maskZ;
         gs::ComputeShader lightingShaders[3];  // plain, shadowed, unfogged
         // The software path's lighting: the same three as pixel shaders,
-        // drawn by one full-screen triangle (made once that path is taken).
-        gs::PixelShader lightingPixelShaders[3];
+        // drawn by one full-screen triangle (made once that path is taken),
+        // without and with the point lights ([0] and [1]).
+        gs::PixelShader lightingPixelShaders[2][3];
         gs::VertexShader fullScreenVertexShader;
         gs::StructuredBuffer pointLightBuffer;
         gs::ConstantBuffer computeSystemBlock;
@@ -191,6 +192,20 @@ public:
     static bool IsViewScaleGoverned();
     // Main thread, once per presented frame, with the frame loop's clock.
     static void OnFramePresented(double seconds);
+
+    // A measuring aid for developers: passes left out of every view, so that
+    // each one's share of a frame shows in the frame rate. Parsed from
+    // VEXARA_SKIP_PASSES by Create (a comma list of the names below; an
+    // unknown name is traced and ignored); read on any thread after it.
+    enum SkippedPass : uint32_t {
+        kSkipShadow = 1,       // "shadow": the shadow cascades' passes
+        kSkipOpaque = 2,       // "opaque": the objects of the G-buffer pass
+        kSkipLighting = 4,     // "lighting": the lighting pass
+        kSkipPost = 8,         // "post": the post combine
+        kSkipTranslucent = 16  // "translucent": the translucent objects
+    };
+    static uint32_t ParseSkippedPasses(const char* list);
+    static bool Skips(SkippedPass pass);
 
     // Main thread.
     static void Resize(int32_t width, int32_t height);

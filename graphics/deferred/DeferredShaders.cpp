@@ -35,9 +35,9 @@ vec3 CameraPosition() { return vec3(g_xgl_view_inverse[0][3], g_xgl_view_inverse
 
 const char* const kLightingBlockGlsl = R"(
 struct ShadowSetting {
-    mat4 m_view; mat4 m_proj;
-    float m_distance, m_shadow_adjust, m_shadow_smooth, m_shadow_adjust_mul;
-    float m_normal_offset, m_slope_bias, m_pad0, m_pad1;
+    mat4 m_view_proj; vec4 m_proj_z;
+    float m_distance, m_shadow_adjust, m_shadow_smooth, m_pad0;
+    float m_normal_offset, m_slope_bias, m_pad1, m_pad2;
 };
 layout(std140, binding = 2) uniform xgl_ren_compute_lighting_setting {
     uint g_light_count;
@@ -139,28 +139,36 @@ layout(binding = 15) uniform sampler2DArray g_shadow_depth;
 // N: the receiver's unit normal. The further it turns from the sun, the
 // further the receiver moves out along it and the more depth it is allowed,
 // both in the cascade's texels (the tangent bounded where the sun grazes).
+// The cascade's view and projection come as one matrix: a depth offset in
+// the sun's view space moves the projected point by m_proj_z.
 float ShadowFactor(vec3 P, vec3 N, float d) {
+#if XGL_ONE_CASCADE
+    const int c = 0;
+    if (d > g_shadow_setting[0].m_distance) return 1.0;
+#else
     if (d > g_shadow_setting[1].m_distance) return 1.0;
     int c = d < g_shadow_setting[0].m_distance ? 0 : 1;
+#endif
     float cosine = clamp(-dot(N, g_xgl_light[0].m_vector), 0.0, 1.0);
     float sine = sqrt(1.0 - cosine * cosine);
     float adjust = g_shadow_setting[c].m_shadow_adjust + g_shadow_setting[c].m_slope_bias * min(sine / max(cosine, 0.125), 8.0);
-    vec4 l = vec4(P + N * (g_shadow_setting[c].m_normal_offset * sine), 1.0) * g_shadow_setting[c].m_view;
-    vec3 lp = l.xyz / l.w;
-    vec4 t = vec4(lp.xy, (lp.z + adjust) * g_shadow_setting[c].m_shadow_adjust_mul, 1.0) * g_shadow_setting[c].m_proj;
-    vec4 s = vec4(lp.xy, lp.z - g_shadow_setting[c].m_shadow_smooth, 1.0) * g_shadow_setting[c].m_proj;
+    vec4 b = vec4(P + N * (g_shadow_setting[c].m_normal_offset * sine), 1.0) * g_shadow_setting[c].m_view_proj;
+    vec4 t = b + adjust * g_shadow_setting[c].m_proj_z;
+    vec4 s = b - g_shadow_setting[c].m_shadow_smooth * g_shadow_setting[c].m_proj_z;
     float depth = t.z / t.w;
-    float range = s.z / s.w - depth;
+    float invRange = 1.0 / (s.z / s.w - depth);
     ivec2 size = textureSize(g_shadow_depth, 0).xy;
     vec2 at = vec2(t.x / t.w * 0.5 + 0.5, t.y / t.w * -0.5 + 0.5) * vec2(size);
     vec2 base = floor(at);
     vec2 f = at - base;
-    float v[4];
-    for (int k = 0; k < 4; ++k) {
-        ivec2 q = clamp(ivec2(base) + ivec2(k & 1, k >> 1), ivec2(0), size - 1);
-        v[k] = clamp((texelFetch(g_shadow_depth, ivec3(q, c), 0).r - depth) / range + 1.0, 0.0, 1.0);
-    }
-    float shadow = mix(mix(v[0], v[1], f.x), mix(v[2], v[3], f.x), f.y);
+    ivec2 q0 = clamp(ivec2(base), ivec2(0), size - 1);
+    ivec2 q1 = min(ivec2(base) + 1, size - 1);
+    float v0 = texelFetch(g_shadow_depth, ivec3(q0.x, q0.y, c), 0).r;
+    float v1 = texelFetch(g_shadow_depth, ivec3(max(q1.x, 0), q0.y, c), 0).r;
+    float v2 = texelFetch(g_shadow_depth, ivec3(q0.x, max(q1.y, 0), c), 0).r;
+    float v3 = texelFetch(g_shadow_depth, ivec3(max(q1.x, 0), max(q1.y, 0), c), 0).r;
+    vec4 v = clamp((vec4(v0, v1, v2, v3) - depth) * invRange + 1.0, 0.0, 1.0);
+    float shadow = mix(mix(v.x, v.y, f.x), mix(v.z, v.w, f.x), f.y);
     float fade = clamp((d - g_shadow_far_fade) * g_shadow_far_fade_mul, 0.0, 1.0);
     return shadow + fade * (1.0 - shadow);
 }
@@ -219,6 +227,7 @@ void Light(ivec2 p, ivec2 size, out vec4 lit, out float viewZ) {
         }
         diffuse = (diffuse + g_xgl_ambient_color) * n;
         specular *= n;
+#if XGL_POINT_LIGHTS
         if (g_point_light_count > 0u) {
             vec4 s = vec4(P, 1.0) * g_light_view_proj;
             int sx = clamp(int(floor(float(p.x) / float(size.x) * 128.0)), 0, 127);
@@ -247,6 +256,7 @@ void Light(ivec2 p, ivec2 size, out vec4 lit, out float viewZ) {
                 }
             }
         }
+#endif
         if (reflection > 0.01) env = textureLod(g_xgl_environment_map, R, 0.0).rgb;
         else reflection = 0.0;
     }
@@ -298,12 +308,13 @@ void main() {
 }
 )";
 
-// One triangle over the whole target, from the vertex index alone.
+// One triangle over the whole target, from the vertex index alone, at the
+// far depth: against the scene's depth it covers only what was drawn.
 const char* const kFullScreenVertexGlsl = R"(#version 450
 out gl_PerVertex { vec4 gl_Position; };
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(corner * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
@@ -392,7 +403,8 @@ std::vector<BuiltinResource> LightingInputs(LightingVariant variant) {
 
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant) {
     const auto v = static_cast<int>(variant);
-    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] + kSystemBlockGlsl +
+    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] +
+                             "#define XGL_ONE_CASCADE 0\n#define XGL_POINT_LIGHTS 1\n" + kSystemBlockGlsl +
                              kLightingBlockGlsl + kLightingGlsl + kLightingComputeGlsl;
     BuiltinShaderSpec spec;
     spec.glsl = glsl.c_str();
@@ -403,10 +415,11 @@ bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant) {
 }
 
 
-bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant) {
+bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant, bool pointLights) {
     const auto v = static_cast<int>(variant);
-    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] + kSystemBlockGlsl +
-                             kLightingBlockGlsl + kLightingGlsl + kLightingPixelGlsl;
+    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] + "#define XGL_ONE_CASCADE 1\n" +
+                             (pointLights ? "#define XGL_POINT_LIGHTS 1\n" : "#define XGL_POINT_LIGHTS 0\n") +
+                             kSystemBlockGlsl + kLightingBlockGlsl + kLightingGlsl + kLightingPixelGlsl;
     BuiltinShaderSpec spec;
     spec.stage = pal::gpu::ShaderStage::Pixel;
     spec.glsl = glsl.c_str();
@@ -414,7 +427,8 @@ bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant)
     spec.resources = LightingInputs(variant);
     const std::vector<uint8_t> blob = BuildShaderBlob(spec);
     if (shader.Create(&gs::Device::Get(), blob.data(), blob.size())) return true;
-    tpk::DebugPrint("built-in pixel shader %s (fragment pass) could not be created\n", kLightingNames[v]);
+    tpk::DebugPrint("built-in pixel shader %s (fragment pass%s) could not be created\n", kLightingNames[v],
+                    pointLights ? "" : " without point lights");
     return false;
 }
 

@@ -34,18 +34,23 @@ enum class LightingVariant : int32_t { Plain = 0, Shadowed = 1, Unfogged = 2 };
 // receiver moves `normalOffset` along its normal (scaled by the sine of its
 // angle to the sun) and compares `adjust` plus `slopeBias` times the tangent
 // of that angle nearer the sun, so that a surface grazed by the light does
-// not shadow itself between the map's texels.
+// not shadow itself between the map's texels. `viewProjection` is the
+// cascade's view times its projection (transposed for the shaders),
+// `projectionZ` the change of a projected point per unit of depth in the
+// sun's view space (the projection's third row), by which a receiver moves
+// towards or away from the sun after its one transform.
 struct ShadowSettingBlock {
-    float view[16];
-    float projection[16];
+    float viewProjection[16];
+    float projectionZ[4];
     float distance;
     float adjust;
     float smooth;
-    float adjustMul;
+    float pad0;
     float normalOffset;
     float slopeBias;
     float pad[2];
 };
+static_assert(sizeof(ShadowSettingBlock) == 112);
 
 // "xgl_ren_compute_lighting_setting" (constant slot 2 of the lighting passes).
 struct LightingSettingsBlock {
@@ -60,7 +65,7 @@ struct LightingSettingsBlock {
     float shadowFarFadeMul;
     float pad[2];
 };
-constexpr uint32_t kLightingSettingsBytes = 432;
+constexpr uint32_t kLightingSettingsBytes = 336;
 static_assert(sizeof(LightingSettingsBlock) == kLightingSettingsBytes);
 
 // "ComputePostCombineSetting" (constant slot 2 of the combine).
@@ -87,7 +92,10 @@ bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);
 // and the view depth to target 1, drawn over the colour target by one
 // triangle from CreateFullScreenVertexShader (software renderers run
 // fragments several times faster than compute invocations).
-bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant);
+// It reads one shadow cascade (the software path draws one) and, without
+// `pointLights`, leaves out the point lights' loop: a renderer that runs
+// every branch of a shader pays for code a frame does not need.
+bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant, bool pointLights);
 bool CreateFullScreenVertexShader(gs::VertexShader& shader);
 bool CreatePostCombineShader(gs::ComputeShader& shader);
 

@@ -1,5 +1,7 @@
 #include "net/sync/BulletManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
 
 #include "base/text/DebugPrint.h"
@@ -190,6 +192,34 @@ void BulletManager::Deliver() {
         tpk::SerialStream payload(message.bytes.data(), message.bytes.size());
         bullet->Network_OnReceive(payload);
     }
+}
+
+int32_t BulletManager::RemoveCopiesOf(const xgs::game::SceneObject& shooter, const std::vector<int32_t>* slots) {
+    if (!m_table || !m_keys.keyOf) return 0;
+    const int32_t owner = m_keys.keyOf(&shooter);
+    if (owner == -1) return 0;
+    std::vector<tpk::ut::SmartPtr<xgs::game::SceneObject>> retired;
+    {
+        tpk::th::ScopedLeave guard(m_registrationLock.Section());
+        auto& registrations = m_table->registrations;
+        for (auto it = registrations.lower_bound(BulletKey{owner, INT16_MIN, INT32_MIN});
+             it != registrations.end() && it->first.owner == owner;) {
+            const bool listed =
+                !slots || std::find(slots->begin(), slots->end(), static_cast<int32_t>(it->first.slot)) != slots->end();
+            tpk::ut::SmartPtr<xgs::game::SceneObject> live = it->second.self.Lock();
+            // A shot this machine fired (from a seat it held before) stays.
+            const bool ours = it->second.bullet && it->second.bullet->networked && !it->second.bullet->remote;
+            if (!listed || (live && ours)) {
+                ++it;
+                continue;
+            }
+            if (live) retired.push_back(std::move(live));
+            it = registrations.erase(it);
+        }
+    }
+    for (const auto& bullet : retired) bullet->Remove();
+    tpk::DebugPrint("BulletMgr : %zu bullets of object %d removed with their shooter's member\n", retired.size(), owner);
+    return static_cast<int32_t>(retired.size());
 }
 
 void BulletManager::Reset() {

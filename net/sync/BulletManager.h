@@ -19,6 +19,12 @@
 // messages wait for a delivery: the rest of a flood between two frames is
 // dropped (counted) and the next delivery says how many in one line.
 //
+// A member who leaves takes its bullets with it: RemoveCopiesOf retires the
+// live bullets registered under a shooter's key (a vehicle's: only those of
+// the given weapon slots), so they stop flying and hitting on this machine
+// as they stopped with their peer; their registrations go at once, so later
+// messages for them are dropped.
+//
 // Locks: "bullet_mgr" guards the registrations, "bullet_mgr2" the three
 // lists; no path takes them in the other order. Register, PostBulletEvent
 // and Deliver on the main thread; SendQueued and OnReceive on the worker.
@@ -99,6 +105,11 @@ public:
     int32_t SendQueued(const Sink& sink);
     void OnReceive(const uint8_t* bytes, uint32_t size);
     void Deliver();
+    // Retires every live bullet registered under the shooter's key, or
+    // with slots only those whose slot is listed, skipping bullets this
+    // machine fired itself; their registrations go. The number retired,
+    // traced (also none) for a shooter with a key.
+    int32_t RemoveCopiesOf(const xgs::game::SceneObject& shooter, const std::vector<int32_t>* slots = nullptr);
     void Reset() override;
     void Update() override { Deliver(); }
     void Receive(const UserAddress& context, int32_t& result, uint32_t header, const uint8_t* payload,

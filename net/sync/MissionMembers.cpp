@@ -7,6 +7,8 @@
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "game/soldiers/SoldierBase.h"
+#include "game/vehicles/VehicleBase.h"
+#include "net/sync/BulletManager.h"
 #include "net/sync/ObjectRegistration.h"
 
 namespace net {
@@ -53,12 +55,13 @@ OnlinePlayerHandle MakeMemberRecord(const Users::User& member) {
     return record;
 }
 
-void MissionMemberRecords::Add(const Users::UserPtr& member, const OnlinePlayerHandle& record) {
+void MissionMemberRecords::Add(const Users::UserPtr& member, const OnlinePlayerHandle& record,
+                               const SoldierHandle& soldier) {
     if (!member || !record) return;
-    m_entries.push_back(Entry{tpk::ut::WeakPtr<Users::User>(member), record, false});
+    m_entries.push_back(Entry{tpk::ut::WeakPtr<Users::User>(member), record, soldier, false});
 }
 
-int32_t MissionMemberRecords::Update(const Users::UserList& players) {
+int32_t MissionMemberRecords::Update(const Users::UserList& players, std::vector<SoldierHandle>* leaving) {
     // A record no soldier holds any more (its mission is over) is done with.
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [](const Entry& entry) { return entry.record.StrongCount() <= 1; }),
@@ -73,6 +76,7 @@ int32_t MissionMemberRecords::Update(const Users::UserList& players) {
         if (playing) continue;
         entry.absent = true;
         ++marked;
+        if (leaving && entry.soldier.Lock()) leaving->push_back(entry.soldier);
         std::lock_guard<std::recursive_mutex> guard(entry.record->lock);
         entry.record->present = false;
         const xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -87,6 +91,23 @@ MissionMemberRecords& GetMissionMemberRecords() {
     return records;
 }
 
+int32_t RemoveLeavingMemberBullets(BulletManager& bullets, xgs::game::SceneObject& soldier) {
+    int32_t removed = bullets.RemoveCopiesOf(soldier);
+    const auto* human = dynamic_cast<const HumanBase*>(&soldier);
+    const VehicleSeat* seat = human ? human->LiveSeat() : nullptr;
+    VehicleBase* vehicle = human ? human->LiveVehicle() : nullptr;
+    if (!seat || !vehicle) return removed;
+    // A seat's guns fire as the vehicle: their shots carry its key and the
+    // gun's slot.
+    const std::vector<VehicleWeaponSlot>& all = vehicle->WeaponSlots();
+    std::vector<int32_t> slots;
+    for (const VehicleWeaponSlot* slot : seat->weaponSlots)
+        for (size_t i = 0; i < all.size(); ++i)
+            if (&all[i] == slot) slots.push_back(static_cast<int32_t>(i));
+    if (!slots.empty()) removed += bullets.RemoveCopiesOf(*vehicle, &slots);
+    return removed;
+}
+
 xgs::game::SceneObject* CreateMissionMember(const Users::UserList& users, int32_t number, const tpk::mt::Matrix& world) {
     const Users::UserPtr member = FindMissionMember(users, number);
     if (!member) {
@@ -94,8 +115,10 @@ xgs::game::SceneObject* CreateMissionMember(const Users::UserList& users, int32_
         return nullptr;
     }
     const OnlinePlayerHandle record = MakeMemberRecord(*member);
-    GetMissionMemberRecords().Add(member, record);
     xgs::game::SceneObject* object = CreateOnlinePlayerObject(record, world);
+    GetMissionMemberRecords().Add(member, record,
+                                  object ? tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf())
+                                         : tpk::ut::WeakPtr<xgs::game::SceneObject>());
     tpk::DebugPrint("CreateMissionMember : %s member %d%s\n", member->IsRemote() ? "remote" : "local", number,
                     object ? "" : ", no soldier");
     return object;

@@ -51,11 +51,15 @@ OnlinePlayerHandle MakeMemberRecord(const Users::User& member);
 // frame update checks them, the end of the game clears them.
 class MissionMemberRecords {
 public:
-    void Add(const Users::UserPtr& member, const OnlinePlayerHandle& record);
+    using SoldierHandle = tpk::ut::WeakPtr<xgs::game::SceneObject>;
+
+    void Add(const Users::UserPtr& member, const OnlinePlayerHandle& record, const SoldierHandle& soldier = {});
     // Marks absent, once each with a trace line, the records whose member
     // is not in `players`; the number of records marked in this call. A
-    // record no soldier holds any more is dropped first.
-    int32_t Update(const Users::UserList& players);
+    // record no soldier holds any more is dropped first. With `leaving`,
+    // the soldiers of the records marked are added to it (still in the
+    // scene: they remove themselves at their next step).
+    int32_t Update(const Users::UserList& players, std::vector<SoldierHandle>* leaving = nullptr);
     void Clear() { m_entries.clear(); }
     size_t Count() const { return m_entries.size(); }
 
@@ -63,6 +67,7 @@ private:
     struct Entry {
         tpk::ut::WeakPtr<Users::User> member;
         OnlinePlayerHandle record;
+        SoldierHandle soldier;
         bool absent = false;
     };
     std::vector<Entry> m_entries;
@@ -70,6 +75,13 @@ private:
 
 // The running game's records (CreateMissionMember adds to them).
 MissionMemberRecords& GetMissionMemberRecords();
+
+class BulletManager;
+
+// What a leaving member's soldier fired goes with it: the bullets
+// registered under the soldier, and those of the weapon slots of the
+// vehicle seat it holds. The number retired.
+int32_t RemoveLeavingMemberBullets(BulletManager& bullets, xgs::game::SceneObject& soldier);
 
 // The member's soldier (CreateOnlinePlayerObject over the member's record);
 // null without such a member or equipment.

@@ -87,7 +87,7 @@ void Network::Initialize() {
         // The sessions hold the manager by a plain pointer: none may outlive it.
         LeaveGame();
         CloseLobbySession();
-        m_query.Reset();
+        DropRoomQuery();
         m_joins.clear();
         m_gameStarts.clear();
         m_inviteJoin.Reset();
@@ -109,7 +109,7 @@ void Network::Finalize() {
     m_roomEventSession.Reset();
     LeaveGame();
     CloseLobbySession();
-    m_query.Reset();
+    DropRoomQuery();
     m_strategy.reset();
     m_joins.clear();
     m_gameStarts.clear();
@@ -273,7 +273,17 @@ void Network::EndRoomQuery() {
         tpk::DebugPrint(u"selection next query :: %ls\n",
                         FormatDateStamp(m_strategy ? m_strategy->timeStamp : 0).c_str());
     }
-    if (m_query && m_query->IsValid()) m_query->Get()->Cancel();
+    DropRoomQuery();
+}
+
+void Network::DropRoomQuery() {
+    // A search answered but not yet polled holds its found rooms, and each
+    // found room holds the search: let go of them, or both outlive the
+    // facade (a program ended while its search had its answer).
+    if (m_query && m_query->IsValid()) {
+        m_query->Get()->Cancel();
+        m_query->Get()->Clear();
+    }
     m_query.Reset();
 }
 

@@ -209,6 +209,8 @@ public:
 
 private:
     struct PendingJoin;
+    // Cancels the running query and lets go of it and of the rooms it holds.
+    void DropRoomQuery();
     void ApplyCompletions();
     void OnJoinComplete(const tpk::ut::SmartPtr<AsyncObject<IRoom::Join>>& request);
     void OnGameComplete(const tpk::ut::SmartPtr<AsyncObject<IRoom::Game>>& request);

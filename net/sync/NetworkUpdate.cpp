@@ -8,6 +8,7 @@
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataRecords.h"
 #include "net/session/Parameters.h"
+#include "net/sync/BulletManager.h"
 #include "net/sync/MissionMembers.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
@@ -52,11 +53,17 @@ void Network::Update() {
     if (!m_room.IsValid()) game.SetRoomWeaponLimit(false);
     // 7.
     if (m_game.IsValid()) m_game->Update();
-    // 7a. A member who left the game takes its soldier with it.
+    // 7a. A member who left the game takes its soldier with it, and the
+    // soldier its bullets.
     if (m_game.IsValid() && GetMissionMemberRecords().Count() > 0) {
         Users::UserList players;
         m_game->GetUsers(players);
-        GetMissionMemberRecords().Update(players);
+        std::vector<MissionMemberRecords::SoldierHandle> leaving;
+        GetMissionMemberRecords().Update(players, &leaving);
+        BulletManager* bullets = GetGameBulletManager();
+        for (const MissionMemberRecords::SoldierHandle& soldier : leaving)
+            if (const tpk::ut::SmartPtr<xgs::game::SceneObject> live = soldier.Lock(); live && bullets)
+                RemoveLeavingMemberBullets(*bullets, *live);
     }
     // 8. The room owner's values.
     if (m_room.IsValid()) UpdateRoomValues();

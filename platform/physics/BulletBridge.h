@@ -241,6 +241,9 @@ public:
     // (they reach a body that another batch may write too).
     uint64_t GetSharedSolves() const { return m_sharedSolves; }
     uint64_t GetSteppingThreadBatches() const { return m_steppingThreadBatches; }
+    // Steps whose walk over the bodies before the collisions was shared with
+    // the helpers so far.
+    uint64_t GetSharedBodyWalks() const { return m_sharedBodyWalks; }
     void updateAabbs() override;
     // One step of dt seconds; `keyframed` lists every kinematic body of the
     // world, which first moves by its key velocities (the only bodies whose
@@ -263,6 +266,10 @@ private:
         bool fixed = false;                         // the body is static
     };
     void BeforeCollisions(btScalar dt);
+    // One body's share of the walk before the collisions: its forces,
+    // damping, predicted transform and made bounds; true when its motion
+    // asks for a swept contact. Reads and writes that body alone.
+    bool PrepareBody(btRigidBody* body, btScalar dt);
     void AfterSolving(btScalar dt);
     // The bounds of `object` from its transforms: its shape's box around
     // both its current and, when swept, its predicted placement.
@@ -289,6 +296,16 @@ private:
     std::unique_ptr<SharedSolving, SharedSolvingDelete> m_sharedSolving;
     uint64_t m_sharedSolves = 0;
     uint64_t m_steppingThreadBatches = 0;
+    uint64_t m_sharedBodyWalks = 0;
+    // The shared body walk: the chunk next taken, and which bodies want a
+    // swept contact (by their place in the list of moving bodies).
+    struct BodyWalk {
+        btScalar dt = 0;
+        int chunks = 0;
+        std::atomic<int> next{0};
+        std::vector<uint8_t> swept;
+    };
+    BodyWalk m_bodyWalk;
     // The bodies whose motion this step is long enough for a swept contact.
     btAlignedObjectArray<btRigidBody*> m_swept;
     // By the objects' places in the world's list; those of the current walk

@@ -151,6 +151,10 @@ size_t OffsetIn(const btCollisionObject* object, const void* field) {
 
 // How many bodies ahead the walks fetch a body's lines.
 constexpr int kFetchAhead = 3;
+// Fewer moving bodies than this are not worth waking a helper for in the
+// body walk before the collisions; bodies a thread takes at a time there.
+constexpr int kFewestSharedBodies = 256;
+constexpr int kChunkBodies = 64;
 
 // Every line of a rigid body.
 inline void FetchBody(const void* body) { FetchSpan(body, 0, sizeof(btRigidBody)); }
@@ -234,41 +238,76 @@ void HookedWorld::StepOnce(btScalar dt, const std::vector<RigidBody*>& keyframed
 // the predicted transform of the moving ones, the hit fraction reset, and
 // whether the predicted motion is long enough for a swept contact (those
 // bodies are swept after the walk, in their order, against bounds none of
-// which has moved yet, as the library does).
+// which has moved yet, as the library does). Each body's work reads and
+// writes that body alone (and its own slot of the made bounds), so with
+// helpers the walk is shared out in chunks; the swept bodies are then
+// listed in the bodies' order.
 void HookedWorld::BeforeCollisions(btScalar dt) {
     m_swept.resize(0);
     const int count = m_nonStaticRigidBodies.size();
     btRigidBody** bodies = count ? &m_nonStaticRigidBodies[0] : nullptr;
-    const bool continuous = getDispatchInfo().m_useContinuous;
     m_madeBounds.resize(static_cast<size_t>(m_collisionObjects.size()));
+    auto& dispatcher = static_cast<ContactDispatcher&>(*m_dispatcher1);
+    if (dispatcher.GetHelperCount() > 0 && count >= kFewestSharedBodies) {
+        m_bodyWalk.dt = dt;
+        m_bodyWalk.chunks = (count + kChunkBodies - 1) / kChunkBodies;
+        m_bodyWalk.next.store(0, std::memory_order_relaxed);
+        m_bodyWalk.swept.assign(static_cast<size_t>(count), 0);
+        dispatcher.RunShared(
+            [](void* context, int) {
+                auto& self = *static_cast<HookedWorld*>(context);
+                BodyWalk& walk = self.m_bodyWalk;
+                const int total = self.m_nonStaticRigidBodies.size();
+                btRigidBody** list = &self.m_nonStaticRigidBodies[0];
+                for (;;) {
+                    const int chunk = walk.next.fetch_add(1, std::memory_order_relaxed);
+                    if (chunk >= walk.chunks) return;
+                    const int end = std::min(total, (chunk + 1) * kChunkBodies);
+                    for (int i = chunk * kChunkBodies; i < end; ++i) {
+                        if (i + kFetchAhead < end) FetchBody(list[i + kFetchAhead]);
+                        walk.swept[static_cast<size_t>(i)] = self.PrepareBody(list[i], walk.dt) ? 1 : 0;
+                    }
+                }
+            },
+            this);
+        for (int i = 0; i < count; ++i)
+            if (m_bodyWalk.swept[static_cast<size_t>(i)]) m_swept.push_back(bodies[i]);
+        ++m_sharedBodyWalks;
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) FetchBody(bodies[i + kFetchAhead]);
-        btRigidBody* body = bodies[i];
-        if (body->isActive()) body->applyGravity();
-        if (!body->isStaticOrKinematicObject()) {
-            body->applyDamping(dt);
-            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
-        }
-        body->setHitFraction(1.f);
-        if (body->isActive() && !body->isStaticOrKinematicObject()) {
-            const btScalar motion =
-                (body->getInterpolationWorldTransform().getOrigin() - body->getWorldTransform().getOrigin()).length2();
-            const btScalar threshold = body->getCcdSquareMotionThreshold();
-            if (continuous && threshold && threshold < motion) m_swept.push_back(body);
-        }
-        // Nothing moves a body between here and the bounds' refresh: the
-        // swept contacts and the broad phase read the transforms only.
-        const int place = body->getWorldArrayIndex();
-        if (place >= 0 && static_cast<size_t>(place) < m_madeBounds.size()) {
-            MadeBounds& made = m_madeBounds[static_cast<size_t>(place)];
-            MakeBounds(body, made.min, made.max);
-            made.object = body;
-            made.proxy = body->getBroadphaseHandle();
-            made.walk = m_boundsWalk;
-            made.active = body->isActive();
-            made.fixed = body->isStaticObject();
-        }
+        if (PrepareBody(bodies[i], dt)) m_swept.push_back(bodies[i]);
     }
+}
+
+bool HookedWorld::PrepareBody(btRigidBody* body, btScalar dt) {
+    if (body->isActive()) body->applyGravity();
+    if (!body->isStaticOrKinematicObject()) {
+        body->applyDamping(dt);
+        body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    }
+    body->setHitFraction(1.f);
+    bool swept = false;
+    if (body->isActive() && !body->isStaticOrKinematicObject()) {
+        const btScalar motion =
+            (body->getInterpolationWorldTransform().getOrigin() - body->getWorldTransform().getOrigin()).length2();
+        const btScalar threshold = body->getCcdSquareMotionThreshold();
+        swept = getDispatchInfo().m_useContinuous && threshold && threshold < motion;
+    }
+    // Nothing moves a body between here and the bounds' refresh: the
+    // swept contacts and the broad phase read the transforms only.
+    const int place = body->getWorldArrayIndex();
+    if (place >= 0 && static_cast<size_t>(place) < m_madeBounds.size()) {
+        MadeBounds& made = m_madeBounds[static_cast<size_t>(place)];
+        MakeBounds(body, made.min, made.max);
+        made.object = body;
+        made.proxy = body->getBroadphaseHandle();
+        made.walk = m_boundsWalk;
+        made.active = body->isActive();
+        made.fixed = body->isStaticObject();
+    }
+    return swept;
 }
 
 void HookedWorld::MakeBounds(const btCollisionObject* object, btVector3& min, btVector3& max) const {

@@ -30,18 +30,14 @@ protected:
 };
 
 TEST_F(AirStrikeProgramTest, ThePlaneFliesInAndItsBombsKillTheAnts) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Frames(app, 2, 3);
-    EXPECT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    const size_t ants = LiveOf<GiantAnt>(*scene).size();
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    Frames(run.app, 2, 3);
+    EXPECT_EQ(LiveOf<AssultSoldier>(*run.scene).size(), 1u);
+    const size_t ants = LiveOf<GiantAnt>(*run.scene).size();
     ASSERT_GT(ants, 0u);
-    ASSERT_EQ(LiveOf<DemoAirStrike>(*scene).size(), 1u);
-    const auto planes = LiveOf<BombingPlane>(*scene);
+    ASSERT_EQ(LiveOf<DemoAirStrike>(*run.scene).size(), 1u);
+    const auto planes = LiveOf<BombingPlane>(*run.scene);
     ASSERT_EQ(planes.size(), 1u);
     const tpk::ut::WeakPtr<xgs::game::SceneObject> plane(planes[0]->LockSelf());
     const Vector start = planes[0]->GetPosition();
@@ -51,28 +47,28 @@ TEST_F(AirStrikeProgramTest, ThePlaneFliesInAndItsBombsKillTheAnts) {
     bool flew = false, bombed = false;
     float highest = -1.0e9f;
     for (int frame = 0; frame < 900 && !plane.Expired(); ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         const auto keep = plane.Lock();
         if (!keep || keep->IsRemoving()) break;
         const auto* flying = dynamic_cast<const BombingPlane*>(keep.Get());
         flew = flew || flying->GetPosition().z > 0.0f;
-        for (RocketBullet01_LowLight* bomb : LiveOf<RocketBullet01_LowLight>(*scene)) {
+        for (RocketBullet01_LowLight* bomb : LiveOf<RocketBullet01_LowLight>(*run.scene)) {
             bombed = true;
             highest = std::max(highest, bomb->Control().m_position.y);
         }
-        if (flew && bombed && LiveOf<GiantAnt>(*scene).size() < ants) break;
+        if (flew && bombed && LiveOf<GiantAnt>(*run.scene).size() < ants) break;
     }
     EXPECT_TRUE(flew) << "the plane passed over the point";
     EXPECT_TRUE(bombed) << "bombs fell";
     EXPECT_GT(highest, 20.0f) << "out of the sky";
-    size_t alive = LiveOf<GiantAnt>(*scene).size();
+    size_t alive = LiveOf<GiantAnt>(*run.scene).size();
     for (int frame = 0; frame < 300 && alive == ants; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         alive = 0;
-        for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) alive += ant->IsDead() ? 0 : 1;
+        for (GiantAnt* ant : LiveOf<GiantAnt>(*run.scene)) alive += ant->IsDead() ? 0 : 1;
     }
     EXPECT_LT(alive, ants) << "ants died under the stick";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 class BomberProgramTest : public AirStrikeProgramTest {
@@ -81,27 +77,23 @@ protected:
 };
 
 TEST_F(BomberProgramTest, AThrownCandleCallsTwoPlanesOverIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     HoldTrigger(false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    ASSERT_TRUE(FireUntil(app, [&] { return !LiveOf<SmokeCandleBullet01>(*scene).empty(); }))
+    Frames(run.app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*run.scene).size(), 1u);
+    ASSERT_TRUE(FireUntil(run.app, [&] { return !LiveOf<SmokeCandleBullet01>(*run.scene).empty(); }))
         << "the candle was thrown";
     size_t most = 0;
     bool bombed = false;
     for (int frame = 0; frame < 600 && !(most == 2 && bombed); ++frame) {
-        Frames(app, 1, 3);
-        most = std::max(most, LiveOf<BombingPlane>(*scene).size());
-        for (BombingPlane* plane : LiveOf<BombingPlane>(*scene)) bombed = bombed || !plane->Running();
+        Frames(run.app, 1, 3);
+        most = std::max(most, LiveOf<BombingPlane>(*run.scene).size());
+        for (BombingPlane* plane : LiveOf<BombingPlane>(*run.scene)) bombed = bombed || !plane->Running();
     }
     EXPECT_EQ(most, 2u) << "two planes were called";
     EXPECT_TRUE(bombed) << "they reached the candle and bombed";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 class CaveWallProgramTest : public AirStrikeProgramTest {
@@ -110,27 +102,23 @@ protected:
 };
 
 TEST_F(CaveWallProgramTest, TheWallStandsAndTheSalvoFallsAndEnds) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Frames(app, 2, 3);
-    const auto walls = LiveOf<CaveWall>(*scene);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    Frames(run.app, 2, 3);
+    const auto walls = LiveOf<CaveWall>(*run.scene);
     ASSERT_EQ(walls.size(), 1u);
     EXPECT_EQ(walls[0]->GetTeam(), CaveWall::kWallTeam);
     EXPECT_EQ(walls[0]->Ragdoll().GetBodyCount(), 6u) << "six pieces";
-    ASSERT_EQ(LiveOf<DemoIndirectFire>(*scene).size(), 1u);
+    ASSERT_EQ(LiveOf<DemoIndirectFire>(*run.scene).size(), 1u);
     bool shells = false;
-    for (int frame = 0; frame < 400 && !LiveOf<DemoIndirectFire>(*scene).empty(); ++frame) {
-        Frames(app, 1, 3);
-        shells = shells || !LiveOf<RocketBullet01_LowLight>(*scene).empty();
+    for (int frame = 0; frame < 400 && !LiveOf<DemoIndirectFire>(*run.scene).empty(); ++frame) {
+        Frames(run.app, 1, 3);
+        shells = shells || !LiveOf<RocketBullet01_LowLight>(*run.scene).empty();
     }
     EXPECT_TRUE(shells) << "shells fell";
-    EXPECT_TRUE(LiveOf<DemoIndirectFire>(*scene).empty()) << "the salvo ended with its last shell";
-    EXPECT_EQ(LiveOf<CaveWall>(*scene).size(), 1u);
-    aimrig::ExpectNothingMissing(trace);
+    EXPECT_TRUE(LiveOf<DemoIndirectFire>(*run.scene).empty()) << "the salvo ended with its last shell";
+    EXPECT_EQ(LiveOf<CaveWall>(*run.scene).size(), 1u);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace air_strike_program_test

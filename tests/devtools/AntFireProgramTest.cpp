@@ -32,16 +32,13 @@ protected:
 };
 
 TEST_F(AntFireProgramTest, TheAntsAcidHurtsTheSoldierAndTheQueenSprays) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    app.RunFrame();
-    const auto soldiers = LiveOf<SoldierBase>(*scene);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    run.app.RunFrame();
+    const auto soldiers = LiveOf<SoldierBase>(*run.scene);
     ASSERT_EQ(soldiers.size(), 1u);
     SoldierBase* soldier = soldiers[0];
-    const auto ants = LiveOf<GiantAnt>(*scene);
+    const auto ants = LiveOf<GiantAnt>(*run.scene);
     ASSERT_EQ(ants.size(), 2u);
     GiantAnt* spitter = ants[0]->bulletType == 0 ? ants[0] : ants[1];
     GiantAnt* queen = ants[0]->bulletType == 0 ? ants[1] : ants[0];
@@ -55,9 +52,9 @@ TEST_F(AntFireProgramTest, TheAntsAcidHurtsTheSoldierAndTheQueenSprays) {
     }
     bool acid = false, stream = false;
     for (int frame = 0; frame < 900 && !(acid && stream && soldier->durability < before); ++frame) {
-        Frames(app, 1);
-        acid = acid || !LiveOf<AcidBullet01>(*scene).empty();
-        for (FlameBullet02* sprite : LiveOf<FlameBullet02>(*scene)) stream = stream || sprite->FlameType() == 4;
+        Frames(run.app, 1);
+        acid = acid || !LiveOf<AcidBullet01>(*run.scene).empty();
+        for (FlameBullet02* sprite : LiveOf<FlameBullet02>(*run.scene)) stream = stream || sprite->FlameType() == 4;
     }
     EXPECT_TRUE(acid) << "the ant spits acid gobs";
     EXPECT_TRUE(stream) << "the queen sprays acid sprites";
@@ -75,14 +72,11 @@ protected:
 };
 
 TEST_F(AntFireGrenadeTest, TheGrenadesBounceGoOffOnceAndTheBlastHurtsTheAnt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Trigger(false);
-    Frames(app, 5);
-    const auto soldiers = LiveOf<SoldierBase>(*scene);
+    Frames(run.app, 5);
+    const auto soldiers = LiveOf<SoldierBase>(*run.scene);
     ASSERT_EQ(soldiers.size(), 1u);
     ASSERT_FALSE(soldiers[0]->GetWeapons().empty());
     WeaponBase* launcher = soldiers[0]->GetWeapons()[0];
@@ -90,8 +84,8 @@ TEST_F(AntFireGrenadeTest, TheGrenadesBounceGoOffOnceAndTheBlastHurtsTheAnt) {
     std::vector<GrenadeBullet01*> thrown;
     for (int frame = 0; frame < 60 && thrown.empty(); ++frame) {
         Trigger(true);
-        Frames(app, 1);
-        thrown = LiveOf<GrenadeBullet01>(*scene);
+        Frames(run.app, 1);
+        thrown = LiveOf<GrenadeBullet01>(*run.scene);
     }
     Trigger(false);
     ASSERT_FALSE(thrown.empty()) << "the launcher threw a grenade";
@@ -105,17 +99,17 @@ TEST_F(AntFireGrenadeTest, TheGrenadesBounceGoOffOnceAndTheBlastHurtsTheAnt) {
         const xgs::game::SceneObjectHandle keep = handle.Lock();
         if (!keep) break;
         const float falling = grenade->Control().m_velocity.y;
-        Frames(app, 1);
+        Frames(run.app, 1);
         bounced = bounced || (falling < -1.0f && grenade->Control().m_velocity.y > 0.0f);
         explosions = grenade->Explosions();
     }
     EXPECT_TRUE(bounced) << "it came back up off the ground";
     EXPECT_EQ(explosions, 1) << "it went off once";
-    Frames(app, 90);
+    Frames(run.app, 90);
     EXPECT_TRUE(handle.Expired()) << "gone with its smoke";
 
     // One dropped onto the ant with the launcher's record and model.
-    const auto ants = LiveOf<GiantAnt>(*scene);
+    const auto ants = LiveOf<GiantAnt>(*run.scene);
     ASSERT_FALSE(ants.empty());
     GiantAnt* ant = ants[0];
     const float before = ant->durability;
@@ -127,8 +121,8 @@ TEST_F(AntFireGrenadeTest, TheGrenadesBounceGoOffOnceAndTheBlastHurtsTheAnt) {
     tpk::mt::Matrix::FromDirection(drop, {0.0f, -1.0f, 0.0f, 0.0f});
     const tpk::mt::Vector at = ant->GetWorld().GetRow(3);
     drop.SetRow(3, {at.x, at.y + 3.0f, at.z, 1.0f});
-    ASSERT_NE(scene->CreateSceneObject(&drop, launcher->GetBulletClass(), record), nullptr);
-    Frames(app, 40);
+    ASSERT_NE(run.scene->CreateSceneObject(&drop, launcher->GetBulletClass(), record), nullptr);
+    Frames(run.app, 40);
     EXPECT_LT(ant->durability, before) << "the blast hurts the ant";
 }
 

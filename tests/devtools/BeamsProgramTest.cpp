@@ -29,23 +29,19 @@ protected:
 };
 
 TEST_F(BeamsProgramTest, TheVuduvisLaserFiresShotsThatFadeOverTheirLife) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     HoldTrigger(false);
-    Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    Frames(run.app, 10, 3);
+    const auto soldiers = LiveOf<AssultSoldier>(*run.scene);
     ASSERT_EQ(soldiers.size(), 1u);
     ASSERT_FALSE(soldiers[0]->GetWeapons().empty());
 
     std::vector<LaserBullet01*> shots;
     for (int frame = 0; frame < 60 && shots.empty(); ++frame) {
         HoldTrigger(true);
-        Frames(app, 1, 3);
-        shots = LiveOf<LaserBullet01>(*scene);
+        Frames(run.app, 1, 3);
+        shots = LiveOf<LaserBullet01>(*run.scene);
     }
     HoldTrigger(false);
     ASSERT_FALSE(shots.empty()) << "the laser fired";
@@ -57,13 +53,13 @@ TEST_F(BeamsProgramTest, TheVuduvisLaserFiresShotsThatFadeOverTheirLife) {
         const xgs::game::SceneObjectHandle keep = handle.Lock();
         ASSERT_TRUE(keep);
         const float first = shot->Width();
-        Frames(app, 10, 3);
+        Frames(run.app, 10, 3);
         EXPECT_LT(shot->Width(), first) << "it thins out";
     }
-    Frames(app, 40, 3);
+    Frames(run.app, 40, 3);
     EXPECT_TRUE(handle.Expired()) << "gone after its 60 steps";
 
-    for (const std::string& line : trace.Lines()) {
+    for (const std::string& line : run.trace.Lines()) {
         EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
         EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
         EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;

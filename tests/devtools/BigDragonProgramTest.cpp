@@ -39,11 +39,8 @@ TEST_F(BigDragonProgramTest, ThePadBreathesTheFlameStreamGlidesAndLandsTheBigDra
     DragonBig* dragon = TheOne<DragonBig>(*scene);
     ASSERT_NE(dragon, nullptr);
     // The pad takes it from its AI.
-    auto* debug = xgs::debug::System::GetInstance();
-    ASSERT_NE(debug, nullptr);
-    ASSERT_EQ(CurrentObject().Lock().Get(), dragon);
-    ASSERT_TRUE(debug->ExecuteLine(u"set_player_control 0"));
-    ASSERT_TRUE(dragon->IsPlayer());
+    TakeWithThePad(*dragon);
+    if (HasFatalFailure()) return;
     auto* camera = dynamic_cast<GameCameraBase*>(scene->GetView(0).LockActive().Get());
     ASSERT_NE(camera, nullptr) << "the player's camera watches";
     Frames(*m_app, 10, 1);

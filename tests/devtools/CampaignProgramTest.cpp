@@ -86,9 +86,7 @@ protected:
 };
 
 TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
 
     // A first start on an empty folder: S01 is the first sortie. The player's
     // choices are saved as the save screen saves them: the volumes, the
@@ -333,13 +331,9 @@ protected:
 };
 
 TEST_F(CampaignPlayProgramTest, AFreshSavePlaysS01ToS08FromTheHeadquartersAndTheEndingsCreditsRoll) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(NewGameToTheHeadquarters(app)) << testing::PrintToString(trace.Lines());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(NewGameToTheHeadquarters(run.app)) << testing::PrintToString(run.trace.Lines());
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->GetMissionCount(), kMissions);
@@ -349,63 +343,63 @@ TEST_F(CampaignPlayProgramTest, AFreshSavePlaysS01ToS08FromTheHeadquartersAndThe
     for (int32_t mission = 0; mission < kMissions; ++mission) {
         SCOPED_TRACE(mission);
         std::vector<int32_t> states;
-        ASSERT_TRUE(ChooseMission(app, mission, &states));
+        ASSERT_TRUE(ChooseMission(run.app, mission, &states));
         EXPECT_EQ(states, std::vector<int32_t>(static_cast<size_t>(mission) + 1, hq::kPlayable))
             << "the missions cleared so far and the next";
-        ASSERT_TRUE(ToTheFight(app)) << "its cast";
+        ASSERT_TRUE(ToTheFight(run.app)) << "its cast";
         EXPECT_EQ(data->GetMissionIndex(), mission);
         EXPECT_EQ(data->FindMission(names[mission]), mission);
         EXPECT_EQ(data->GetDifficulty(), kNormal);
-        Frames(app, kFightSteps / 3, 3);
+        Frames(run.app, kFightSteps / 3, 3);
         ASSERT_NE(RunningMission(), nullptr) << "still fought";
-        ASSERT_TRUE(WinAndSave(app, trace, mission + 1, credits)) << "won, its result closed and saved";
+        ASSERT_TRUE(WinAndSave(run.app, run.trace, mission + 1, credits)) << "won, its result closed and saved";
         EXPECT_EQ(data->Progress().clears[data->EquipmentRecord().loadouts[0].selectedSoldier][mission],
                   1u << kNormal)
             << "booked at Normal";
         if (mission + 1 < kMissions) {
-            EXPECT_FALSE(trace.Contains("MainScript: ending"));
-            ASSERT_TRUE(UntilScreen<UiHQ_Main>(app, 900)) << "the headquarters again";
+            EXPECT_FALSE(run.trace.Contains("MainScript: ending"));
+            ASSERT_TRUE(UntilScreen<UiHQ_Main>(run.app, 900)) << "the headquarters again";
         }
     }
 
     // The ending's credits roll once the last result has closed (none of
     // them hidden behind it, none skipped by its decide) to their end: the
     // flow waits for them, then the title comes back.
-    ASSERT_TRUE(FramesUntil(app, [&] {
+    ASSERT_TRUE(FramesUntil(run.app, [&] {
         Watch(credits);
-        return trace.Contains("MainScript: ending");
+        return run.trace.Contains("MainScript: ending");
     }, 900, 1));
     EXPECT_TRUE(credits.seen);
     EXPECT_FALSE(credits.underTheResults) << "in sight, not behind the result screen";
     EXPECT_GT(credits.rolled, 9.5f) << "their ten seconds, unskipped";
     EXPECT_EQ(LiveScreen<UiBG_Ending>(), nullptr);
-    ASSERT_TRUE(UntilScreen<UiTitle_Text>(app, 900)) << "back to the title";
-    EXPECT_TRUE(trace.Contains("MainScript: back to the title"));
+    ASSERT_TRUE(UntilScreen<UiTitle_Text>(run.app, 900)) << "back to the title";
+    EXPECT_TRUE(run.trace.Contains("MainScript: back to the title"));
 
     // Slot 0 goes on at the headquarters, all eight missions listed.
-    ASSERT_TRUE(FramesUntil(app, [&] {
-        if (LiveScreen<UiTitle_Text>()) TapPad(app, pal::pad::kStart, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [&] {
+        if (LiveScreen<UiTitle_Text>()) TapPad(run.app, pal::pad::kStart, 2);
         return LiveSlotList() != nullptr;
     }, 600, 1));
-    Frames(app, 20, 1);
+    Frames(run.app, 20, 1);
     EXPECT_EQ(LiveSlotList()->Row(0).state, UiSlotSelect_Main::kSaved);
-    TapPad(app, pal::pad::kA, 2);
-    ASSERT_TRUE(FramesUntil(app, [&] {
-        if (LiveScreen<UiModeSelect_Main>() || LiveScreen<UiModeSelect_PlayerNum>()) TapPad(app, pal::pad::kA, 2);
+    TapPad(run.app, pal::pad::kA, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [&] {
+        if (LiveScreen<UiModeSelect_Main>() || LiveScreen<UiModeSelect_PlayerNum>()) TapPad(run.app, pal::pad::kA, 2);
         return LiveScreen<UiHQ_Main>() != nullptr;
     }, 900, 1));
-    Frames(app, 20, 1);
+    Frames(run.app, 20, 1);
     std::vector<int32_t> states;
     UiHQ_Main* menu = LiveScreen<UiHQ_Main>();
     ASSERT_NE(menu, nullptr);
-    TapPad(app, pal::pad::kA, 2);
-    ASSERT_TRUE(UntilScreen<UiHQ_MissionSelect>(app));
+    TapPad(run.app, pal::pad::kA, 2);
+    ASSERT_TRUE(UntilScreen<UiHQ_MissionSelect>(run.app));
     EXPECT_EQ(LiveScreen<UiHQ_MissionSelect>()->GetStates(), std::vector<int32_t>(kMissions, hq::kPlayable));
 
     for (const char* fault : {"texture not loaded", "custom parameter", "error key string", "not found."})
-        EXPECT_EQ(Count(trace, fault), 0) << fault;
+        EXPECT_EQ(Count(run.trace, fault), 0) << fault;
     std::vector<std::string> faults;
-    for (const std::string& line : trace.Lines())
+    for (const std::string& line : run.trace.Lines())
         for (const char* fault : {"texture not loaded", "custom parameter", "error key string", "not found."})
             if (line.find(fault) != std::string::npos) faults.push_back(line);
     EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);

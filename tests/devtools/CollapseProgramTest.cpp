@@ -67,15 +67,14 @@ protected:
 
 // One program, one house shot down, for what its fall shows.
 TEST_F(CollapseProgramTest, AShotHouseFallsApartRaisesDustShakesTheCameraAndLeavesItsRemainder) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Vector shooter;
-    map::MapObject_Model* model = ShootSecondHouse(app, shooter);
+    map::MapObject_Model* model = ShootSecondHouse(run.app, shooter);
     ASSERT_NE(model, nullptr);
     EXPECT_FLOAT_EQ(model->maxDurability, sampledata::kSampleHouseDurability);
     ASSERT_TRUE(model->IsDead()) << "durability " << model->durability;
-    Frames(app, 1, 3);
+    Frames(run.app, 1, 3);
     EXPECT_TRUE(m_house->IsRemoving()) << "the standing house is gone";
     model = nullptr;
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -144,7 +143,7 @@ TEST_F(CollapseProgramTest, AShotHouseFallsApartRaisesDustShakesTheCameraAndLeav
     };
     float strongest = 0.0f;
     const bool dust = FramesUntil(
-        app,
+        run.app,
         [&] {
             fallen();
             strongest = std::max(strongest, shaking());
@@ -156,7 +155,7 @@ TEST_F(CollapseProgramTest, AShotHouseFallsApartRaisesDustShakesTheCameraAndLeav
     EXPECT_LT(std::fabs(puff.draw.position[1] - at[1]), 6.0f) << "on the ground by the house";
     EXPECT_LT(std::hypot(puff.draw.position[0] - at[0], puff.draw.position[2] - at[2]), 25.0f);
     FramesUntil(
-        app,
+        run.app,
         [&] {
             fallen();
             strongest = std::max(strongest, shaking());
@@ -165,13 +164,14 @@ TEST_F(CollapseProgramTest, AShotHouseFallsApartRaisesDustShakesTheCameraAndLeav
         60, 3);
     EXPECT_GT(strongest, 0.0f) << "the strikes shake the camera";
     while (!fallenChecked && !HasFatalFailure()) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         fallen();
     }
     ASSERT_FALSE(HasFatalFailure());
 
     // The pieces come to rest and settle while the collapse lasts.
-    const bool settled = FramesUntil(app, [&] { return CollapseHas(&map::MapObject_CrashModel::Settling); }, 900, 3);
+    const bool settled =
+        FramesUntil(run.app, [&] { return CollapseHas(&map::MapObject_CrashModel::Settling); }, 900, 3);
     EXPECT_TRUE(settled);
     const auto live = LiveOf<map::MapObject_CrashModel>(*scene);
     ASSERT_EQ(live.size(), 1u);
@@ -182,11 +182,10 @@ TEST_F(CollapseProgramTest, AShotHouseFallsApartRaisesDustShakesTheCameraAndLeav
 }
 
 TEST_F(CollapseProgramTest, ABlastBringsTheSturdyHouseDownInTwoWaves) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
     tpk::ut::SmartPtr<xgs::game::SceneObject> house = MapObjectByKey(sampledata::kSampleHouseKey);
     auto* model = dynamic_cast<map::MapObject_Model*>(house.Get());
     ASSERT_NE(model, nullptr);
@@ -201,7 +200,7 @@ TEST_F(CollapseProgramTest, ABlastBringsTheSturdyHouseDownInTwoWaves) {
     blast.position = {at[0] - 7.0f, at[1], at[2], 1.0f};
     blast.direction = {1.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_TRUE(house->DeliverMessage(map::MapObject_Base::kDamageMessage, &blast));
-    Frames(app, 1, 3);
+    Frames(run.app, 1, 3);
     EXPECT_TRUE(house->IsRemoving());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const auto crashes = LiveOf<map::MapObject_CrashModel>(*scene);
@@ -219,10 +218,11 @@ TEST_F(CollapseProgramTest, ABlastBringsTheSturdyHouseDownInTwoWaves) {
     EXPECT_FALSE(crash->WaveSoundPlayed());
 
     // Seconds later the held pieces come down with the second wave's sound.
-    const bool wave = FramesUntil(app, [&] { return CollapseHas(&map::MapObject_CrashModel::WaveSoundPlayed); }, 400, 3);
+    const bool wave =
+        FramesUntil(run.app, [&] { return CollapseHas(&map::MapObject_CrashModel::WaveSoundPlayed); }, 400, 3);
     ASSERT_TRUE(wave);
     const bool released = FramesUntil(
-        app,
+        run.app,
         [&] {
             const auto live = LiveOf<map::MapObject_CrashModel>(*scene);
             if (live.size() != 1) return false;

@@ -135,9 +135,7 @@ protected:
 };
 
 TEST_F(ConsoleKeyboardDisplayTest, TheOpenConsoleKeepsEveryKeyFromTheScreensBehindIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     xgs::Application::Options options = Options();

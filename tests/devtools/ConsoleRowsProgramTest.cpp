@@ -68,12 +68,8 @@ struct Snapshot {
 };
 
 TEST_F(ConsoleRowsProgramTest, EveryRowRunsAndActsOnTheProgramsManagers) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
 
     // The start-up batch ran to its end: one trace of each row, no failure.
     const char* const kRowTraces[] = {
@@ -108,15 +104,15 @@ TEST_F(ConsoleRowsProgramTest, EveryRowRunsAndActsOnTheProgramsManagers) {
         "before: app:/Mission/S01/before.bvm started",
         "main_script: app:/MainScript/MainScript.as built again, main() started (routine \"\")",
     };
-    for (const char* line : kRowTraces) EXPECT_TRUE(trace.Contains(line)) << line;
-    EXPECT_FALSE(trace.Contains("バッチファイルの記述にエラーがあります"));
-    EXPECT_FALSE(trace.Contains("usage:"));
+    for (const char* line : kRowTraces) EXPECT_TRUE(run.trace.Contains(line)) << line;
+    EXPECT_FALSE(run.trace.Contains("バッチファイルの記述にエラーがあります"));
+    EXPECT_FALSE(run.trace.Contains("usage:"));
 
     // A quiet system under a batch again, the sample map and the Vuduvi.
     ASSERT_TRUE(Run(u"main_script Batch"));
     ASSERT_TRUE(Run(u"map Sample clear"));
     ASSERT_TRUE(Run(u"player 50 1 -50 2.356"));
-    Frames(app, 3);
+    Frames(run.app, 3);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
     AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
@@ -151,7 +147,7 @@ TEST_F(ConsoleRowsProgramTest, EveryRowRunsAndActsOnTheProgramsManagers) {
          {u"enemy_group GiantAnt.tpo 20 0 -20 0 3", u"delete_team_object 1"},
          [&] {
              EXPECT_EQ(teams->GetObjectCount(1), 0u);
-             Frames(app, 1);
+             Frames(run.app, 1);
              EXPECT_TRUE(LiveOf<GiantAnt>(*scene).empty());
          }},
         {"the music playing", {u"bgm BGM_Sinkou_title"}, [&] { EXPECT_TRUE(sound->bgm && sound->bgm->IsPlaying()); }},
@@ -224,29 +220,29 @@ TEST_F(ConsoleRowsProgramTest, EveryRowRunsAndActsOnTheProgramsManagers) {
     const Snapshot before = snapshot();
     for (const Refused& r : kRefused) {
         SCOPED_TRACE(tpk::text::Utf16ToUtf8(r.line));
-        trace.Clear();
+        run.trace.Clear();
         EXPECT_FALSE(Run(r.line));
-        EXPECT_TRUE(trace.Contains(r.trace));
+        EXPECT_TRUE(run.trace.Contains(r.trace));
         EXPECT_TRUE(snapshot() == before);
     }
     // An unknown music cue is traced and fails its line; the music goes on.
-    trace.Clear();
+    run.trace.Clear();
     EXPECT_FALSE(Run(u"cross_fade_bgm NoSuchCue 0"));
-    EXPECT_TRUE(trace.Contains("cross_fade_bgm: NoSuchCue did not play"));
+    EXPECT_TRUE(run.trace.Contains("cross_fade_bgm: NoSuchCue did not play"));
 
     // main_script: the system reset (the scene ended, the streaming pause
     // count back to 0), the sample script built again and started.
-    trace.Clear();
+    run.trace.Clear();
     ASSERT_TRUE(Run(u"main_script Batch"));
-    EXPECT_TRUE(trace.Contains("main_script: app:/MainScript/MainScript.as built again"));
+    EXPECT_TRUE(run.trace.Contains("main_script: app:/MainScript/MainScript.as built again"));
     EXPECT_TRUE(scene->LiveObjects().empty());
     EXPECT_EQ(xgl::ren::StreamResourceManager::Get().PauseCount(), 0);
     MainScript* host = MainScript::GetInstance();
     ASSERT_NE(host, nullptr);
     EXPECT_TRUE(host->HasModule());
     EXPECT_EQ(host->GetStartupRoutine(), u"Batch");
-    Frames(app, 2);
-    EXPECT_FALSE(trace.Contains("MainScript: offline modes")) << "under a batch the sample script returns at once";
+    Frames(run.app, 2);
+    EXPECT_FALSE(run.trace.Contains("MainScript: offline modes")) << "under a batch the sample script returns at once";
 }
 
 }  // namespace console_rows_program_test

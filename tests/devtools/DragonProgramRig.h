@@ -2,6 +2,8 @@
 // The dragons' program tests: the program on its sample data with a batch,
 // headless, with a scripted pad 0 whose sticks fly a dragon under it.
 #include "ProgramGlRig.h"
+#include "devtools/console/DebugConsoleCommands.h"
+#include "framework/debug/DebugSystem.h"
 
 namespace dragonprogram {
 
@@ -33,6 +35,18 @@ protected:
             Frames(*m_app, 1, 3);
         }
         return done();
+    }
+    // The batch's current object (`dragon`) taken from its AI by pad 0, as
+    // a person types it at the console; a fatal failure recorded when the
+    // console is missing, another object is current, the line fails or the
+    // dragon is not the player's after it.
+    template <typename T>
+    void TakeWithThePad(T& dragon) {
+        auto* debug = xgs::debug::System::GetInstance();
+        ASSERT_NE(debug, nullptr);
+        ASSERT_EQ(CurrentObject().Lock().Get(), &dragon);
+        ASSERT_TRUE(debug->ExecuteLine(u"set_player_control 0"));
+        ASSERT_TRUE(dragon.IsPlayer());
     }
     // The one live object of type T of the started program (null unless exactly one).
     template <typename T>

@@ -47,11 +47,8 @@ TEST_F(DragonProgramTest, ThePadGlidesTheDragonBreathesFlameLandsItAndItSnatches
     ASSERT_NE(soldier, nullptr) << "the batch's Vuduvi";
 
     // The pad takes it from its AI before it flies off.
-    auto* debug = xgs::debug::System::GetInstance();
-    ASSERT_NE(debug, nullptr);
-    ASSERT_EQ(CurrentObject().Lock().Get(), dragon);
-    ASSERT_TRUE(debug->ExecuteLine(u"set_player_control 0"));
-    ASSERT_TRUE(dragon->IsPlayer());
+    TakeWithThePad(*dragon);
+    if (HasFatalFailure()) return;
     Frames(*m_app, 30, 1);
     EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionHover)) << "it hovers where it was made";
     EXPECT_NEAR(dragon->GetPosition().y, 6.0f, 0.5f);

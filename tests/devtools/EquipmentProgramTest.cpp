@@ -47,15 +47,7 @@
 namespace equipment_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveScreen() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 constexpr uint32_t kVkReturn = 0x0D;
 constexpr uint32_t kVkEscape = 0x1B;
@@ -67,35 +59,21 @@ constexpr uint32_t kVkE = 0x45;
 class EquipmentProgramTest : public programgl::GameFlowProgramTest {
 protected:
     // One frame with the buttons down, then `after` frames with none.
-    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
-        pal::pad::State state;
-        state.packet = ++m_packet;
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-        Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_packet});
-        Frames(app, after, 1);
-    }
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
     void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
         TapKey(app, vk, binding, after);
     }
     static UiHQEquipment_NowEquipment* Panel(const UiHQEquipment_Main& menu, int32_t j) {
         return xgs::ui::LockAs<UiHQEquipment_NowEquipment>(menu.GetPanel(j)).object;
     }
-
-    uint32_t m_packet = 0;
 };
 
 TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNextMissionsVuduviCarriesThem) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
     // Through the title and the mode select; the save-slot list is closed as
     // a chosen slot would close it (its own tests choose slots).
-    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app)) << testing::PrintToString(run.trace.Lines());
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     const int32_t rifle = data->FindWeapon(u"Weapon_BasicShoot01");
@@ -107,11 +85,11 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 0), rifle);
 
     // Equipment: the Vuduvi's menu.
-    Tap(app, pal::pad::kDpadDown);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
-    Tap(app, pal::pad::kA, 30);
-    UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
-    ASSERT_NE(menu, nullptr) << testing::PrintToString(trace.Lines());
+    Tap(run.app, pal::pad::kDpadDown);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    Tap(run.app, pal::pad::kA, 30);
+    UiHQEquipment_Main* menu = LiveUi<UiHQEquipment_Main>();
+    ASSERT_NE(menu, nullptr) << testing::PrintToString(run.trace.Lines());
     ASSERT_TRUE(menu->HasWeaponText());
     const ui::CursorBase& items = menu->GetCursor();
     ASSERT_EQ(items.ItemCount(), 6u) << "soldier, two weapons, the fixed third, colours, armour";
@@ -125,10 +103,10 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv25");
 
     // Weapon 1: the grid of what the Vuduvi owns, on its rifle.
-    Tap(app, pal::pad::kDpadDown);
+    Tap(run.app, pal::pad::kDpadDown);
     EXPECT_EQ(menu->GetHighlighted(), 1);
-    Tap(app, pal::pad::kA, 30);
-    UiHQEquipment_SelectWeapon* grid = LiveScreen<UiHQEquipment_SelectWeapon>();
+    Tap(run.app, pal::pad::kA, 30);
+    UiHQEquipment_SelectWeapon* grid = LiveUi<UiHQEquipment_SelectWeapon>();
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->HasBadges()) << "the sample's badges";
     ASSERT_EQ(grid->GetColumns().size(), 4u);
@@ -139,8 +117,8 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->GetLabels(), (std::vector<std::u16string>{u"Rifles", u"Lasers", u"Launchers", u"Special"}));
     bar = {};
-    Tap(app, pal::pad::kDpadRight);
-    Tap(app, pal::pad::kDpadRight);
+    Tap(run.app, pal::pad::kDpadRight);
+    Tap(run.app, pal::pad::kDpadRight);
     ASSERT_NE(grid->GetHighlightedItem(), nullptr);
     EXPECT_EQ(grid->GetHighlightedItem()->weapon, rocket);
     auto description = xgs::ui::LockAs<UiHQEquipment_WeaponDescription>(grid->GetDescription());
@@ -148,50 +126,50 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     EXPECT_EQ(description->GetName(), u"Rocket launcher");
     EXPECT_EQ(description->GetLevel(), 100);
     description = {};
-    Tap(app, pal::pad::kA, 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
+    Tap(run.app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveUi<UiHQEquipment_SelectWeapon>(), nullptr);
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 0), rocket);
-    ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), menu);
+    ASSERT_EQ(LiveUi<UiHQEquipment_Main>(), menu);
     EXPECT_EQ(Panel(*menu, 1)->GetText(), u"Rocket launcher");
     EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv100");
 
     // The keyboard: Weapon 2, the needle gun under the rifle, Return.
-    Key(app, kVkDown, u"KeyDown");
+    Key(run.app, kVkDown, u"KeyDown");
     EXPECT_EQ(menu->GetHighlighted(), 2);
-    Key(app, kVkReturn, u"KeyReturn", 30);
-    grid = LiveScreen<UiHQEquipment_SelectWeapon>();
+    Key(run.app, kVkReturn, u"KeyReturn", 30);
+    grid = LiveUi<UiHQEquipment_SelectWeapon>();
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->GetHighlightedItem(), nullptr);
     EXPECT_EQ(grid->GetHighlightedItem()->weapon, rifle) << "the slot's own weapon is not owned: the first cell";
-    Key(app, kVkDown, u"KeyDown");
+    Key(run.app, kVkDown, u"KeyDown");
     ASSERT_NE(grid->GetHighlightedItem(), nullptr);
     EXPECT_EQ(grid->GetHighlightedItem()->weapon, needle);
-    Key(app, kVkReturn, u"KeyReturn", 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn", 30);
+    EXPECT_EQ(LiveUi<UiHQEquipment_SelectWeapon>(), nullptr);
     EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 1), needle);
     EXPECT_EQ(Panel(*menu, 2)->GetText(), u"Needle gun");
     EXPECT_EQ(Panel(*menu, 2)->LevelText(), u"Lv75");
-    Key(app, kVkEscape, u"KeyEscape", 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
-    ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr) << "back in the headquarters";
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
+    EXPECT_EQ(LiveUi<UiHQEquipment_Main>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQ_Main>(), nullptr) << "back in the headquarters";
 
     // Start, S01, the difficulty: the Vuduvi of S01 carries both.
-    Tap(app, pal::pad::kDpadUp);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
-    Tap(app, pal::pad::kA, 30);
-    ASSERT_NE(LiveScreen<UiHQ_MissionSelect>(), nullptr);
-    Tap(app, pal::pad::kA, 30);
-    ASSERT_NE(LiveScreen<UiHQ_MissionDifficulty>(), nullptr);
-    Tap(app, pal::pad::kA, 1);
+    Tap(run.app, pal::pad::kDpadUp);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
+    Tap(run.app, pal::pad::kA, 30);
+    ASSERT_NE(LiveUi<UiHQ_MissionSelect>(), nullptr);
+    Tap(run.app, pal::pad::kA, 30);
+    ASSERT_NE(LiveUi<UiHQ_MissionDifficulty>(), nullptr);
+    Tap(run.app, pal::pad::kA, 1);
     const auto sequenceRuns = [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
         return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
     };
-    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
-    Tap(app, pal::pad::kStart);
+    ASSERT_TRUE(FramesUntil(run.app, sequenceRuns, 400, 3));
+    Tap(run.app, pal::pad::kStart);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3));
     const std::vector<WeaponBase*>& weapons = LiveOf<AssultSoldier>(*scene)[0]->GetWeapons();
     ASSERT_GE(weapons.size(), 2u);
     ASSERT_NE(weapons[0]->GetBulletClass(), nullptr);
@@ -206,27 +184,23 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
 // rest shows it in the view and the panel, A chooses it, and S01's player
 // is the Dorozo.
 TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoWhichS01Deploys) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app)) << testing::PrintToString(run.trace.Lines());
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
     const int32_t rifle = data->FindWeapon(u"Weapon_BasicShoot01");
 
-    UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
+    UiHQ_3DModelView* view = LiveUi<UiHQ_3DModelView>();
     ASSERT_NE(view, nullptr) << "the model root's soldier view";
-    EXPECT_NE(view->SoldierModel(), nullptr) << testing::PrintToString(trace.Lines());
+    EXPECT_NE(view->SoldierModel(), nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(view->HasLighting());
     EXPECT_EQ(view->GetSoldierEntry(), 0);
     EXPECT_EQ(view->GetShownWeapon(0), rifle);
     EXPECT_EQ(view->GetStandAnimation(), u"assault_stand");
     EXPECT_TRUE(view->WouldDraw());
-    UiHQ_MainStatus* panel = LiveScreen<UiHQ_MainStatus>();
+    UiHQ_MainStatus* panel = LiveUi<UiHQ_MainStatus>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->TitleText(), u"Soldier");
     EXPECT_EQ(panel->ClassText(), u"Vuduvi");
@@ -235,26 +209,26 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     EXPECT_EQ(panel->WeaponName(0), u"Rifle");
     EXPECT_EQ(panel->WeaponLevelText(0), u"Lv25");
     // Q turns it back, E forward, a fiftieth of a turn-step a frame held.
-    Key(app, kVkQ, u"KeyQ");
+    Key(run.app, kVkQ, u"KeyQ");
     EXPECT_NEAR(view->GetYaw(), -0.05f, 1e-5f);
-    Key(app, kVkE, u"KeyE");
-    Key(app, kVkE, u"KeyE");
+    Key(run.app, kVkE, u"KeyE");
+    Key(run.app, kVkE, u"KeyE");
     EXPECT_NEAR(view->GetYaw(), 0.05f, 1e-5f);
 
     // Equipment, soldier type: the list opens on the Vuduvi.
-    Tap(app, pal::pad::kDpadDown);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
-    Tap(app, pal::pad::kA, 30);
-    ASSERT_NE(LiveScreen<UiHQEquipment_Main>(), nullptr);
-    Tap(app, pal::pad::kA, 30);
-    UiHQEquipment_SelectSoldier* select = LiveScreen<UiHQEquipment_SelectSoldier>();
-    ASSERT_NE(select, nullptr) << testing::PrintToString(trace.Lines());
+    Tap(run.app, pal::pad::kDpadDown);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    Tap(run.app, pal::pad::kA, 30);
+    ASSERT_NE(LiveUi<UiHQEquipment_Main>(), nullptr);
+    Tap(run.app, pal::pad::kA, 30);
+    UiHQEquipment_SelectSoldier* select = LiveUi<UiHQEquipment_SelectSoldier>();
+    ASSERT_NE(select, nullptr) << testing::PrintToString(run.trace.Lines());
     ASSERT_EQ(select->GetCursor().ItemCount(), 4u);
     EXPECT_EQ(select->GetHighlighted(), 0);
-    EXPECT_TRUE(trace.Contains("Select_SoldierType_Open") || select->GetVoice().IsPlaying());
+    EXPECT_TRUE(run.trace.Contains("Select_SoldierType_Open") || select->GetVoice().IsPlaying());
     // Two steps down: the Dorozo, not yet shown.
-    Tap(app, pal::pad::kDpadDown, 2);
-    Tap(app, pal::pad::kDpadDown, 2);
+    Tap(run.app, pal::pad::kDpadDown, 2);
+    Tap(run.app, pal::pad::kDpadDown, 2);
     EXPECT_EQ(select->GetHighlighted(), 2);
     EXPECT_EQ(view->GetSoldierEntry(), 0) << "no preview while moving";
     auto description = xgs::ui::LockAs<UiHQEquipment_SelectSoldierDescription>(select->GetDescription());
@@ -262,32 +236,32 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     EXPECT_EQ(description->GetText(), u"Dorozo: the heavy trooper. A hammer, a shield and a cannon; the thickest armour.");
     EXPECT_TRUE(description->HasPicture()) << "the Dorozo's pictures";
     description = {};
-    Frames(app, 70, 1);
+    Frames(run.app, 70, 1);
     EXPECT_EQ(view->GetSoldierEntry(), 2) << "shown after a second's rest";
     EXPECT_TRUE(view->IsDualWield());
     EXPECT_NE(view->SoldierModel(), nullptr);
     EXPECT_EQ(panel->ClassText(), u"Dorozo");
-    Tap(app, pal::pad::kA, 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectSoldier>(), nullptr);
+    Tap(run.app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveUi<UiHQEquipment_SelectSoldier>(), nullptr);
     EXPECT_EQ(data->GetSelectedSoldier(0), 2) << "the Dorozo chosen";
-    Tap(app, pal::pad::kB, 30);
-    ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
+    Tap(run.app, pal::pad::kB, 30);
+    ASSERT_EQ(LiveUi<UiHQEquipment_Main>(), nullptr);
 
     // Start, S01, the difficulty: S01's player is the Dorozo.
-    Tap(app, pal::pad::kDpadUp);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
-    Tap(app, pal::pad::kA, 30);
-    Tap(app, pal::pad::kA, 30);
-    Tap(app, pal::pad::kA, 1);
+    Tap(run.app, pal::pad::kDpadUp);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
+    Tap(run.app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 1);
     const auto sequenceRuns = [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
         return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
     };
-    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
-    Tap(app, pal::pad::kStart);
+    ASSERT_TRUE(FramesUntil(run.app, sequenceRuns, 400, 3));
+    Tap(run.app, pal::pad::kStart);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    EXPECT_TRUE(FramesUntil(app, [&] { return LiveOf<HeavyArmor>(*scene).size() == 1; }, 400, 3));
+    EXPECT_TRUE(FramesUntil(run.app, [&] { return LiveOf<HeavyArmor>(*scene).size() == 1; }, 400, 3));
     EXPECT_TRUE(LiveOf<AssultSoldier>(*scene).empty());
 }
 
@@ -318,7 +292,7 @@ TEST_F(EquipmentGlTest, TheLitVuduviStandsInTheRightHalfBesideTheMenu) {
     app.draw = false;
     ASSERT_TRUE(ToTheHeadquartersMenu(app));
     FramesBeforeRead(app, 18, 1);
-    ASSERT_NE(LiveScreen<UiHQ_3DModelView>(), nullptr);
+    ASSERT_NE(LiveUi<UiHQ_3DModelView>(), nullptr);
     int32_t hide = 2;
     xgs::ui::System::GetInstance()->SendMessage(6, &hide);
     app.probe = true;

@@ -55,21 +55,18 @@ protected:
 };
 
 TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndAttack) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
 
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    const auto soldiers = LiveOf<AssultSoldier>(*run.scene);
     ASSERT_EQ(soldiers.size(), 1u);
     AssultSoldier* soldier = soldiers[0];
     ASSERT_FALSE(soldier->GetWeapons().empty());
     WeaponBase* rifle = soldier->GetWeapons()[0];
-    ASSERT_EQ(LiveOf<AntHill>(*scene).size(), 1u);
-    const auto batchAnts = LiveOf<GiantAnt>(*scene);
+    ASSERT_EQ(LiveOf<AntHill>(*run.scene).size(), 1u);
+    const auto batchAnts = LiveOf<GiantAnt>(*run.scene);
     ASSERT_EQ(batchAnts.size(), 3u) << "the batch's three ants";
     std::set<const GiantAnt*> fromBatch(batchAnts.begin(), batchAnts.end());
     // The program's scene objects live in the heap of the scene's crowd
@@ -93,7 +90,7 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
         ASSERT_TRUE(preyHandle.Lock()) << "the ant is removed only 15 s after its death";
         const float yaw = aimrig::WeaponYawTo(*rifle, aimrig::BodyCentre(*prey));
         Pad(aimrig::StickFor(yaw), std::fabs(yaw) < 0.03f);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         killed = prey->IsDead();
     }
     Pad(0.0f, false);
@@ -106,7 +103,7 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     const xgs::game::PhysicsWorld* physics = xgs::game::PhysicsWorld::GetScene();
     ASSERT_TRUE(physics && physics->GetWorld());
     EXPECT_TRUE(physics->GetWorld()->WalksBodiesItself());
-    Frames(app, 20, 3);
+    Frames(run.app, 20, 3);
     ASSERT_TRUE(preyHandle.Lock());
     EXPECT_TRUE(prey->IsRunningAnt(&GiantAnt::ActionDeath)) << "it died into its ragdoll";
     EXPECT_EQ(prey->Ragdoll().GetBody(0).mode, RagdollController::kModeDynamic);
@@ -118,12 +115,12 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     tpk::mt::Matrix gob{};
     int32_t gobTeam = -1;
     for (int frame = 0; frame < 900 && !attacker; ++frame) {
-        Frames(app, 1, 3);
-        for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) {
+        Frames(run.app, 1, 3);
+        for (GiantAnt* ant : LiveOf<GiantAnt>(*run.scene)) {
             if (fromBatch.count(ant) || ant->IsDead()) continue;
             if (ant->encountered) closest = std::min(closest, Distance(ant->GetPosition(), soldier->GetPosition()));
         }
-        for (AcidBullet01* acid : LiveOf<AcidBullet01>(*scene)) {
+        for (AcidBullet01* acid : LiveOf<AcidBullet01>(*run.scene)) {
             auto* owner = dynamic_cast<GiantAnt*>(acid->m_control.m_param.m_owner.Lock().Get());
             if (!owner || fromBatch.count(owner) || owner->IsDead()) continue;
             attacker = owner;
@@ -143,7 +140,7 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
 
     // The ants' acid lands on him and wears his durability down.
     const float whole = soldier->durability;
-    for (int frame = 0; frame < 900 && soldier->durability >= whole; ++frame) Frames(app, 1, 3);
+    for (int frame = 0; frame < 900 && soldier->durability >= whole; ++frame) Frames(run.app, 1, 3);
     EXPECT_LT(soldier->durability, whole) << "the acid hurts the soldier";
 
     // Every sound the ants, the hill and the soldier name is in the sample
@@ -165,15 +162,15 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
                   at.z + ahead.z * 8.0f, facing);
     const std::string text(line);
     ASSERT_TRUE(debug->ExecuteLine(std::u16string(text.begin(), text.end()))) << text;
-    Frames(app, 2, 3);  // the AI reads its setting once it runs
+    Frames(run.app, 2, 3);  // the AI reads its setting once it runs
     GiantAnt* biter = nullptr;
-    for (GiantAnt* ant : LiveOf<GiantAnt>(*scene))
+    for (GiantAnt* ant : LiveOf<GiantAnt>(*run.scene))
         if (ant->aiType == 1) biter = ant;
     ASSERT_NE(biter, nullptr);
     biter->Encount();
     bool seized = false;
     for (int frame = 0; frame < 900 && !seized; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         seized = soldier->IsInState(&HumanBase::Eaten);
     }
     EXPECT_TRUE(seized) << "the biter came to " << Distance(biter->GetPosition(), soldier->GetPosition());

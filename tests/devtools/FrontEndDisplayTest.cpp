@@ -29,9 +29,7 @@ namespace front_end_display_test {
 class FrontEndDisplayTest : public programgl::KeyboardFlowDisplayTest {};
 
 TEST_F(FrontEndDisplayTest, ReturnPassesTheTitleAsAKeyboardPlayerAndTheKeysPickTheCampaignForOne) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     xgs::Application::Options options = Options();
     options.headless = false;

@@ -65,30 +65,26 @@ protected:
 };
 
 TEST_F(FrontEndProgramTest, Pad1PassesTheTitleAndDrivesTheModeSelectToTheCampaignForOne) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(UntilTitle(app)) << testing::PrintToString(trace.Lines());
-    EXPECT_TRUE(trace.Contains("MFMoviePlayer::Open: cannot read app:/Menu/K9LOGO.mp4")) << "the logo came first";
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(UntilTitle(run.app)) << testing::PrintToString(run.trace.Lines());
+    EXPECT_TRUE(run.trace.Contains("MFMoviePlayer::Open: cannot read app:/Menu/K9LOGO.mp4")) << "the logo came first";
     UiTitle_Main* title = LiveScreen<UiTitle_Main>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->HasModel()) << "the sample's title model";
     EXPECT_EQ(xgs::controller::UsePadScheme, 1);
-    Frames(app, 4, 1);
+    Frames(run.app, 4, 1);
 
     // A on pad 1: pad 1 becomes player 1's.
-    Tap(app, 1, pal::pad::kA, 2);
+    Tap(run.app, 1, pal::pad::kA, 2);
     EXPECT_EQ(LiveScreen<UiTitle_Text>(), nullptr);
     EXPECT_EQ(xgs::controller::SwapPads, 1);
-    ASSERT_TRUE(FramesUntil(app, [] {
+    ASSERT_TRUE(FramesUntil(run.app, [] {
         CloseSlotList();
         return LiveScreen<UiModeSelect_Main>() != nullptr;
-    }, 400)) << testing::PrintToString(trace.Lines());
+    }, 400)) << testing::PrintToString(run.trace.Lines());
     EXPECT_EQ(LiveScreen<UiTitle_Main>(), nullptr) << "the title closed before the slot list";
-    Frames(app, 12, 1);
+    Frames(run.app, 12, 1);
     UiModeSelect_Base* modes = LiveScreen<UiModeSelect_Main>();
     // The base package's modes of the main game: the campaign, the local
     // versus mode and the online play (content 0 is listed offline too).
@@ -102,68 +98,64 @@ TEST_F(FrontEndProgramTest, Pad1PassesTheTitleAndDrivesTheModeSelectToTheCampaig
     window = {};
     // The online play is listed by its own name, description and picture.
     EXPECT_EQ(modes->Cursor().GetButton(2).label, u"Online");
-    Tap(app, 1, pal::pad::kDpadDown);
-    Tap(app, 1, pal::pad::kDpadDown);
+    Tap(run.app, 1, pal::pad::kDpadDown);
+    Tap(run.app, 1, pal::pad::kDpadDown);
     window = xgs::ui::LockAs<UiModeSelect_Description>(modes->Description());
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->HasPicture()) << "Online_en.dds of the picture archive";
     EXPECT_NE(window->GetText().find(u"online room"), std::u16string::npos);
     window = {};
-    Tap(app, 1, pal::pad::kDpadUp);
-    Tap(app, 1, pal::pad::kDpadUp);
+    Tap(run.app, 1, pal::pad::kDpadUp);
+    Tap(run.app, 1, pal::pad::kDpadUp);
 
     // Pad 0 is player 2's now: its A does nothing here.
-    Tap(app, 0, pal::pad::kA);
+    Tap(run.app, 0, pal::pad::kA);
     EXPECT_EQ(LiveScreen<UiModeSelect_PlayerNum>(), nullptr);
-    Tap(app, 1, pal::pad::kA, 20);
+    Tap(run.app, 1, pal::pad::kA, 20);
     UiModeSelect_PlayerNum* players = LiveScreen<UiModeSelect_PlayerNum>();
     ASSERT_NE(players, nullptr) << "the campaign is for one or two";
     EXPECT_TRUE(players->HasPanels());
     EXPECT_TRUE(players->HasPictures());
     EXPECT_EQ(players->PlayingTrack(0), UiModeSelect_PlayerNum::kHighlightTrack) << "one player lit";
     EXPECT_EQ(players->PlayingTrack(1), 0);
-    Tap(app, 1, pal::pad::kDpadRight);
+    Tap(run.app, 1, pal::pad::kDpadRight);
     EXPECT_EQ(players->GetSelected(), 2u);
     EXPECT_EQ(players->PlayingTrack(0), 0);
     EXPECT_EQ(players->PlayingTrack(1), UiModeSelect_PlayerNum::kHighlightTrack);
-    Tap(app, 1, pal::pad::kDpadLeft);
+    Tap(run.app, 1, pal::pad::kDpadLeft);
     EXPECT_EQ(players->GetSelected(), 1u);
-    Tap(app, 1, pal::pad::kA, 2);
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveScreen<UiHQ_Main>() != nullptr; }, 300))
-        << testing::PrintToString(trace.Lines());
-    EXPECT_TRUE(trace.Contains("MainScript: mode select 0"));
+    Tap(run.app, 1, pal::pad::kA, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveScreen<UiHQ_Main>() != nullptr; }, 300))
+        << testing::PrintToString(run.trace.Lines());
+    EXPECT_TRUE(run.trace.Contains("MainScript: mode select 0"));
     EXPECT_EQ(GameDataMgr::GetInstance()->GetCurrentMode(), 0);
     EXPECT_EQ(GameDataMgr::GetInstance()->GetLocalPlayerCount(), 1);
     EXPECT_EQ(LiveScreen<UiModeSelect_Base>(), nullptr);
 }
 
 TEST_F(FrontEndProgramTest, BAsksToQuitAndCancelOnTheModeSelectReturnsToTheTitle) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(UntilTitle(app)) << testing::PrintToString(trace.Lines());
-    Frames(app, 4, 1);
-    Tap(app, 0, pal::pad::kB, 20);
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(UntilTitle(run.app)) << testing::PrintToString(run.trace.Lines());
+    Frames(run.app, 4, 1);
+    Tap(run.app, 0, pal::pad::kB, 20);
     ASSERT_NE(LiveScreen<UiExit>(), nullptr) << "Quit Vexara?";
     EXPECT_NE(LiveScreen<UiTitle_Text>(), nullptr);
     // No is selected first: A answers it and the title stays.
-    Tap(app, 0, pal::pad::kA, 60);
+    Tap(run.app, 0, pal::pad::kA, 60);
     EXPECT_EQ(LiveScreen<UiExit>(), nullptr);
     EXPECT_FALSE(steam_SystemService::GetInstance()->IsQuitConfirmed());
     ASSERT_NE(LiveScreen<UiTitle_Text>(), nullptr);
 
-    Tap(app, 0, pal::pad::kStart, 2);
-    ASSERT_TRUE(FramesUntil(app, [] {
+    Tap(run.app, 0, pal::pad::kStart, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [] {
         CloseSlotList();
         return LiveScreen<UiModeSelect_Main>() != nullptr;
     }, 400));
-    Frames(app, 12, 1);
-    Tap(app, 0, pal::pad::kB, 2);
-    ASSERT_TRUE(UntilTitle(app)) << "cancel: the title again";
-    EXPECT_TRUE(trace.Contains("MainScript: mode select -1"));
+    Frames(run.app, 12, 1);
+    Tap(run.app, 0, pal::pad::kB, 2);
+    ASSERT_TRUE(UntilTitle(run.app)) << "cancel: the title again";
+    EXPECT_TRUE(run.trace.Contains("MainScript: mode select -1"));
     EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr);
 }
 

@@ -26,15 +26,11 @@ protected:
 };
 
 TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    Frames(app, 2);
-    EXPECT_FALSE(trace.Contains("バッチファイルの記述にエラーがあります"));
-    EXPECT_FALSE(trace.Contains("usage:"));
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    Frames(run.app, 2);
+    EXPECT_FALSE(run.trace.Contains("バッチファイルの記述にエラーがあります"));
+    EXPECT_FALSE(run.trace.Contains("usage:"));
 
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
@@ -60,17 +56,17 @@ TEST_F(GameDataProgramTest, TheBatchUnlocksNamesAndSwitchesLanguageAndFrameRate)
         ASSERT_GE(w, 0);
         EXPECT_EQ((flags[w] & 1) != 0, row.unlocked) << w;
     }
-    EXPECT_TRUE(trace.Contains("unlock_weapon: 6 of 41 weapons up to level 2.50 unlocked"));
-    EXPECT_TRUE(trace.Contains("No Unlock :Weapon_BasicShoot03\n"));
-    EXPECT_FALSE(trace.Contains("No Unlock :Weapon_HomingShoot01\n"));
-    EXPECT_FALSE(trace.Contains("No Unlock :Weapon_PlasmaShoot01\n"));
+    EXPECT_TRUE(run.trace.Contains("unlock_weapon: 6 of 41 weapons up to level 2.50 unlocked"));
+    EXPECT_TRUE(run.trace.Contains("No Unlock :Weapon_BasicShoot03\n"));
+    EXPECT_FALSE(run.trace.Contains("No Unlock :Weapon_HomingShoot01\n"));
+    EXPECT_FALSE(run.trace.Contains("No Unlock :Weapon_PlasmaShoot01\n"));
 
     EXPECT_EQ(std::u16string(data->Options().nickname), u"Sample");
     EXPECT_EQ(data->GetTextLanguage(), 0);
     EXPECT_EQ(tpk::res::ResourceManager::GetInstance()->GetTextLanguage(), 0);
-    EXPECT_TRUE(trace.Contains("OnChangeLanguage Language:JP"));
+    EXPECT_TRUE(run.trace.Contains("OnChangeLanguage Language:JP"));
     EXPECT_EQ(data->GetVoiceLanguage(), 1);
-    EXPECT_TRUE(trace.Contains("OnChangeVoiceLanguage Language:EN"));
+    EXPECT_TRUE(run.trace.Contains("OnChangeVoiceLanguage Language:EN"));
     ASSERT_NE(xgs::Framework::GetInstance(), nullptr);
     EXPECT_EQ(xgs::Framework::GetInstance()->GetFrameRate(), 30);
 }

@@ -114,44 +114,35 @@ TEST_F(GiantsBatchProgramTest, TheTankWaitsBesideTheVuduviTheGiantsStandAheadAnd
 // The default start: a save standing at S05 starts S05; cleared, the game
 // flow goes on to S06 with its cast, and clearing the giants clears S06.
 TEST_F(GiantsMissionProgramTest, TheDefaultStartPlaysS06AfterS05AndClearingTheGiantsClearsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     int32_t s05 = -1, s06 = -1;
-    SaveProgressAt(u"S05", u"S06", &s05, &s06);
+    std::optional<HeadlessRun> run;
+    StartOnTheSave(run, u"S05", u"S06", &s05, &s06);
     if (HasFatalFailure()) return;
-
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, MissionRuns, 200, 3));
     GameDataMgr* data = GameDataMgr::GetInstance();
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->GetMissionIndex(), s05) << "the saved mission";
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return !LiveOf<Alien4LegTank>(*scene).empty(); }, 300, 3));
+    xgs::game::System* scene = run->scene;
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, [&] { return !LiveOf<Alien4LegTank>(*scene).empty(); }, 300, 3));
     EXPECT_TRUE(LiveOf<Monster501>(*scene).empty()) << "S05 has no giants";
     // S05's enemies, its tank's ants among them, killed until it is cleared.
-    ClearByKilling(app, trace, *scene);
+    ClearByKilling(run->app, run->trace, *scene);
     if (HasFatalFailure()) return;
 
     // The flow goes on to S06: the giants ahead, the tank ready beside him.
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, [&] {
         return !LiveOf<Vuvedo>(*scene).empty() && !LiveOf<Monster501>(*scene).empty() &&
                !LiveOf<AssultSoldier>(*scene).empty();
     }, 400, 3));
-    Frames(app, 2, 3);
+    Frames(run->app, 2, 3);
     EXPECT_EQ(data->GetMissionIndex(), s06);
     ExpectTheCast(*scene);
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
+    EXPECT_FALSE(run->trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 
-    ASSERT_EQ(CountLines(trace, "MissionScript::Event(Clear)"), 1) << "S05's clear alone";
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return FellTheGiants(*scene); }, 30, 1));
+    ASSERT_EQ(CountLines(run->trace, "MissionScript::Event(Clear)"), 1) << "S05's clear alone";
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, [&] { return FellTheGiants(*scene); }, 30, 1));
     EXPECT_TRUE(ProgramGlTest::FramesUntil(
-        app, [&] { return CountLines(trace, "MainScript: mission result 1") == 2; }, 300, 3));
-    EXPECT_EQ(CountLines(trace, "MissionScript::Event(Clear)"), 2) << "S06 cleared";
+        run->app, [&] { return CountLines(run->trace, "MainScript: mission result 1") == 2; }, 300, 3));
+    EXPECT_EQ(CountLines(run->trace, "MissionScript::Event(Clear)"), 2) << "S06 cleared";
 }
 
 }  // namespace mission_program_test

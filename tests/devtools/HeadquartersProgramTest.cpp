@@ -31,14 +31,7 @@
 
 namespace headquarters_program_test {
 
-template <typename T>
-T* LiveUi() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 template <typename T>
 int LiveCount() {
@@ -53,15 +46,7 @@ int LiveCount() {
 class HeadquartersProgramTest : public programgl::GameFlowProgramTest {
 protected:
     // One frame with the buttons down, then `after` frames with none.
-    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
-        pal::pad::State state;
-        state.packet = ++m_packet;
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-        Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_packet});
-        Frames(app, after, 1);
-    }
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
     static std::u16string Description() {
         UiHQ_Main* menu = LiveUi<UiHQ_Main>();
         auto description = menu ? xgs::ui::LockAs<UiHQ_MainDescription>(menu->GetDescription())
@@ -73,16 +58,12 @@ protected:
 };
 
 TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
     // Start on the title, the save-slot list closed as a chosen slot would
     // close it (its own tests choose slots), then A on the mode select and
     // on one player: the headquarters opens.
-    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app)) << testing::PrintToString(run.trace.Lines());
     UiHQ_Main* menu = LiveUi<UiHQ_Main>();
     ASSERT_EQ(menu->GetCursor().ItemCount(), 6u) << "one player";
     EXPECT_EQ(menu->GetCursor().GetButton(0).label, u"Start a mission");
@@ -91,26 +72,26 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr) << "no mission before the choice";
 
     // Down to Equipment, then to Return; Return asks, cancel keeps the menu.
-    Tap(app, pal::pad::kDpadDown);
+    Tap(run.app, pal::pad::kDpadDown);
     EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kEquipment1);
     EXPECT_EQ(Description(), u"Choose the soldier and the weapons to carry.");
-    for (int i = 0; i < 4; ++i) Tap(app, pal::pad::kDpadDown);
+    for (int i = 0; i < 4; ++i) Tap(run.app, pal::pad::kDpadDown);
     EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kReturnTitle);
-    Tap(app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 30);
     UiCommonDialog_Message* question = LiveUi<UiCommonDialog_Message>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetMessage(), u"Return to the title? Progress not saved is lost.");
     EXPECT_EQ(question->GetCursor().GetIndex(), 1) << "No first";
-    Tap(app, pal::pad::kB, 30);
+    Tap(run.app, pal::pad::kB, 30);
     EXPECT_EQ(LiveUi<UiCommonDialog_Message>(), nullptr);
     ASSERT_EQ(LiveUi<UiHQ_Main>(), menu) << "the menu stays";
-    EXPECT_FALSE(trace.Contains("MainScript: headquarters"));
+    EXPECT_FALSE(run.trace.Contains("MainScript: headquarters"));
 
     // Back up to Start; a second decide during the press opens nothing more.
-    for (int i = 0; i < 5; ++i) Tap(app, pal::pad::kDpadUp);
+    for (int i = 0; i < 5; ++i) Tap(run.app, pal::pad::kDpadUp);
     EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kStart);
-    Tap(app, pal::pad::kA, 2);
-    Tap(app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 2);
+    Tap(run.app, pal::pad::kA, 30);
     EXPECT_EQ(LiveCount<UiHQ_MissionSelect>(), 1);
     UiHQ_MissionSelect* select = LiveUi<UiHQ_MissionSelect>();
     ASSERT_NE(select, nullptr);
@@ -129,14 +110,14 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     EXPECT_GE(shine, 0.0f) << "the medal's material track plays";
     description = {};
     medals = {};
-    Frames(app, 10, 1);
+    Frames(run.app, 10, 1);
     medals = xgs::ui::LockAs<UiHQ_MissionMedal>(select->GetMedals());
     ASSERT_TRUE(medals);
     EXPECT_NE(medals->GetMedalTrackTime(), shine) << "and moves on";
     medals = {};
 
     // Cancel backs out to the menu.
-    Tap(app, pal::pad::kB, 30);
+    Tap(run.app, pal::pad::kB, 30);
     EXPECT_EQ(LiveUi<UiHQ_MissionSelect>(), nullptr);
     ASSERT_EQ(LiveUi<UiHQ_Main>(), menu);
 
@@ -147,7 +128,7 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     data->Progress().clears[0][0] = 0x2;
     data->Progress().clears[0][1] = 0x2;
     data->SetDifficulty(3);
-    Tap(app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 30);
     select = LiveUi<UiHQ_MissionSelect>();
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(select->GetStates(), (std::vector<int32_t>{hq::kPlayable, hq::kPlayable, hq::kPlayable}));
@@ -156,8 +137,8 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
         auto shown = xgs::ui::LockAs<UiHQ_MissionDescription>(select->GetDescription());
         return shown ? shown->GetImageName() : u"(none)";
     };
-    Tap(app, pal::pad::kDpadDown);
-    Tap(app, pal::pad::kDpadDown);
+    Tap(run.app, pal::pad::kDpadDown);
+    Tap(run.app, pal::pad::kDpadDown);
     EXPECT_EQ(highlighted(), 2);
     EXPECT_EQ(image(), u"S03.dds");
     pal::pad::State held;
@@ -166,7 +147,7 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     for (int i = 0; i < 120; ++i) {
         held.packet = ++m_packet;
         m_pads.Set(0, held);
-        Frames(app, 1, 1);
+        Frames(run.app, 1, 1);
         wrapped = wrapped || (atTheFirst && highlighted() != 0);
         atTheFirst = atTheFirst || highlighted() == 0;
     }
@@ -174,35 +155,35 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     EXPECT_FALSE(wrapped) << "held up stops at the first mission";
     EXPECT_EQ(image(), u"S01.dds");
     m_pads.Set(0, pal::pad::State{++m_packet});
-    Frames(app, 4, 1);
-    Tap(app, pal::pad::kDpadUp);
+    Frames(run.app, 4, 1);
+    Tap(run.app, pal::pad::kDpadUp);
     EXPECT_EQ(highlighted(), 2) << "a fresh press wraps";
-    Tap(app, pal::pad::kDpadUp);
-    Tap(app, pal::pad::kDpadUp);
+    Tap(run.app, pal::pad::kDpadUp);
+    Tap(run.app, pal::pad::kDpadUp);
     ASSERT_EQ(highlighted(), 0);
 
     // S01; the difficulty opens on the stored one (3, Hardest); cancel
     // keeps S01 stored and the list open.
-    Tap(app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 30);
     UiHQ_MissionDifficulty* difficulty = LiveUi<UiHQ_MissionDifficulty>();
     ASSERT_NE(difficulty, nullptr);
     EXPECT_EQ(difficulty->GetHighlighted(), 3);
     EXPECT_EQ(difficulty->GetCursor().GetButton(difficulty->GetCursor().GetIndex()).label, u"Hardest");
     EXPECT_EQ(data->GetMissionIndex(), 0);
-    Tap(app, pal::pad::kB, 30);
+    Tap(run.app, pal::pad::kB, 30);
     EXPECT_EQ(LiveUi<UiHQ_MissionDifficulty>(), nullptr);
     EXPECT_NE(LiveUi<UiHQ_MissionSelect>(), nullptr) << "the list stayed open";
 
     // Again, to Hard and decide: S01 runs on Hard.
-    Tap(app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 30);
     difficulty = LiveUi<UiHQ_MissionDifficulty>();
     ASSERT_NE(difficulty, nullptr);
     for (int i = 0; i < 5 && difficulty->GetHighlighted() != 2; ++i)
-        Tap(app, difficulty->GetHighlighted() < 2 ? pal::pad::kDpadDown : pal::pad::kDpadUp);
+        Tap(run.app, difficulty->GetHighlighted() < 2 ? pal::pad::kDpadDown : pal::pad::kDpadUp);
     EXPECT_EQ(difficulty->GetHighlighted(), 2);
-    Tap(app, pal::pad::kA, 1);
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: headquarters 0"); }, 120));
-    ASSERT_TRUE(FramesUntil(app, [] {
+    Tap(run.app, pal::pad::kA, 1);
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: headquarters 0"); }, 120));
+    ASSERT_TRUE(FramesUntil(run.app, [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         return missions && missions->GetMission() && missions->GetMission()->GetState() != MissionScript::kNone;
     }, 400, 3));

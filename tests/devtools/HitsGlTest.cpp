@@ -28,16 +28,13 @@ protected:
 };
 
 TEST_F(HitsGlTest, TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Frames(app, 2, 2);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    Frames(run.app, 2, 2);
+    const auto soldiers = LiveOf<AssultSoldier>(*run.scene);
     ASSERT_EQ(soldiers.size(), 1u);
     AssultSoldier* player = soldiers[0];
-    const auto ants = LiveOf<GiantAnt>(*scene);
+    const auto ants = LiveOf<GiantAnt>(*run.scene);
     ASSERT_EQ(ants.size(), 1u);
     ants[0]->Encount();
     // The distinct states in the order they came, from the seizure on.
@@ -46,7 +43,7 @@ TEST_F(HitsGlTest, TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
     const char* last = nullptr;
     // Up to 60 s of play.
     for (int frame = 0; frame < 1800; ++frame) {
-        Frames(app, 1, 2);
+        Frames(run.app, 1, 2);
         const char* state = StateOf(player);
         if (state != last) all += std::string(state ? state : "other") + "@" + std::to_string(frame) + " ";
         last = state;

@@ -45,13 +45,9 @@ protected:
 };
 
 TEST_F(InvitationProgramTest, AFriendsInvitationShowsTheAcceptedMessageAndRestartsTheGameFlow) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    Frames(app, 10);
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    Frames(run.app, 10);
     const uint64_t lobby = flowtest::CreateOwnLobby();
     ASSERT_TRUE(pal::store::SetLobbyData(lobby, "chat_enable", "1"));
     pal::store::RunCallbacks();
@@ -61,8 +57,8 @@ TEST_F(InvitationProgramTest, AFriendsInvitationShowsTheAcceptedMessageAndRestar
     EXPECT_FALSE(console->ExecuteLine(u"store_invite 12ab"));
     const std::string id = std::to_string(lobby);
     ASSERT_TRUE(console->ExecuteLine(std::u16string(id.begin(), id.end()).insert(0, u"store_invite ")));
-    ASSERT_TRUE(FramesUntil(app, [] { return programgl::LiveUi<UiInvitation>() != nullptr; }, 600))
-        << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(FramesUntil(run.app, [] { return programgl::LiveUi<UiInvitation>() != nullptr; }, 600))
+        << testing::PrintToString(run.trace.Lines());
     UiInvitation* screen = programgl::LiveUi<UiInvitation>();
     EXPECT_TRUE(screen->IsTakenOver());
     EXPECT_TRUE(screen->IsLobbyInvitation());
@@ -74,11 +70,11 @@ TEST_F(InvitationProgramTest, AFriendsInvitationShowsTheAcceptedMessageAndRestar
     ASSERT_EQ(taken.size(), InvitationRecord::kSize);
     EXPECT_EQ(taken[8], 1) << "the lobby's chat_enable";
 
-    Frames(app, 20);
-    EXPECT_FALSE(trace.Contains("steam_SystemService : reboot")) << "not before 6 seconds";
+    Frames(run.app, 20);
+    EXPECT_FALSE(run.trace.Contains("steam_SystemService : reboot")) << "not before 6 seconds";
     g_now += static_cast<uint64_t>(6.5 * static_cast<double>(pal::os::QueryPerformanceFrequency()));
-    EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("steam_SystemService : reboot"); }, 120));
-    EXPECT_TRUE(FramesUntil(app, [] { return programgl::LiveUi<UiInvitation>() == nullptr; }, 60));
+    EXPECT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("steam_SystemService : reboot"); }, 120));
+    EXPECT_TRUE(FramesUntil(run.app, [] { return programgl::LiveUi<UiInvitation>() == nullptr; }, 60));
 }
 
 }  // namespace invitation_program_test

@@ -96,7 +96,7 @@ TEST_F(KeyboardMouseDisplayTest, KeysAndTheMouseWalkAimAndFireWithoutAPadAndTheP
         bool pad;
     };
     const Case kCases[] = {{"no pad: keyboard and mouse", false}, {"one pad connected", true}};
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    HeadlessEnv env;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_pads.Connect(0, c.pad);
@@ -244,7 +244,7 @@ protected:
 };
 
 TEST_F(SoftkeyboardDisplayTest, TextTypedBackSpaceUndoTheClipboardAndACompositionEditTheBoxAndReturnClosesIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    HeadlessEnv env;
     testsupport::TraceCapture trace;
     auto app = StartDisplayed();
     ASSERT_TRUE(app->IsStarted());

@@ -58,10 +58,8 @@ protected:
 };
 
 TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersAcrossIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = SettledSoldier(app, 2);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = SettledSoldier(run.app, 2);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     auto* marker = dynamic_cast<Weapon_LaserMarker*>(soldier->GetWeapons()[0]);
@@ -71,12 +69,12 @@ TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersA
 
     const Vector block = TallBlock(*scene, soldier->GetPosition());
     ASSERT_GT(block.w, 0.0f) << "a tall block near the soldier";
-    ASSERT_TRUE(TurnTo(app, *marker, block, false));
+    ASSERT_TRUE(TurnTo(run.app, *marker, block, false));
 
     // The plain marker: the beam ends on the block with its target, dot and rings.
     Pad(0.0f, true);
-    ASSERT_TRUE(FramesUntil(app, [&] { return marker->Beam().IsHit(); }, 30, 1));
-    Frames(app, 45, 1);
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return marker->Beam().IsHit(); }, 30, 1));
+    Frames(run.app, 45, 1);
     const LaserMarkerCommon& beam = marker->Beam();
     ASSERT_TRUE(beam.IsHit());
     const Vector marked = beam.MarkedPoint();
@@ -96,14 +94,14 @@ TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersA
     EXPECT_FLOAT_EQ(strip.back().position[2], marked.z) << "the strip ends on the block";
     EXPECT_TRUE(beam.OcclusionVisible());
     Pad(0.0f, false);
-    Frames(app, 2, 1);
+    Frames(run.app, 2, 1);
     EXPECT_FALSE(beam.Target()->active) << "released, the mark goes";
 
     // The call-fire marker: rested on the block it locks, counts down and
     // sweeps 61 lasers down across the point.
     soldier->SelectWeaponSlot(1);
-    Frames(app, 60, 3);
-    ASSERT_TRUE(TurnTo(app, *caller, block, false));
+    Frames(run.app, 60, 3);
+    ASSERT_TRUE(TurnTo(run.app, *caller, block, false));
     // Every live sweep laser not seen before counts once (a handle that
     // expired matches nothing, so a reused address counts anew).
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> seen;
@@ -119,7 +117,7 @@ TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersA
     };
     Pad(0.0f, true);
     const bool swept = FramesUntil(
-        app,
+        run.app,
         [&] {
             count();
             return caller->SweepShots() >= 61 && caller->IsRunning(&Weapon_LaserMarkerCallFire::Idle);
@@ -127,20 +125,19 @@ TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersA
         600, 1);
     Pad(0.0f, false);
     ASSERT_TRUE(swept) << "the lock, countdown and sweep ran to the end";
-    Frames(app, 1, 1);
+    Frames(run.app, 1, 1);
     count();
     EXPECT_EQ(caller->SweepShots(), 61);
     EXPECT_EQ(made, 61u) << "each sweep laser made as a scene object";
     EXPECT_EQ(caller->ammo, caller->GetParams().ammoCount - 1) << "the call spent one round";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 // The beam meets the classes it is aimed at, not only blocks: held on a
 // giant ant between the soldier and the blocks, it stops on the ant's body.
 TEST_F(LaserProgramTest, TheMarkerStopsOnAGiantAntInItsWay) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = SettledSoldier(app, 1);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = SettledSoldier(run.app, 1);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     auto* marker = dynamic_cast<Weapon_LaserMarker*>(soldier->GetWeapons()[0]);
@@ -152,11 +149,11 @@ TEST_F(LaserProgramTest, TheMarkerStopsOnAGiantAntInItsWay) {
     auto* ant = dynamic_cast<GiantAnt*>(scene->CreateSceneObjectFromParameters(&world, u"app:/object/GiantAnt.tpo", param));
     ASSERT_NE(ant, nullptr);
     const xgs::game::SceneObjectHandle keep = ant->LockSelf();
-    Frames(app, 5, 1);
+    Frames(run.app, 5, 1);
     const Vector body = ant->GetPosition();
-    ASSERT_TRUE(TurnTo(app, *marker, {body.x, body.y + 0.5f, body.z, 1.0f}, false));
+    ASSERT_TRUE(TurnTo(run.app, *marker, {body.x, body.y + 0.5f, body.z, 1.0f}, false));
     Pad(0.0f, true);
-    ASSERT_TRUE(FramesUntil(app, [&] { return marker->Beam().IsHit(); }, 30, 1));
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return marker->Beam().IsHit(); }, 30, 1));
     const Vector marked = marker->Beam().MarkedPoint();
     EXPECT_LT(Distance(marked, soldier->GetPosition()), Distance(ant->GetPosition(), soldier->GetPosition()) + 0.5f)
         << "the beam ends on the ant, not on a block behind it";

@@ -39,10 +39,8 @@ protected:
 };
 
 TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePlasmaHurtsAnAnt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = SettledSoldier(app, 3);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = SettledSoldier(run.app, 3);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
 
@@ -53,7 +51,7 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
     float tailRun = 0.0f;
     for (int frame = 0; frame < 120 && tailRun <= 0.5f; ++frame) {
         Pad(0.0f, true);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         if (const auto keep = watched.Lock()) {
             if (const auto* beam = dynamic_cast<const LaserBullet02*>(keep.Get()))
                 tailRun = Distance(beam->Tail(), firstTail);
@@ -68,12 +66,12 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
 
     // The bouncing laser, in the next slot: its path grows at each bounce.
     soldier->SelectWeaponSlot(1);
-    Frames(app, 60, 3);
+    Frames(run.app, 60, 3);
     size_t longest = 0;
     bool fired = false;
     for (int frame = 0; frame < 240 && longest < 2; ++frame) {
         Pad(frame < 120 ? 0.0f : 0.6f, true);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         for (LaserBullet03* laser : LiveOf<LaserBullet03>(*scene)) {
             fired = true;
             longest = std::max(longest, laser->Path().size());
@@ -86,7 +84,7 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
     // The plasma cannon: turned to the nearest ant, it fires until the ant
     // is hurt; the bolts trail glowing points.
     soldier->SelectWeaponSlot(2);
-    Frames(app, 60, 3);
+    Frames(run.app, 60, 3);
     GiantAnt* prey = Nearest(*scene, *soldier);
     ASSERT_NE(prey, nullptr);
     const tpk::ut::WeakPtr<xgs::game::SceneObject> preyHandle(prey->LockSelf());
@@ -97,7 +95,7 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
         ASSERT_TRUE(preyHandle.Lock());
         const float yaw = aimrig::WeaponYawTo(*cannon, aimrig::BodyCentre(*prey));
         Pad(aimrig::StickFor(yaw), std::fabs(yaw) < 0.03f);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         for (PlasmaBullet01* bolt : LiveOf<PlasmaBullet01>(*scene))
             trailed = trailed || bolt->TrailCore().RingCount() > 0;
     }
@@ -105,7 +103,7 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
     EXPECT_TRUE(trailed) << "plasma bolts leave glowing trails";
     EXPECT_LT(prey->durability, full) << "a plasma bolt hurt the ant";
 
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace lasers_program_test

@@ -53,10 +53,8 @@ protected:
 };
 
 TEST_F(LightningProgramTest, ThePileRamsThroughTwoAntsInARowAndTheBoltsZigzagSparkAndHurt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = SettledSoldier(app, 2);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = SettledSoldier(run.app, 2);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
 
@@ -74,7 +72,7 @@ TEST_F(LightningProgramTest, ThePileRamsThroughTwoAntsInARowAndTheBoltsZigzagSpa
         } else {
             ASSERT_TRUE(AimAndFire(*scene, *soldier, *bunker));
         }
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         for (PileBunkerBullet01* pile : LiveOf<PileBunkerBullet01>(*scene))
             mostStruck = std::max(mostStruck, pile->StruckCount());
         bursts = std::max(bursts, LiveOf<BlowHit01>(*scene).size());
@@ -87,7 +85,7 @@ TEST_F(LightningProgramTest, ThePileRamsThroughTwoAntsInARowAndTheBoltsZigzagSpa
     // The lightning gun: the bolts wander off their guide line; they touch
     // the ants, sparking, and hurt one.
     soldier->SelectWeaponSlot(1);
-    Frames(app, 60, 3);
+    Frames(run.app, 60, 3);
     WeaponBase* gun = soldier->GetWeapons()[1];
     std::map<const GiantAnt*, float> before;
     for (const GiantAnt* ant : LiveOf<GiantAnt>(*scene)) before[ant] = ant->durability;
@@ -97,7 +95,7 @@ TEST_F(LightningProgramTest, ThePileRamsThroughTwoAntsInARowAndTheBoltsZigzagSpa
     bool hurt = false;
     for (int frame = 0; frame < 600 && (!hurt || sparks == 0); ++frame) {
         if (!AimAndFire(*scene, *soldier, *gun)) break;
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         for (LightningBullet01* bolt : LiveOf<LightningBullet01>(*scene))
             wander = std::max(wander, Distance(bolt->Head(), bolt->GuidePosition()));
         sparks = std::max(sparks, LiveOf<LineParticleObject>(*scene).size());
@@ -111,7 +109,7 @@ TEST_F(LightningProgramTest, ThePileRamsThroughTwoAntsInARowAndTheBoltsZigzagSpa
     EXPECT_GT(sparks, 0u) << "a touching bolt sparks";
     EXPECT_TRUE(hurt) << "a bolt hurt an ant";
 
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace lightning_program_test

@@ -64,14 +64,7 @@ std::string BoundPort(const std::string& text) {
     return text.substr(at + fragment.size(), end - at - fragment.size());
 }
 
-template <typename T>
-T* Live() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 class LobbyProgramTest : public programgl::GameFlowProgramTest {
 protected:
@@ -130,7 +123,7 @@ protected:
     bool SearchEnds(testsupport::ProbedApplication& app, uint32_t searches) {
         const auto end = std::chrono::steady_clock::now() + kChildBound;
         while (std::chrono::steady_clock::now() < end) {
-            UiOnlineLobby_Main* lobby = Live<UiOnlineLobby_Main>();
+            UiOnlineLobby_Main* lobby = LiveUi<UiOnlineLobby_Main>();
             if (lobby && lobby->GetSearchCount() >= searches && !lobby->IsSearching()) {
                 // The wait dialog folds away before the menu reads input again.
                 Frames(app, 30, 1);
@@ -152,10 +145,10 @@ TEST_F(LobbyProgramTest, TheLobbyJoinsASecondProgramsRoomAndReadyInTheRoomStarts
     StartProgram("null");
     ASSERT_TRUE(m_app && m_app->IsStarted());
     testsupport::ProbedApplication& app = *m_app;
-    ASSERT_TRUE(FramesUntil(app, [] { return Live<UiOnlineLobby_Main>() != nullptr; }, 600))
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiOnlineLobby_Main>() != nullptr; }, 600))
         << "online_play.bat opens the lobby";
     ASSERT_TRUE(SearchEnds(app, 1));
-    UiOnlineLobby_Main* lobby = Live<UiOnlineLobby_Main>();
+    UiOnlineLobby_Main* lobby = LiveUi<UiOnlineLobby_Main>();
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->GetCurrentButton(), UiOnlineLobby_Main::kCreateRoom);
 
@@ -184,15 +177,15 @@ TEST_F(LobbyProgramTest, TheLobbyJoinsASecondProgramsRoomAndReadyInTheRoomStarts
     EXPECT_GE(GetMissionGlobals().uiExitCode >> 8, 0) << "the index of the room's package";
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: in the room"); }, 600));
     EXPECT_TRUE(trace.Contains("MainScript: joined a room of package"));
-    EXPECT_EQ(Live<UiOnlineLobby_Main>(), nullptr);
+    EXPECT_EQ(LiveUi<UiOnlineLobby_Main>(), nullptr);
 
     // The room screen with both members, the host's row first.
     using netscreens::UiOnlineRoom_Main;
     ASSERT_TRUE(FramesUntil(app, [] {
-        UiOnlineRoom_Main* room = Live<UiOnlineRoom_Main>();
+        UiOnlineRoom_Main* room = LiveUi<UiOnlineRoom_Main>();
         return room && room->GetMemberCount() == 2;
     }, 600)) << "the room screen shows the host and this player";
-    UiOnlineRoom_Main* room = Live<UiOnlineRoom_Main>();
+    UiOnlineRoom_Main* room = LiveUi<UiOnlineRoom_Main>();
     Frames(app, 30, 1);
     auto* members = xgs::ui::LockAs<netscreens::UiOnlineRoom_MemberList>(room->GetMemberList()).object;
     ASSERT_NE(members, nullptr);

@@ -32,20 +32,16 @@ protected:
 };
 
 TEST_F(LockonProgramTest, HoldingLocksBothAntsAndTheReleaseFiresAGuidedShotAtEach) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    Frames(run.app, 10, 3);
+    const auto soldiers = LiveOf<AssultSoldier>(*run.scene);
     ASSERT_EQ(soldiers.size(), 1u);
     ASSERT_FALSE(soldiers[0]->GetWeapons().empty());
     auto* launcher = dynamic_cast<Weapon_HomingShoot*>(soldiers[0]->GetWeapons()[0]);
     ASSERT_NE(launcher, nullptr);
-    const auto ants = LiveOf<GiantAnt>(*scene);
+    const auto ants = LiveOf<GiantAnt>(*run.scene);
     ASSERT_EQ(ants.size(), 2u);
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> antHandles;
     for (GiantAnt* ant : ants) antHandles.emplace_back(ant->LockSelf());
@@ -56,8 +52,8 @@ TEST_F(LockonProgramTest, HoldingLocksBothAntsAndTheReleaseFiresAGuidedShotAtEac
         const Vector a = aimrig::BodyCentre(*ants[0]), b = aimrig::BodyCentre(*ants[1]);
         const Vector between{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 1.0f};
         Pad(aimrig::StickFor(aimrig::WeaponYawTo(*launcher, between)), true);
-        Frames(app, 1, 3);
-        EXPECT_TRUE(LiveOf<HomingLaserBullet01>(*scene).empty()) << "nothing fires while the trigger is held";
+        Frames(run.app, 1, 3);
+        EXPECT_TRUE(LiveOf<HomingLaserBullet01>(*run.scene).empty()) << "nothing fires while the trigger is held";
     }
     ASSERT_EQ(launcher->lockedTargets.size(), 2u);
     std::set<const GameObjectBase*> lockedAnts;
@@ -70,16 +66,16 @@ TEST_F(LockonProgramTest, HoldingLocksBothAntsAndTheReleaseFiresAGuidedShotAtEac
     size_t lasers = 0;
     for (int frame = 0; frame < 30; ++frame) {
         Pad(0.0f, false);
-        Frames(app, 1, 3);
-        for (HomingLaserBullet01* laser : LiveOf<HomingLaserBullet01>(*scene)) {
+        Frames(run.app, 1, 3);
+        for (HomingLaserBullet01* laser : LiveOf<HomingLaserBullet01>(*run.scene)) {
             if (AttackTargetRef target = laser->Control().m_param.m_attack_target.Lock()) aimedAt.insert(target->object);
         }
-        lasers = std::max(lasers, LiveOf<HomingLaserBullet01>(*scene).size());
+        lasers = std::max(lasers, LiveOf<HomingLaserBullet01>(*run.scene).size());
     }
     EXPECT_EQ(lasers, 2u);
     EXPECT_EQ(aimedAt, lockedAnts);
     EXPECT_EQ(launcher->ammo, 0) << "one volley empties the magazine";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace lockon_program_test

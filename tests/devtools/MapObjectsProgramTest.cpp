@@ -55,14 +55,12 @@ protected:
 };
 
 TEST_F(MapObjectsProgramTest, TheMapsObjectsStandAndTheAntComesThroughTheFence) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    map::MapObject_Model* fence = StartWithFence(app);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    map::MapObject_Model* fence = StartWithFence(run.app);
     ASSERT_NE(fence, nullptr);
     // The fence in view is drawn by the map's instanced model renderer.
-    EXPECT_FALSE(trace.Contains("of a map model has no instance data; not drawn"));
+    EXPECT_FALSE(run.trace.Contains("of a map model has no instance data; not drawn"));
     xgs::game::System* scene = xgs::game::System::GetInstance();
     map::MapMgr* manager = map::MapMgr::GetInstance();
 
@@ -96,7 +94,7 @@ TEST_F(MapObjectsProgramTest, TheMapsObjectsStandAndTheAntComesThroughTheFence) 
     const tpm::InstanceNode* sails = sailsPreload->Model()->InstanceData().FindNode(u"sails");
     ASSERT_NE(sails, nullptr);
     const tpk::mt::Matrix first = sails->local;
-    Frames(app, 20, 3);
+    Frames(run.app, 20, 3);
     EXPECT_GT(std::fabs(sails->local.m[0][0] - first.m[0][0]) + std::fabs(sails->local.m[0][1] - first.m[0][1]), 0.05f)
         << "the sails turned";
 
@@ -112,7 +110,7 @@ TEST_F(MapObjectsProgramTest, TheMapsObjectsStandAndTheAntComesThroughTheFence) 
     float highest = 0.0f;
     bool through = false;
     for (int frame = 0; frame < 900 && !through; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         const Vector at = ant->GetPosition();
         highest = std::max(highest, at.y);
         through = at.z < fenceZ - 3.0f && std::fabs(at.x - sampledata::kSampleFenceAt[0]) < sampledata::kSampleFenceHalfLength;
@@ -122,10 +120,9 @@ TEST_F(MapObjectsProgramTest, TheMapsObjectsStandAndTheAntComesThroughTheFence) 
 }
 
 TEST_F(MapObjectsProgramTest, TheRifleBreaksTheFence) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    map::MapObject_Model* fence = StartWithFence(app);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    map::MapObject_Model* fence = StartWithFence(run.app);
     ASSERT_NE(fence, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const auto soldiers = LiveOf<AssultSoldier>(*scene);
@@ -139,7 +136,7 @@ TEST_F(MapObjectsProgramTest, TheRifleBreaksTheFence) {
     for (int frame = 0; frame < 600 && !fence->IsDead(); ++frame) {
         const float yaw = aimrig::WeaponYawTo(*rifle, target);
         Pad(aimrig::StickFor(yaw), std::fabs(yaw) < 0.03f);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         lowest = std::min(lowest, fence->durability);
     }
     Pad(0.0f, false);

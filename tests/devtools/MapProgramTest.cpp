@@ -68,17 +68,15 @@ float GroundAt(float x, float z) {
 // weather, playable box, bodies and drawn models; the Vuduvi walked over
 // its ground; then the rain loaded over it.
 TEST_F(MapProgramTest, TheSampleMapLoadsWithItsWeatherAndTheVuduviWalksItsGround) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    Frames(app, 5, 2);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    Frames(run.app, 5, 2);
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->MapKey(), tpk::fs::PathKey(u"app:/Map/Sample.mac"));
     for (const char* label : {"map::async::rab_init = ", "map::async::obj_init = ", "map::sync::weather_resource = ",
                               "map::sync::cable_init = ", "rmpa_cable_init = "})
-        EXPECT_TRUE(trace.Contains(label)) << label;
+        EXPECT_TRUE(run.trace.Contains(label)) << label;
     ASSERT_NE(xgl::ren::DeferredRenderSystem::Get(), nullptr);
     // "clear": fog from 100 to 1000, the light at 0.9.
     EXPECT_FLOAT_EQ(Renderer().fogMul, 1.0f / 900.0f);
@@ -100,7 +98,7 @@ TEST_F(MapProgramTest, TheSampleMapLoadsWithItsWeatherAndTheVuduviWalksItsGround
         if (const auto* piece = dynamic_cast<const map::Preload_Shf*>(preload.Get()))
             bodies += piece->Terrain()->Body()->GetWorld() != nullptr ? 1 : 0;
     EXPECT_EQ(bodies, 1);
-    EXPECT_FALSE(trace.Contains("the ground slab stands in"));
+    EXPECT_FALSE(run.trace.Contains("the ground slab stands in"));
     // Every placed model's preload: its bodies are in the world, its
     // occlusion object in the scene.
     int models = 0, modelBodies = 0, shown = 0;
@@ -132,7 +130,7 @@ TEST_F(MapProgramTest, TheSampleMapLoadsWithItsWeatherAndTheVuduviWalksItsGround
     ASSERT_TRUE(hit.HasHit());
     EXPECT_NEAR(100.0f - 200.0f * hit.GetHit().fraction, sampledata::kGroundHillHeight, 0.1f);
     // The Vuduvi stands on the flat ground at the hill's foot.
-    Frames(app, 30, 2);
+    Frames(run.app, 30, 2);
     const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
     EXPECT_NEAR(soldiers[0]->GetWorld().m[3][1], 0.0f, 0.5f);
@@ -156,14 +154,14 @@ TEST_F(MapProgramTest, TheSampleMapLoadsWithItsWeatherAndTheVuduviWalksItsGround
         pal::pad::State idle{};
         m_pads.Set(0, idle);
         walker->walk.body.GetRigidBody()->SetPosition({x, GroundAt(x, z) + 0.2f, z, 1.0f});
-        Frames(app, 10, 2);
+        Frames(run.app, 10, 2);
         walker->aimAngles.y = walker->smoothedAim.y = yaw;
         pal::pad::State forward{};
         forward.thumbLY = 32767;
         m_pads.Set(0, forward);
-        Frames(app, frames, 2);
+        Frames(run.app, frames, 2);
         m_pads.Set(0, idle);
-        Frames(app, 5, 2);
+        Frames(run.app, 5, 2);
         return walker->GetPosition();
     };
     // From 50 west of the hill's top, walking east up its slope.
@@ -185,7 +183,7 @@ TEST_F(MapProgramTest, TheSampleMapLoadsWithItsWeatherAndTheVuduviWalksItsGround
     xgs::debug::System* debug = xgs::debug::System::GetInstance();
     ASSERT_NE(debug, nullptr);
     ASSERT_TRUE(debug->ExecuteLine(u"map Sample rain"));
-    Frames(app, 3, 2);
+    Frames(run.app, 3, 2);
     // "rain": fog from 20 to 200, the light at 0.5.
     EXPECT_FLOAT_EQ(Renderer().fogMul, 1.0f / 180.0f);
     EXPECT_FLOAT_EQ(Renderer().systemConstants.lights[0].color[0], 0.5f);

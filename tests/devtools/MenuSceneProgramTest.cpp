@@ -31,15 +31,7 @@
 namespace menu_scene_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveUi() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 // The program with its game flow, UI and store services (the shared rig).
 class MenuSceneProgramTest : public programgl::GameFlowProgramTest {
@@ -78,40 +70,36 @@ protected:
 };
 
 TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMission) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheAnts(app)) << testing::PrintToString(trace.Lines());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheAnts(run.app)) << testing::PrintToString(run.trace.Lines());
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr);
     KillTheAnts();
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 1"); }, 300, 3));
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_MissionClear>() != nullptr; }, 10, 1));
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: mission result 1"); }, 300, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiBG_MissionClear>() != nullptr; }, 10, 1));
     UiBG_MissionClear* banner = LiveUi<UiBG_MissionClear>();
     EXPECT_EQ(banner->GetLayer(), 2);
     EXPECT_GE(banner->GetMainLayer(), 0) << "the sample banner zooms in on its set main";
     ASSERT_NE(banner->Scene().Model(), nullptr);
     EXPECT_TRUE(banner->Scene().HasTrack()) << "the letters glow";
-    EXPECT_FALSE(trace.Contains("MainScript: saved")) << "shown before the clear is booked";
+    EXPECT_FALSE(run.trace.Contains("MainScript: saved")) << "shown before the clear is booked";
     // The result screen follows the banner; decide (the pad's A) goes on.
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr) << "the banner has gone before the results";
-    Frames(app, 20, 1);
-    Decide(app);
+    Frames(run.app, 20, 1);
+    Decide(run.app);
     // S02: a queen and four biters; the banner is not back.
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: saved"); }, 300, 3));
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_TRUE(ThroughTheHeadquarters(app)) << "the headquarters again, S02 chosen";
-    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<GiantAnt>(*scene).size() == 5; }, 600, 3));
+    ASSERT_TRUE(ThroughTheHeadquarters(run.app)) << "the headquarters again, S02 chosen";
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return LiveOf<GiantAnt>(*scene).size() == 5; }, 600, 3));
     EXPECT_EQ(GameDataMgr::GetInstance()->GetMissionIndex(), 1);
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr);
 
     // The menu soldier by its name, as "ui_create ui_3dmodel" makes it.
     xgs::ui::ObjectInitParamBase param;
     ASSERT_TRUE(xgs::ui::System::GetInstance()->CreateObject(u"ui_3dmodel", param).Lock());
-    Frames(app, 60, 1);
+    Frames(run.app, 60, 1);
     Ui3DModelView* view = LiveUi<Ui3DModelView>();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Model(), nullptr) << "app:/MenuObject/ArmySoldier.tpo";
@@ -164,26 +152,22 @@ TEST_F(MenuSceneGlTest, TheClearBannerStandsOverTheMissionsLastPicture) {
 }
 
 TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheAnts(app));
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheAnts(run.app));
     // This win counts as the last mission's.
     GameDataMgr* data = GameDataMgr::GetInstance();
     data->SetMissionIndex(data->GetMissionCount() - 1);
     KillTheAnts();
     // The result screen first, which this test closes as a decide would (a
     // press held on would also skip the ending); the ending rolls after it.
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 400, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 400, 3));
     EXPECT_EQ(LiveUi<UiBG_Ending>(), nullptr) << "no credits behind the results";
     if (UiMissionResult_Main* results = LiveUi<UiMissionResult_Main>()) {
         xgs::ui::ObjectWeak weak = results->GetWeakSelf();
         ui::CloseAndRelease(weak);
     }
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 60, 1));
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 60, 1));
     UiBG_Ending* ending = LiveUi<UiBG_Ending>();
     EXPECT_TRUE(ending->ClosesAtEnd());
     EXPECT_TRUE(ending->ClosesOnInput()) << "endings can always be skipped";
@@ -193,13 +177,13 @@ TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
     // The flow waits for the credits (600 frames: 200 frames of three).
     int frames = 0;
     while (LiveUi<UiBG_Ending>() != nullptr && frames < 400) {
-        EXPECT_FALSE(trace.Contains("MainScript: ending"));
-        Frames(app, 1, 3);
+        EXPECT_FALSE(run.trace.Contains("MainScript: ending"));
+        Frames(run.app, 1, 3);
         ++frames;
     }
     EXPECT_GE(frames, 150);
     EXPECT_LT(frames, 400);
-    EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: ending"); }, 30, 1));
+    EXPECT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: ending"); }, 30, 1));
 }
 
 }  // namespace menu_scene_program_test

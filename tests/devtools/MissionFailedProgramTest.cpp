@@ -95,9 +95,7 @@ protected:
 };
 
 TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsksToQuit) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     {
         testsupport::ProbedApplication app(Options());
@@ -177,22 +175,18 @@ TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsks
 }
 
 TEST_F(MissionFailedProgramTest, ArmourRunOutByBitesFailsS01AndTryAgainAndLeaveDoWhatTheySay) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
     AssultSoldier* soldier = nullptr;
     std::vector<GiantAnt*> ants;
-    ASSERT_TRUE(ToTheAnts(app, &soldier, &ants)) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(ToTheAnts(run.app, &soldier, &ants)) << testing::PrintToString(run.trace.Lines());
     const float full = soldier->durability;
     ASSERT_GT(full, 0.0f);
-    const int bites = BiteToDeath(app, *soldier, *ants[0]);
+    const int bites = BiteToDeath(run.app, *soldier, *ants[0]);
     EXPECT_GT(bites, 1) << "each bite takes some of his armour";
     EXPECT_LE(soldier->durability, 0.0f);
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3));
-    Frames(app, 8, 1);
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3));
+    Frames(run.app, 8, 1);
     UiCommonDialog_MissionFailed* dialog = LiveUi<UiCommonDialog_MissionFailed>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->GetCursor().ItemCount(), 2u);
@@ -202,33 +196,33 @@ TEST_F(MissionFailedProgramTest, ArmourRunOutByBitesFailsS01AndTryAgainAndLeaveD
     // Try again: S01 again at once, without the headquarters, with a fresh
     // soldier at full armour and three ants.
     const tpk::ut::WeakPtr<xgs::game::SceneObject> lost(soldier->LockSelf());
-    Tap(app, pal::pad::kA);
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 3"); }, 60));
+    Tap(run.app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: mission result 3"); }, 60));
     bool headquarters = false;
-    ASSERT_TRUE(FramesUntil(app, [&] {
+    ASSERT_TRUE(FramesUntil(run.app, [&] {
         headquarters = headquarters || LiveUi<UiHQ_Main>() != nullptr;
         const MissionMgr* missions = MissionMgr::GetInstance();
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
         return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
     }, 300, 3)) << "S01's sequence again";
     EXPECT_FALSE(headquarters) << "played again at once";
-    ASSERT_TRUE(ToTheAnts(app, &soldier, &ants));
+    ASSERT_TRUE(ToTheAnts(run.app, &soldier, &ants));
     EXPECT_FALSE(lost.Lock()) << "the fallen soldier is gone";
     EXPECT_FLOAT_EQ(soldier->durability, full);
     EXPECT_EQ(GameDataMgr::GetInstance()->GetMissionIndex(), 0);
 
     // Lost again; Leave: the headquarters, S01 listed, no mission running.
-    BiteToDeath(app, *soldier, *ants[0]);
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3));
-    Frames(app, 8, 1);
-    Tap(app, pal::pad::kDpadRight);
-    Tap(app, pal::pad::kA);
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 2"); }, 60));
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 600, 1)) << "the headquarters";
+    BiteToDeath(run.app, *soldier, *ants[0]);
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3));
+    Frames(run.app, 8, 1);
+    Tap(run.app, pal::pad::kDpadRight);
+    Tap(run.app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: mission result 2"); }, 60));
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 600, 1)) << "the headquarters";
     EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr);
-    EXPECT_FALSE(trace.Contains("MainScript: mission result 1"));
-    Frames(app, 20, 1);
-    TapPad(app, pal::pad::kA, 30);
+    EXPECT_FALSE(run.trace.Contains("MainScript: mission result 1"));
+    Frames(run.app, 20, 1);
+    TapPad(run.app, pal::pad::kA, 30);
     const UiHQ_MissionSelect* list = LiveUi<UiHQ_MissionSelect>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetStates(), std::vector<int32_t>{hq::kPlayable}) << "S01 still to be won";
@@ -259,7 +253,7 @@ protected:
 };
 
 TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesAndOk) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    HeadlessEnv env;
     testsupport::TraceCapture trace;
     const std::unique_ptr<testsupport::ProbedApplication> started = StartFocused();
     ASSERT_NE(started, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -54,13 +55,8 @@ protected:
 
     // The program on the null GPU with the flow's saves below a folder of
     // the test's own, its trace captured from the start.
-    struct MissionRun {
-        explicit MissionRun(const xgs::Application::Options& options) : app(options) {}
-        testsupport::ScopedEnv backend{"VEXARA_GPU", "null"};
-        testsupport::TempDir saves;
-        testsupport::ScopedEnv saveRoot{"VEXARA_USER_ROOT", saves.Path().c_str()};
-        testsupport::TraceCapture trace;
-        testsupport::ProbedApplication app;
+    struct MissionRun : HeadlessRun {
+        explicit MissionRun(const xgs::Application::Options& options) : HeadlessRun(options, kOwnUserRoot) {}
     };
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
@@ -69,9 +65,7 @@ protected:
     // with a failure recorded, when the program did not start.
     template <typename Cast>
     xgs::game::System* UntilCast(MissionRun& run, Cast cast) {
-        EXPECT_TRUE(run.app.IsStarted());
-        xgs::game::System* scene = run.app.IsStarted() ? xgs::game::System::GetInstance() : nullptr;
-        EXPECT_NE(scene, nullptr);
+        xgs::game::System* scene = run.scene;
         for (int i = 0; scene && i < 200 && !cast(*scene); ++i) Frames(run.app, 1, 3);
         return scene;
     }
@@ -105,6 +99,23 @@ protected:
         const SaveSaveHandle saved = RequestProgressSave();
         ASSERT_TRUE(saved);
         ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return saved->doneEvent.IsSet(); }, 60, 3));
+    }
+    // The default start on a save (the current VEXARA_USER_ROOT): a first
+    // program saves the progress standing at mission `name` (SaveProgressAt),
+    // then `run` starts the program again, its trace captured from the
+    // restart, and runs until the flow plays the saved mission (index `at`;
+    // `next` the index of `nextName`). A fatal failure recorded on the way
+    // when the save or the saved mission's start fails.
+    void StartOnTheSave(std::optional<HeadlessRun>& run, const char16_t* name, const char16_t* nextName, int32_t* at,
+                        int32_t* next) {
+        SaveProgressAt(name, nextName, at, next);
+        if (HasFatalFailure()) return;
+        run.emplace(Options());
+        ASSERT_TRUE(run->Started());
+        ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, MissionRuns, 200, 3));
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetMissionIndex(), *at) << "the saved mission";
     }
     // Kills every living enemy each frame until the flow reports the running
     // mission cleared, then until it has saved.

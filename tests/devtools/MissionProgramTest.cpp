@@ -21,9 +21,8 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(run.Started());
+    xgs::game::System* scene = run.scene;
     // The skippable sequence before S01 runs (five seconds) until Start skips it.
     const auto sequenceRuns = [] {
         const MissionMgr* missions = MissionMgr::GetInstance();

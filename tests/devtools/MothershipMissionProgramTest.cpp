@@ -127,38 +127,30 @@ TEST_F(MothershipBatchProgramTest, TheMothershipOpensFireDropsAntsAndBringingItD
 // The default start: a save standing at S07 starts S07; cleared, the flow
 // goes on to S08 with the mothership, and bringing it down clears S08.
 TEST_F(MothershipMissionProgramTest, TheDefaultStartPlaysS08AfterS07) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     int32_t s07 = -1, s08 = -1;
-    SaveProgressAt(u"S07", u"S08", &s07, &s08);
+    std::optional<HeadlessRun> run;
+    StartOnTheSave(run, u"S07", u"S08", &s07, &s08);
     if (HasFatalFailure()) return;
-
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, MissionRuns, 200, 3));
     GameDataMgr* data = GameDataMgr::GetInstance();
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->GetMissionIndex(), s07) << "the saved mission";
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return !LiveOf<UfoSmall301>(*scene).empty(); }, 300, 3));
+    xgs::game::System* scene = run->scene;
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, [&] { return !LiveOf<UfoSmall301>(*scene).empty(); }, 300, 3));
     EXPECT_TRUE(LiveOf<Mother>(*scene).empty()) << "S07 has no mothership";
-    ClearByKilling(app, trace, *scene);
+    ClearByKilling(run->app, run->trace, *scene);
     if (HasFatalFailure()) return;
 
-    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, [&] {
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(run->app, [&] {
         return !LiveOf<Mother>(*scene).empty() && !LiveOf<AssultSoldier>(*scene).empty();
     }, 400, 3));
-    Frames(app, 2, 3);
+    Frames(run->app, 2, 3);
     EXPECT_EQ(data->GetMissionIndex(), s08);
     Mother* mother = LiveOf<Mother>(*scene)[0];
     ExpectTheCast(*scene, *mother);
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
-    BringItDown(app, trace, *mother);
-    EXPECT_TRUE(ProgramGlTest::FramesUntil(app, [&] { return Count(trace, "MainScript: mission result 1") == 2; }, 400, 3))
+    EXPECT_FALSE(run->trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
+    BringItDown(run->app, run->trace, *mother);
+    EXPECT_TRUE(ProgramGlTest::FramesUntil(
+        run->app, [&] { return Count(run->trace, "MainScript: mission result 1") == 2; }, 400, 3))
         << "S08 cleared";
 }
 

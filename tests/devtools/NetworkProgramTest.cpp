@@ -37,18 +37,15 @@ protected:
 };
 
 TEST_F(OfflineNetworkProgramTest, TheFacadeIsMadeAtItsRowAndSinglePlayGoesOnAsTheHost) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir user;
-    testsupport::ScopedEnv root("VEXARA_USER_ROOT", user.Path().c_str());
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
     net::Network* network = net::Network::GetInstance();
     ASSERT_NE(network, nullptr) << "made by the start-up row";
-    ASSERT_TRUE(FramesUntil(app, [] {
+    ASSERT_TRUE(FramesUntil(run.app, [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         return missions && missions->GetMission() && missions->GetMission()->GetState() != MissionScript::kNone;
     }, 200, 3)) << "the game flow runs its first mission";
-    Frames(app, 30, 2);
+    Frames(run.app, 30, 2);
     const MissionScript* mission = MissionMgr::GetInstance()->GetMission();
     ASSERT_NE(mission, nullptr);
     EXPECT_NE(mission->GetState(), MissionScript::kExiting) << "the frame update ends no offline mission";

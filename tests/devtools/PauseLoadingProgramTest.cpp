@@ -40,17 +40,13 @@ bool Paused() {
 using PauseProgramTest = programgl::GameFlowProgramTest;
 
 TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestartsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
 
     // The loading screen while S01 loads: one of the sample's three tips,
     // its picture and texts of the same number.
-    ASSERT_TRUE(PastTheSequence(app)) << testing::PrintToString(trace.Lines());
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 400));
+    ASSERT_TRUE(PastTheSequence(run.app)) << testing::PrintToString(run.trace.Lines());
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 400));
     UiLoading_Main* loading = LiveUi<UiLoading_Main>();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->GetTipCount(), 3);
@@ -72,18 +68,18 @@ TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestarts
         EXPECT_GE(background->GetMainLayer(), 0);
     }
 
-    AssultSoldier* soldier = ThePlayer(app);
+    AssultSoldier* soldier = ThePlayer(run.app);
     ASSERT_NE(soldier, nullptr);
     // The loading screen goes once S01 has started and its picture is in.
-    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() == nullptr; }, 600, 2));
-    Frames(app, 60, 2);
+    EXPECT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiLoading_Main>() == nullptr; }, 600, 2));
+    Frames(run.app, 60, 2);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const std::vector<GiantAnt*> ants = LiveOf<GiantAnt>(*scene);
     ASSERT_FALSE(ants.empty());
 
     // Start pauses: the menu, the scene's pause, the ants standing still.
     EXPECT_FALSE(Paused());
-    Tap(app, pal::pad::kStart);
+    Tap(run.app, pal::pad::kStart);
     UiPause_Base* menu = LiveUi<UiPause_Base>();
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(dynamic_cast<UiPause_Offline*>(menu), nullptr);
@@ -91,7 +87,7 @@ TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestarts
     EXPECT_EQ(menu->GetCursor().GetButton(1).label, u"Try again");
     const tpk::mt::Vector before = ants[0]->GetPosition();
     const int32_t steps = scene->GetStepCounter();
-    Frames(app, 30, 2);
+    Frames(run.app, 30, 2);
     EXPECT_GT(scene->GetStepCounter(), steps);
     const tpk::mt::Vector after = ants[0]->GetPosition();
     EXPECT_EQ(before.x, after.x);
@@ -100,50 +96,50 @@ TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestarts
     EXPECT_NE(LiveUi<UiPause_Base>(), nullptr) << "the opening press does not close it";
 
     // Start again goes on.
-    Tap(app, pal::pad::kStart);
-    EXPECT_TRUE(FramesUntil(app, [] { return !Paused(); }, 30));
+    Tap(run.app, pal::pad::kStart);
+    EXPECT_TRUE(FramesUntil(run.app, [] { return !Paused(); }, 30));
     EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr);
-    Frames(app, 10, 1);
+    Frames(run.app, 10, 1);
     EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr) << "the press that closed it opened no other";
 
     // Options: the player's options panel over the pause; its own cancel
     // closes it and the menu stays until Start.
-    Tap(app, pal::pad::kStart);
+    Tap(run.app, pal::pad::kStart);
     ASSERT_NE(LiveUi<UiPause_Base>(), nullptr);
-    Frames(app, 8, 1);
-    for (int i = 0; i < 3; ++i) Tap(app, pal::pad::kDpadDown);
-    Tap(app, pal::pad::kA);
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Option>() != nullptr; }, 30));
+    Frames(run.app, 8, 1);
+    for (int i = 0; i < 3; ++i) Tap(run.app, pal::pad::kDpadDown);
+    Tap(run.app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiHQ_Option>() != nullptr; }, 30));
     EXPECT_TRUE(Paused());
-    Frames(app, 8, 1);
-    Tap(app, pal::pad::kB);
-    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Option>() == nullptr; }, 30));
-    Frames(app, 8, 1);
+    Frames(run.app, 8, 1);
+    Tap(run.app, pal::pad::kB);
+    EXPECT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiHQ_Option>() == nullptr; }, 30));
+    Frames(run.app, 8, 1);
     EXPECT_NE(LiveUi<UiPause_Base>(), nullptr);
     EXPECT_TRUE(Paused());
-    Tap(app, pal::pad::kStart);
-    EXPECT_TRUE(FramesUntil(app, [] { return !Paused(); }, 30));
-    Frames(app, 10, 1);
+    Tap(run.app, pal::pad::kStart);
+    EXPECT_TRUE(FramesUntil(run.app, [] { return !Paused(); }, 30));
+    Frames(run.app, 10, 1);
 
     // Start, down to Try again, A; the question (No first), left, A.
-    trace.Clear();
-    Tap(app, pal::pad::kStart);
+    run.trace.Clear();
+    Tap(run.app, pal::pad::kStart);
     ASSERT_NE(LiveUi<UiPause_Base>(), nullptr);
-    Frames(app, 8, 1);
-    Tap(app, pal::pad::kDpadDown);
-    Tap(app, pal::pad::kA);
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 30));
+    Frames(run.app, 8, 1);
+    Tap(run.app, pal::pad::kDpadDown);
+    Tap(run.app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 30));
     UiCommonDialog_Message* question = LiveUi<UiCommonDialog_Message>();
     EXPECT_EQ(question->GetMessage(), u"Start this operation over?");
     EXPECT_EQ(question->GetCursor().GetIndex(), 1);
-    Frames(app, 8, 1);
-    Tap(app, pal::pad::kDpadLeft);
-    Tap(app, pal::pad::kA);
-    EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result"); }, 120));
-    EXPECT_TRUE(trace.Contains("MainScript: mission result 3")) << testing::PrintToString(trace.Lines());
-    EXPECT_TRUE(FramesUntil(app, [] { return !Paused() && LiveUi<UiPause_Base>() == nullptr; }, 60));
+    Frames(run.app, 8, 1);
+    Tap(run.app, pal::pad::kDpadLeft);
+    Tap(run.app, pal::pad::kA);
+    EXPECT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: mission result"); }, 120));
+    EXPECT_TRUE(run.trace.Contains("MainScript: mission result 3")) << testing::PrintToString(run.trace.Lines());
+    EXPECT_TRUE(FramesUntil(run.app, [] { return !Paused() && LiveUi<UiPause_Base>() == nullptr; }, 60));
     // S01 again, behind its loading screen.
-    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 600));
+    EXPECT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 600));
 }
 
 class LoadingTipsProgramTest : public programgl::ProgramGlTest {
@@ -215,7 +211,7 @@ TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwoOverTheScreen) {
 using PauseKeyboardDisplayTest = programgl::SoldierDisplayTest;
 
 TEST_F(PauseKeyboardDisplayTest, EscapePausesAndEscapeAgainGoesOn) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    HeadlessEnv env;
     const std::unique_ptr<testsupport::ProbedApplication> started = StartFocused();
     ASSERT_NE(started, nullptr);
     testsupport::ProbedApplication& app = *started;

@@ -84,9 +84,7 @@ protected:
 };
 
 TEST_F(PlayerOptionsProgramTest, APlayerRaisesTheMusicAndInvertsTheViewAndTheSaveKeepsThemOverARestart) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     {
         testsupport::ProbedApplication app(Options());
@@ -220,9 +218,7 @@ protected:
 };
 
 TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndARestartKeepsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     {
@@ -361,9 +357,7 @@ protected:
 };
 
 TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsCloseAndARestartKeepsIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     constexpr int32_t kKeyI = 15 + 8;
@@ -427,9 +421,7 @@ TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsClo
 }
 
 TEST_F(KeyConfigKeyboardDisplayTest, TheDriveScreenListsItsThreeKeysAndItsDefaultAsksFirst) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     constexpr int32_t kKeyG = 15 + 6, kMouseL = 11;
@@ -505,62 +497,58 @@ protected:
 };
 
 TEST_F(KeyConfigPadProgramTest, AttackOneGivenRBShowsAtOnceAndRBFiresOnceThePanelsClose) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
     constexpr int32_t kRB = 8, kRT = 6;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     EXPECT_EQ(xgs::controller::UsePadScheme, 1) << "a pad: the pad scheme";
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
-    AssultSoldier* soldier = LiveOf<AssultSoldier>(*scene)[0];
-    Frames(app, 30, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return LiveOf<AssultSoldier>(*run.scene).size() == 1; }, 100, 2));
+    AssultSoldier* soldier = LiveOf<AssultSoldier>(*run.scene)[0];
+    Frames(run.app, 30, 2);
 
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);
     ASSERT_TRUE(console->ExecuteLine(u"ui_options"));
-    Frames(app, 30, 1);
+    Frames(run.app, 30, 1);
     UiHQ_Option* panel = LiveUi<UiHQ_Option>();
     ASSERT_NE(panel, nullptr) << "the pad panel";
     EXPECT_EQ(panel->GetRow(13).first, u"Key configuration");
-    ToRow(*this, app, *panel, 13);
-    Tap(app, pal::pad::kA, 30);
+    ToRow(*this, run.app, *panel, 13);
+    Tap(run.app, pal::pad::kA, 30);
     UiHQ_OptionKeyConfig* screen = LiveUi<UiHQ_OptionKeyConfig>();
-    ASSERT_NE(screen, nullptr) << testing::PrintToString(trace.Lines());
+    ASSERT_NE(screen, nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(screen->HasModels()) << "the sample's row panels and buttons";
     EXPECT_TRUE(panel->IsCovered());
     EXPECT_EQ(screen->GetRow(0).first, u"Attack 1");
     EXPECT_EQ(screen->GetRow(0).second, u"Right trigger");
     ASSERT_EQ(screen->GetSelectedId(), 0);
 
-    Tap(app, pal::pad::kRightShoulder, 12);
+    Tap(run.app, pal::pad::kRightShoulder, 12);
     int32_t* bindings = GameDataMgr::GetInstance()->Options().players[0].bindings;
     EXPECT_EQ(bindings[0], kRB);
     EXPECT_EQ(bindings[3], kRT) << "weapon select took the trigger";
     EXPECT_EQ(screen->GetRow(0).second, u"Right bumper");
     EXPECT_EQ(screen->GetRow(3).second, u"Right trigger");
     // B on a row would bind it: down to Return and A.
-    for (int i = 0; i < 12 && screen->GetSelectedId() != -3; ++i) Tap(app, pal::pad::kDpadDown, 2);
+    for (int i = 0; i < 12 && screen->GetSelectedId() != -3; ++i) Tap(run.app, pal::pad::kDpadDown, 2);
     ASSERT_EQ(screen->GetSelectedId(), -3);
-    Tap(app, pal::pad::kA, 30);
+    Tap(run.app, pal::pad::kA, 30);
     EXPECT_EQ(LiveUi<UiHQ_OptionKeyConfig>(), nullptr);
     ASSERT_EQ(LiveUi<UiHQ_Option>(), panel);
-    Tap(app, pal::pad::kB, 30);
+    Tap(run.app, pal::pad::kB, 30);
     EXPECT_EQ(LiveUi<UiHQ_Option>(), nullptr);
-    EXPECT_TRUE(trace.Contains("UiHQ_OptionPanel( player 0 : bindings refreshed )"));
+    EXPECT_TRUE(run.trace.Contains("UiHQ_OptionPanel( player 0 : bindings refreshed )"));
 
     // RB fires now.
-    Frames(app, 30, 2);
+    Frames(run.app, 30, 2);
     WeaponBase* weapon = soldier->GetWeaponSets()[0].current;
     ASSERT_NE(weapon, nullptr);
     const int32_t loaded = weapon->ammo;
     xgs::ControllerManager::PlayerInput* input = xgs::ControllerManager::GetInstance()->GetPlayerInput(0);
     Hold(pal::pad::kRightShoulder);
-    EXPECT_TRUE(FramesUntil(app, [&] { return input->buttons[18].held != 0; }, 20)) << "attack 1 reads RB";
-    Frames(app, 8, 2);
+    EXPECT_TRUE(FramesUntil(run.app, [&] { return input->buttons[18].held != 0; }, 20)) << "attack 1 reads RB";
+    Frames(run.app, 8, 2);
     Hold(0);
-    Frames(app, 2, 2);
+    Frames(run.app, 2, 2);
     EXPECT_LT(weapon->ammo, loaded) << "RB fires";
 }
 

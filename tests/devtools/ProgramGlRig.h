@@ -204,9 +204,50 @@ protected:
     xgs::game::System* StartProgram(const char* gpu) {
         m_backend.emplace("VEXARA_GPU", gpu);
         m_app = std::make_unique<testsupport::ProbedApplication>(Options());
-        EXPECT_TRUE(m_app->IsStarted());
-        xgs::game::System* scene = m_app->IsStarted() ? xgs::game::System::GetInstance() : nullptr;
-        EXPECT_NE(scene, nullptr);
+        return StartedScene(*m_app);
+    }
+
+    // Where the user's files (saves, settings) of a test's programs go: the
+    // place the process already names, or a fresh folder of the test's own.
+    enum UserRoot { kSharedUserRoot, kOwnUserRoot };
+
+    // The surroundings of a test's programs on the null GPU backend: the
+    // backend named and, with kOwnUserRoot, the user's files below a fresh
+    // folder (removed at the end), both in the environment before any
+    // program of the test starts and put back when the object goes. A test
+    // that restarts the program holds one across its starts. Main thread of
+    // the test.
+    struct HeadlessEnv {
+        explicit HeadlessEnv(UserRoot root = kSharedUserRoot)
+            : user(root == kOwnUserRoot ? std::make_unique<testsupport::TempDir>() : nullptr),
+              userRoot(user ? std::make_unique<testsupport::ScopedEnv>("VEXARA_USER_ROOT", user->Path().c_str())
+                            : nullptr) {}
+        testsupport::ScopedEnv backend{"VEXARA_GPU", "null"};
+        std::unique_ptr<testsupport::TempDir> user;  // null with kSharedUserRoot
+        std::unique_ptr<testsupport::ScopedEnv> userRoot;
+    };
+
+    // One headless program run in those surroundings: its trace captured
+    // from before the start, the program started with `options` (set after
+    // the environment, as the program reads it while it starts) and its
+    // scene, null with a failure recorded when it did not start (a test
+    // goes on only past ASSERT_TRUE(run.Started())). The program ends
+    // before the environment is put back. Main thread of the test.
+    struct HeadlessRun : HeadlessEnv {
+        explicit HeadlessRun(const xgs::Application::Options& options, UserRoot root = kSharedUserRoot)
+            : HeadlessEnv(root), app(options), scene(StartedScene(app)) {}
+        bool Started() const { return scene != nullptr; }
+        testsupport::TraceCapture trace;
+        testsupport::ProbedApplication app;
+        xgs::game::System* const scene;
+    };
+
+    // The scene of a program just made; null, a failure recorded, when the
+    // program did not start.
+    static xgs::game::System* StartedScene(const testsupport::ProbedApplication& app) {
+        EXPECT_TRUE(app.IsStarted()) << "the program starts";
+        xgs::game::System* scene = app.IsStarted() ? xgs::game::System::GetInstance() : nullptr;
+        EXPECT_NE(scene, nullptr) << "the started program has its scene";
         return scene;
     }
 
@@ -269,11 +310,7 @@ protected:
     }
     template <typename T>
     static T* LiveScreen() {
-        xgs::ui::System* ui = xgs::ui::System::GetInstance();
-        if (!ui) return nullptr;
-        for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-            if (auto* screen = dynamic_cast<T*>(object.Get()); screen && !screen->IsClosed()) return screen;
-        return nullptr;
+        return LiveUi<T>();
     }
     static UiSlotSelect_Main* LiveSlotList() { return LiveScreen<UiSlotSelect_Main>(); }
     // The slot list closed with the result of a chosen slot (0).

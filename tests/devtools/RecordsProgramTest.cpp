@@ -140,18 +140,14 @@ protected:
 };
 
 TEST_F(RecordsProgramTest, TwoClearsOnNormalListTheirPickupsAndTheStatusReadsTwoPlaysAndTheirClearRatios) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app)) << testing::PrintToString(run.trace.Lines());
 
     int32_t pickedUp = 0;
     for (int32_t mission = 0; mission < 2; ++mission) {
         SCOPED_TRACE("mission " + std::to_string(mission));
-        const Pickups picked = ClearOnNormal(app, mission);
+        const Pickups picked = ClearOnNormal(run.app, mission);
         UiMissionResult_Main* result = LiveUi<UiMissionResult_Main>();
         ASSERT_NE(result, nullptr);
         // The result lists what was picked up: a row per weapon box (each
@@ -161,13 +157,13 @@ TEST_F(RecordsProgramTest, TwoClearsOnNormalListTheirPickupsAndTheStatusReadsTwo
         EXPECT_EQ(weaponRows, picked.weapons);
         EXPECT_EQ(result->ArmourCount(), picked.armour);
         pickedUp += picked.weapons + picked.armour;
-        const size_t saved = Count(trace, "MainScript: saved");
-        ASSERT_TRUE(FramesUntil(app, [&] {
-            if (LiveUi<UiMissionResult_Main>()) Tap(app, pal::pad::kA, 5);
-            return Count(trace, "MainScript: saved") > saved;
+        const size_t saved = Count(run.trace, "MainScript: saved");
+        ASSERT_TRUE(FramesUntil(run.app, [&] {
+            if (LiveUi<UiMissionResult_Main>()) Tap(run.app, pal::pad::kA, 5);
+            return Count(run.trace, "MainScript: saved") > saved;
         }, 600)) << "booked and saved";
-        ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 400));
-        Frames(app, 20, 1);
+        ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 400));
+        Frames(run.app, 20, 1);
     }
     EXPECT_GT(pickedUp, 0) << "the ants of S01 and S02 leave something that is picked up";
 
@@ -180,11 +176,11 @@ TEST_F(RecordsProgramTest, TwoClearsOnNormalListTheirPickupsAndTheStatusReadsTwo
         normalClears += (data->Progress().clears[soldier][m] >> GameDataLink::kNormal) & 1u;
     ASSERT_EQ(normalClears, 2);
 
-    ToAction(app, UiHQ_Main::kStatus);
-    Tap(app, pal::pad::kA, 40);
+    ToAction(run.app, UiHQ_Main::kStatus);
+    Tap(run.app, pal::pad::kA, 40);
     ASSERT_NE(LiveUi<UiHQ_GameStatus>(), nullptr);
     m_tap.Clear();
-    Frames(app, 2, 1);
+    Frames(run.app, 2, 1);
     xgl::gs::Device::Get().WaitIdle();
     const std::vector<drawntext::Drawn> seen = m_tap.Records();
     const int32_t missions = data->GetMissionCount();
@@ -208,9 +204,7 @@ TEST_F(RecordsProgramTest, TwoClearsOnNormalListTheirPickupsAndTheStatusReadsTwo
 }
 
 TEST_F(RecordsProgramTest, OptionsAndBindingsChangedInTheHeadquartersSurviveAQuitFromTheTitle) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     constexpr int32_t kRB = 8;
     {
@@ -264,12 +258,9 @@ TEST_F(RecordsProgramTest, OptionsAndBindingsChangedInTheHeadquartersSurviveAQui
 }
 
 TEST_F(RecordsProgramTest, EveryWeaponReadsItsOwnNameInBothLanguagesAndNamesAnIconThatIsThere) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheHeadquartersMenu(app));
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app));
     GameDataMgr* data = GameDataMgr::GetInstance();
     hq::WeaponText text;
     ASSERT_TRUE(text.Open());

@@ -37,10 +37,8 @@ protected:
 };
 
 TEST_F(RocketsProgramTest, ARocketSpeedsUpAndHurtsTheAntItHits) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = SettledSoldier(app, 1);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = SettledSoldier(run.app, 1);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     WeaponBase* launcher = soldier->GetWeapons()[0];
@@ -62,7 +60,7 @@ TEST_F(RocketsProgramTest, ARocketSpeedsUpAndHurtsTheAntItHits) {
         ASSERT_TRUE(preyHandle.Lock());
         const float yaw = aimrig::WeaponYawTo(*launcher, aimrig::BodyCentre(*prey));
         Pad(aimrig::StickFor(yaw), std::fabs(yaw) < 0.03f);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         if (watched.Expired() && watchedFrames == 0) {
             if (RocketBullet01* rocket = AnyRocket(*scene)) {
                 watched = tpk::ut::WeakPtr<xgs::game::SceneObject>(rocket->LockSelf());
@@ -81,7 +79,7 @@ TEST_F(RocketsProgramTest, ARocketSpeedsUpAndHurtsTheAntItHits) {
     EXPECT_GT(laterSpeed, launchSpeed) << "the rocket speeds up along its line";
     EXPECT_TRUE(trailed) << "flame and smoke behind it";
     EXPECT_LT(prey->durability, full) << "a rocket hurt the ant";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 class MissilesProgramTest : public RocketsProgramTest {
@@ -90,20 +88,16 @@ protected:
 };
 
 TEST_F(MissilesProgramTest, AMissileDriftsIgnitesAndSplitsIntoDimRockets) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    Frames(run.app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*run.scene).size(), 1u);
     bool drifted = false, ignited = false, split = false;
     for (int frame = 0; frame < 200 && !split; ++frame) {
         Pad(0.0f, true);
-        Frames(app, 1, 3);
-        for (MissileBullet02* missile : LiveOf<MissileBullet02>(*scene)) {
+        Frames(run.app, 1, 3);
+        for (MissileBullet02* missile : LiveOf<MissileBullet02>(*run.scene)) {
             drifted = drifted || !missile->Ignited();
             ignited = ignited || missile->Ignited();
             split = split || missile->Splitting();
@@ -113,11 +107,11 @@ TEST_F(MissilesProgramTest, AMissileDriftsIgnitesAndSplitsIntoDimRockets) {
     EXPECT_TRUE(drifted) << "a missile drifted before it ignited";
     EXPECT_TRUE(ignited);
     EXPECT_TRUE(split);
-    Frames(app, 2, 3);
-    const size_t children = LiveOf<RocketBullet01_LowLight>(*scene).size();
+    Frames(run.app, 2, 3);
+    const size_t children = LiveOf<RocketBullet01_LowLight>(*run.scene).size();
     EXPECT_GT(children, 0u) << "its children fly";
     EXPECT_EQ(children % 8, 0u) << "eight children a missile";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace rockets_program_test

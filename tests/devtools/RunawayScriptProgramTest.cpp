@@ -133,7 +133,7 @@ TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTh
         g_raised = false;
         g_stillClock = c.stillClock;
         g_loopLookMs = 0;
-        testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+        HeadlessEnv env;
         testsupport::TraceCapture trace;
         g_next = tpk::SetTraceSink(&ArmAtLine, nullptr);
         {

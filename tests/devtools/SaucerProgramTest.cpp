@@ -76,9 +76,8 @@ TEST_F(SaucerMissionProgramTest, SixSaucersAroundG1TwoCarriersAndShootingThemAll
     MissionRun run(Options());
     testsupport::TraceCapture& trace = run.trace;
     testsupport::ProbedApplication& app = run.app;
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(run.Started());
+    xgs::game::System* scene = run.scene;
     // The six of the group appear round G1; the carrier's drops leave far from it.
     auto aroundG1 = [&] {
         std::vector<UfoSmall301*> near;

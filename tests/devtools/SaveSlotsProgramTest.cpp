@@ -76,9 +76,7 @@ protected:
 };
 
 TEST_F(SaveSlotsProgramTest, ANewGameInSlot0IsWrittenUnderTheSavingIconAndListedWithItsNicknameAndPlayTime) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     {
         testsupport::ProbedApplication app(Options());
@@ -158,9 +156,7 @@ TEST_F(SaveSlotsProgramTest, ANewGameInSlot0IsWrittenUnderTheSavingIconAndListed
 }
 
 TEST_F(SaveSlotsProgramTest, AnEmptiedSystemFolderGetsAFreshSystemSaveAndAMissingOneIsNamed) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     {
         testsupport::ProbedApplication app(Options());

@@ -217,9 +217,7 @@ protected:
 };
 
 TEST_P(ScreenTextProgramTest, EveryScreensTextFitsItsBoxesAndThePicture) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     m_pads.Connect(0, false);
     testsupport::ProbedApplication app(Options());
@@ -341,27 +339,26 @@ protected:
 };
 
 TEST_P(VersusTextProgramTest, TheVersusMenusTextFitsItsBoxesAndThePicture) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    UiVersus_Main* menu = Visit<UiVersus_Main>(app, "versus menu");
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    UiVersus_Main* menu = Visit<UiVersus_Main>(run.app, "versus menu");
     ASSERT_NE(menu, nullptr);
-    To(app, *menu, UiVersus_Main::kMap);
-    Key(app, kVkReturn, u"KeyReturn");
-    UiVersus_MapSelect* maps = Until<UiVersus_MapSelect>(app);
+    To(run.app, *menu, UiVersus_Main::kMap);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    UiVersus_MapSelect* maps = Until<UiVersus_MapSelect>(run.app);
     ASSERT_NE(maps, nullptr);
     {
-        const std::vector<drawntext::Drawn> seen = Look(app);
+        const std::vector<drawntext::Drawn> seen = Look(run.app);
         ExpectFits("map list", seen);
         ExpectDescription("map list", seen, maps, maps->GetDescriptionText());
     }
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiVersus_WeatherSelect>(app, "weathers"), nullptr);
-    Key(app, kVkEscape, u"KeyEscape", 30);
-    Key(app, kVkEscape, u"KeyEscape", 30);
-    To(app, *menu, UiVersus_Main::kRadar);
-    Key(app, kVkReturn, u"KeyReturn");
-    ASSERT_NE(Visit<UiVersus_RaderSetting>(app, "radar"), nullptr);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiVersus_WeatherSelect>(run.app, "weathers"), nullptr);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
+    To(run.app, *menu, UiVersus_Main::kRadar);
+    Key(run.app, kVkReturn, u"KeyReturn");
+    ASSERT_NE(Visit<UiVersus_RaderSetting>(run.app, "radar"), nullptr);
 }
 
 // The developer's soldier editor of screens.bat: flat boxes in pixels of
@@ -375,12 +372,11 @@ protected:
 };
 
 TEST_P(EditorTextProgramTest, TheEditorsLinesStandInItsWindowOnThePicture) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    UiSoldierSelect* editor = Until<UiSoldierSelect>(app, 60);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    UiSoldierSelect* editor = Until<UiSoldierSelect>(run.app, 60);
     ASSERT_NE(editor, nullptr);
-    const std::vector<drawntext::Drawn> seen = Look(app);
+    const std::vector<drawntext::Drawn> seen = Look(run.app);
     ExpectFits("soldier editor", seen);
     const xgl::gs::Device& device = xgl::gs::Device::Get();
     const auto left = static_cast<float>(device.GetLetterboxLeft()) + editor->GetX();

@@ -67,24 +67,22 @@ protected:
 };
 
 TEST_F(SentryProgramTest, AThrownSentryUnfoldsOnTheSecondButtonShootsTheAntsAndFoldsAway) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = Settle(app, 0);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = Settle(run.app, 0);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System& scene = *xgs::game::System::GetInstance();
-    const Handle thrown = ThrowOne<SentryGunBullet01>(app, 200);
+    const Handle thrown = ThrowOne<SentryGunBullet01>(run.app, 200);
     const xgs::game::SceneObjectHandle keep = thrown.Lock();
     ASSERT_TRUE(keep) << "a sentry thrown";
     auto* device = static_cast<SentryGunBullet01*>(keep.Get());
-    Frames(app, 40, 3);
+    Frames(run.app, 40, 3);
     ASSERT_EQ(device->Control().m_stuck, 1) << "stuck where it landed";
     EXPECT_EQ(device->ArmSteps(), 0);
     EXPECT_EQ(device->Turret(), nullptr) << "it waits for the second button";
     WeaponBase* launcher = soldier->GetWeaponSets()[0].current;
     ASSERT_NE(launcher, nullptr);
     launcher->secondaryLatch = 1;
-    for (int frame = 0; frame < 20 && !device->Turret(); ++frame) Frames(app, 1, 3);
+    for (int frame = 0; frame < 20 && !device->Turret(); ++frame) Frames(run.app, 1, 3);
     SentryGunBullet_Open01* turret = device->Turret();
     ASSERT_NE(turret, nullptr) << "the second button unfolded it";
     const xgs::game::SceneObjectHandle keepTurret = turret->LockSelf();
@@ -95,7 +93,7 @@ TEST_F(SentryProgramTest, AThrownSentryUnfoldsOnTheSecondButtonShootsTheAntsAndF
     bool aimedAtAnAnt = false, turned = false, woke = false;
     size_t rounds = 0;
     for (int frame = 0; frame < 400 && turret->Shots() < 60; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         ants.Look(scene);
         woke = woke || turret->Awake();
         aimedAtAnAnt = aimedAtAnAnt || dynamic_cast<GiantAnt*>(turret->Target()) != nullptr;
@@ -108,25 +106,23 @@ TEST_F(SentryProgramTest, AThrownSentryUnfoldsOnTheSecondButtonShootsTheAntsAndF
     EXPECT_EQ(turret->Shots(), 60);
     EXPECT_GT(rounds, 0u) << "its rounds flew";
     EXPECT_TRUE(ants.AnyHit()) << "and hit";
-    for (int frame = 0; frame < 120 && !turret->IsRemoving(); ++frame) Frames(app, 1, 3);
+    for (int frame = 0; frame < 120 && !turret->IsRemoving(); ++frame) Frames(run.app, 1, 3);
     EXPECT_TRUE(turret->IsRemoving()) << "folded away after its last round";
     EXPECT_TRUE(device->IsRemoving()) << "with its case";
-    aimrig::ExpectNothingMissing(trace, {"class not found", "barrel node not found"});
+    aimrig::ExpectNothingMissing(run.trace, {"class not found", "barrel node not found"});
 }
 
 TEST_F(SentryProgramTest, ABarrierRisesWhereItLandsAndAnEnemyRoundStopsAtItsWall) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_NE(Settle(app, 1), nullptr);
+    HeadlessRun run(Options());
+    ASSERT_NE(Settle(run.app, 1), nullptr);
     xgs::game::System& scene = *xgs::game::System::GetInstance();
-    const Handle thrown = ThrowOne<BarrierBullet01>(app, 200);
+    const Handle thrown = ThrowOne<BarrierBullet01>(run.app, 200);
     const xgs::game::SceneObjectHandle keep = thrown.Lock();
     ASSERT_TRUE(keep) << "a barrier thrown";
     auto* barrier = static_cast<BarrierBullet01*>(keep.Get());
-    for (int frame = 0; frame < 60 && !barrier->Control().m_stuck; ++frame) Frames(app, 1, 3);
+    for (int frame = 0; frame < 60 && !barrier->Control().m_stuck; ++frame) Frames(run.app, 1, 3);
     ASSERT_EQ(barrier->Control().m_stuck, 1);
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
     EXPECT_TRUE(barrier->Woken());
     EXPECT_FLOAT_EQ(barrier->Alpha(), 1.0f) << "the wall has risen";
     ASSERT_NE(barrier->Phantom(), nullptr);
@@ -150,9 +146,9 @@ TEST_F(SentryProgramTest, ABarrierRisesWhereItLandsAndAnEnemyRoundStopsAtItsWall
     tpk::mt::Matrix::FromDirection(launch, tpk::mt::Vec3Scale(out, -1.0f));
     launch.SetRow(3, {from.x, from.y, from.z, 1.0f});
     ASSERT_NE(scene.CreateSceneObject(&launch, scene.GetSceneObjectFactory(u"SolidBullet01"), round), nullptr);
-    for (int frame = 0; frame < 20 && barrier->Durability() == 400.0f; ++frame) Frames(app, 1, 3);
+    for (int frame = 0; frame < 20 && barrier->Durability() == 400.0f; ++frame) Frames(run.app, 1, 3);
     EXPECT_FLOAT_EQ(barrier->Durability(), 375.0f) << "stopped and worn";
-    aimrig::ExpectNothingMissing(trace, {"no wall"});
+    aimrig::ExpectNothingMissing(run.trace, {"no wall"});
 }
 
 }  // namespace sentry_program_test

@@ -33,15 +33,7 @@
 namespace status_colour_armour_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveScreen() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 // What a soldier view would take: the colour previews.
 class PreviewWatch : public xgs::ui::Object {
@@ -72,25 +64,25 @@ protected:
     // (a bounded walk) and decides.
     void OpenAction(testsupport::ProbedApplication& app, UiHQ_Main::Action action) {
         for (int i = 0; i < 8; ++i) {
-            UiHQ_Main* hqMenu = LiveScreen<UiHQ_Main>();
+            UiHQ_Main* hqMenu = LiveUi<UiHQ_Main>();
             ASSERT_NE(hqMenu, nullptr);
             if (hqMenu->GetSelectedAction() == action) break;
             TapPad(app, hqMenu->GetSelectedAction() < action ? pal::pad::kDpadDown : pal::pad::kDpadUp);
         }
-        ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), action);
+        ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), action);
         TapPad(app, pal::pad::kA, 30);
     }
     // From the headquarters menu into Equipment, Colours.
     UiHQEquipment_ChangeColor* OpenColours(testsupport::ProbedApplication& app) {
         OpenAction(app, UiHQ_Main::kEquipment1);
-        UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+        UiHQEquipment_Main* menu = LiveUi<UiHQEquipment_Main>();
         EXPECT_NE(menu, nullptr);
         if (!menu) return nullptr;
         for (int i = 0; i < 8 && menu->GetHighlighted() != UiHQEquipment_Main::kItemColour; ++i)
             TapPad(app, pal::pad::kDpadDown);
         EXPECT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
         TapPad(app, pal::pad::kA, 30);
-        return LiveScreen<UiHQEquipment_ChangeColor>();
+        return LiveUi<UiHQEquipment_ChangeColor>();
     }
     // What Status shows now: the play count of the Vuduvi and the play
     // time, Status opened from the headquarters menu and closed with B.
@@ -99,61 +91,57 @@ protected:
     };
     Shown StatusValues(testsupport::ProbedApplication& app) {
         OpenAction(app, UiHQ_Main::kStatus);
-        UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
+        UiHQ_GameStatus* status = LiveUi<UiHQ_GameStatus>();
         EXPECT_NE(status, nullptr);
         Shown shown;
         if (status) shown = {status->GetValueText(u"VuduviPlayCount"), status->GetValueText(u"FrameCount")};
         TapPad(app, pal::pad::kB, 30);
-        EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
+        EXPECT_EQ(LiveUi<UiHQ_GameStatus>(), nullptr);
         return shown;
     }
 };
 
 TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheArmourSettingReachesS01) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
-    Frames(app, 12, 1);
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(ToTheHeadquartersMenu(run.app)) << testing::PrintToString(run.trace.Lines());
+    Frames(run.app, 12, 1);
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
 
     // Status: the list of the figures; B closes it.
-    TapPad(app, pal::pad::kDpadDown);
-    TapPad(app, pal::pad::kDpadDown);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStatus);
-    TapPad(app, pal::pad::kA, 30);
-    UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
-    ASSERT_NE(status, nullptr) << testing::PrintToString(trace.Lines());
+    TapPad(run.app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStatus);
+    TapPad(run.app, pal::pad::kA, 30);
+    UiHQ_GameStatus* status = LiveUi<UiHQ_GameStatus>();
+    ASSERT_NE(status, nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(status->HasAchievementFile());
     EXPECT_GE(status->GetListedRows(), 44) << "play time, play counts, ratios, collections, elevation";
-    TapPad(app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
     EXPECT_FLOAT_EQ(status->GetScrollTarget(), 32.0f);
-    TapPad(app, pal::pad::kB, 30);
-    EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
+    TapPad(run.app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveUi<UiHQ_GameStatus>(), nullptr);
 
     // Equipment, Colours: the next primary chip previewed, then chosen.
-    TapPad(app, pal::pad::kDpadUp);
-    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
-    TapPad(app, pal::pad::kA, 30);
-    UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+    TapPad(run.app, pal::pad::kDpadUp);
+    ASSERT_EQ(LiveUi<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    TapPad(run.app, pal::pad::kA, 30);
+    UiHQEquipment_Main* menu = LiveUi<UiHQEquipment_Main>();
     ASSERT_NE(menu, nullptr);
     // Past the soldier and the weapon slots (the third shown fixed).
     for (int i = 0; i < 6 && menu->GetHighlighted() != UiHQEquipment_Main::kItemColour; ++i)
-        TapPad(app, pal::pad::kDpadDown);
+        TapPad(run.app, pal::pad::kDpadDown);
     ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
     xgs::ui::ObjectWeak watchHandle = xgs::ui::System::GetInstance()->Create<PreviewWatch>();
-    TapPad(app, pal::pad::kA, 30);
-    UiHQEquipment_ChangeColor* colours = LiveScreen<UiHQEquipment_ChangeColor>();
-    ASSERT_NE(colours, nullptr) << testing::PrintToString(trace.Lines());
+    TapPad(run.app, pal::pad::kA, 30);
+    UiHQEquipment_ChangeColor* colours = LiveUi<UiHQEquipment_ChangeColor>();
+    ASSERT_NE(colours, nullptr) << testing::PrintToString(run.trace.Lines());
     EXPECT_TRUE(colours->HasChips()) << "the sample's chip";
     const ColorRecord& primary = data->EquipmentRecord().loadouts[0].colours[0][0];
     const int32_t before = primary.selected;
-    TapPad(app, pal::pad::kDpadRight);
+    TapPad(run.app, pal::pad::kDpadRight);
     const int32_t next = (before + 1) % hq::kPaletteColours;
     EXPECT_EQ(colours->GetPreviewed(), next);
     auto watch = xgs::ui::LockAs<PreviewWatch>(watchHandle);
@@ -161,52 +149,50 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     EXPECT_EQ(watch->last.index, 1) << "the pair ends with the chosen secondary";
     watch = {};
     // The headquarters' own soldier view wears the highlighted chip.
-    const UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
+    const UiHQ_3DModelView* view = LiveUi<UiHQ_3DModelView>();
     ASSERT_NE(view, nullptr);
     for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(view->GetColour(0)[c], primary.colours[next][c]) << c;
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     EXPECT_EQ(primary.selected, next) << "chosen at once";
-    TapPad(app, pal::pad::kB, 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_ChangeColor>(), nullptr);
+    TapPad(run.app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveUi<UiHQEquipment_ChangeColor>(), nullptr);
 
     // Armour: twenty points collected; choose durability, three steps down.
     data->EquipmentRecord().armourItems[0] = 20;
     data->EquipmentRecord().loadouts[0].durability[0] = 20;
-    TapPad(app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kDpadDown);
     ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemArmour);
-    TapPad(app, pal::pad::kA, 30);
-    UiHQEquipment_AdjustDurability* armour = LiveScreen<UiHQEquipment_AdjustDurability>();
+    TapPad(run.app, pal::pad::kA, 30);
+    UiHQEquipment_AdjustDurability* armour = LiveUi<UiHQEquipment_AdjustDurability>();
     ASSERT_NE(armour, nullptr);
-    TapPad(app, pal::pad::kDpadDown);
-    TapPad(app, pal::pad::kA);
+    TapPad(run.app, pal::pad::kDpadDown);
+    TapPad(run.app, pal::pad::kA);
     ASSERT_EQ(armour->GetMode(), UiHQEquipment_AdjustDurability::kEditing);
-    for (int i = 0; i < 3; ++i) TapPad(app, pal::pad::kDpadLeft);
-    TapPad(app, pal::pad::kA, 30);
-    EXPECT_EQ(LiveScreen<UiHQEquipment_AdjustDurability>(), nullptr);
+    for (int i = 0; i < 3; ++i) TapPad(run.app, pal::pad::kDpadLeft);
+    TapPad(run.app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveUi<UiHQEquipment_AdjustDurability>(), nullptr);
     EXPECT_EQ(data->EquipmentRecord().loadouts[0].durability[0], 17);
     EXPECT_EQ(data->Progress().armourRaises[0][0], 1);
-    TapPad(app, pal::pad::kB, 30);
-    ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr);
+    TapPad(run.app, pal::pad::kB, 30);
+    ASSERT_NE(LiveUi<UiHQ_Main>(), nullptr);
 
     // S01: the Vuduvi starts with 200 + 17 x 1.
-    TapPad(app, pal::pad::kDpadUp);
-    ASSERT_TRUE(ThroughTheHeadquarters(app));
+    TapPad(run.app, pal::pad::kDpadUp);
+    ASSERT_TRUE(ThroughTheHeadquarters(run.app));
     const auto sequenceRuns = [] {
         const MissionMgr* missions = MissionMgr::GetInstance();
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
         return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
     };
-    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
-    TapPad(app, pal::pad::kStart);
+    ASSERT_TRUE(FramesUntil(run.app, sequenceRuns, 400, 3));
+    TapPad(run.app, pal::pad::kStart);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
     EXPECT_FLOAT_EQ(LiveOf<AssultSoldier>(*scene)[0]->maxDurability, 217.0f);
 }
 
 TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheChosenChipOutlivesARestart) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    HeadlessEnv env(kOwnUserRoot);
     testsupport::TraceCapture trace;
     int32_t chosen = -1;
     Shown before;
@@ -229,16 +215,16 @@ TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheC
         ASSERT_EQ(primary.selected, chosen);
         TapPad(app, pal::pad::kB, 30);
         TapPad(app, pal::pad::kB, 30);
-        ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr);
+        ASSERT_NE(LiveUi<UiHQ_Main>(), nullptr);
 
         // Start: S01 played and cleared (its ants killed, the sequence
         // skipped with Start, the result closed with A), then saved.
         OpenAction(app, UiHQ_Main::kStart);
         ASSERT_TRUE(ClearS01ToTheSave(app, trace)) << testing::PrintToString(trace.Lines());
-        ASSERT_TRUE(FramesUntil(app, [] { return LiveScreen<UiHQ_Main>() != nullptr; }, 600, 1))
+        ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 600, 1))
             << "the headquarters again";
         Frames(app, 12, 1);
-        const UiHQ_Main* hqMenu = LiveScreen<UiHQ_Main>();
+        const UiHQ_Main* hqMenu = LiveUi<UiHQ_Main>();
         ASSERT_FALSE(hqMenu->GetCursor().IsDeciding() || hqMenu->IsDecisionPending() || hqMenu->IsCovered())
             << "no press of the result screen's reached the new menu";
         const Shown after = StatusValues(app);

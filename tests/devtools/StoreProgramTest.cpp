@@ -36,17 +36,13 @@ protected:
 };
 
 TEST_F(StoreProgramTest, SampleAddonMountsAndACloseDuringASaveQuitsAfterIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    FramesUntil(app, [&] { return trace.Contains("MainScript: offline modes"); }, 200);
-    EXPECT_TRUE(trace.Contains("addon mount : ./dlc : Sample [AppID:1001] \n"));
-    EXPECT_TRUE(trace.Contains("MainScript: offline modes 2"));
-    FramesUntil(app, [&] { return trace.Contains("download unlock weapon"); }, 50);
-    EXPECT_TRUE(trace.Contains("download unlock weapon : Weapon_BasicShoot03"));
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
+    FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: offline modes"); }, 200);
+    EXPECT_TRUE(run.trace.Contains("addon mount : ./dlc : Sample [AppID:1001] \n"));
+    EXPECT_TRUE(run.trace.Contains("MainScript: offline modes 2"));
+    FramesUntil(run.app, [&] { return run.trace.Contains("download unlock weapon"); }, 50);
+    EXPECT_TRUE(run.trace.Contains("download unlock weapon : Weapon_BasicShoot03"));
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     const int32_t weapon = data->FindWeapon(sampledata::kSampleAddonWeapon);
@@ -65,14 +61,14 @@ TEST_F(StoreProgramTest, SampleAddonMountsAndACloseDuringASaveQuitsAfterIt) {
         std::lock_guard<pal::os::CriticalSection> guard(window.windowLock);
         window.closeRequest = true;
     }
-    Frames(app, 3, 1);
-    EXPECT_TRUE(trace.Contains("the exit question answered quit"));
+    Frames(run.app, 3, 1);
+    EXPECT_TRUE(run.trace.Contains("the exit question answered quit"));
     EXPECT_FALSE(xgs::IsQuitRequested());
     saveScreen = nullptr;
     EXPECT_TRUE(steam_SystemService::GetInstance()->IsQuitConfirmed());
     // The save ends on its own thread: a few frames, more on a loaded machine.
-    FramesUntil(app, [] { return xgs::IsQuitRequested(); }, 5);
-    EXPECT_TRUE(trace.Contains("steam_SystemService : quit"));
+    FramesUntil(run.app, [] { return xgs::IsQuitRequested(); }, 5);
+    EXPECT_TRUE(run.trace.Contains("steam_SystemService : quit"));
     EXPECT_TRUE(xgs::IsQuitRequested());
 }
 

@@ -30,22 +30,18 @@ float Distance(const tpk::mt::Vector& a, const tpk::mt::Vector& b) {
 }
 
 TEST_F(StringsProgramTest, TheThreadsHangFromTheMuzzleAndStickToTheAntsTheyReach) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     HoldTrigger(false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    ASSERT_FALSE(LiveOf<GiantAnt>(*scene).empty());
+    Frames(run.app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*run.scene).size(), 1u);
+    ASSERT_FALSE(LiveOf<GiantAnt>(*run.scene).empty());
 
     bool sagged = false, stuck = false, followed = false;
     for (int frame = 0; frame < 600 && !followed; ++frame) {
         HoldTrigger(frame % 40 < 20);
-        Frames(app, 1, 3);
-        for (SpiderStringBullet02* thread : LiveOf<SpiderStringBullet02>(*scene)) {
+        Frames(run.app, 1, 3);
+        for (SpiderStringBullet02* thread : LiveOf<SpiderStringBullet02>(*run.scene)) {
             const tpk::mt::Vector from = thread->GetPoint(0).m_position;
             const tpk::mt::Vector head = thread->GetPoint(SpiderStringBase::kLastPoint).m_position;
             const tpk::mt::Vector middle = thread->GetPoint(5).m_position;
@@ -59,7 +55,7 @@ TEST_F(StringsProgramTest, TheThreadsHangFromTheMuzzleAndStickToTheAntsTheyReach
                 const tpk::mt::Vector before = point.m_position;
                 const tpk::mt::Vector antBefore = ant->GetPosition();
                 const tpk::ut::WeakPtr<xgs::game::SceneObject> keep(thread->LockSelf());
-                Frames(app, 1, 3);
+                Frames(run.app, 1, 3);
                 if (keep.Expired()) break;
                 const float antMoved = Distance(ant->GetPosition(), antBefore);
                 if (antMoved > 0.05f && Distance(point.m_position, before) > 0.5f * antMoved) followed = true;
@@ -73,7 +69,7 @@ TEST_F(StringsProgramTest, TheThreadsHangFromTheMuzzleAndStickToTheAntsTheyReach
     EXPECT_TRUE(stuck) << "a thread stuck to an ant";
     EXPECT_TRUE(followed) << "the fastened point went with the ant";
 
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace strings_program_test

@@ -63,14 +63,12 @@ protected:
 };
 
 TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    xgs::game::System* scene = Settle(app);
+    HeadlessRun run(Options());
+    xgs::game::System* scene = Settle(run.app);
     ASSERT_NE(scene, nullptr);
 
     tpk::ut::WeakPtr<xgs::game::SceneObject> thrown;
-    FireUntil(app, 120, [&] {
+    FireUntil(run.app, 120, [&] {
         const auto candles = LiveOf<SmokeCandleBullet01>(*scene);
         if (!candles.empty()) thrown = tpk::ut::WeakPtr<xgs::game::SceneObject>(candles[0]->LockSelf());
         return !candles.empty();
@@ -79,7 +77,7 @@ TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt)
     bool smoked = false, rained = false;
     float nearest = 1.0e9f;
     for (int frame = 0; frame < 400 && !rained; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         const auto keep = thrown.Lock();
         if (!keep) break;
         const auto* candle = dynamic_cast<const SmokeCandleBullet01*>(keep.Get());
@@ -96,7 +94,7 @@ TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt)
     EXPECT_TRUE(smoked) << "the plume rose";
     EXPECT_TRUE(rained) << "shells were called";
     EXPECT_LT(nearest, 40.0f) << "around the candle";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 class ClusterProgramTest : public SupportFireProgramTest {
@@ -105,19 +103,17 @@ protected:
 };
 
 TEST_F(ClusterProgramTest, AClusterShellShowersRockets) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    xgs::game::System* scene = Settle(app);
+    HeadlessRun run(Options());
+    xgs::game::System* scene = Settle(run.app);
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(FireUntil(app, 200, [&] {
+    EXPECT_TRUE(FireUntil(run.app, 200, [&] {
         for (ClusterBullet01* shell : LiveOf<ClusterBullet01>(*scene))
             if (shell->Children().Remaining() < 10) return true;
         return false;
     })) << "a cluster shell split";
-    Frames(app, 2, 3);
+    Frames(run.app, 2, 3);
     EXPECT_FALSE(LiveOf<RocketBullet01_LowLight>(*scene).empty()) << "its rockets fly";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 class NapalmProgramTest : public SupportFireProgramTest {
@@ -126,19 +122,17 @@ protected:
 };
 
 TEST_F(NapalmProgramTest, ANapalmCanisterSticksAndBurns) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    xgs::game::System* scene = Settle(app);
+    HeadlessRun run(Options());
+    xgs::game::System* scene = Settle(run.app);
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(FireUntil(app, 300, [&] {
+    EXPECT_TRUE(FireUntil(run.app, 300, [&] {
         for (NapalmBullet01* napalm : LiveOf<NapalmBullet01>(*scene))
             if (napalm->Burning()) return true;
         return false;
     })) << "a napalm canister stuck and burns";
-    Frames(app, 20, 3);
+    Frames(run.app, 20, 3);
     EXPECT_FALSE(LiveOf<FlameBullet02>(*scene).empty()) << "fire rises from it";
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace support_fire_program_test

@@ -44,24 +44,22 @@ protected:
 };
 
 TEST_F(SupportProgramTest, AThrownUnitHealsBothSoldiersWithBeamsThatFadeInAndOutAsTheyLeave) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* thrower = Settle(app, 0);
+    HeadlessRun run(Options());
+    AssultSoldier* thrower = Settle(run.app, 0);
     ASSERT_NE(thrower, nullptr);
     xgs::game::System& scene = *xgs::game::System::GetInstance();
     AssultSoldier* other = Other(scene);
     ASSERT_NE(other, nullptr);
-    std::vector<Handle> units = Throw<SupportUnitBullet01>(app, 1, 200);
+    std::vector<Handle> units = Throw<SupportUnitBullet01>(run.app, 1, 200);
     ASSERT_EQ(units.size(), 1u) << "a unit thrown";
     const xgs::game::SceneObjectHandle keep = units[0].Lock();
     ASSERT_TRUE(keep);
     const auto& unit = static_cast<const SupportUnitBullet01&>(*keep);
-    ASSERT_TRUE(StuckWithin(app, unit, 120));
+    ASSERT_TRUE(StuckWithin(run.app, unit, 120));
     EXPECT_NEAR(unit.Control().m_position.y, 0.0f, 1e-3f) << "on the grid";
     thrower->durability = other->durability = thrower->maxDurability * 0.5f;
     const float before[2] = {thrower->durability, other->durability};
-    Frames(app, 35, 3);
+    Frames(run.app, 35, 3);
     AssultSoldier* soldiers[2] = {thrower, other};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -78,14 +76,14 @@ TEST_F(SupportProgramTest, AThrownUnitHealsBothSoldiersWithBeamsThatFadeInAndOut
         const Vector at = soldier->GetPosition();
         soldier->walk.body.GetRigidBody()->SetPosition({at.x, at.y + 0.2f, at.z - 40.0f, 1.0f});
     }
-    Frames(app, 2, 3);
+    Frames(run.app, 2, 3);
     const float away[2] = {thrower->durability, other->durability};
     const SupportUnitBullet01::Link* fading = unit.FindLink(thrower);
     ASSERT_NE(fading, nullptr) << "the beam is still there, fading";
     EXPECT_LT(fading->m_strength, 1.0f);
     int frames = 2;
     while ((unit.FindLink(thrower) || unit.FindLink(other)) && frames < 60) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         ++frames;
     }
     EXPECT_GE(frames, 29) << "faded over thirty frames";
@@ -93,18 +91,17 @@ TEST_F(SupportProgramTest, AThrownUnitHealsBothSoldiersWithBeamsThatFadeInAndOut
     EXPECT_TRUE(unit.DrawLinks().empty());
     EXPECT_FLOAT_EQ(thrower->durability, away[0]) << "no healing out of reach";
     EXPECT_FLOAT_EQ(other->durability, away[1]);
-    aimrig::ExpectNothingMissing(trace, {"no class", "without a fan"});
+    aimrig::ExpectNothingMissing(run.trace, {"no class", "without a fan"});
 }
 
 // A device's last sweep in the air may end a hair above the grid; the next
 // sweep starts there, and its ground ray must still meet the face.
 TEST_F(SupportProgramTest, TwoUnitsThrownOneAfterTheOtherBothStayOnTheGround) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_NE(Settle(app, 0), nullptr);
-    std::vector<Handle> units = Throw<SupportUnitBullet01>(app, 2, 400);
+    HeadlessRun run(Options());
+    ASSERT_NE(Settle(run.app, 0), nullptr);
+    std::vector<Handle> units = Throw<SupportUnitBullet01>(run.app, 2, 400);
     ASSERT_EQ(units.size(), 2u) << "two units thrown";
-    Frames(app, 90, 3);
+    Frames(run.app, 90, 3);
     for (size_t i = 0; i < units.size(); ++i) {
         SCOPED_TRACE(i);
         const xgs::game::SceneObjectHandle keep = units[i].Lock();
@@ -116,13 +113,11 @@ TEST_F(SupportProgramTest, TwoUnitsThrownOneAfterTheOtherBothStayOnTheGround) {
 }
 
 TEST_F(SupportProgramTest, AMarkerOnTheGridStandsInItsSidesLockOnConeAndBurstsOnTheSecondButton) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* shooter = Settle(app, 1);
+    HeadlessRun run(Options());
+    AssultSoldier* shooter = Settle(run.app, 1);
     ASSERT_NE(shooter, nullptr);
     xgs::game::System& scene = *xgs::game::System::GetInstance();
-    std::vector<Handle> markers = Throw<TargetMarkerBullet01>(app, 1, 200);
+    std::vector<Handle> markers = Throw<TargetMarkerBullet01>(run.app, 1, 200);
     ASSERT_EQ(markers.size(), 1u) << "a marker fired";
     Handle held = markers[0];
     {
@@ -131,14 +126,14 @@ TEST_F(SupportProgramTest, AMarkerOnTheGridStandsInItsSidesLockOnConeAndBurstsOn
         const auto& marker = static_cast<const TargetMarkerBullet01&>(*keep);
         ASSERT_NE(marker.Entry(), nullptr);
         EXPECT_FALSE(marker.Entry()->active) << "not a target in flight";
-        ASSERT_TRUE(StuckWithin(app, marker, 120));
+        ASSERT_TRUE(StuckWithin(run.app, marker, 120));
         const Vector at = marker.Control().m_position;
         EXPECT_NEAR(at.y, 0.0f, 1e-3f) << "on the grid";
         const Vector from = shooter->GetPosition();
         const float ahead = std::hypot(at.x - from.x, at.z - from.z);
         EXPECT_GT(ahead, 5.0f);
         EXPECT_LT(ahead, 40.0f) << "a few strides ahead, in sight";
-        Frames(app, 30, 3);
+        Frames(run.app, 30, 3);
         EXPECT_TRUE(marker.Entry()->active);
         EXPECT_FLOAT_EQ(marker.Entry()->position.x, at.x);
         EXPECT_FLOAT_EQ(marker.Entry()->position.z, at.z);
@@ -176,15 +171,15 @@ TEST_F(SupportProgramTest, AMarkerOnTheGridStandsInItsSidesLockOnConeAndBurstsOn
     launcher->secondaryLatch = 1;
     bool burst = false;
     for (int frame = 0; frame < 10 && !burst; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         const xgs::game::SceneObjectHandle keep = held.Lock();
         burst = !keep || keep->IsRemoving();
     }
     EXPECT_TRUE(burst) << "the second button burst it";
     EXPECT_GT(LiveOf<LineParticleObject>(scene).size(), sparksBefore) << "into sparks";
-    Frames(app, 2, 3);
+    Frames(run.app, 2, 3);
     EXPECT_EQ(AttackTargetManager::GetInstance()->Count(), entries - 1) << "its entry went with it";
-    aimrig::ExpectNothingMissing(trace, {"no class", "without a fan"});
+    aimrig::ExpectNothingMissing(run.trace, {"no class", "without a fan"});
 }
 
 }  // namespace support_program_test

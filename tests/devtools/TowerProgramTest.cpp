@@ -46,11 +46,10 @@ protected:
 };
 
 TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
     map::MapMgr* manager = map::MapMgr::GetInstance();
     tpk::ut::SmartPtr<xgs::game::SceneObject> handle = MapObjectByKey(sampledata::kSampleTowerKey);
     auto* tower = dynamic_cast<map::MapObject_Structure*>(handle.Get());
@@ -85,9 +84,9 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     const Vector wall{at[0], sampledata::kSampleTowerMiddle, at[2] + sampledata::kSampleTowerSide, 1.0f};
 
     // The wall he faces goes; nothing else does.
-    FireAt(app, rifle, wall, 600, [&] { return tower->IsPartBroken(north); });
+    FireAt(run.app, rifle, wall, 600, [&] { return tower->IsPartBroken(north); });
     ASSERT_TRUE(tower->IsPartBroken(north));
-    Frames(app, 2, 3);
+    Frames(run.app, 2, 3);
     EXPECT_FALSE(tower->IsPartVisible(north)) << "hidden at the next pass";
     EXPECT_EQ(north.body.Main()->GetWorld(), nullptr) << "its bodies left the world";
     EXPECT_TRUE(tower->IsPartVisible(south));
@@ -104,13 +103,13 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     const float worn = tower->durability;
 
     // More fire through the gap lands on the stair column: the core.
-    FireAt(app, rifle, wall, 1200, [&] { return tower->IsDead(); });
+    FireAt(run.app, rifle, wall, 1200, [&] { return tower->IsDead(); });
     ASSERT_TRUE(tower->IsDead()) << "durability " << tower->durability << " after the wall at " << worn;
-    Frames(app, 2, 3);
+    Frames(run.app, 2, 3);
     EXPECT_TRUE(handle->IsRemoving()) << "the standing tower is gone";
     tower = nullptr;
     handle.Reset();
-    Frames(app, 1, 3);
+    Frames(run.app, 1, 3);
     // Gone from the scene, it withdrew its preload: nothing of the standing
     // tower is drawn or collides.
     for (Kind kind : {Kind::Default, Kind::Kind3, Kind::Kind1})

@@ -29,26 +29,22 @@ protected:
 };
 
 TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeavesATank) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     HoldTrigger(false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    Frames(run.app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*run.scene).size(), 1u);
 
     Vector spot{};
-    ASSERT_TRUE(FireUntil(app, [&] { return !LiveOf<SmokeCandleBullet01>(*scene).empty(); }))
+    ASSERT_TRUE(FireUntil(run.app, [&] { return !LiveOf<SmokeCandleBullet01>(*run.scene).empty(); }))
         << "the candle was thrown";
 
     // The ship comes once the candle has smoked for three seconds.
     tpk::ut::WeakPtr<xgs::game::SceneObject> ship;
     for (int frame = 0; frame < 600 && ship.Expired(); ++frame) {
-        Frames(app, 1, 3);
-        for (SmokeCandleBullet01* candle : LiveOf<SmokeCandleBullet01>(*scene)) spot = candle->Control().m_position;
-        const auto ships = LiveOf<Transporter>(*scene);
+        Frames(run.app, 1, 3);
+        for (SmokeCandleBullet01* candle : LiveOf<SmokeCandleBullet01>(*run.scene)) spot = candle->Control().m_position;
+        const auto ships = LiveOf<Transporter>(*run.scene);
         if (!ships.empty()) ship = tpk::ut::WeakPtr<xgs::game::SceneObject>(ships[0]->LockSelf());
     }
     ASSERT_FALSE(ship.Expired()) << "a transport ship was called";
@@ -64,7 +60,7 @@ TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeave
     bool hovered = false, dropped = false;
     float hoverDistance = 1.0e9f;
     for (int frame = 0; frame < 1500 && !dropped; ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         const auto held = ship.Lock();
         const auto* transporter = dynamic_cast<const Transporter*>(held.Get());
         if (!transporter) break;
@@ -78,19 +74,19 @@ TEST_F(TransportProgramTest, AThrownCandleCallsAShipThatDropsAContainerThatLeave
     EXPECT_TRUE(hovered) << "it hovered";
     ASSERT_TRUE(dropped) << "it let go of the container";
     EXPECT_LT(hoverDistance, 30.0f) << "over the candle";
-    ASSERT_EQ(LiveOf<Transporter_Container>(*scene).size(), 1u);
+    ASSERT_EQ(LiveOf<Transporter_Container>(*run.scene).size(), 1u);
     bool opened = false;
     for (int frame = 0; frame < 2000 && !opened; ++frame) {
-        Frames(app, 1, 3);
-        opened = LiveOf<Transporter_Container>(*scene).empty();
+        Frames(run.app, 1, 3);
+        opened = LiveOf<Transporter_Container>(*run.scene).empty();
     }
     ASSERT_TRUE(opened) << "the container opened";
-    const auto tanks = LiveOf<VehicleTank301>(*scene);
+    const auto tanks = LiveOf<VehicleTank301>(*run.scene);
     ASSERT_EQ(tanks.size(), 1u) << "and left a tank";
     const Vector at = tanks[0]->GetPosition();
     EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), 40.0f) << "near the candle";
     EXPECT_EQ(tanks[0]->GetTeam(), Transporter_Container::kTeam);
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace transport_program_test

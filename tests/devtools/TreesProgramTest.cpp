@@ -52,11 +52,10 @@ protected:
 };
 
 TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_TRUE(manager && manager->placement);
     ASSERT_EQ(manager->objects.size(), sampledata::kSamplePlacements);
@@ -128,7 +127,7 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     // The first pine falls when shot.
     const tpk::ut::WeakPtr<map::MapObject_IAnyObject> pine = trees->IndexTable()[first];
     const float* at = sampledata::kSamplePines[0];
-    ASSERT_TRUE(FireAt(app, rifle, {at[0], 1.5f, at[1], 1.0f}, 900, [&] { return !trees->FallingTrees().empty(); }))
+    ASSERT_TRUE(FireAt(run.app, rifle, {at[0], 1.5f, at[1], 1.0f}, 900, [&] { return !trees->FallingTrees().empty(); }))
         << "the pine did not fall";
     const auto falling = trees->FallingTrees().front();
     ASSERT_TRUE(falling->body.Main());
@@ -137,7 +136,7 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     EXPECT_EQ(falling->body.Main()->GetCollisionFilterInfo(), map::MapObject_Trees::kFallFilter);
     float lowest = 1.0f;
     for (int frame = 0; frame < 90 && !trees->FallingTrees().empty(); ++frame) {
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         lowest = std::min(lowest, falling->world.m[1][1]);
     }
     EXPECT_LT(lowest, 0.9f) << "the falling pine tipped over";
@@ -149,7 +148,7 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     const auto* bushBody = bush->GetBody()->Main();
     const float* b = sampledata::kSampleBushes[0];
     const size_t before = trees->BodyCount();
-    ASSERT_TRUE(FireAt(app, rifle, {b[0], 1.0f, b[1], 1.0f}, 900, [&] { return trees->BodyCount() < before; }))
+    ASSERT_TRUE(FireAt(run.app, rifle, {b[0], 1.0f, b[1], 1.0f}, 900, [&] { return trees->BodyCount() < before; }))
         << "the bush was not hit";
     EXPECT_EQ(trees->FindByBody(bushBody), nullptr);
 
@@ -157,7 +156,7 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     const float* s = sampledata::kSampleStoneAt;
     const pal::physics::RigidBody* stoneBody = stone->GetBody()->Main();
     int shots = 0;
-    FireAt(app, rifle, {s[0], 1.0f, s[1], 1.0f}, 240, [&] { return ++shots > 200; });
+    FireAt(run.app, rifle, {s[0], 1.0f, s[1], 1.0f}, 240, [&] { return ++shots > 200; });
     EXPECT_EQ(trees->FindByBody(stoneBody), stone.Get());
     EXPECT_NE(stoneBody->GetWorld(), nullptr);
 }

@@ -60,17 +60,15 @@ protected:
 };
 
 TEST_F(VersusProgramTest, TwoPlayersPickRainSwitchPlayerTwosRadarOffAndStart) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiVersus_Main>() && LiveUi<UiVersus_Description>(); }, 200));
-    Frames(app, 20, 1);
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiVersus_Main>() && LiveUi<UiVersus_Description>(); }, 200));
+    Frames(run.app, 20, 1);
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetCurrentModeType(), 2) << "the sample versus mode";
     EXPECT_EQ(data->GetLocalPlayerCount(), 2);
-    EXPECT_TRUE(trace.Contains("PlaySingleVoice->E110_35"));
+    EXPECT_TRUE(run.trace.Contains("PlaySingleVoice->E110_35"));
     UiVersus_Main* menu = LiveUi<UiVersus_Main>();
     ASSERT_NE(menu, nullptr);
     UiVersus_Description* description = LiveUi<UiVersus_Description>();
@@ -80,20 +78,20 @@ TEST_F(VersusProgramTest, TwoPlayersPickRainSwitchPlayerTwosRadarOffAndStart) {
     EXPECT_EQ(description->GetWeatherName(), u"Clear");
 
     // Map: the sample map, then Rain.
-    To(app, *menu, UiVersus_Main::kMap);
-    TapPad(app, pal::pad::kA, 30);
+    To(run.app, *menu, UiVersus_Main::kMap);
+    TapPad(run.app, pal::pad::kA, 30);
     UiVersus_MapSelect* maps = LiveUi<UiVersus_MapSelect>();
     ASSERT_NE(maps, nullptr);
     EXPECT_NE(LiveUi<UiScreen_GrayOut>(), nullptr);
     EXPECT_EQ(maps->GetCursor().ItemCount(), 1u);
     EXPECT_EQ(maps->GetCursor().GetLabel(0), u"Sample map");
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     UiVersus_WeatherSelect* weathers = LiveUi<UiVersus_WeatherSelect>();
     ASSERT_NE(weathers, nullptr);
     EXPECT_EQ(weathers->GetAllowed(), (std::vector<uint8_t>{1, 1, 0})) << "snow is barred on the sample map";
-    TapPad(app, pal::pad::kDpadDown, 2);
+    TapPad(run.app, pal::pad::kDpadDown, 2);
     EXPECT_EQ(maps->GetPreviewName(), u"vsmap01_rain.dds");
-    TapPad(app, pal::pad::kA, 40);
+    TapPad(run.app, pal::pad::kA, 40);
     EXPECT_EQ(LiveUi<UiVersus_WeatherSelect>(), nullptr);
     EXPECT_EQ(LiveUi<UiVersus_MapSelect>(), nullptr);
     EXPECT_EQ(LiveUi<UiScreen_GrayOut>(), nullptr);
@@ -101,30 +99,30 @@ TEST_F(VersusProgramTest, TwoPlayersPickRainSwitchPlayerTwosRadarOffAndStart) {
     EXPECT_EQ(data->Progress().versus[1], 1);
     EXPECT_EQ(description->GetPictureName(), u"vsmap01_rain.dds");
     EXPECT_TRUE(description->HasPicture());
-    EXPECT_FALSE(trace.Contains("NotFound:")) << "the sample archive holds both pictures";
+    EXPECT_FALSE(run.trace.Contains("NotFound:")) << "the sample archive holds both pictures";
     EXPECT_EQ(description->GetWeatherName(), u"Rain");
 
     // Radar: player 2's row, right switches it off; Escape closes.
-    To(app, *menu, UiVersus_Main::kRadar);
-    TapPad(app, pal::pad::kA, 30);
+    To(run.app, *menu, UiVersus_Main::kRadar);
+    TapPad(run.app, pal::pad::kA, 30);
     UiVersus_RaderSetting* radar = LiveUi<UiVersus_RaderSetting>();
     ASSERT_NE(radar, nullptr);
     EXPECT_TRUE(radar->HasModels());
-    TapPad(app, pal::pad::kDpadDown, 2);
-    TapPad(app, pal::pad::kDpadRight, 2);
+    TapPad(run.app, pal::pad::kDpadDown, 2);
+    TapPad(run.app, pal::pad::kDpadRight, 2);
     EXPECT_EQ(data->Progress().versusRadar[1], 0) << "stored at once";
     EXPECT_EQ(data->Progress().versusRadar[0], 1);
-    Key(app, kVkEscape, u"KeyEscape", 30);
+    Key(run.app, kVkEscape, u"KeyEscape", 30);
     EXPECT_EQ(LiveUi<UiVersus_RaderSetting>(), nullptr);
     EXPECT_EQ(data->Progress().versusRadar[1], 0);
     EXPECT_NE(description->GetRadarLine(1).find(u"Off"), std::u16string::npos);
     EXPECT_NE(description->GetRadarLine(0).find(u"On"), std::u16string::npos);
 
     // Start, with the keyboard.
-    To(app, *menu, UiVersus_Main::kStart);
+    To(run.app, *menu, UiVersus_Main::kStart);
     GetMissionGlobals().uiExitCode = -1;
-    Key(app, kVkReturn, u"KeyReturn", 30);
-    EXPECT_TRUE(trace.Contains("PlaySingleVoice->E110_36"));
+    Key(run.app, kVkReturn, u"KeyReturn", 30);
+    EXPECT_TRUE(run.trace.Contains("PlaySingleVoice->E110_36"));
     EXPECT_EQ(GetMissionGlobals().uiExitCode, UiVersus_Main::kCodeStart);
     EXPECT_EQ(LiveUi<UiVersus_Main>(), nullptr);
     EXPECT_EQ(LiveUi<UiVersus_Description>(), nullptr);
@@ -146,25 +144,21 @@ protected:
 };
 
 TEST_F(VersusFlowProgramTest, TitleModeSelectVersusPlayerTwosStartOpensTheVersusMenu) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TempDir saves;
-    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options(), kOwnUserRoot);
+    ASSERT_TRUE(run.Started());
     // The press-start line taking input: the loads and the first start's
     // system save (which hold every pad while they run) done.
-    ASSERT_TRUE(FramesUntil(app, [] {
+    ASSERT_TRUE(FramesUntil(run.app, [] {
         return LiveScreen<UiTitle_Text>() && !LiveScreen<UiSave_Main>() && !LiveScreen<UiLoad_Main>();
-    }, 300)) << testing::PrintToString(trace.Lines());
-    Frames(app, 4, 1);
-    TapPad(app, pal::pad::kStart, 2);
-    ASSERT_TRUE(FramesUntil(app, [] {
+    }, 300)) << testing::PrintToString(run.trace.Lines());
+    Frames(run.app, 4, 1);
+    TapPad(run.app, pal::pad::kStart, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [] {
         CloseSlotList();
         return LiveScreen<UiModeSelect_Main>() != nullptr;
-    }, 400)) << testing::PrintToString(trace.Lines());
+    }, 400)) << testing::PrintToString(run.trace.Lines());
     EXPECT_EQ(xgs::controller::SwapPads, 0) << "pad 0 passed the title";
-    Frames(app, 12, 1);
+    Frames(run.app, 12, 1);
     UiModeSelect_Main* modes = LiveScreen<UiModeSelect_Main>();
     ASSERT_NE(modes, nullptr);
     // The campaign, the versus mode under it, and the online kind's first
@@ -172,25 +166,25 @@ TEST_F(VersusFlowProgramTest, TitleModeSelectVersusPlayerTwosStartOpensTheVersus
     ASSERT_EQ(modes->Items().size(), 3u);
     EXPECT_EQ(modes->Cursor().GetButton(1).label, u"Versus");
 
-    TapPad(app, pal::pad::kDpadDown, 2);
+    TapPad(run.app, pal::pad::kDpadDown, 2);
     EXPECT_EQ(modes->GetHighlighted(), 1u);
-    TapPad(app, pal::pad::kA, 30);
+    TapPad(run.app, pal::pad::kA, 30);
     EXPECT_EQ(LiveScreen<UiModeSelect_PlayerNum>(), nullptr) << "versus is for two alone";
     EXPECT_EQ(modes->GetWait().state, SecondPlayerWait::kWaiting) << "player two is asked for";
     // Player one's Start is not player two's.
-    TapPad(app, pal::pad::kStart, 30);
+    TapPad(run.app, pal::pad::kStart, 30);
     modes = LiveScreen<UiModeSelect_Main>();
     ASSERT_NE(modes, nullptr) << "player one's Start ended the wait";
     EXPECT_EQ(modes->GetWait().state, SecondPlayerWait::kWaiting);
     EXPECT_EQ(LiveUi<UiVersus_Main>(), nullptr);
-    EXPECT_FALSE(trace.Contains("MainScript: mode select"));
+    EXPECT_FALSE(run.trace.Contains("MainScript: mode select"));
 
     // Player two's Start on pad 1.
-    TapPad(app, pal::pad::kStart, 2, 1);
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiVersus_Main>() && LiveUi<UiVersus_Description>(); }, 600))
-        << testing::PrintToString(trace.Lines());
+    TapPad(run.app, pal::pad::kStart, 2, 1);
+    ASSERT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiVersus_Main>() && LiveUi<UiVersus_Description>(); }, 600))
+        << testing::PrintToString(run.trace.Lines());
     EXPECT_EQ(LiveScreen<UiModeSelect_Base>(), nullptr);
-    EXPECT_TRUE(trace.Contains("MainScript: mode select 1"));
+    EXPECT_TRUE(run.trace.Contains("MainScript: mode select 1"));
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetCurrentMode(), 1);
@@ -199,20 +193,20 @@ TEST_F(VersusFlowProgramTest, TitleModeSelectVersusPlayerTwosStartOpensTheVersus
     const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
     EXPECT_EQ(input.playerSets[0], 0);
     EXPECT_EQ(input.playerSets[1], 1) << "player two plays on pad 1";
-    Frames(app, 20, 1);
-    EXPECT_TRUE(trace.Contains("PlaySingleVoice->E110_35"));
+    Frames(run.app, 20, 1);
+    EXPECT_TRUE(run.trace.Contains("PlaySingleVoice->E110_35"));
 
     // Start: code 0 to the script, and the menu again.
     UiVersus_Main* menu = LiveUi<UiVersus_Main>();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->GetCursor().GetCurrent(), nullptr);
     EXPECT_EQ(menu->GetCursor().GetCurrent()->value, UiVersus_Main::kStart) << "the menu opens on Start";
-    TapPad(app, pal::pad::kA, 2);
-    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: versus menu 0"); }, 300))
-        << testing::PrintToString(trace.Lines());
-    EXPECT_TRUE(trace.Contains("PlaySingleVoice->E110_36"));
-    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiVersus_Main>() != nullptr; }, 300)) << "the menu opens again";
-    EXPECT_FALSE(trace.Contains("MainScript: back to the title"));
+    TapPad(run.app, pal::pad::kA, 2);
+    ASSERT_TRUE(FramesUntil(run.app, [&] { return run.trace.Contains("MainScript: versus menu 0"); }, 300))
+        << testing::PrintToString(run.trace.Lines());
+    EXPECT_TRUE(run.trace.Contains("PlaySingleVoice->E110_36"));
+    EXPECT_TRUE(FramesUntil(run.app, [] { return LiveUi<UiVersus_Main>() != nullptr; }, 300)) << "the menu opens again";
+    EXPECT_FALSE(run.trace.Contains("MainScript: back to the title"));
 }
 
 }  // namespace versus_program_test

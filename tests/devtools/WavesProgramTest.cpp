@@ -38,10 +38,8 @@ protected:
 };
 
 TEST_F(WavesProgramTest, TheShockWaveMarksTheAntsItPassesOnceAndTheSlashStopsAtABlock) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    AssultSoldier* soldier = SettledSoldier(app, 2);
+    HeadlessRun run(Options());
+    AssultSoldier* soldier = SettledSoldier(run.app, 2);
     ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
 
@@ -59,7 +57,7 @@ TEST_F(WavesProgramTest, TheShockWaveMarksTheAntsItPassesOnceAndTheSlashStopsAtA
             return Distance(a->GetPosition(), soldier->GetPosition()) < Distance(b->GetPosition(), soldier->GetPosition());
         });
         AimAndFire(*gun, aimrig::BodyCentre(*prey));
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         for (ShockWaveBullet01* wave : LiveOf<ShockWaveBullet01>(*scene)) {
             seen = true;
             rings = std::max(rings, wave->Rings().size());
@@ -77,7 +75,7 @@ TEST_F(WavesProgramTest, TheShockWaveMarksTheAntsItPassesOnceAndTheSlashStopsAtA
 
     // The slash, in the second slot, at the nearest tall block.
     soldier->SelectWeaponSlot(1);
-    Frames(app, 60, 3);
+    Frames(run.app, 60, 3);
     WeaponBase* slasher = soldier->GetWeapons()[1];
     BuildingObject* block = nullptr;
     float nearest = 1e9f;
@@ -94,7 +92,7 @@ TEST_F(WavesProgramTest, TheShockWaveMarksTheAntsItPassesOnceAndTheSlashStopsAtA
     bool stopped = false, visibleWhenStopped = false;
     for (int frame = 0; frame < 400 && !stopped; ++frame) {
         AimAndFire(*slasher, {target.x, 1.0f, target.z, 1.0f});
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
         for (SlashWaveBullet01* slash : LiveOf<SlashWaveBullet01>(*scene)) {
             if (!slash->IsSlowed()) continue;
             stopped = true;
@@ -106,7 +104,7 @@ TEST_F(WavesProgramTest, TheShockWaveMarksTheAntsItPassesOnceAndTheSlashStopsAtA
     EXPECT_TRUE(stopped) << "a slash slid into the block and stopped";
     EXPECT_TRUE(visibleWhenStopped) << "a stopped slash keeps its crescent";
 
-    aimrig::ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(run.trace);
 }
 
 }  // namespace waves_program_test

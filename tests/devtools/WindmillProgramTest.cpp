@@ -34,12 +34,10 @@ protected:
 };
 
 TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    HeadlessRun run(Options());
+    ASSERT_TRUE(run.Started());
     Pad(0.0f, false);
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
     tpk::ut::SmartPtr<xgs::game::SceneObject> object = MapObjectByKey(sampledata::kSampleWindmillKey);
     auto* mill = dynamic_cast<map::MapObject_AnimationModel*>(object.Get());
     ASSERT_NE(mill, nullptr);
@@ -53,15 +51,15 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
     ASSERT_TRUE(light.bound);
     EXPECT_TRUE(light.state->loop);
     EXPECT_FLOAT_EQ(light.state->length, 240.0f);
-    EXPECT_FALSE(trace.Contains("not a clip image"));
-    EXPECT_FALSE(trace.Contains("material animation not bound"));
+    EXPECT_FALSE(run.trace.Contains("not a clip image"));
+    EXPECT_FALSE(run.trace.Contains("material animation not bound"));
 
     // In sight, the sails turn and their light moves on.
     const tpm::InstanceNode* sails = preload->Model()->InstanceData().FindNode(u"sails");
     ASSERT_NE(sails, nullptr);
     const tpk::mt::Matrix first = sails->local;
     const float lightBefore = light.state->time;
-    Frames(app, 20, 3);
+    Frames(run.app, 20, 3);
     EXPECT_GT(std::fabs(sails->local.m[0][0] - first.m[0][0]) + std::fabs(sails->local.m[0][1] - first.m[0][1]), 0.05f)
         << "the sails turned";
     EXPECT_NE(light.state->time, lightBefore) << "the sails' material animation ran";
@@ -80,7 +78,7 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
         float yaw = aimrig::WeaponYawTo(*rifle, point);
         for (int frame = 0; frame < 600 && std::fabs(yaw) >= 0.03f; ++frame) {
             Pad(aimrig::StickFor(yaw), false);
-            Frames(app, 1, 3);
+            Frames(run.app, 1, 3);
             yaw = aimrig::WeaponYawTo(*rifle, point);
         }
         Pad(0.0f, false);
@@ -88,28 +86,28 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
     };
     const Vector shooter = soldiers[0]->GetPosition();
     ASSERT_TRUE(turnTo({shooter.x, shooter.y, shooter.z - 30.0f, 1.0f}));
-    Frames(app, 3, 3);
+    Frames(run.app, 3, 3);
     const tpk::mt::Matrix unseen = sails->local;
     const float lightUnseen = light.state->time;
     const float clockUnseen = mill->clock;
-    Frames(app, 20, 3);
+    Frames(run.app, 20, 3);
     EXPECT_EQ(sails->local.m[0][0], unseen.m[0][0]) << "the sails stood still out of sight";
     EXPECT_EQ(light.state->time, lightUnseen);
     EXPECT_GT(mill->clock, clockUnseen + 20.0f) << "the clock ran on";
     const Vector target{at[0], at[1] + 2.0f, at[2], 1.0f};
     ASSERT_TRUE(turnTo(target));
-    Frames(app, 10, 3);
+    Frames(run.app, 10, 3);
     EXPECT_NE(light.state->time, lightUnseen) << "in sight again";
 
     // Shot down.
     for (int frame = 0; frame < 900 && !mill->IsDead(); ++frame) {
         const float yaw = aimrig::WeaponYawTo(*rifle, target);
         Pad(aimrig::StickFor(yaw), std::fabs(yaw) < 0.03f);
-        Frames(app, 1, 3);
+        Frames(run.app, 1, 3);
     }
     Pad(0.0f, false);
     ASSERT_TRUE(mill->IsDead()) << "durability " << mill->durability;
-    Frames(app, 1, 3);
+    Frames(run.app, 1, 3);
     EXPECT_TRUE(object->IsRemoving()) << "the standing windmill is gone";
     mill = nullptr;
     preload = nullptr;
@@ -132,7 +130,7 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
     EXPECT_FALSE(remainders[0]->PieceCollision().IsEmpty()) << "the foot stands solid";
 
     // A second and a half later the tower and sails have come down.
-    Frames(app, 90, 3);
+    Frames(run.app, 90, 3);
     ASSERT_EQ(LiveOf<map::MapObject_CrashModel>(*scene).size(), 1u);
     float top = -1e9f;
     for (const auto& piece : crash.Pieces()) top = std::max(top, piece->body.Main()->GetPosition().y);

@@ -11,6 +11,12 @@ namespace sampledata {
 // program still keeps time.
 const char* const kHalfRate = "set_fps 30\r\n";
 
+// The sample tank's place in S01 (x y z heading): its driver's door
+// (-2.3, 0, 0.8 from its centre) where the guest's soldier starts (-0.71,
+// 0, 0.71), the tank's side along the line to the host's soldier (at the
+// origin), which stands a unit behind the door, in its reach too.
+const char* const kGuestTankPlace = "1.482 0 1.770 -0.7853982";
+
 std::string OnlineTestCityLine() { return "build_test_scene " + std::to_string(kOnlineTestCitySeed) + "\r\n"; }
 
 // The Vuduvi 10 units ahead of the origin under the console key {8, 21, 0},
@@ -80,6 +86,60 @@ std::string BikeGunnerPadScript() {
            "1 0 0 0 0 0 0 0\r\n";
 }
 
+// Two programs play S01 as online_members_*.bat do, each member's soldier
+// kept from harm. Once the other member's soldier has its peer's state,
+// each program traces its networked objects every frame and makes the
+// sample tank (the console's vehicle {8, 21, 0}) with its driver's door
+// where the guest's soldier starts: the guest's soldier takes the driver's
+// seat by the pad's ride button and fires the machine gun until its
+// program ends. The host's soldier, in reach of the same door, presses the
+// ride button late (frame 800 of its pad script), when the guest has gone
+// and freed the seat, and drives the tank ahead.
+std::string NetworkVehicleGuestBatch(bool host) {
+    return std::string(host ? "REM The host of S01 whose guest drives the tank and leaves "
+                              "(network_vehicle_guest_join.bat joins it).\r\n"
+                            : "REM The guest of network_vehicle_guest_host.bat: its soldier drives the car and "
+                              "fires.\r\n") +
+           kHalfRate + "set_mode 2\r\n" + (host ? "lobby_create_room Sample Host\r\n" : "room_find_join Sample\r\n") +
+           "room_ready 2\r\n"
+           "online_play\r\n"
+           "mission_guard\r\n" +
+           (host ? "mission_batch network_vehicle_guest_tank_host.bat 0 3600\r\n"
+                 : "mission_batch network_vehicle_guest_tank_join.bat 0 3600\r\n");
+}
+
+std::string NetworkVehicleGuestTankBatch(bool host) {
+    return std::string("REM The tank at the guest's start, every frame traced; the pad's states.\r\n") +
+           "network_obj_trace 1 all\r\n"
+           "network_vehicle Tank301.tpo " + kGuestTankPlace + "\r\n" +
+           (host ? "pad_script tank_host.pad\r\n" : "pad_script tank_guest.pad\r\n");
+}
+
+// The guest's soldier takes the driver's seat (B) and holds the machine
+// gun's trigger (the left one); the host's presses B at frame 800 and
+// drives.
+// frames, left stick x y, right stick x y, triggers left right, buttons (hex).
+std::string TankGuestPadScript() {
+    return "# tank_guest.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "60 0 0 0 0 0 0 0\r\n"
+           "# take the driver's seat\r\n"
+           "1 0 0 0 0 0 0 2000\r\n"
+           "60 0 0 0 0 0 0 0\r\n"
+           "# fire the machine gun and go on firing\r\n"
+           "3000 0 0 0 0 255 0 0\r\n";
+}
+
+std::string TankHostPadScript() {
+    return "# tank_host.pad: frames lx ly rx ry lt rt buttons\r\n"
+           "800 0 0 0 0 0 0 0\r\n"
+           "# take the driver's seat the guest left\r\n"
+           "1 0 0 0 0 0 0 2000\r\n"
+           "30 0 0 0 0 0 0 0\r\n"
+           "# drive ahead, then stand\r\n"
+           "150 0 32767 0 0 0 0 0\r\n"
+           "1 0 0 0 0 0 0 0\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> OnlineWalkerEntries() {
     std::vector<datakit::CpkFileSpec> entries;
     auto add = [&entries](const std::string& name, const std::string& text) {
@@ -108,6 +168,12 @@ std::vector<datakit::CpkFileSpec> OnlineWalkerEntries() {
     add("network_vehicle_join.bat", NetworkGameBatch(false, "network_vehicle", "network_vehicle_gunner.bat"));
     add("bike_rider.pad", BikeRiderPadScript());
     add("bike_gunner.pad", BikeGunnerPadScript());
+    add("network_vehicle_guest_host.bat", NetworkVehicleGuestBatch(true));
+    add("network_vehicle_guest_join.bat", NetworkVehicleGuestBatch(false));
+    add("network_vehicle_guest_tank_host.bat", NetworkVehicleGuestTankBatch(true));
+    add("network_vehicle_guest_tank_join.bat", NetworkVehicleGuestTankBatch(false));
+    add("tank_guest.pad", TankGuestPadScript());
+    add("tank_host.pad", TankHostPadScript());
     return entries;
 }
 

@@ -3,7 +3,9 @@
 // and "_join.bat" (the four-legged tank), "bat/network_rarari_host.bat" and
 // "_join.bat" (the Rarari, hit by the host), and "bat/network_walk_traced_host.bat"
 // and "_join.bat" (the soldier's walk of network_walk_host.bat), each with the
-// objects' positions traced every frame. Pure functions; any thread.
+// objects' positions traced every frame; and "bat/network_vehicle_guest_host.bat"
+// and "_join.bat" (S01 for two, the guest's soldier in the sample tank's
+// driver's seat, firing, until it goes). Pure functions; any thread.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
@@ -126,7 +128,30 @@ InsectBase::InsectBase(InitParam& param) : GameObjectBase(param) {
     if (IsOnlineMode()) sendsTargetEvents = true;
 }
 
+namespace {
+
+// The insects whose pose pass the step's first Update hands to the
+// animation workers, in the order their PreUpdate queued them. One list per
+// thread that steps scenes; a scene system steps its passes in turn, so the
+// list of one step is run before the next step queues.
+struct PoseJobList {
+    uint64_t step = 0;  // the step's counter + 1; 0: none queued
+    bool ran = false;
+    std::vector<InsectBase*> insects;
+};
+thread_local PoseJobList t_poseJobs;
+
+// Insects a job takes: enough to pay for the hand-out, few enough that the
+// workers finish together.
+constexpr int32_t kInsectsPerPoseJob = 16;
+
+}  // namespace
+
 InsectBase::~InsectBase() {
+    // Objects go between frames, but a scene torn down mid-step must not
+    // leave a queued insect behind.
+    std::vector<InsectBase*>& queued = t_poseJobs.insects;
+    queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
     hitList.Clear();
     cling.callback = nullptr;
 }
@@ -322,6 +347,69 @@ void InsectBase::PreUpdate(const xgs::game::UpdateContext& context) {
     }
     cling.GetTransform(drawnTransform, true, &modelTilt);
     UpdatePoseSchedule(context);
+    QueuePoseJob(context);
+}
+
+bool InsectBase::PosePassRuns(const xgs::game::UpdateContext& context, int32_t ragdollMode) {
+    return context.stepsLeft == 0 || ragdollMode == RagdollController::kModeKeyframed;
+}
+
+void InsectBase::QueuePoseJob(const xgs::game::UpdateContext& context) {
+    const uint64_t step = static_cast<uint64_t>(context.counter) + 1;
+    if (t_poseJobs.step != step || t_poseJobs.ran) {
+        t_poseJobs.step = step;
+        t_poseJobs.ran = false;
+        t_poseJobs.insects.clear();
+    }
+    if (PosePassRuns(context, ragdollMode) && !model.Nodes().nodes.empty()) t_poseJobs.insects.push_back(this);
+}
+
+void InsectBase::RunPoseJobs(const xgs::game::UpdateContext& context) {
+    PoseJobList& list = t_poseJobs;
+    if (list.ran || list.step != static_cast<uint64_t>(context.counter) + 1) return;
+    list.ran = true;
+    // An insect whose ragdoll already places nodes keeps its pose pass in
+    // its own Update.
+    std::vector<InsectBase*>& insects = list.insects;
+    insects.erase(std::remove_if(insects.begin(), insects.end(),
+                                 [](const InsectBase* insect) {
+                                     return insect->IsRemoving() || insect->ragdoll.GetDynamicBodyCount() != 0;
+                                 }),
+                  insects.end());
+    const int32_t count = static_cast<int32_t>(insects.size());
+    if (count == 0) return;
+    xgl::anm::CASMtCalculate::RunOnWorkers(&list, (count + kInsectsPerPoseJob - 1) / kInsectsPerPoseJob,
+                                           &InsectBase::PoseJob);
+    for (InsectBase* insect : insects) insect->posedStep = list.step;
+    insects.clear();
+}
+
+void InsectBase::PoseJob(void* jobs, int32_t first, int32_t count) {
+    // The list is the stepping thread's, handed over while it waits.
+    const std::vector<InsectBase*>& insects = static_cast<const PoseJobList*>(jobs)->insects;
+    const size_t begin = static_cast<size_t>(first) * kInsectsPerPoseJob;
+    const size_t end = std::min(insects.size(), static_cast<size_t>(first + count) * kInsectsPerPoseJob);
+    for (size_t i = begin; i < end; ++i) {
+        InsectBase& insect = *insects[i];
+        insect.MakeNodeWorlds();
+        // The bounds follow the nodes when they are next asked for; made
+        // here, while the nodes are in this worker's cache, they are then
+        // only read (a change to the nodes before that marks them again).
+        insect.model.Nodes().UpdateBounds();
+    }
+}
+
+void InsectBase::MakeNodeWorlds() {
+    tpm::ModelGpuData& nodes = model.Nodes();
+    if (nodes.nodes.empty()) return;
+    nodes.nodes[0].world = drawnTransform;
+    nodes.UpdateWorldMatrices(0);
+}
+
+bool InsectBase::PoseJobStands(const xgs::game::UpdateContext& context) {
+    if (posedStep != static_cast<uint64_t>(context.counter) + 1 || ragdoll.GetDynamicBodyCount() != 0) return false;
+    const tpm::ModelGpuData& nodes = model.Nodes();
+    return !nodes.nodes.empty() && std::memcmp(&nodes.nodes[0].world, &drawnTransform, sizeof(drawnTransform)) == 0;
 }
 
 void InsectBase::UpdatePoseSchedule(const xgs::game::UpdateContext& context) {
@@ -356,12 +444,10 @@ void InsectBase::Update(const xgs::game::UpdateContext& context) {
     ragdoll.PrefetchPose();
     GameObjectBase::Update(context);
     const bool lastStep = context.stepsLeft == 0;
-    if (lastStep || ragdollMode == RagdollController::kModeKeyframed) {
+    if (PosePassRuns(context, ragdollMode)) {
+        RunPoseJobs(context);
         ragdoll.Update();
-        if (!model.Nodes().nodes.empty()) {
-            model.Nodes().nodes[0].world = drawnTransform;
-            model.Nodes().UpdateWorldMatrices(0);
-        }
+        if (!PoseJobStands(context)) MakeNodeWorlds();
         ragdoll.ApplyAnimationPose();
         nodeTargets.Update();
     }

@@ -25,8 +25,11 @@
 // when a parameter key the base needs is missing, with one trace line naming
 // the key. Main thread only, inside the scene passes; the clinging control's
 // contact callbacks come from the physics step and only append to the hit
-// list under its lock. The insect owns its model, ragdoll, clinging control
-// and hit list. World units, seconds in the state record, radians per step
+// list under its lock; the pose pass of Update (the model's node world
+// matrices) runs for the step's insects at once on the animation workers
+// while the main thread waits in the first insect's Update, each job
+// writing only its own insects' models. The insect owns its model, ragdoll,
+// clinging control and hit list. World units, seconds in the state record, radians per step
 // for turns, steps of 1/60 s for the animation clock.
 #include <cstdint>
 #include <functional>
@@ -344,6 +347,20 @@ private:
     void ReadPad();
     void UpdatePoseSchedule(const xgs::game::UpdateContext& context);
     bool IsBodyInWorld() const;
+    // The pose pass of Update: the model's node world matrices from the
+    // drawn transform and the pose. Touches the insect's own model only, so
+    // the step's pose jobs run it for many insects at once.
+    void MakeNodeWorlds();
+    // Whether Update's pose pass runs this step, and whether the node world
+    // matrices a pose job made still stand (no ragdoll body took a node over
+    // and the drawn transform is the one they were made from).
+    static bool PosePassRuns(const xgs::game::UpdateContext& context, int32_t ragdollMode);
+    bool PoseJobStands(const xgs::game::UpdateContext& context);
+    // Queued by PreUpdate; the step's first Update runs every queued
+    // insect's MakeNodeWorlds on the animation workers.
+    void QueuePoseJob(const xgs::game::UpdateContext& context);
+    static void RunPoseJobs(const xgs::game::UpdateContext& context);
+    static void PoseJob(void* jobs, int32_t first, int32_t count);
 
     int32_t mainLayer = -1;
     int32_t clipIndex[kClipCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -352,6 +369,9 @@ private:
     uint32_t systemGroup = 0;
     int32_t ragdollMode = RagdollController::kModeHitVolume;
     uint64_t poseEvaluations = 0;
+    // The step (its counter + 1) whose node world matrices a pose job made;
+    // 0 for none.
+    uint64_t posedStep = 0;
     AnimationModel model;
     // The ragdoll's contact collector points at this record: it must outlive
     // the ragdoll, so it is declared first.

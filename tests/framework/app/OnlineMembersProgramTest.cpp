@@ -66,13 +66,6 @@ std::map<std::string, Seen> Spawned(const std::map<std::string, Seen>& seen) {
     return spawned;
 }
 
-// The simulation step after a fragment ("... step N"), -1 when absent.
-int StepAfter(const std::string& text, const std::string& fragment) {
-    const std::string rest = After(text, fragment);
-    const size_t at = rest.find("step ");
-    return at == std::string::npos ? -1 : std::atoi(rest.c_str() + at + 5);
-}
-
 class OnlineMembersProgramTest : public TwoProgramTest {};
 
 TEST_F(OnlineMembersProgramTest, SpawnsReachEveryMachineAndALeavingOrDroppedMembersSoldierGoes) {

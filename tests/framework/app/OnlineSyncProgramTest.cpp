@@ -30,6 +30,7 @@ struct Sample {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     int frame = 0;
     int snaps = 0;
+    double ms = 0.0;  // the machine's clock, the same for both programs
 };
 
 std::vector<Sample> ReadTrack(const std::string& text, const std::string& key) {
@@ -39,8 +40,7 @@ std::vector<Sample> ReadTrack(const std::string& text, const std::string& key) {
         std::istringstream in(line.substr(head.size()));
         Sample s;
         std::string f, t, snaps;
-        double ms = 0.0;
-        if (in >> s.x >> s.y >> s.z >> f >> s.frame >> t >> ms >> snaps >> s.snaps && f == "f" && t == "t" &&
+        if (in >> s.x >> s.y >> s.z >> f >> s.frame >> t >> s.ms >> snaps >> s.snaps && f == "f" && t == "t" &&
             snaps == "snaps" && (track.empty() || s.frame > track.back().frame))
             track.push_back(s);
     }
@@ -63,7 +63,8 @@ bool HostAt(const std::vector<Sample>& host, double frame, Sample* at) {
     const Sample& a = *(after - 1);
     const Sample& b = *after;
     const float f = static_cast<float>((frame - a.frame) / (b.frame - a.frame));
-    *at = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, static_cast<int>(frame), a.snaps};
+    *at = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, static_cast<int>(frame), a.snaps,
+           a.ms + (b.ms - a.ms) * f};
     return true;
 }
 
@@ -92,6 +93,10 @@ struct Follow {
     float offTrack = 0.0f;      // the largest distance from the host's path, the same steps
     float largestStep = 0.0f;   // the copy's largest move in one step between snaps
     float hostTravel = 0.0f;    // how far the host's object went over the trace
+    // The host's step less the guest's at the same moment of the clock:
+    // each program counts from the scene it built, the guest's built later.
+    // The lag plus this is the copy's delay on the clock, in steps.
+    int startApart = 0;
     std::string worst;
 };
 
@@ -134,8 +139,27 @@ std::vector<float> DistancesAt(const std::vector<Sample>& host, const std::vecto
     return distances;
 }
 
-Follow Measure(const std::vector<Sample>& host, const std::vector<Sample>& guest) {
+// The median of the host's step less the guest's at the guest's samples'
+// moments.
+int StartApart(const std::vector<Sample>& host, const std::vector<Sample>& guest) {
+    std::vector<float> apart;
+    for (const Sample& g : guest) {
+        const auto after =
+            std::lower_bound(host.begin(), host.end(), g.ms, [](const Sample& s, double ms) { return s.ms < ms; });
+        if (after == host.begin() || after == host.end()) continue;
+        const Sample& a = *(after - 1);
+        const double share = after->ms > a.ms ? (g.ms - a.ms) / (after->ms - a.ms) : 0.0;
+        apart.push_back(static_cast<float>(a.frame + share * (after->frame - a.frame) - g.frame));
+    }
+    return static_cast<int>(std::lround(Percentile(apart, 0.5)));
+}
+
+// `from`: the first guest step measured.
+Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int from = 0) {
     Follow f;
+    f.startApart = StartApart(host, guest);
+    guest.erase(std::remove_if(guest.begin(), guest.end(), [from](const Sample& s) { return s.frame < from; }),
+                guest.end());
     for (size_t i = 1; i < host.size(); ++i) f.hostTravel += Horizontal(host[i - 1], host[i]);
     const std::vector<size_t> steps = MeasuredSteps(guest, &f.snaps);
     f.steps = static_cast<int>(steps.size()) + f.snaps;
@@ -200,9 +224,10 @@ std::vector<Still> StillPeriods(const std::vector<Sample>& track, int least) {
 
 // The measures, on the test's output (a failing bound shows its step).
 void Report(const char* what, const Follow& f) {
-    std::printf("%s: %d steps, %d at a snap, lag %d steps (%.0f ms), median %.3f, 95th percentile %.3f, farthest "
-                "%.3f, off the track %.3f, largest step %.3f, host travel %.3f\n",
-                what, f.steps, f.snaps, f.lag, f.lag * 1000.0 / 60.0, static_cast<double>(f.median),
+    std::printf("%s: %d steps, %d at a snap, lag %d steps (%.0f ms; on the clock %.0f ms), median %.3f, 95th "
+                "percentile %.3f, farthest %.3f, off the track %.3f, largest step %.3f, host travel %.3f\n",
+                what, f.steps, f.snaps, f.lag, f.lag * 1000.0 / 60.0, (f.lag + f.startApart) * 1000.0 / 60.0,
+                static_cast<double>(f.median),
                 static_cast<double>(f.p95), static_cast<double>(f.farthest), static_cast<double>(f.offTrack),
                 static_cast<double>(f.largestStep), static_cast<double>(f.hostTravel));
 }
@@ -245,9 +270,10 @@ protected:
         return true;
     }
 
-    // The follow of another object of the game played.
-    Follow Measured(const std::string& key, const char* what) const {
-        const Follow f = Measure(ReadTrack(m_hosted, key), ReadTrack(m_joined, key));
+    // The follow of another object of the game played, from the guest's
+    // step `from` on.
+    Follow Measured(const std::string& key, const char* what, int from = 0) const {
+        const Follow f = Measure(ReadTrack(m_hosted, key), ReadTrack(m_joined, key), from);
         Report(what, f);
         return f;
     }
@@ -267,6 +293,22 @@ constexpr const char* kVehicle = "0x8,0x15,0x2,0x0(0)";
 // on its way; under the sanitizers on a busy machine a frame of either
 // program may take much longer, so the bound allows a good half second.
 constexpr int kLongestDelaySteps = 36;
+// The ridden bike's copy plays its owner's records a record interval (6
+// steps) behind the newest; 10 steps is 160 ms.
+constexpr int kRiddenDelaySteps = 10;
+
+// The step of the first object trace after the first line starting with
+// `marker` in a program's log; 0 when there is none.
+int TracedStepAfter(const std::string& text, const std::string& marker) {
+    size_t at = text.find("\n" + marker);
+    if (at == std::string::npos) return 0;
+    const std::string head = "\nnetwork_obj : ";
+    at = text.find(head, at + 1);
+    if (at == std::string::npos) return 0;
+    const size_t f = text.find(" f ", at);
+    const size_t end = text.find('\n', at + 1);
+    return f != std::string::npos && f < end ? std::atoi(text.c_str() + f + 3) : 0;
+}
 
 // The soldier's walk of walk.pad (a second standing, a run ahead, a run on
 // turning right, firing while standing): at the lag that fits the copy's
@@ -365,6 +407,19 @@ TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
     EXPECT_GT(gunnerTravel, 50.0f) << "the gunner rode along";
     EXPECT_LT(farthest, 2.0f) << "the gunner's copy stays on the bike";
     Measured(kGuestSoldier, "gunner");
+    // From the guest's step at which it learnt that the host's soldier
+    // rides (until then nobody drove and no record of the bike's place
+    // came), the bike's copy and so its gunner keep within half a unit of
+    // their owners 95 % of the steps, at a lag of at most 10 steps.
+    const int ridden = TracedStepAfter(m_joined, "hnetVehicleRide(");
+    ASSERT_GT(ridden, 0) << "the guest learnt of the ride";
+    for (const auto& [key, what] : {std::pair{kVehicle, "vehicle ridden"}, std::pair{kGuestSoldier, "gunner ridden"}}) {
+        SCOPED_TRACE(what);
+        const Follow ride = Measured(key, what, ridden);
+        EXPECT_GT(ride.steps, 400);
+        EXPECT_LE(ride.lag, kRiddenDelaySteps);
+        EXPECT_LT(ride.p95, 0.5f) << ride.worst;
+    }
     EndAll();
 }
 

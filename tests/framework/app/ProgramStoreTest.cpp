@@ -120,7 +120,8 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
 // A room's listing in the lobby follows its members: a program watching the
 // lobby (room_watch.bat, a search every 2000 ms) lists "Sample" with one
 // member of four, then two once a guest has joined it (online_chat_*.bat),
-// then one again once the guest has quit.
+// then one again once the guest has quit. The watcher, ended while a
+// search is out, ends cleanly.
 TEST_F(ProgramStoreTest, TheLobbyListsTheRoomWithItsMemberCountAsMembersComeAndGo) {
     pid_t host = 0;
     std::string hosted;
@@ -142,11 +143,19 @@ TEST_F(ProgramStoreTest, TheLobbyListsTheRoomWithItsMemberCountAsMembersComeAndG
         const size_t one = t.rfind("[Sample][1][4]");
         return two != std::string::npos && one != std::string::npos && one > two;
     })) << LogTail(watched);
-    // The watcher only looks on: killed, as the room's tests end it (a
-    // search in flight at its end is not the subject here).
-    ::kill(m_programs[1], SIGKILL);
-    ::waitpid(m_programs[1], nullptr, 0);
-    m_programs[1] = 0;
+    // The watcher ends as a player closes it (SIGTERM) while a search of
+    // its lobby session is out: once the next search began, its answer in
+    // before the poll two seconds on. It ends at once and lets go of the
+    // session, the search and the rooms found (under the sanitizers a
+    // search and its rooms kept past the end would fail its exit).
+    const size_t searches = LinesStarting(watched, "Lobby_CreateQuery").size();
+    ASSERT_TRUE(WaitForLines(m_logs[1], "Lobby_CreateQuery", searches + 1, watcher, &watched)) << LogTail(watched);
+    {
+        const int ended = End(m_programs[1]);
+        ASSERT_NE(ended, -1) << "the watcher did not end";
+        EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << LogTail(ReadText(m_logs[1]));
+        EXPECT_EQ(ReadText(m_logs[1]).find("LeakSanitizer"), std::string::npos) << LogTail(ReadText(m_logs[1]));
+    }
     EndAll();
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -246,6 +247,14 @@ protected:
     std::vector<pid_t> m_programs;
     std::vector<std::string> m_logs;
 };
+
+// The simulation step a trace line gives after the fragment's first
+// appearance ("... step N"), -1 without it.
+inline int StepAfter(const std::string& text, const std::string& fragment) {
+    const std::string rest = After(text, fragment);
+    const size_t at = rest.find("step ");
+    return at == std::string::npos ? -1 : std::atoi(rest.c_str() + at + 5);
+}
 
 // The lines of the text that start with the fragment, in order.
 inline std::vector<std::string> LinesStarting(const std::string& text, const std::string& fragment) {

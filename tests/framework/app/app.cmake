@@ -30,6 +30,7 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/OnlineTitleProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlinePictureProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlineMembersProgramTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/OnlineVehicleLeaveProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ChatTypingProgramTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ProgramUserFilesTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/OnlineTrustProgramTest.cpp

@@ -231,6 +231,106 @@ TEST(VehicleCarFollow, APlaceCountsAsReachedCloseAcrossAndAlongTheTravel) {
     }
 }
 
+// The owner of a played car in these tests: along x and z at a steady
+// pace, turning a hundredth of a radian a step.
+Vector OwnerAt(float step) { return {0.3f * step, 0.5f, 0.1f * step, 1.0f}; }
+mt::Quaternion OwnerTurnAt(float step) { return mt::QuatAxisAngle({0.0f, 1.0f, 0.0f, 0.0f}, 0.01f * step); }
+
+// A record of the owner's step `sent` coming to the copy at its step
+// `came` (it plays from then on).
+void Deliver(Car::RemoteDrive& drive, int sent, int came, const Vector* velocity = nullptr) {
+    drive.position = OwnerAt(static_cast<float>(sent));
+    drive.orientation = OwnerTurnAt(static_cast<float>(sent));
+    drive.step = came - 1;
+    Car::TakePlayedRecord(drive, velocity);
+}
+
+float Apart(const Vector& a, const Vector& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Records of the owner's every sixth step come every sixth step of the
+// copy, on time or a frame early or late: the copy plays its owner's track
+// a record interval behind (and the records' average lateness), between
+// the records, a frame off the count taken a fifth at a time.
+TEST(VehicleCarFollow, APlayedCarStandsWhereItsOwnerStoodARecordIntervalBefore) {
+    // `late`: how much later than on time the records come on average, the
+    // steps the copy plays later than a record interval behind.
+    struct Case {
+        const char* name;
+        int early[4];  // steps early (negative: late) of the records, in turn
+        float late, within;
+    } const kCases[] = {{"on time", {0, 0, 0, 0}, 0.0f, 1e-3f},
+                        {"a frame off either way", {1, -1, 1, -1}, 0.0f, 0.08f},
+                        {"a frame late each second record", {0, -1, 0, -1}, 0.5f, 0.08f},
+                        {"two frames late once in four", {0, 0, -2, 0}, 0.5f, 0.1f},
+                        {"three frames late once in four", {0, -3, 0, 0}, 0.75f, 0.15f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Car::RemoteDrive drive;
+        float farthest = 0.0f, turned = 0.0f;
+        for (int k = 0; k <= 120; k += 6) {
+            Deliver(drive, k, k - c.early[(k / 6) % 4]);
+            // From the tenth record on: the first record's frame off the
+            // count is then nearly worn off.
+            if (k < 60) continue;
+            for (int step = k; step < k + 6; ++step) {
+                Vector at;
+                mt::Quaternion turn;
+                Car::PlayedPose(drive, static_cast<float>(step - Car::RemoteDrive::kPlayDelay), &at, &turn);
+                const float owner = static_cast<float>(step - Car::RemoteDrive::kPlayDelay) - c.late;
+                farthest = std::max(farthest, Apart(at, OwnerAt(owner)));
+                const mt::Quaternion want = OwnerTurnAt(owner);
+                turned = std::max(turned, 1.0f - std::fabs(turn.x * want.x + turn.y * want.y + turn.z * want.z +
+                                                           turn.w * want.w));
+                EXPECT_NEAR(at.y, 0.5f, 1e-4f);
+            }
+        }
+        EXPECT_LT(farthest, c.within);
+        EXPECT_LT(turned, 1e-4f) << "turned as the owner was";
+    }
+}
+
+// A late record: the playback goes on along the owner's travel for at most
+// a record interval past the newest record and holds there; the record that
+// comes at last takes the playback on, its jump kept to be eased out.
+TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForAnIntervalAtMost) {
+    Car::RemoteDrive drive;
+    Deliver(drive, 0, 0);
+    Deliver(drive, 6, 6);
+    Vector at;
+    mt::Quaternion turn;
+    Car::PlayedPose(drive, 9.0f, &at, &turn);
+    EXPECT_LT(Apart(at, OwnerAt(9.0f)), 1e-3f) << "on along the travel";
+    Car::PlayedPose(drive, 30.0f, &at, &turn);
+    EXPECT_LT(Apart(at, OwnerAt(6.0f + Car::RemoteDrive::kPlayAhead)), 1e-3f) << "held an interval past the newest";
+    // The owner's own velocity, when its record has it, is its travel.
+    const Vector back{-6.0f, 0.0f, 0.0f, 0.0f};
+    Car::RemoteDrive sent;
+    Deliver(sent, 0, 0);
+    Deliver(sent, 6, 6, &back);
+    Car::PlayedPose(sent, 9.0f, &at, &turn);
+    EXPECT_NEAR(at.x, OwnerAt(6.0f).x - 0.3f, 1e-3f) << "6 a second back is 0.1 a step";
+    // The record of step 12 comes at step 18 (the one between lost): at
+    // the copy's next step the playback would have stood at the owner's
+    // step 12, an interval on along the travel; between the records of
+    // steps 6 and 12, now 12 steps apart, it plays the owner's step 9. The
+    // jump back is kept to be eased out.
+    Deliver(drive, 12, 18);
+    EXPECT_NEAR(drive.ease.x, 0.3f * 3.0f, 1e-3f);
+    EXPECT_NEAR(drive.ease.z, 0.1f * 3.0f, 1e-3f);
+    EXPECT_EQ(drive.records, 3);
+    // An owner that stopped at step 6: the playback ran on along the old
+    // travel, and the record back at the stop is a jump, kept to be eased.
+    Car::RemoteDrive stopped;
+    Deliver(stopped, 0, 0);
+    Deliver(stopped, 6, 6);
+    stopped.position = OwnerAt(6.0f);
+    stopped.orientation = OwnerTurnAt(6.0f);
+    stopped.step = 17;  // the record comes at 18, the next step plays 12
+    Car::TakePlayedRecord(stopped, nullptr);
+    EXPECT_NEAR(stopped.ease.x, 0.3f * Car::RemoteDrive::kPlayAhead, 1e-3f) << "from 6 steps on back to the stop";
+    EXPECT_NEAR(stopped.ease.z, 0.1f * Car::RemoteDrive::kPlayAhead, 1e-3f);
+}
+
 // ---- On kit-made cars ----
 
 // A rider that is no human.
@@ -811,8 +911,8 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
     EXPECT_EQ(bothIn.Cursor(), bothIn.Size());
     EXPECT_NEAR(copy->gun.receivedPitch, 0.1f, 1e-3f);
 
-    // A remote copy at 30 units a second 0.4 across its travel and 2.9
-    // along it is settled, but still moves 5 % of the way in that step.
+    // The pull towards a pose that came without the driver's inputs: at 30 units a second 0.4 across its travel and 2.9 along it
+    // it is settled, but still moves 5 % of the way in that step.
     Steps(20);
     m_data.online = true;
     ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
@@ -820,6 +920,7 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
     chassis->SetLinearVelocity({0.0f, 0.0f, 30.0f, 0.0f});
     const Vector at = xgs::havok::FromPhysics(chassis->GetPosition());
     VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
+    drive.played = false;
     mt::Quaternion::FromMatrix(drive.orientation, copy->GetWorld());
     drive.position = copy->GetPosition();
     drive.position.x += 0.4f;
@@ -839,6 +940,56 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
     copy->OnlineUpdate();
     EXPECT_FLOAT_EQ(copy->seats[0].input.move.y, 0.0f);
     EXPECT_EQ(drive.inputAge, 0);
+    m_data.online = false;
+}
+
+// A bike ridden on another peer: its records (the rider's inputs and the
+// pose) come every sixth step, the owner going along z at 0.2 units a step.
+// The copy is driven where they put it a record interval behind (within
+// 0.05 units from the third record on, where a pull by a share a step
+// trails by units); when they stop, it stands where they left it and is let
+// go to its physics half a second later.
+TEST_F(VehicleCarsTest, ABikesCopyIsDrivenWhereItsOwnersRecordsPutItAndLetGoWhenTheyStop) {
+    VehicleBike* copy = Make<VehicleBike>(BikeKeys());
+    ASSERT_NE(copy, nullptr);
+    Steps(20);
+    m_data.online = true;
+    ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
+    const Vector start = copy->GetPosition();
+    auto owner = [&](int step) { return Vector{start.x, start.y, start.z + 0.2f * static_cast<float>(step), 1.0f}; };
+    auto record = [&](int step) {
+        tpk::SerialStream out;
+        out.WriteInt8(VehicleCarDefault::RemoteDrive::kInputs | VehicleCarDefault::RemoteDrive::kPose);
+        VehicleRiderInput input;
+        input.move = {0.0f, 1.0f, 0.0f, 1.0f};
+        VehicleBase::WriteRiderInput(input, out, VehicleCarDefault::RemoteDrive::kInputMask);
+        out.WriteVector4Half({0.0f, 0.0f, 0.0f, 1.0f});
+        out.WriteVector3Half(owner(step));
+        out.WriteInt8(-1);
+        tpk::SerialStream in(out);
+        copy->Deserialize(in);
+    };
+    const VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
+    float farthest = 0.0f;
+    int last = 0;
+    for (int step = 0; step <= 120; ++step) {
+        if (step % 6 == 0) record(last = step);
+        Steps(1);
+        ASSERT_TRUE(drive.played);
+        if (step < 12) continue;
+        // The record of step k came before the copy's step k.
+        const Vector at = copy->GetPosition();
+        farthest = std::max(farthest, Apart(at, owner(step - VehicleCarDefault::RemoteDrive::kPlayDelay)));
+    }
+    EXPECT_LT(farthest, 0.05f);
+    // No more records: on for an interval past the newest, then it stands.
+    Steps(VehicleCarDefault::RemoteDrive::kPlayHold - 1);
+    const Vector held = copy->GetPosition();
+    EXPECT_LT(Apart(held, owner(last + VehicleCarDefault::RemoteDrive::kPlayAhead)), 0.1f);
+    EXPECT_FALSE(drive.positionSettled) << "still played";
+    Steps(3);
+    EXPECT_TRUE(drive.positionSettled) << "let go to its physics";
+    EXPECT_TRUE(drive.orientationSettled);
     m_data.online = false;
 }
 

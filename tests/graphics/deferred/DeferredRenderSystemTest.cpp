@@ -107,7 +107,8 @@ TEST_F(DeferredRenderSystemTest, TheSoftwarePathDrawsOneHalfSizeCascadeHalfSizeV
     }
     // Once taken, the software path's fragment pass stays made.
     EXPECT_NE(R().fullScreenVertexShader.Native(), nullptr);
-    for (const auto& shader : R().lightingPixelShaders) EXPECT_NE(shader.Native(), nullptr);
+    for (const auto& set : R().lightingPixelShaders)
+        for (const auto& shader : set) EXPECT_NE(shader.Native(), nullptr);
     // A view scale outside a quarter to one is refused with a trace.
     testsupport::TraceCapture trace;
     DeferredRenderSystem::SetViewScale(0.75f);

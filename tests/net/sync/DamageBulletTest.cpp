@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "animation_physics/physics/DamageInfo.h"
+#include "game/bullets/BulletBase.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectBase.h"
@@ -452,6 +454,80 @@ TEST_F(BulletManagerTest, ABlockTooLongOrCutShortEndsTheMessage) {
     EXPECT_FALSE(facade.HasTable());
     facade.OnReceive(cut, sizeof cut);
     EXPECT_TRUE(facade.IsFinished());
+}
+
+// A bullet as a weapon makes it: its shooter, and the network flags the
+// weapon set (a copy's shot is remote).
+class Shot final : public BulletBase {
+public:
+    explicit Shot(BulletBase::InitParam& param) : BulletBase(param, false), m_shooter(param.m_owner) {}
+    tpk::ut::WeakPtr<xgs::game::SceneObject> GetOwner() const override { return m_shooter; }
+
+private:
+    tpk::ut::WeakPtr<xgs::game::SceneObject> m_shooter;
+};
+
+ObjectPtr MakeShot(const ObjectPtr& shooter, bool remote) {
+    xgs::game::SceneObjectHandle holder;
+    BulletBase::InitParam param;
+    param.selfHolder = &holder;
+    param.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(shooter);
+    auto* shot = new Shot(param);
+    shot->networked = 1;
+    shot->remote = remote ? 1 : 0;
+    return holder;
+}
+
+BulletBase& AsShot(const ObjectPtr& object) { return *dynamic_cast<BulletBase*>(object.Get()); }
+
+// A member who left: the bullets its soldier fired here (copies) go at once,
+// and those of the vehicle gun slots its seat works; the other shooters'
+// bullets, the vehicle's other slots and a shot this machine fired from
+// the same slot stay; the retired bullets' registrations go with them.
+TEST_F(BulletManagerTest, RemovingAShootersCopiesRetiresItsRegisteredBulletsOnly) {
+    const ObjectPtr soldier = MakeVictim(), other = MakeVictim(), vehicle = MakeVictim();
+    std::map<const xgs::game::SceneObject*, int32_t> keys{{soldier.Get(), 40}, {other.Get(), 41}, {vehicle.Get(), 50}};
+    net::BulletManager::Keys lookups;
+    lookups.keyOf = [&keys](const xgs::game::SceneObject* object) {
+        const auto found = keys.find(object);
+        return found == keys.end() ? -1 : found->second;
+    };
+    lookups.objectOf = [](int32_t) { return ObjectPtr(); };
+    net::BulletManager manager(b.game->GetWeakHandle(), lookups);
+    struct Made {
+        const char* name;
+        const ObjectPtr* shooter;
+        int32_t slot;
+        bool remote;
+        bool retired;  // after both removals
+    };
+    const Made kMade[] = {
+        {"the soldier's first shot", &soldier, 0, true, true},
+        {"the soldier's second weapon", &soldier, 1, true, true},
+        {"another member's shot", &other, 0, true, false},
+        {"the seat's gun (slot 2)", &vehicle, 2, true, true},
+        {"the other seat's gun (slot 0)", &vehicle, 0, true, false},
+        {"this machine's own shot from slot 2", &vehicle, 2, false, false},
+    };
+    std::vector<ObjectPtr> shots;
+    int32_t serial = 0;
+    for (const Made& made : kMade) {
+        shots.push_back(MakeShot(*made.shooter, made.remote));
+        manager.Register(AsShot(shots.back()), made.slot, serial++);
+    }
+    ASSERT_EQ(manager.RegisteredCount(), 6u);
+    testsupport::TraceCapture trace;
+    EXPECT_EQ(manager.RemoveCopiesOf(*soldier), 2);
+    const std::vector<int32_t> seatSlots{2};
+    EXPECT_EQ(manager.RemoveCopiesOf(*vehicle, &seatSlots), 1);
+    EXPECT_TRUE(trace.Contains("BulletMgr : 2 bullets of object 40 removed with their shooter's member"));
+    for (size_t i = 0; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i]->IsRemoving(), kMade[i].retired) << kMade[i].name;
+    EXPECT_EQ(manager.RegisteredCount(), 3u) << "the retired bullets' registrations go with them";
+    EXPECT_EQ(manager.RemoveCopiesOf(*soldier), 0) << "nothing left of the soldier";
+    EXPECT_TRUE(trace.Contains("BulletMgr : 0 bullets of object 40 removed with their shooter's member"));
+    const ObjectPtr stranger = MakeVictim();
+    EXPECT_EQ(manager.RemoveCopiesOf(*stranger), 0) << "a shooter without a key has no bullets here";
 }
 
 // ---- The online attack-target list ----

@@ -175,6 +175,33 @@ TEST_F(NetworkTest, EndingTheQueryAfterAPageMakesTheNextPageStartAfterIt) {
     EXPECT_EQ(network->GetFoundRooms().front()->GetLobbyId(), 20u);
 }
 
+// A search the store has answered holds its rooms, and a found room holds
+// its search; until the facade polls it, nothing else breaks that ring. A
+// search answered but never polled is let go of with its rooms when the
+// next search starts and when the facade ends (a program ended while its
+// search had its answer kept both for good).
+TEST_F(NetworkTest, ASearchAnsweredButNotPolledLetsGoOfItsRoomsWhenTheQueryEnds) {
+    Initialize();
+    network->CreateLobbySession();
+    FakeLobby* lobby = FakeLobby::s_last;
+    ASSERT_NE(lobby, nullptr);
+    std::vector<net::ILobby::Rooms::RoomPtr> rooms;
+    ASSERT_TRUE(network->StartRoomQuery(nullptr, {}));
+    const SmartPtr<FakeRooms> first = lobby->last;
+    first->Answer();
+    first->GetRooms(rooms);
+    ASSERT_EQ(rooms.size(), 20u);
+    ASSERT_TRUE(network->StartRoomQuery(nullptr, {}));
+    first->GetRooms(rooms);
+    EXPECT_TRUE(rooms.empty()) << "the search before the new one let go of its rooms";
+    const SmartPtr<FakeRooms> second = lobby->last;
+    second->Answer();
+    network->Finalize();
+    second->GetRooms(rooms);
+    EXPECT_TRUE(rooms.empty()) << "the facade's end let go of the running search's rooms";
+    EXPECT_EQ(second->cancels, 1);
+}
+
 // ---- Completions ---------------------------------------------------------------
 
 TEST_F(NetworkTest, AJoinDoneAndFailedInOnePassLeavesNoRoomAndNoChatRoom) {
@@ -586,6 +613,19 @@ TEST_F(NetworkTest, AMemberWhoLeavesTheGameMarksItsSoldiersRecordAbsentOnce) {
     EXPECT_FALSE(theirs->present) << "the member who left is absent";
     EXPECT_TRUE(trace.Contains("MissionMembers : member 1 has left the game at step "));
     EXPECT_EQ(records.Update(session->members), 0) << "marked once";
+    // The soldier of a member marked absent is handed out, while it is
+    // still in the scene, so that what it fired can go with it.
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> soldier = synctest::MakeThing(net::UniqueKey{}, 0);
+    OnlinePlayerHandle later = net::MakeMemberRecord(*remote);
+    records.Add(remote, later, tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier));
+    std::vector<net::MissionMemberRecords::SoldierHandle> leaving;
+    EXPECT_EQ(records.Update(session->members, &leaving), 1);
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0].Lock().Get(), soldier.Get());
+    leaving.clear();
+    records.Update(session->members, &leaving);
+    EXPECT_TRUE(leaving.empty()) << "handed out once";
+    later.Reset();
     theirs.Reset();
     records.Update(session->members);
     EXPECT_EQ(records.Count(), 1u) << "the record no soldier holds is dropped";

@@ -1,4 +1,5 @@
-// A world whose islands are solved by the stepping thread and helper threads
+// A world whose islands are solved (and whose bodies are walked before the
+// collisions) by the stepping thread and helper threads
 // together must step to the bit as the same world solved on one thread:
 // twin worlds run one scene of many islands (stacks of boxes, some of whose
 // contacts carry inverse-mass scales; a chain of jointed boxes hung from
@@ -116,6 +117,7 @@ struct SceneRun {
     std::vector<uint64_t> states;
     uint64_t sharedSolves = 0;
     uint64_t steppingThreadBatches = 0;
+    uint64_t sharedBodyWalks = 0;
 };
 
 SceneRun RunScene(int helpers, const Options& o) {
@@ -128,6 +130,7 @@ SceneRun RunScene(int helpers, const Options& o) {
     }
     run.sharedSolves = s.world->Native()->world.GetSharedSolves();
     run.steppingThreadBatches = s.world->Native()->world.GetSteppingThreadBatches();
+    run.sharedBodyWalks = s.world->Native()->world.GetSharedBodyWalks();
     return run;
 }
 
@@ -135,10 +138,13 @@ TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
     const Options options;
     const SceneRun one = RunScene(0, options);
     EXPECT_EQ(one.sharedSolves, 0u);
+    EXPECT_EQ(one.sharedBodyWalks, 0u);
     for (int helpers : {1, 2}) {
         SCOPED_TRACE(helpers);
         const SceneRun shared = RunScene(helpers, options);
         EXPECT_EQ(shared.sharedSolves, static_cast<uint64_t>(options.steps));
+        // The walk over the bodies before the collisions too.
+        EXPECT_EQ(shared.sharedBodyWalks, static_cast<uint64_t>(options.steps));
         // The switched-off joint's two batches every step, and those the
         // wall reaches.
         EXPECT_GE(shared.steppingThreadBatches, 2u * static_cast<uint64_t>(options.steps));

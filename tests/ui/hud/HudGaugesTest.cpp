@@ -17,6 +17,7 @@
 #include "game/objects/GameDataLink.h"
 #include "graphics/font/Font.h"
 #include "tests/ui/framework/UiWindowRig.h"
+#include "tests/ui/hud/HudDrawRig.h"
 #include "ui/framework/UiResource.h"
 #include "ui/hud/HudPlayer_DurabilityGauge.h"
 #include "ui/hud/HudPlayer_ReloadGauge.h"
@@ -29,13 +30,13 @@ using datakit::GaugeQuadSpec;
 using Gauge = HudPlayer_DurabilityGauge;
 using Reload = HudPlayer_ReloadGauge;
 
-constexpr HudViewport kFullHd{0, 0, 1920, 1080};
-constexpr uint32_t kGlyphStride = 28;
+using hudrig::kFullHd;
+using hudrig::kGlyphStride;
 
 // The gauges' files below a temporary folder mounted as "app:/": the
 // shader, one archive with an armour gauge and a reload bar of the named
 // materials, and the two parameter files naming them.
-class HudData {
+class HudData : public hudrig::AppFolder {
 public:
     HudData() {
         const std::vector<uint8_t> effect = datakit::WriteGaugeModelEffect();
@@ -58,47 +59,14 @@ public:
         WriteGaugeFile(uiwindowrig::WindowFile(u"Armour.mdb", u"app:/Hud/Hud.rab"));
         const std::vector<uint8_t> reload = uiwindowrig::WindowFile(u"Reload.mdb", u"app:/Hud/Hud.rab");
         EXPECT_TRUE(m_dir.Write("HUD/RELOADGUAGE.TPO", reload));
-        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
+        MountAsApp();
     }
-    ~HudData() { tpk::fs::IoPathConverter::DestroyInstance(); }
     void WriteGaugeFile(const std::vector<uint8_t>& bytes) { EXPECT_TRUE(m_dir.Write("HUD/POURGAUGE.TPO", bytes)); }
     void RemoveGaugeFile() { std::remove(m_dir.File("HUD/POURGAUGE.TPO").c_str()); }
-
-private:
-    testsupport::TempDir m_dir;
 };
 
-// The game data's player count for the gauges' depth.
-class Players : public GameDataLink {
-public:
-    int32_t GetLocalPlayerCount() const override { return count; }
-    int32_t count = 1;
-};
-
-class HudGaugeTest : public uiwindowrig::DrawRig {
+class HudGaugeTest : public hudrig::HudDrawTest<HudData> {
 protected:
-    void SetUp() override {
-        Begin(1920, 1080);
-        m_data = std::make_unique<HudData>();
-        testsupport::TraceCapture quiet;
-        ASSERT_NE(UiResource::CreateInstance(), nullptr);
-        ASSERT_TRUE(UiResource::GetInstance()->IsFontLoaded()) << "fonts-ipafont-gothic is not installed";
-        SetGameDataLink(&m_players);
-    }
-    void TearDown() override {
-        SetGameDataLink(nullptr);
-        Stop();
-        UiResource::DestroyInstance();
-        m_data.reset();
-    }
-    // A frame of the widget drawn on the render thread, the log cleared first.
-    template <typename W>
-    void DrawFrame(W& widget, const HudViewport& viewport = kFullHd) {
-        Null().ClearCallLog();
-        OnRenderThread([&](xgl::gs::Context& context) { widget.DrawOn(context, viewport); });
-    }
     static Gauge::Reading Armour(float durability, float maximum = 200.0f) {
         Gauge::Reading reading;
         reading.alive = true;
@@ -112,17 +80,6 @@ protected:
         for (const std::string& line : Null().CallLog()) n += line.rfind("Draw", 0) == 0 ? 1 : 0;
         return n;
     }
-    static std::vector<uiwindowrig::DrawCall> Glyphs() {
-        std::vector<uiwindowrig::DrawCall> out;
-        for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls())
-            if (call.stride == kGlyphStride) out.push_back(call);
-        return out;
-    }
-    static std::vector<float> Colour(const HudModel& model, const char16_t* material, const char16_t* parameter) {
-        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        EXPECT_TRUE(model.GetVector(material, parameter, value));
-        return {value[0], value[1], value[2], value[3]};
-    }
     // The root node's offset: the gauge's shake in the drawn model.
     static float RootOffset(const HudModel& model) { return model.Model()->Nodes().nodes[0].world.m[3][0]; }
     static float TextY() {
@@ -133,9 +90,6 @@ protected:
         if (bytes.size() >= sizeof(world)) std::memcpy(world, bytes.data(), sizeof(world));
         return world[7];
     }
-
-    std::unique_ptr<HudData> m_data;
-    Players m_players;
 };
 
 TEST_F(HudGaugeTest, NumbersShowOneForAFractionAndHoldAtTheLimit) {
@@ -206,17 +160,17 @@ TEST_F(HudGaugeTest, AHitShakesTheGaugeForTwentyNineFramesAndASecondHitRestartsT
 TEST_F(HudGaugeTest, ArmourAtAQuarterPulsesTheLabelAndTheBarAndAboveItStops) {
     Gauge::InitParam param;
     Gauge gauge(param);
-    const std::vector<float> barColour = Colour(gauge.GetModel(), u"BarGrad", u"color");
+    const std::vector<float> barColour = Param(gauge.GetModel(), u"BarGrad", u"color");
     gauge.Step(Armour(50.0f));
     EXPECT_TRUE(gauge.IsLow());
-    EXPECT_FLOAT_EQ(Colour(gauge.GetModel(), u"BarGrad", u"threshold")[0], 0.25f);
+    EXPECT_FLOAT_EQ(Param(gauge.GetModel(), u"BarGrad", u"threshold")[0], 0.25f);
     DrawFrame(gauge);
     // One pulse step: k = |sin(0.04 pi)|, the label from (4, 0, 0) toward grey.
     const float k = std::fabs(std::sin(0.04f * std::numbers::pi_v<float>));
-    const std::vector<float> label = Colour(gauge.GetModel(), u"PowerGuage1", u"prog_control_color");
+    const std::vector<float> label = Param(gauge.GetModel(), u"PowerGuage1", u"prog_control_color");
     EXPECT_NEAR(label[0], 4.0f + (0.2f - 4.0f) * k, 1e-4f);
     EXPECT_NEAR(label[1], 0.2f * k, 1e-4f);
-    const std::vector<float> bar = Colour(gauge.GetModel(), u"BarGrad", u"color");
+    const std::vector<float> bar = Param(gauge.GetModel(), u"BarGrad", u"color");
     EXPECT_NEAR(bar[0], 1.5f, 1e-4f);
     EXPECT_NEAR(bar[1], 0.2f + 1.3f * k, 1e-4f);
     DrawFrame(gauge);
@@ -227,8 +181,8 @@ TEST_F(HudGaugeTest, ArmourAtAQuarterPulsesTheLabelAndTheBarAndAboveItStops) {
     EXPECT_FALSE(gauge.IsLow());
     EXPECT_EQ(gauge.GetPulsePhase(), 0.0f);
     DrawFrame(gauge);
-    EXPECT_EQ(Colour(gauge.GetModel(), u"PowerGuage1", u"prog_control_color"), (std::vector<float>{1, 1, 1, 1}));
-    EXPECT_EQ(Colour(gauge.GetModel(), u"BarGrad", u"color"), barColour);
+    EXPECT_EQ(Param(gauge.GetModel(), u"PowerGuage1", u"prog_control_color"), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(Param(gauge.GetModel(), u"BarGrad", u"color"), barColour);
 }
 
 TEST_F(HudGaugeTest, TheUiSizeAndASecondPlayerMoveTheGaugeAway) {
@@ -262,19 +216,19 @@ TEST_F(HudGaugeTest, TheUiSizeAndASecondPlayerMoveTheGaugeAway) {
 TEST_F(HudGaugeTest, RidingShowsTheVehiclesBarAndNumbersAndLeavingHidesThemTheNextStep) {
     Gauge::InitParam param;
     Gauge gauge(param);
-    EXPECT_EQ(Colour(gauge.GetModel(), u"VehicleBarGrad", u"prog_control_color")[3], 0.0f);
+    EXPECT_EQ(Param(gauge.GetModel(), u"VehicleBarGrad", u"prog_control_color")[3], 0.0f);
     Gauge::Reading riding = Armour(180.0f);
     riding.riding = true;
     riding.vehicleDurability = 750.0f;
     riding.vehicleMaximum = 1500.0f;
     gauge.Step(riding);
-    EXPECT_EQ(Colour(gauge.GetModel(), u"VehicleBarGrad", u"prog_control_color"), (std::vector<float>{1, 1, 1, 1}));
-    EXPECT_FLOAT_EQ(Colour(gauge.GetModel(), u"VehicleBarGrad", u"threshold")[0], 0.5f);
-    EXPECT_FLOAT_EQ(Colour(gauge.GetModel(), u"BarGrad", u"threshold")[0], 0.9f);
+    EXPECT_EQ(Param(gauge.GetModel(), u"VehicleBarGrad", u"prog_control_color"), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_FLOAT_EQ(Param(gauge.GetModel(), u"VehicleBarGrad", u"threshold")[0], 0.5f);
+    EXPECT_FLOAT_EQ(Param(gauge.GetModel(), u"BarGrad", u"threshold")[0], 0.9f);
     EXPECT_EQ(gauge.GetCurrentText(), u"750");
     EXPECT_EQ(gauge.GetMaximumText(), u"1500");
     gauge.Step(Armour(180.0f));
-    EXPECT_EQ(Colour(gauge.GetModel(), u"VehicleBarGrad", u"prog_control_color")[3], 0.0f);
+    EXPECT_EQ(Param(gauge.GetModel(), u"VehicleBarGrad", u"prog_control_color")[3], 0.0f);
     EXPECT_EQ(gauge.GetCurrentText(), u"180");
     EXPECT_EQ(gauge.GetMaximumText(), u"200");
     // A soldier that is gone draws nothing.
@@ -369,7 +323,7 @@ TEST_F(HudGaugeTest, AReloadGaugeShowsOnlyWhileItsCurrentWeaponReloadsOnFoot) {
         EXPECT_EQ(gauge.WasDrawn(), c.drawn);
         EXPECT_EQ(Draws() > 0, c.drawn);
         if (c.reading.alive && c.reading.active && c.reading.reloads)
-            EXPECT_FLOAT_EQ(Colour(gauge.GetModel(), u"GuageBar", u"threshold")[0], c.reading.readiness);
+            EXPECT_FLOAT_EQ(Param(gauge.GetModel(), u"GuageBar", u"threshold")[0], c.reading.readiness);
         if (!c.drawn) continue;
         // At the left anchor, turned toward the middle, scaled by 15.
         const tpk::mt::Vector at = gauge.ScreenToHud({320.0f, 370.0f, -600.0f, 1.0f}, kFullHd);

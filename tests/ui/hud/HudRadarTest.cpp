@@ -17,6 +17,7 @@
 
 #include "game/objects/GameDataLink.h"
 #include "tests/ui/framework/UiWindowRig.h"
+#include "tests/ui/hud/HudDrawRig.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "ui/hud/HudPlayer_CrossHair.h"
 #include "ui/hud/HudPlayer_FollowerDurability.h"
@@ -29,14 +30,9 @@ using Followers = HudPlayer_FollowerDurability;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-constexpr HudViewport kFullHd{0, 0, 1920, 1080};
+using hudrig::kFullHd;
+using hudrig::Players;
 constexpr float kPi = std::numbers::pi_v<float>;
-
-class Players : public GameDataLink {
-public:
-    int32_t GetLocalPlayerCount() const override { return count; }
-    int32_t count = 1;
-};
 
 bool SameColour(const float (&a)[4], const float (&b)[4]) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];

@@ -14,6 +14,7 @@
 #include "animation_physics/animation/AnimationModel.h"
 #include "game/objects/GameDataLink.h"
 #include "tests/ui/framework/UiWindowRig.h"
+#include "tests/ui/hud/HudDrawRig.h"
 #include "ui/framework/UiResource.h"
 #include "ui/hud/HudPlayer_Vehicle.h"
 #include "ui/hud/HudPlayer_Weapon.h"
@@ -25,8 +26,8 @@ using datakit::GaugeQuadSpec;
 using Panel = HudPlayer_Weapon;
 using Vehicle = HudPlayer_Vehicle;
 
-constexpr HudViewport kFullHd{0, 0, 1920, 1080};
-constexpr uint32_t kGlyphStride = 28;
+using hudrig::kFullHd;
+using hudrig::kGlyphStride;
 constexpr float kTop = -2.0f, kBottom = 2.0f;
 
 std::vector<uint8_t> TrackBlock(float length) {
@@ -38,7 +39,7 @@ std::vector<uint8_t> TrackBlock(float length) {
 
 // The panels' files (one model for all three, with two material tracks in
 // the energy file) and the vehicle's plate, mounted as "app:/".
-class PanelData {
+class PanelData : public hudrig::AppFolder {
 public:
     PanelData() {
         EXPECT_TRUE(m_dir.Write("SHADER/DX11/UI_GAUGE.TPO", datakit::WriteGaugeModelEffect()));
@@ -77,43 +78,12 @@ public:
                         datakit::TpoNode::Array({datakit::TpoNode::Data(TrackBlock(30.0f)), datakit::TpoNode::Int(0)})}));
         EXPECT_TRUE(m_dir.Write("HUD/ENERGYGUAGE_R_P.TPO", energy.Write(datakit::Endian::Big)));
         EXPECT_TRUE(m_dir.Write("HUD/VEHICLEGUAGE_L_B.TPO", uiwindowrig::WindowFile(u"Plate.mdb", u"app:/Hud/Hud.rab")));
-        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
+        MountAsApp();
     }
-    ~PanelData() { tpk::fs::IoPathConverter::DestroyInstance(); }
-
-private:
-    testsupport::TempDir m_dir;
 };
 
-class Players : public GameDataLink {
-public:
-    int32_t GetLocalPlayerCount() const override { return count; }
-    int32_t count = 1;
-};
-
-class HudWeaponPanelTest : public uiwindowrig::DrawRig {
+class HudWeaponPanelTest : public hudrig::HudDrawTest<PanelData> {
 protected:
-    void SetUp() override {
-        Begin(1920, 1080);
-        m_data = std::make_unique<PanelData>();
-        testsupport::TraceCapture quiet;
-        ASSERT_NE(UiResource::CreateInstance(), nullptr);
-        ASSERT_TRUE(UiResource::GetInstance()->IsFontLoaded()) << "fonts-ipafont-gothic is not installed";
-        SetGameDataLink(&m_players);
-    }
-    void TearDown() override {
-        SetGameDataLink(nullptr);
-        Stop();
-        UiResource::DestroyInstance();
-        m_data.reset();
-    }
-    template <typename W>
-    void DrawFrame(W& widget, const HudViewport& viewport = kFullHd) {
-        Null().ClearCallLog();
-        OnRenderThread([&](xgl::gs::Context& context) { widget.DrawOn(context, viewport); });
-    }
     static std::unique_ptr<Panel> MakePanel(bool right, bool energy, uint32_t weapon = 0) {
         Panel::InitParam param;
         param.firstSlot = right ? 1 : 0;
@@ -134,19 +104,8 @@ protected:
         reading.energyMax = 100.0f;
         return reading;
     }
-    static std::vector<float> Value(const HudModel& model, const char16_t* material, const char16_t* parameter) {
-        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        EXPECT_TRUE(model.GetVector(material, parameter, value));
-        return {value[0], value[1], value[2], value[3]};
-    }
     static float Threshold(const Panel& panel, const char16_t* material) {
-        return Value(panel.GetModel(), material, u"threshold")[0];
-    }
-    static std::vector<uiwindowrig::DrawCall> Glyphs() {
-        std::vector<uiwindowrig::DrawCall> out;
-        for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls())
-            if (call.stride == kGlyphStride) out.push_back(call);
-        return out;
+        return Param(panel.GetModel(), material, u"threshold")[0];
     }
     static void ExpectColour(const std::vector<float>& got, const std::vector<float>& want) {
         ASSERT_EQ(got.size(), want.size());
@@ -157,9 +116,6 @@ protected:
         for (size_t i = 0; i < a.size(); ++i) out.push_back(a[i] + (b[i] - a[i]) * k);
         return out;
     }
-
-    std::unique_ptr<PanelData> m_data;
-    Players m_players;
 };
 
 const float kBlink1 = std::fabs(std::sin(0.04f * std::numbers::pi_v<float>));
@@ -266,15 +222,15 @@ TEST_F(HudWeaponPanelTest, PanelsSitInTheirCornersAtTheirDepthsAndWriteAmmunitio
 TEST_F(HudWeaponPanelTest, EnergyModeFillsTheWeaponBarByReadinessWhileRechargingAndByAmmunitionOnceReady) {
     std::unique_ptr<Panel> panel = MakePanel(true, true);
     ASSERT_GE(panel->GetTrack(), 0);
-    const std::vector<float> barColour = Value(panel->GetModel(), u"WeaponBar", u"color");
+    const std::vector<float> barColour = Param(panel->GetModel(), u"WeaponBar", u"color");
     Panel::Reading recharging = Weapon(true);
     recharging.readiness = 0.4f;
     panel->Step(recharging);
     DrawFrame(*panel);
     EXPECT_FLOAT_EQ(Threshold(*panel, u"WeaponBar"), 0.4f);
-    ExpectColour(Value(panel->GetModel(), u"Weaponguage", u"prog_control_color"),
+    ExpectColour(Param(panel->GetModel(), u"Weaponguage", u"prog_control_color"),
                  Lerp({0.2f, 0.2f, 0.2f, 1.0f}, {3.0f, 0.0f, 0.0f, 1.0f}, kBlink1));
-    ExpectColour(Value(panel->GetModel(), u"WeaponBar", u"color"),
+    ExpectColour(Param(panel->GetModel(), u"WeaponBar", u"color"),
                  Lerp({1.5f, 0.2f, 0.2f, 1.0f}, {1.5f, 1.5f, 1.5f, 1.0f}, kBlink1));
     ASSERT_NE(panel->GetTrackState(1), nullptr);
     EXPECT_TRUE(panel->GetTrackState(1)->playing) << "track t + 1 while recharging";
@@ -283,8 +239,8 @@ TEST_F(HudWeaponPanelTest, EnergyModeFillsTheWeaponBarByReadinessWhileRecharging
     panel->Step(Weapon(true));
     DrawFrame(*panel);
     EXPECT_FLOAT_EQ(Threshold(*panel, u"WeaponBar"), 7.0f / 30.0f);
-    EXPECT_EQ(Value(panel->GetModel(), u"Weaponguage", u"prog_control_color"), (std::vector<float>{1, 1, 1, 1}));
-    EXPECT_EQ(Value(panel->GetModel(), u"WeaponBar", u"color"), barColour);
+    EXPECT_EQ(Param(panel->GetModel(), u"Weaponguage", u"prog_control_color"), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(Param(panel->GetModel(), u"WeaponBar", u"color"), barColour);
     EXPECT_FALSE(panel->GetTrackState(1)->playing);
     EXPECT_TRUE(panel->GetTrackState(0)->playing);
     EXPECT_EQ(panel->GetTrackState(0)->mode, 1);
@@ -317,8 +273,8 @@ TEST_F(HudWeaponPanelTest, TheWingBarPulsesOrangeAtAQuarterRedWhenExhaustedAndKe
         panel->Step(reading);
         DrawFrame(*panel);
         EXPECT_FLOAT_EQ(Threshold(*panel, u"WingBar"), c.energy / 100.0f);
-        const std::vector<float> gauge = Value(panel->GetModel(), u"WingGuage", u"prog_control_color");
-        const std::vector<float> bar = Value(panel->GetModel(), u"WingBar", u"color");
+        const std::vector<float> gauge = Param(panel->GetModel(), u"WingGuage", u"prog_control_color");
+        const std::vector<float> bar = Param(panel->GetModel(), u"WingBar", u"color");
         if (c.gaugeFrom.empty()) {
             EXPECT_EQ(gauge, (std::vector<float>{1, 1, 1, 1}));
             ExpectColour(bar, kept);
@@ -358,18 +314,18 @@ TEST_F(HudWeaponPanelTest, HammerBarsFillByTheLevelReachedTurnRedAndPulseWhileCh
         EXPECT_FLOAT_EQ(Threshold(*panel, u"HammerGrad2"), c.bar2);
         EXPECT_FLOAT_EQ(Threshold(*panel, u"HammerGrad3"), c.bar3);
         for (const char16_t* bar : {u"HammerGrad1", u"HammerGrad2", u"HammerGrad3"}) {
-            if (c.allRed) ExpectColour(Value(panel->GetModel(), bar, u"color"), red);
+            if (c.allRed) ExpectColour(Param(panel->GetModel(), bar, u"color"), red);
         }
     }
     // Three drawn frames of charging: the pulse of |sin| of the amount.
     const float h = std::fabs(std::sin(3.0f * 0.04f * std::numbers::pi_v<float>));
-    ExpectColour(Value(panel->GetModel(), u"HammerGrad2", u"prog_control_color"), Lerp(dim, bright, std::sin(h)));
+    ExpectColour(Param(panel->GetModel(), u"HammerGrad2", u"prog_control_color"), Lerp(dim, bright, std::sin(h)));
     Panel::Reading idle = Weapon(true);
     panel->Step(idle);
     DrawFrame(*panel);
-    ExpectColour(Value(panel->GetModel(), u"HammerGrad1", u"prog_control_color"), dim);
+    ExpectColour(Param(panel->GetModel(), u"HammerGrad1", u"prog_control_color"), dim);
     // Back at level 0 the bars take their kept colours again.
-    ExpectColour(Value(panel->GetModel(), u"HammerGrad1", u"color"), {1.0f, 0.9f, 0.3f, 1.0f});
+    ExpectColour(Param(panel->GetModel(), u"HammerGrad1", u"color"), {1.0f, 0.9f, 0.3f, 1.0f});
 
     // Two levels: reaching level 1 turns the first bar red.
     std::unique_ptr<Panel> two = MakePanel(true, false);
@@ -379,7 +335,7 @@ TEST_F(HudWeaponPanelTest, HammerBarsFillByTheLevelReachedTurnRedAndPulseWhileCh
     charged.charge = 40;
     two->Step(charged);
     DrawFrame(*two);
-    ExpectColour(Value(two->GetModel(), u"HammerGrad1", u"color"), red);
+    ExpectColour(Param(two->GetModel(), u"HammerGrad1", u"color"), red);
     EXPECT_FLOAT_EQ(Threshold(*two, u"HammerGrad1"), 1.0f);
 }
 
@@ -406,7 +362,7 @@ TEST_F(HudWeaponPanelTest, AHammerOfOneLevelFillsItsBarOnlyOnceReachedAndMovesNo
     std::unique_ptr<Panel> plain = MakePanel(false, false);
     EXPECT_FALSE(plain->IsHammer());
     for (const char16_t* m : {u"HammerGrad1", u"HammerGrad2", u"HammerGrad3", u"HammerGuage"})
-        EXPECT_EQ(Value(plain->GetModel(), m, u"prog_control_color")[3], 0.0f);
+        EXPECT_EQ(Param(plain->GetModel(), m, u"prog_control_color")[3], 0.0f);
 }
 
 Vehicle::Reading Riding(std::vector<Vehicle::Entry> entries, bool seat = true) {

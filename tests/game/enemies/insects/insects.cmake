@@ -9,6 +9,7 @@ vexara_add_test(test_game_insects PREFIX game
 # The sample data's ant, bee, spider, small dragon and large spider with its web; the ant against the rifle's rounds and a soldier.
 if(TARGET sampledata)
   target_sources(test_game_insects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleAntTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/CrowdWorkersTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantBeeTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantBeeNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantSpiderTest.cpp

@@ -1,0 +1,96 @@
+// A small crowd of the sample data's ants under their AI (40 ants hunting
+// four soldiers, live bullets that hurt flying among them, awake boxes
+// beside them), stepped with the application's workers: the same crowd
+// stepped with one worker in every pool and with two ends with every ant's
+// position, world matrix, node matrices, bounds, durability and action the
+// same, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "tests/game/enemies/insects/AntCrowd.h"
+
+namespace crowd_workers_test {
+
+constexpr int kSteps = 240;
+
+anttest::AntCrowdSize SmallCrowd() {
+    anttest::AntCrowdSize size;
+    size.ants = 40;
+    size.soldiers = 4;
+    size.bullets = 200;
+    size.boxes = 40;
+    size.soldierRadius = 8.0f;
+    size.antsPerRing = 20;
+    size.firstRing = 16.0f;
+    size.ringStep = 4.0f;
+    size.area = 20.0f;
+    size.bulletLife = 60;
+    size.bulletDamage = 0.5f;
+    size.boxCorner = {-18.0f, 0.6f, 26.0f, 1.0f};
+    return size;
+}
+
+void Words(const void* data, size_t bytes, std::vector<uint32_t>& out) {
+    const size_t at = out.size();
+    out.resize(at + bytes / sizeof(uint32_t));
+    std::memcpy(out.data() + at, data, bytes / sizeof(uint32_t) * sizeof(uint32_t));
+}
+
+// What one ant ends with, as words.
+void Record(GiantAnt& ant, std::vector<uint32_t>& out) {
+    const tpk::mt::Vector position = ant.GetPosition();
+    Words(&position, sizeof(position), out);
+    Words(&ant.GetWorld(), sizeof(tpk::mt::Matrix), out);
+    Words(&ant.durability, sizeof(ant.durability), out);
+    const auto& nodes = ant.Model().Nodes();
+    for (const tpm::InstanceNode& node : nodes.nodes) Words(&node.world, sizeof(node.world), out);
+    Words(&nodes.box, sizeof(nodes.box), out);
+    for (auto action : {&InsectBase::ActionStand, &InsectBase::ActionWalk, &InsectBase::ActionFall})
+        out.push_back(ant.IsRunning(action) ? 1u : 0u);
+    out.push_back(static_cast<uint32_t>(ant.GetRagdollMode()));
+    out.push_back(ant.GetLiveTarget() ? 1u : 0u);
+}
+
+struct CrowdRun {
+    std::vector<uint32_t> words;
+    int hunting = 0;
+    int hit = 0;  // ants below their full durability
+};
+
+// The crowd stepped with `workers` threads in every pool.
+CrowdRun RunCrowd(int32_t workers) {
+    CrowdRun run;
+    anttest::AntCrowd crowd(SmallCrowd());
+    if (crowd.Open(workers, workers)) {
+        EXPECT_EQ(xgl::anm::CASMtCalculate::GetInstance()->GetWorkerCount(), static_cast<uint32_t>(workers));
+        for (int i = 0; i < kSteps; ++i) crowd.Frame();
+        run.hunting = crowd.Hunting();
+        for (GiantAnt* ant : crowd.ants) {
+            Record(*ant, run.words);
+            run.hit += ant->durability < ant->maxDurability ? 1 : 0;
+        }
+    } else {
+        ADD_FAILURE() << "the crowd was not built";
+    }
+    crowd.Close();
+    return run;
+}
+
+TEST(CrowdWorkersTest, OneAndTwoWorkersEndTheCrowdBitForBit) {
+    const CrowdRun one = RunCrowd(1);
+    ASSERT_FALSE(one.words.empty());
+    // The crowd did what the workers share: hunted and was hit.
+    EXPECT_GT(one.hunting, 20) << "most ants hunt a soldier by the end";
+    EXPECT_GT(one.hit, 0) << "bullets hit some ant";
+    const CrowdRun two = RunCrowd(2);
+    ASSERT_EQ(two.words.size(), one.words.size());
+    size_t first = one.words.size();
+    for (size_t i = 0; i < one.words.size() && first == one.words.size(); ++i)
+        if (one.words[i] != two.words[i]) first = i;
+    EXPECT_EQ(first, one.words.size()) << "the first word that differs, of " << one.words.size();
+}
+
+}  // namespace crowd_workers_test

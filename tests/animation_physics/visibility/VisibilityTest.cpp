@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,26 @@ TEST_F(VisibilityTest, AViewNothingShowsOnlyKeepsTheBooksOfObjectsThatKeepThemAp
         pal::gpu::null::SetCallLogEnabled(logged);
     }
     EXPECT_EQ(draw(), drawn);
+    Dev().WaitIdle();
+}
+
+// The opaque and translucent passes left out for measuring
+// (VEXARA_SKIP_PASSES, read when the renderer is made).
+class SkippedPassesTest : public VisibilityTest {
+protected:
+    void SetUp() override {
+        m_skip.emplace("VEXARA_SKIP_PASSES", "opaque,translucent");
+        VisibilityTest::SetUp();
+    }
+    std::optional<testsupport::ScopedEnv> m_skip;
+};
+
+TEST_F(SkippedPassesTest, APassLeftOutStillKeepsItsObjectsBooks) {
+    Bookkeeper books("books");
+    ASSERT_TRUE(books.Create(m_cell, Placed(1.0f, 0, 0, 10)));
+    books.SetBitmask(0x30000000);
+    DrawMain();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"books:0", "books:1:books", "books:2:books"}));
     Dev().WaitIdle();
 }
 

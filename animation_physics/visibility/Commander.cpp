@@ -85,11 +85,12 @@ void Commander::ApplyStatePreset(xgl::gs::Context& context, const RenderSetting&
 void Commander::Begin(xgl::gs::Context& context, const RenderSetting& setting, bool seen) {
     m_context = &context;
     m_setting = setting;
+    m_setting.seen = seen ? 1 : 0;
     m_seen = seen;
 }
 
-void Commander::RunPass(const std::vector<Object*>& objects, RenderPhase phase) {
-    if (m_seen) {
+void Commander::RunPass(const std::vector<Object*>& objects, RenderPhase phase, bool draw) {
+    if (draw) {
         for (Object* object : objects) object->Render(*m_context, phase, m_setting);
     } else {
         for (Object* object : objects) object->Account(*m_context, phase, m_setting);
@@ -163,12 +164,12 @@ void Commander::DrawPass() {
     ApplyStatePreset(*m_context, m_setting, kPresetDepth);
     if (m_setting.pass == RenderSetting::kShadowView) {
         Notify(&Callback::OnShadowPassBegin);
-        RunPass(m_opaque, kPhaseShadow);
+        RunPass(m_opaque, kPhaseShadow, m_seen);
         m_opaque.clear();
         Notify(&Callback::OnShadowPassEnd);
     } else {
         Notify(&Callback::OnOccluderPassBegin);
-        RunPass(m_occluders, kPhaseOccluder);
+        RunPass(m_occluders, kPhaseOccluder, m_seen);
         m_occluders.clear();
         Notify(&Callback::OnOccluderPassEnd);
     }
@@ -267,7 +268,9 @@ void Commander::MainViewEnd() {
     if (owner) owner->OnViewDrawBegin(overlay, 0);
     ApplyStatePreset(context, m_setting, m_setting.wire ? kPresetWire : kPresetOpaque);
     Notify(&Callback::OnOpaquePassBegin);
-    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque)) RunPass(m_opaque, kPhaseOpaque);
+    // A pass a developer leaves out still keeps its objects' books: the
+    // frame rate then shows the drawing's share, and the game runs as ever.
+    RunPass(m_opaque, kPhaseOpaque, m_seen && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque));
     m_opaque.clear();
     Notify(&Callback::OnOpaquePassEnd);
     if (m_setting.deferred) {
@@ -285,8 +288,8 @@ void Commander::MainViewEnd() {
     std::sort(m_translucent.begin(), m_translucent.end(), [](const Object* a, const Object* b) {
         return a->distanceSquared + a->sortBias > b->distanceSquared + b->sortBias;
     });
-    if (!DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent))
-        RunPass(m_translucent, kPhaseTranslucent);
+    RunPass(m_translucent, kPhaseTranslucent,
+            m_seen && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent));
     m_translucent.clear();
     Notify(&Callback::OnTranslucentPassEnd);
     // Translucent objects set the draw utility's blending for themselves

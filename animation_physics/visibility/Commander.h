@@ -68,9 +68,9 @@ private:
     void LightAndCompose();
     void RunPostProcessChain();
     void Notify(void (Callback::*operation)(xgl::gs::Context&, const RenderSetting&));
-    // Each object of the list in the pass: drawn, or only accounted for in
-    // an unseen view.
-    void RunPass(const std::vector<Object*>& objects, RenderPhase phase);
+    // Each object of the list in the pass: drawn, or only accounted for
+    // (an unseen view, a pass left out).
+    void RunPass(const std::vector<Object*>& objects, RenderPhase phase, bool draw);
 
     xgl::gs::Context* m_context = nullptr;
     std::vector<Object*> m_opaque;

@@ -48,6 +48,9 @@ struct RenderSetting {
     uint8_t wire = 0;
     // 1: view and projection come from the occlusion library's report.
     uint8_t capture = 1;
+    // 0: nothing shows the view (Commander::Begin): what only draws may
+    // leave it out.
+    uint8_t seen = 1;
     game::FrameLightList* lightList = nullptr;
     // The light list's scene-type value: 0 shadows drawn, 1 composed without
     // shadow blocks and the per-view constants uploaded before translucents.

@@ -174,7 +174,7 @@ bool MapRenderer::PostPass::Run(xgl::gs::Context& context, const xgs::umbra::Ren
 bool MapRenderer::PostPass::Run(xgl::gs::Context& context, const xgs::umbra::RenderSetting& view,
                                 const tpk::ut::SmartPtr<MapEnvironment>& environment,
                                 const xgl::gs::TextureBase& source, const xgl::gs::TextureBase& destination) {
-    if (!environment || !res::TextureViewOf(environment->skyTextures[0].Get())) return false;
+    if (!view.seen || !environment || !res::TextureViewOf(environment->skyTextures[0].Get())) return false;
     return Dispatch(context, view, environment, source, destination);
 }
 

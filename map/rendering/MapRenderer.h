@@ -69,8 +69,8 @@ public:
         bool Create(xgl::gs::Device& device);
         bool IsCreated() const { return m_shader.Native() != nullptr; }
         // Dispatches the pass when the manager's environment has a loaded
-        // "SkyTexture"; true when it did, and the caller then swaps the two
-        // images.
+        // "SkyTexture" and something shows the view; true when it did, and
+        // the caller then swaps the two images.
         bool Run(xgl::gs::Context& context, const xgs::umbra::RenderSetting& view, MapMgr* manager,
                  const xgl::gs::TextureBase& source, const xgl::gs::TextureBase& destination);
         // The same with the environment given (the handle keeps it alive

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,10 @@ private:
 class RecordingCallback final : public um::Callback {
 public:
     void OnVisibilityBegin(const OcclusionCameraRecord&) override { calls.push_back("visibility"); }
-    void OnViewChanged(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("changed"); }
+    void OnViewChanged(xgl::gs::Context&, const um::RenderSetting& setting) override {
+        calls.push_back("changed");
+        seen.push_back(setting.seen);
+    }
     void OnOccluderPassBegin(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("occluders"); }
     void OnOpaquePassBegin(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("opaque"); }
     void OnLightingDone(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("lit"); }
@@ -78,6 +82,7 @@ public:
     void OnShadowPassBegin(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("shadow"); }
     void OnViewEnd(xgl::gs::Context&, const um::RenderSetting&) override { calls.push_back("end"); }
     std::vector<std::string> calls;
+    std::vector<uint8_t> seen;  // the setting's flag, a view at a time
 };
 
 // A swapping post-process step.
@@ -248,6 +253,7 @@ TEST_F(VisibilityTest, AViewNothingShowsOnlyKeepsTheBooksOfObjectsThatKeepThemAp
     auto draw = [&] {
         g_drawn.clear();
         m_calls.calls.clear();
+        m_calls.seen.clear();
         DrawMain();
         DrawShadow(0);
         return g_drawn;
@@ -259,16 +265,38 @@ TEST_F(VisibilityTest, AViewNothingShowsOnlyKeepsTheBooksOfObjectsThatKeepThemAp
     // The rig logs the device's calls: they are looked at.
     EXPECT_EQ(draw(), drawn);
     const std::vector<std::string> calls = m_calls.calls;
+    EXPECT_EQ(m_calls.seen, (std::vector<uint8_t>{1, 1}));
     {
         const bool logged = pal::gpu::null::SetCallLogEnabled(false);
         EXPECT_EQ(draw(), unseen);
         EXPECT_EQ(m_calls.calls, calls) << "the callbacks come as in a drawn view";
+        EXPECT_EQ(m_calls.seen, (std::vector<uint8_t>{0, 0})) << "and are told so";
         system.SetSkipUnseen(false);
         EXPECT_EQ(draw(), drawn);
         system.SetSkipUnseen(true);
         pal::gpu::null::SetCallLogEnabled(logged);
     }
     EXPECT_EQ(draw(), drawn);
+    Dev().WaitIdle();
+}
+
+// The opaque and translucent passes left out for measuring
+// (VEXARA_SKIP_PASSES, read when the renderer is made).
+class SkippedPassesTest : public VisibilityTest {
+protected:
+    void SetUp() override {
+        m_skip.emplace("VEXARA_SKIP_PASSES", "opaque,translucent");
+        VisibilityTest::SetUp();
+    }
+    std::optional<testsupport::ScopedEnv> m_skip;
+};
+
+TEST_F(SkippedPassesTest, APassLeftOutStillKeepsItsObjectsBooks) {
+    Bookkeeper books("books");
+    ASSERT_TRUE(books.Create(m_cell, Placed(1.0f, 0, 0, 10)));
+    books.SetBitmask(0x30000000);
+    DrawMain();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"books:0", "books:1:books", "books:2:books"}));
     Dev().WaitIdle();
 }
 

@@ -1,7 +1,8 @@
 // The map renderer as a visibility callback on the null backend: one entry
 // in the callback list however often it registers, nothing drawn and no
 // swap without a map, the model queue opened and drained by the passes, and
-// the sun and sky pass: when it runs, its groups, and its constant block.
+// the sun and sky pass: when it runs (not in a view nothing shows), its
+// groups, and its constant block.
 #include "map/rendering/MapRenderer.h"
 
 #include <gtest/gtest.h>
@@ -128,16 +129,19 @@ TEST_F(MapRendererTest, ThePostPassRunsOnlyWithASkyTextureAndCoversTheImageIn16P
         const char* name;
         bool sky;
         const xgl::gs::Texture* destination;
+        uint8_t seen;
         bool ran;
     };
     const Case kCases[] = {
-        {"no sky texture", false, &destination, false},
-        {"a destination without unordered access", true, &readOnly, false},
-        {"sky texture", true, &destination, true},
+        {"no sky texture", false, &destination, 1, false},
+        {"a destination without unordered access", true, &readOnly, 1, false},
+        {"a view nothing shows", true, &destination, 0, false},
+        {"sky texture", true, &destination, 1, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         environment->skyTextures[0] = c.sky ? Texture() : MapEnvironment::TextureHandle();
+        m_setting.seen = c.seen;
         Null().ClearCallLog();
         EXPECT_EQ(pass.Run(m_context, m_setting, environment, source, *c.destination), c.ran);
         EXPECT_EQ(Calls("Dispatch(").size(), c.ran ? 1u : 0u);

@@ -15,10 +15,14 @@
 #include "net/sync/NetworkGameServices.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/hud/HudChatFeed.h"
+#include "ui/screens/UiNotice.h"
 
 namespace net {
 
 namespace {
+
+static_assert(ChatNotices::kUiMessageNotice == static_cast<int32_t>(UiNotice::kNoticeMessage),
+              "the system notices go to the notice overlay");
 
 std::u16string NoticeNumber(int32_t value) {
     const std::string digits = std::to_string(value);
@@ -222,7 +226,7 @@ bool ChatNotices::Format(std::u16string& out, const char16_t* key, const NoticeA
 
 void ChatNotices::PostLine(const std::u16string& text) {
     tpk::DebugPrint(u"message = %ls\n", text.c_str());
-    m_links->SendUiMessage(kUiMessageNotice, &text);
+    m_links->SendUiMessage(kUiMessageNotice, text.c_str());
 }
 
 ChatNotices* GetChatNotices() { return dynamic_cast<ChatNotices*>(&GetNoticeService()); }

@@ -77,6 +77,9 @@ public:
 
 class ChatNotices final : public NoticeService {
 public:
+    // UI message 8's payload is the line as a null-terminated UTF-16 string
+    // (const char16_t*), what the notice overlay reads; never the string
+    // object, whose bytes would be drawn as glyphs.
     static constexpr int32_t kUiMessageNotice = 8;
     static constexpr int32_t kUiMessageChat = 9;
 

@@ -52,6 +52,8 @@ bool UiNotice::OnMessage(uint32_t type, void* message) {
             }
             NoticeLine line;
             line.text = text;
+            // What the box will draw, as the overlay read it.
+            tpk::DebugPrint(u"UiNotice : %ls\n", line.text.c_str());
             m_lines.push_back(std::move(line));
         }
     }

@@ -119,6 +119,16 @@ TEST_F(OnlineVehicleLeaveProgramTest, AGuestWhoQuitsOrDropsFromTheDriversSeatTak
         const std::string gone = "net_gone : " + rider + " ";
         ASSERT_TRUE(WaitForText(m_logs[host], gone, m_programs[host], &hosted)) << LogTail(hosted);
         ASSERT_TRUE(WaitForLines(m_logs[host], gone, 1, m_programs[host], &hosted));
+        // The notice box at the left of the host's screen says so in words:
+        // the overlay holds the posted line itself.
+        const std::string leftRoom = " left the room.\n";
+        ASSERT_TRUE(WaitForText(m_logs[host], leftRoom, m_programs[host], &hosted)) << LogTail(hosted);
+        const size_t posted = hosted.rfind("message = ", hosted.find(leftRoom));
+        ASSERT_NE(posted, std::string::npos) << LogTail(hosted);
+        const std::string notice = hosted.substr(posted + 10, hosted.find('\n', posted) - posted - 10);
+        EXPECT_NE(hosted.find("UiNotice : " + notice + "\n", posted), std::string::npos)
+            << "the notice box does not hold \"" << notice << "\"\n"
+            << LogTail(hosted);
         const int left = StepAfter(hosted, "MissionMembers : member ");
         const int goneAt = StepAfter(hosted, gone);
         ASSERT_GE(left, 0) << LogTail(hosted);

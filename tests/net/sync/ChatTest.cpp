@@ -11,6 +11,7 @@
 
 #include "base/data/SerialStream.h"
 #include "base/resource/ResourceManager.h"
+#include "framework/input/ControllerSystem.h"
 #include "game/objects/GameObjectBase.h"
 #include "net/sync/ChatNotices.h"
 #include "net/sync/ChatPhrases.h"
@@ -20,7 +21,9 @@
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "ui/framework/SystemCore.h"
 #include "ui/hud/HudChatFeed.h"
+#include "ui/screens/UiNotice.h"
 
 namespace {
 
@@ -373,7 +376,7 @@ public:
             const auto* ui = static_cast<const net::ChatNotices::ChatUiMessage*>(payload);
             chatLines.push_back(ui->record->text);
         } else if (message == net::ChatNotices::kUiMessageNotice) {
-            noticeLines.push_back(*static_cast<const std::u16string*>(payload));
+            noticeLines.push_back(static_cast<const char16_t*>(payload));
         }
     }
     bool NamePlayerObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>&, std::u16string&) override { return false; }
@@ -615,7 +618,7 @@ TEST_F(ChatRoomTest, APlayerWithoutAMemberIsNamedByItsController) {
 class NoticeLines final : public net::ChatNoticeLinks {
 public:
     void SendUiMessage(int32_t message, const void* payload) override {
-        if (message == net::ChatNotices::kUiMessageNotice) lines.push_back(*static_cast<const std::u16string*>(payload));
+        if (message == net::ChatNotices::kUiMessageNotice) lines.push_back(static_cast<const char16_t*>(payload));
     }
     bool NamePlayerObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>&, std::u16string&) override { return false; }
     std::vector<std::u16string> lines;
@@ -645,6 +648,29 @@ TEST(ChatGameLinkTest, TheGameLinksNoticesReachTheFacadesNoticeLines) {
     GetGameNetwork().PostChatNotice(u"OnlineSys_PlayerDown", player, nullptr);
     net::SetNetworkParts(saved);
     EXPECT_EQ(named.lines, (std::vector<std::u16string>{u"A soldier is down", u"Found: Laser"}));
+}
+
+// The program's own links hand a system notice to the notice overlay the
+// HUD draws: the overlay's line is the text itself (a join, a leave with a
+// name outside Latin-1, a host change), never the bytes of the string
+// object read as characters.
+TEST(ChatProgramLinkTest, SystemNoticesReachTheNoticeOverlayAsTheirText) {
+    ASSERT_NE(xgs::controller::System::CreateInstance(), nullptr);
+    xgs::ui::System* system = xgs::ui::System::CreateInstance();
+    ASSERT_NE(system, nullptr);
+    const xgs::ui::ObjectWeak weak = system->Create<UiNotice>();
+    const UiNotice* notice = xgs::ui::LockAs<UiNotice>(weak).object;
+    ASSERT_NE(notice, nullptr);
+    const std::vector<std::u16string> posted = {u"root joined the room.", u"\u30eb\u30fc\u30c8 left the room.",
+                                                u"Captain is the new host."};
+    net::ChatNotices program;  // the program's links
+    for (const std::u16string& line : posted) program.PostLine(line);
+    std::vector<std::u16string> shown;
+    for (const UiNotice::NoticeLine& line : notice->GetLines()) shown.push_back(line.text);
+    system->Clear();
+    xgs::ui::System::DestroyInstance();
+    xgs::controller::System::DestroyInstance();
+    EXPECT_EQ(shown, posted);
 }
 
 class FeedListener final : public HudChatListener {

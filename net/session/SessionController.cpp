@@ -489,6 +489,10 @@ void SessionController::Receiver::ProcessDatagram(const uint8_t* data, uint32_t 
         if (mustArrive && m_holding && m_heldMessages.size() < kMaxHeldMessages) {
             m_held.fetch_add(1);
             m_heldMessages.push_back({header, std::vector<uint8_t>(payload, payload + size), context, NowTicks()});
+            auto controller = m_session->m_controller.Lock();
+            if (controller && controller->MayTrace())
+                tpk::DebugPrint("SessionController::Receive(peer %u:%d : reliable message 0x%05x held for its receiver)\n",
+                                m_session->m_peer.id, m_session->m_peer.slot, header & 0xFFFFFu);
             continue;
         }
         m_unreceived.fetch_add(1);

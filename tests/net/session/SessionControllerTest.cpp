@@ -353,21 +353,27 @@ TEST_F(SessionControllerTest, AReliableMessageNoReceiverTakesIsHeldFiveSecondsFo
         bool reliable;
         int32_t receiverAfterMs;  // -1: none comes
         size_t delivered;
+        bool afterTakenPair = false;  // behind a reliable pair the fixture's receiver takes
     };
     const Case cases[] = {
         {"reliable, receiver after 4.9 s", 0x3601, true, 4900, 1},
         {"reliable, receiver after 5.2 s", 0x3602, true, 5200, 0},
         {"reliable, no receiver", 0x3603, true, -1, 0},
         {"unreliable, receiver after 0.1 s", 0x3604, false, 100, 0},
+        {"unreliable behind a taken reliable pair, receiver after 0.1 s", 0x3605, false, 100, 0, true},
     };
     constexpr size_t kCases = sizeof cases / sizeof cases[0];
     SmartPtr<Inbox> late[kCases];
     for (size_t i = 0; i < kCases; ++i) {
         late[i] = SmartPtr<Inbox>(new Inbox);
         Bytes body;
-        if (cases[i].reliable) {
+        if (cases[i].reliable || cases[i].afterTakenPair) {
             PutU32(body, SessionController::kReliableIdHeader);
             PutU32(body, 900u + static_cast<uint32_t>(i));
+        }
+        if (cases[i].afterTakenPair) {
+            const Bytes taken = Message(kCode, {1});
+            body.insert(body.end(), taken.begin(), taken.end());
         }
         const Bytes message = Message(cases[i].code, {7, static_cast<uint8_t>(i)});
         body.insert(body.end(), message.begin(), message.end());
@@ -389,9 +395,9 @@ TEST_F(SessionControllerTest, AReliableMessageNoReceiverTakesIsHeldFiveSecondsFo
         ASSERT_EQ(late[i]->items.size(), cases[i].delivered);
         if (cases[i].delivered) EXPECT_EQ(late[i]->items[0].payload, (Bytes{7, static_cast<uint8_t>(i)}));
     }
-    EXPECT_EQ(Session()->GetCounts().unreceived, 3u);
+    EXPECT_EQ(Session()->GetCounts().unreceived, 4u);
     EXPECT_EQ(Session()->GetCounts().held, 3u);
-    EXPECT_TRUE(inbox->items.empty());
+    EXPECT_EQ(inbox->items.size(), 1u);
 }
 
 TEST_F(SessionControllerTest, AnUnacknowledgedMessageIsResentAt700MsThen1000MsLongerEachTime) {

@@ -293,7 +293,8 @@ public:
         return true;
     }
 
-    void Process(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers);
+    // hold: false once the controller is closed (no receiver will come).
+    void Process(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, bool hold);
 
     UserAddress GetSecondContext() {
         tpk::th::ScopedLeave guard(m_lock);
@@ -316,8 +317,16 @@ public:
     std::atomic<uint64_t> m_repeated{0};
     std::atomic<uint64_t> m_malformed{0};
     std::atomic<uint64_t> m_unreceived{0};
+    std::atomic<uint64_t> m_held{0};
 
 private:
+    // A reliable message that arrived before any receiver accepted its code.
+    struct HeldMessage {
+        uint32_t header;
+        std::vector<uint8_t> payload;
+        UserAddress context;
+        uint64_t since;
+    };
     struct Packet {
         std::vector<uint8_t> bytes;
         int32_t channel;
@@ -333,6 +342,10 @@ private:
                          const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, UserAddress first,
                          UserAddress second);
     void Malformed(const char* what, uint32_t offset, uint32_t length);
+    // Hands the message to the first receiver that accepts it; false when none does.
+    static bool Deliver(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, UserAddress context,
+                        uint32_t header, const uint8_t* payload, uint32_t size);
+    void OfferHeld(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, bool hold);
 
     RingEntry m_ring[kDuplicateRing];
     const uint32_t* m_crcTable;
@@ -341,9 +354,48 @@ private:
     UserSession* m_session;
     UserAddress m_firstContext;
     UserAddress m_secondContext;
+    // Touched only by Process, on the session worker.
+    std::deque<HeldMessage> m_heldMessages;
+    bool m_holding = true;
 };
 
-void SessionController::Receiver::Process(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers) {
+bool SessionController::Receiver::Deliver(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers,
+                                          UserAddress context, uint32_t header, const uint8_t* payload,
+                                          uint32_t size) {
+    for (const auto& receiver : receivers) {
+        if (!receiver->Accepts(header)) continue;
+        int32_t result = 0;
+        receiver->Receive(context, result, header, size ? payload : nullptr, size);
+        return true;
+    }
+    return false;
+}
+
+void SessionController::Receiver::OfferHeld(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, bool hold) {
+    for (auto it = m_heldMessages.begin(); it != m_heldMessages.end();) {
+        const uint32_t size = static_cast<uint32_t>(it->payload.size());
+        if (Deliver(receivers, it->context, it->header, it->payload.data(), size)) {
+            it = m_heldMessages.erase(it);
+            continue;
+        }
+        if (!hold || TimeoutTimer::ElapsedMsSince(it->since) > kHeldMessageMs) {
+            m_unreceived.fetch_add(1);
+            auto controller = m_session->m_controller.Lock();
+            if (controller && controller->MayTrace())
+                tpk::DebugPrint("SessionController::Receive(peer %u:%d : reliable message 0x%05x taken by no receiver, "
+                                "dropped)\n",
+                                m_session->m_peer.id, m_session->m_peer.slot, it->header & 0xFFFFFu);
+            it = m_heldMessages.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+void SessionController::Receiver::Process(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, bool hold) {
+    // Held messages go first: they arrived before anything in this tick.
+    m_holding = hold;
+    OfferHeld(receivers, hold);
     std::deque<Packet> packets;
     UserAddress second;
     {
@@ -393,6 +445,8 @@ void SessionController::Receiver::ProcessDatagram(const uint8_t* data, uint32_t 
     entry = {crc, true};
 
     bool skip = false;
+    // The message after a new reliable id must arrive: kept when no receiver takes it yet.
+    bool reliable = false;
     uint32_t offset = kHeaderBytes;
     while (offset < length) {
         if (length - offset < 4) {
@@ -420,20 +474,28 @@ void SessionController::Receiver::ProcessDatagram(const uint8_t* data, uint32_t 
                 continue;
             }
             const uint32_t id = ReadU32(payload);
-            if (type == kReliableIdType) skip = m_session->m_reliable->OnReliableId(id);
-            else m_session->m_reliable->Acknowledged(id);
+            if (type == kReliableIdType) {
+                skip = m_session->m_reliable->OnReliableId(id);
+                reliable = !skip;
+            } else {
+                m_session->m_reliable->Acknowledged(id);
+            }
             continue;
         }
+        const bool mustArrive = reliable;
+        reliable = false;
         const UserAddress context = HeaderGuestContext(header) ? second : first;
-        bool taken = false;
-        for (const auto& receiver : receivers) {
-            if (!receiver->Accepts(header)) continue;
-            int32_t result = 0;
-            receiver->Receive(context, result, header, size ? payload : nullptr, size);
-            taken = true;
-            break;
+        if (Deliver(receivers, context, header, payload, size)) continue;
+        if (mustArrive && m_holding && m_heldMessages.size() < kMaxHeldMessages) {
+            m_held.fetch_add(1);
+            m_heldMessages.push_back({header, std::vector<uint8_t>(payload, payload + size), context, NowTicks()});
+            auto controller = m_session->m_controller.Lock();
+            if (controller && controller->MayTrace())
+                tpk::DebugPrint("SessionController::Receive(peer %u:%d : reliable message 0x%05x held for its receiver)\n",
+                                m_session->m_peer.id, m_session->m_peer.slot, header & 0xFFFFFu);
+            continue;
         }
-        if (!taken) m_unreceived.fetch_add(1);
+        m_unreceived.fetch_add(1);
     }
 }
 
@@ -470,6 +532,7 @@ SessionController::Counts SessionController::UserSession::GetCounts() const {
     counts.repeated = m_receiver->m_repeated.load();
     counts.malformed = m_receiver->m_malformed.load();
     counts.unreceived = m_receiver->m_unreceived.load();
+    counts.held = m_receiver->m_held.load();
     counts.pendingFull = m_reliable->PendingFull();
     return counts;
 }
@@ -648,7 +711,7 @@ bool SessionController::Update() {
         if (!session) continue;
         const auto receivers = CopyReceivers();
         if (flushDue) session->m_sender->Flush();
-        session->m_receiver->Process(receivers);
+        session->m_receiver->Process(receivers, m_closed.load() == 0);
         session->m_reliable->Resend();
         if (statisticsDue) {
             if (session->m_member.Lock()) peak = std::max(peak, session->m_bytesSent.load());

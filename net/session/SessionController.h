@@ -76,6 +76,12 @@ public:
     static constexpr size_t kMaxQueuedPackets = 512;
     static constexpr size_t kMaxPendingReliable = 4096;
     static constexpr size_t kMaxReceivedIds = 16384;
+    // A reliable message no receiver takes yet (its session's receivers are
+    // registered a little later on this machine than the peer began to
+    // send) is held this long, at most this many of a peer, and offered
+    // again each tick: it was acknowledged, so it would never come again.
+    static constexpr int32_t kHeldMessageMs = 5000;
+    static constexpr size_t kMaxHeldMessages = 256;
     // Largest packet taken from the transport (its packet size).
     static constexpr uint32_t kMaxPacket = 2048;
     static constexpr uint32_t kReliableIdHeader = 0x00801100u;
@@ -148,7 +154,8 @@ public:
         uint64_t damaged = 0;      // checksum mismatch
         uint64_t repeated = 0;     // same checksum in the sequence's ring entry
         uint64_t malformed = 0;    // messages running past the datagram, short control messages
-        uint64_t unreceived = 0;   // messages no receiver accepted
+        uint64_t unreceived = 0;   // messages no receiver accepted (reliable ones once their hold ended)
+        uint64_t held = 0;         // reliable messages held until a receiver took them
         uint64_t pendingFull = 0;  // reliable messages beyond kMaxPendingReliable
     };
 

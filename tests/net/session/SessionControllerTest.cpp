@@ -342,6 +342,64 @@ TEST_F(SessionControllerTest, WithoutReceiversMessagesAreDroppedButReliableOnesA
     EXPECT_EQ(Session()->ReceivedIdCount(), 1u);
 }
 
+// A reliable message of a code nobody takes yet is held (it was
+// acknowledged, so it never comes again) and handed on when its receiver
+// comes within 5 s; held longer it is dropped; an unreliable one is
+// dropped at once.
+TEST_F(SessionControllerTest, AReliableMessageNoReceiverTakesIsHeldFiveSecondsForItsReceiver) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        bool reliable;
+        int32_t receiverAfterMs;  // -1: none comes
+        size_t delivered;
+        bool afterTakenPair = false;  // behind a reliable pair the fixture's receiver takes
+    };
+    const Case cases[] = {
+        {"reliable, receiver after 4.9 s", 0x3601, true, 4900, 1},
+        {"reliable, receiver after 5.2 s", 0x3602, true, 5200, 0},
+        {"reliable, no receiver", 0x3603, true, -1, 0},
+        {"unreliable, receiver after 0.1 s", 0x3604, false, 100, 0},
+        {"unreliable behind a taken reliable pair, receiver after 0.1 s", 0x3605, false, 100, 0, true},
+    };
+    constexpr size_t kCases = sizeof cases / sizeof cases[0];
+    SmartPtr<Inbox> late[kCases];
+    for (size_t i = 0; i < kCases; ++i) {
+        late[i] = SmartPtr<Inbox>(new Inbox);
+        Bytes body;
+        if (cases[i].reliable || cases[i].afterTakenPair) {
+            PutU32(body, SessionController::kReliableIdHeader);
+            PutU32(body, 900u + static_cast<uint32_t>(i));
+        }
+        if (cases[i].afterTakenPair) {
+            const Bytes taken = Message(kCode, {1});
+            body.insert(body.end(), taken.begin(), taken.end());
+        }
+        const Bytes message = Message(cases[i].code, {7, static_cast<uint8_t>(i)});
+        body.insert(body.end(), message.begin(), message.end());
+        ASSERT_TRUE(Queue(MakeDatagram(static_cast<uint16_t>(10 + i), body)));
+    }
+    bool added[kCases] = {};
+    for (int32_t ms = 0; ms <= 6000; ms += 100) {
+        for (size_t i = 0; i < kCases; ++i) {
+            if (added[i] || cases[i].receiverAfterMs < 0 || ms < cases[i].receiverAfterMs) continue;
+            controller->AddReceiver(SmartPtr<SessionController::EventBase>(
+                new SessionController::Event<Inbox>(late[i], static_cast<int32_t>(cases[i].code))));
+            added[i] = true;
+        }
+        controller->Update();
+        clock.AdvanceMs(100);
+    }
+    for (size_t i = 0; i < kCases; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_EQ(late[i]->items.size(), cases[i].delivered);
+        if (cases[i].delivered) EXPECT_EQ(late[i]->items[0].payload, (Bytes{7, static_cast<uint8_t>(i)}));
+    }
+    EXPECT_EQ(Session()->GetCounts().unreceived, 4u);
+    EXPECT_EQ(Session()->GetCounts().held, 3u);
+    EXPECT_EQ(inbox->items.size(), 1u);
+}
+
 TEST_F(SessionControllerTest, AnUnacknowledgedMessageIsResentAt700MsThen1000MsLongerEachTime) {
     remote->SetHost(true);
     const Bytes payload = {42};
@@ -475,7 +533,11 @@ private:
     uint32_t m_state;
 };
 
-TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) {
+// Two machines send 150 reliable messages each over lossy wires of fixed
+// seeds; the second machine registers its receiver only at `receiverTick`
+// (a session that starts later than its peer's). Every message must arrive
+// exactly once.
+void ExchangeOverLossyWires(int receiverTick) {
     net::ManualClock clock;
     net::ScopedClock scoped(clock);
     struct Machine {
@@ -498,9 +560,13 @@ TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) {
         machines[m].peer = AddStoreMember(machines[m].users, true, other);
         machines[m].peer->SetConnected();
         machines[m].users.AddObserver(machines[m].controller);
+    }
+    auto addReceiver = [&](int m) {
         machines[m].controller->AddReceiver(SmartPtr<SessionController::EventBase>(
             new SessionController::Event<Inbox>(machines[m].inbox, kCode)));
-    }
+    };
+    addReceiver(0);
+    if (receiverTick <= 0) addReceiver(1);
     LossyWire wires[2] = {LossyWire(11), LossyWire(29)};
     constexpr uint32_t kMessages = 150;
     uint32_t sent[2] = {0, 0};
@@ -514,6 +580,7 @@ TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) {
     };
     for (; tick < 20000 && !settled(); ++tick) {
         clock.AdvanceMs(20);
+        if (tick == receiverTick) addReceiver(1);
         for (int m = 0; m < 2; ++m) {
             Machine& self = machines[m];
             if (sent[m] < kMessages && tick % 3 == m) {
@@ -535,6 +602,7 @@ TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) {
     EXPECT_GT(wires[0].doubled + wires[1].doubled, 10);
     for (const Machine& m : machines) {
         EXPECT_GT(m.controller->FindUserSession(m.peer->GetAddress())->GetCounts().repeated, 0u);
+        EXPECT_EQ(m.controller->FindUserSession(m.peer->GetAddress())->GetCounts().unreceived, 0u);
         std::map<uint32_t, int> seen;
         for (const Delivery& d : m.inbox->items) {
             EXPECT_EQ(d.context, m.peer->GetAddress());
@@ -545,6 +613,15 @@ TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) {
         EXPECT_FALSE(m.controller->FindUserSession(m.peer->GetAddress())->HasFailed());
     }
     for (Machine& m : machines) m.users.ClearObservers();
+}
+
+TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) { ExchangeOverLossyWires(0); }
+
+// The first messages came while the second machine had no receiver for
+// them (and were acknowledged, so they are never resent): they are held
+// and handed on once the receiver is there, 2 s later.
+TEST(SessionControllerPairTest, ReliableMessagesArrivingBeforeTheirReceiverAreHandedOnWhenItComes) {
+    ExchangeOverLossyWires(100);
 }
 
 TEST(SessionControllerPairTest, DetachingAMemberEndsItsSessionAndCloseEndsTheJob) {

@@ -195,12 +195,12 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
     TransposedLight(block.lightViewProjection, sliceSpace);
     // Lights after the last one with a colour add nothing: the loop ends there.
-    for (uint32_t i = 4; i > 0 && block.lightCount == 4; --i) {
-        const DirectionalLightBlock& light = r->systemConstants.lights[i - 1];
-        bool lit = false;
-        for (int k = 0; k < 3; ++k) lit = lit || light.color[k] != 0.0f || light.specularColor[k] != 0.0f;
-        if (!lit) block.lightCount = i - 1;
-    }
+    const auto lit = [](const DirectionalLightBlock& light) {
+        for (int k = 0; k < 3; ++k)
+            if (light.color[k] != 0.0f || light.specularColor[k] != 0.0f) return true;
+        return false;
+    };
+    while (block.lightCount > 0 && !lit(r->systemConstants.lights[block.lightCount - 1])) --block.lightCount;
     const float smooth[2] = {0.1f, 0.2f};
     for (int c = 0; c < 2; ++c) {
         CascadeTransform(tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, block.shadow[c]);

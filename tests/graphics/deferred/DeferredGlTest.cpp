@@ -53,7 +53,7 @@ protected:
     }
 
     // The sphere of the point-light test drawn with `depthTarget` as the view's depth.
-    void LightTheSphere(xgl::gs::Texture& depthTarget);
+    void LightTheSphere(xgl::gs::Texture& depthTarget, int32_t directional = -1);
     // A scene combined with its tone and both blooms weighted out.
     void CombineWithoutBloom();
 
@@ -86,17 +86,29 @@ TEST_F(DeferredGlTest, ASphereLitByOnePointLightIsBrighterOnTheLitSide) {
     depthTarget.Release();
 }
 
-void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget) {
+// Only the last of the four directional lights has a colour: the lighting
+// still reaches it (the loop over them ends after the last lit one).
+TEST_F(DeferredGlTest, TheLastDirectionalLightLightsWhenTheOthersAreDark) {
+    DeferredRenderSystem::SetPath(DeferredRenderSystem::RenderPath::Software);
+    LightTheSphere(m_depth, 3);
+}
+
+void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t directional) {
     // Camera at z = 5 looking down -z at a unit sphere on the origin; the
-    // light to its right. Directional and ambient light are off.
+    // light to its right: the point light, or directional light
+    // `directional` travelling left. The other lights and ambient are off.
     Matrix view = tpk::mt::kIdentityMatrix;
     view.m[3][2] = -5.0f;
     Matrix projection;
     Matrix::PerspectiveFovRH(projection, 0.6f, 1.0f, 0.5f, 1000.0f);
     DeferredRenderSystem::SetCameraCommand(view, projection);
-    DeferredRenderSystem::SetDirectionalLight(0, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
+    for (int32_t i = 0; i < 4; ++i) DeferredRenderSystem::SetDirectionalLight(i, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
     DeferredRenderSystem::SetAmbient({0, 0, 0, 0});
-    DeferredRenderSystem::internal_imdAddPointLight({2.2f, 0.0f, 1.2f, 1.0f}, 3.0f, {1, 1, 1, 0}, 0.0f);
+    DeferredRenderSystem::ClearPointLights();
+    if (directional >= 0)
+        DeferredRenderSystem::SetDirectionalLight(directional, {-1, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
+    else
+        DeferredRenderSystem::internal_imdAddPointLight({2.2f, 0.0f, 1.2f, 1.0f}, 3.0f, {1, 1, 1, 0}, 0.0f);
     Dev().WaitIdle();
 
     // The G-buffer of the sphere, traced on the CPU through the same pixel
@@ -172,6 +184,7 @@ void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget) {
     EXPECT_GT(luma(38, row), 0.3f);
     EXPECT_LT(luma(26, row), 0.5f * luma(38, row));
     EXPECT_FLOAT_EQ(1.0f, lit[(row * kSize + 32) * 4 + 3]);
+    if (directional >= 0) return;
     EXPECT_FALSE(passed[0][0]);
     EXPECT_TRUE(passed[0][100]);
     EXPECT_TRUE(passed[1][64]);

@@ -183,8 +183,8 @@ public:
     static float ViewScale();
     static void SetViewScale(float scale);
     // On the software path drawing to a window (the "gl" backend) the view
-    // scale follows the frame rate (ViewScaleGovernor: down below 10.5 fps,
-    // never below kSoftwareViewScale; up at 13 fps or more, up to 1), traced
+    // scale follows the frame rate (ViewScaleGovernor: down below 10 fps,
+    // never below kSoftwareViewScale; up at 11.5 fps or more, up to 1), traced
     // when it changes; VEXARA_VIEW_SCALE fixes it instead. Create starts it.
     static void StartViewScaleGovernor();
     // The rule it starts by: the software path, no fixed scale asked for

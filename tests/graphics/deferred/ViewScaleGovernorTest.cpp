@@ -69,7 +69,7 @@ TEST(ViewScaleGovernorTest, SlowFramesLowerTheScaleDownToTheFloorAndNoFurther) {
     EXPECT_FLOAT_EQ(floored.Scale(), 0.37f);
 }
 
-// Between the lowering rate (10.5 fps) and the raising rate (13 fps)
+// Between the lowering rate (10 fps) and the raising rate (11.5 fps)
 // nothing moves, just outside them the first judged window moves a step; a
 // start outside the range is brought into it.
 TEST(ViewScaleGovernorTest, BetweenTheTwoRatesTheScaleHoldsAndAStartOutsideTheRangeIsClamped) {
@@ -82,13 +82,13 @@ TEST(ViewScaleGovernorTest, BetweenTheTwoRatesTheScaleHoldsAndAStartOutsideTheRa
         size_t changes;
     };
     const Case kCases[] = {
-        {"just under the target lowers", 0.5f, 10.3, 2.5, 0.45f, 1},
-        {"just over the target holds", 0.5f, 10.7, 60.0, 0.5f, 0},
-        {"just under the raise holds", 0.6f, 12.8, 60.0, 0.6f, 0},
-        {"just over the raise raises", 0.5f, 13.2, 2.5, 0.55f, 1},
-        {"a start below the floor", 0.1f, 12.0, 60.0, 0.35f, 0},
-        {"a start above the ceiling", 3.0f, 12.0, 60.0, 1.0f, 0},
-        {"a start that is no number", NAN, 12.0, 60.0, 0.35f, 0},
+        {"just under the target lowers", 0.5f, 9.8, 2.5, 0.45f, 1},
+        {"just over the target holds", 0.5f, 10.2, 60.0, 0.5f, 0},
+        {"just under the raise holds", 0.6f, 11.3, 60.0, 0.6f, 0},
+        {"just over the raise raises", 0.5f, 11.7, 2.5, 0.55f, 1},
+        {"a start below the floor", 0.1f, 11.0, 60.0, 0.35f, 0},
+        {"a start above the ceiling", 3.0f, 11.0, 60.0, 1.0f, 0},
+        {"a start that is no number", NAN, 11.0, 60.0, 0.35f, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -130,15 +130,15 @@ TEST(ViewScaleGovernorTest, TheWindowAfterAChangeIsNotJudged) {
 TEST(ViewScaleGovernorTest, AScaleFoundTooSlowIsNotTriedAgainUntilItsHoldIsOut) {
     ViewScaleGovernor governor;
     governor.Start(0.35f);
-    // 11.5 fps at 0.5 and 13.3 at 0.45, but 10 at 0.55 (the view's area
-    // costs 0.25 s a frame at the whole size).
+    // 10.7 fps at 0.5 and 11.9 at 0.45, but 9.6 at 0.55 (the view's area
+    // costs 0.2 s a frame at the whole size).
     FakeRenderer renderer{0.0, 0.0};
-    renderer.perArea = 0.25;
-    renderer.fixed = 1.0 / 11.5 - 0.25 * 0.25;
-    ASSERT_LT(renderer.Fps(0.55f), 10.5);
-    ASSERT_GE(renderer.Fps(0.45f), 13.0);
+    renderer.perArea = 0.2;
+    renderer.fixed = 1.0 / 10.7 - 0.2 * 0.25;
+    ASSERT_LT(renderer.Fps(0.55f), 10.0);
+    ASSERT_GE(renderer.Fps(0.45f), 11.5);
     renderer.Run(governor, 30.0);
-    // Up to 0.5, which is under 13 fps: no further.
+    // Up to 0.5, which is under 11.5 fps: no further.
     EXPECT_NEAR(governor.Scale(), 0.5f, 1e-5f);
     const size_t settled = renderer.changes.size();
     renderer.Run(governor, 120.0);

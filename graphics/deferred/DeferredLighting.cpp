@@ -66,46 +66,16 @@ constexpr uint32_t kPixelStage = static_cast<uint32_t>(gpu::ShaderStage::Pixel);
 // The view depth the lighting writes where nothing was drawn.
 constexpr float kBackgroundViewZ = -10000000.0f;
 
-// The software path's lighting: the pixel shader of the variant over the
-// colour target (and the view depth) by one triangle, reading what the
-// compute pass reads at the same slots. Background pixels (at the far
-// depth) are not shaded: the targets are cleared to what the shader would
-// write there and the triangle, at the far depth, is tested against the
-// scene's depth (read, not written). The render state it changes is put
-// back as it found it.
-void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant,
-                    const float (&background)[4], bool pointLights) {
-    gpu::Shader* vertex = r.fullScreenVertexShader.Native();
-    gpu::Shader* pixel = r.lightingPixelShaders[pointLights ? 1 : 0][static_cast<int>(variant)].Native();
+// One triangle over `width` x `height` pixels of the bound targets with the
+// pixel shader, its resources bound by the caller; with `depthTested` only
+// where the bound depth is nearer than the far depth (read, not written).
+// The render state it changes is put back as it found it; the pixel stage's
+// shader, resources, samplers and constants are left unbound.
+void DrawFullScreen(gs::Context& context, gpu::Shader* vertex, gpu::Shader* pixel, uint32_t width, uint32_t height,
+                    bool depthTested) {
     gpu::Context* immediate = context.Immediate();
-    if (!vertex || !pixel || !immediate) return;
-    gpu::Buffer* constants[3] = {NativeOf(r.computeSystemBlock), nullptr, NativeOf(r.lightingSettingsBlock)};
-    context.SetConstantBuffers(kPixelStage, 0, 3, constants);
-    gpu::ShaderResourceView* views[16] = {};
-    views[kLightingPointLightSlot] = LightingViewOf(r.pointLightBuffer);
-    views[kLightingMaskSlot] = LightingViewOf(r.maskX);
-    views[kLightingMaskSlot + 1] = LightingViewOf(r.maskY);
-    views[kLightingMaskSlot + 2] = LightingViewOf(r.maskZ);
-    for (uint32_t i = 0; i < DeferredRenderSystem::kGBufferTargets; ++i)
-        views[kLightingGBufferSlot + i] = LightingViewOf(r.gBuffer[i]);
-    views[kLightingEnvironmentSlot] = LightingViewOf(r.environmentMap);
-    views[kLightingDepthSlot] = LightingViewOf(r.depthTarget);
-    if (variant == LightingVariant::Shadowed) views[kLightingShadowSlot] = LightingViewOf(r.shadowDepth);
-    context.SetShaderResources(kPixelStage, 0, 16, views);
-    gpu::SamplerState* environment = r.environmentSampler.Native();
-    context.SetSamplers(kPixelStage, kLightingEnvironmentSlot, 1, &environment);
-
-    const gs::TextureResource* targets[2] = {r.colorTarget.Resource().Get(), r.viewZTexture.Resource().Get()};
-    const gs::TextureResource* sceneDepth = r.depthTarget.Resource().Get();
-    const bool depthTested = sceneDepth && sceneDepth->DepthStencilView();
-    context.SetRenderTargets(2, targets, depthTested ? sceneDepth : nullptr);
-    context.SetViewport(gpu::Viewport{0.0f, 0.0f, static_cast<float>(r.colorTarget.Width()),
-                                      static_cast<float>(r.colorTarget.Height()), 0.0f, 1.0f});
-    if (depthTested) {
-        const float cleared[2][4] = {{background[0], background[1], background[2], 0.0f},
-                                     {kBackgroundViewZ, kBackgroundViewZ, kBackgroundViewZ, kBackgroundViewZ}};
-        context.Clear(2, cleared, 1.0f, 0, 4u | 8u);
-    }
+    context.SetViewport(
+        gpu::Viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f});
     gs::RenderState& state = context.State();
     const gpu::DepthStencilDesc depth = state.depthStencil;
     const gpu::BlendDesc blend = state.blend;
@@ -137,8 +107,8 @@ void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, Lig
     context.BindShader(0, nullptr);
     gpu::ShaderResourceView* none[16] = {};
     context.SetShaderResources(kPixelStage, 0, 16, none);
-    gpu::SamplerState* noSampler = nullptr;
-    context.SetSamplers(kPixelStage, kLightingEnvironmentSlot, 1, &noSampler);
+    gpu::SamplerState* noSamplers[16] = {};
+    context.SetSamplers(kPixelStage, 0, 16, noSamplers);
     gpu::Buffer* noConstants[3] = {};
     context.SetConstantBuffers(kPixelStage, 0, 3, noConstants);
     context.SetRenderTargets(0, nullptr, nullptr);
@@ -146,6 +116,45 @@ void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, Lig
     state.blend = blend;
     state.rasterizer = rasterizer;
     state.dirty |= gs::kDirtyDepthStencil | gs::kDirtyBlend | gs::kDirtyRasterizer;
+}
+
+// The software path's lighting: the pixel shader of the variant over the
+// colour target (and the view depth) by one triangle, reading what the
+// compute pass reads at the same slots. Background pixels (at the far
+// depth) are not shaded: the targets are cleared to what the shader would
+// write there and the triangle, at the far depth, is tested against the
+// scene's depth.
+void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant,
+                    const float (&background)[4], bool pointLights) {
+    gpu::Shader* vertex = r.fullScreenVertexShader.Native();
+    gpu::Shader* pixel = r.lightingPixelShaders[pointLights ? 1 : 0][static_cast<int>(variant)].Native();
+    if (!vertex || !pixel || !context.Immediate()) return;
+    gpu::Buffer* constants[3] = {NativeOf(r.computeSystemBlock), nullptr, NativeOf(r.lightingSettingsBlock)};
+    context.SetConstantBuffers(kPixelStage, 0, 3, constants);
+    gpu::ShaderResourceView* views[16] = {};
+    views[kLightingPointLightSlot] = LightingViewOf(r.pointLightBuffer);
+    views[kLightingMaskSlot] = LightingViewOf(r.maskX);
+    views[kLightingMaskSlot + 1] = LightingViewOf(r.maskY);
+    views[kLightingMaskSlot + 2] = LightingViewOf(r.maskZ);
+    for (uint32_t i = 0; i < DeferredRenderSystem::kGBufferTargets; ++i)
+        views[kLightingGBufferSlot + i] = LightingViewOf(r.gBuffer[i]);
+    views[kLightingEnvironmentSlot] = LightingViewOf(r.environmentMap);
+    views[kLightingDepthSlot] = LightingViewOf(r.depthTarget);
+    if (variant == LightingVariant::Shadowed) views[kLightingShadowSlot] = LightingViewOf(r.shadowDepth);
+    context.SetShaderResources(kPixelStage, 0, 16, views);
+    gpu::SamplerState* environment = r.environmentSampler.Native();
+    context.SetSamplers(kPixelStage, kLightingEnvironmentSlot, 1, &environment);
+
+    const gs::TextureResource* targets[2] = {r.colorTarget.Resource().Get(), r.viewZTexture.Resource().Get()};
+    const gs::TextureResource* sceneDepth = r.depthTarget.Resource().Get();
+    const bool depthTested = sceneDepth && sceneDepth->DepthStencilView();
+    context.SetRenderTargets(2, targets, depthTested ? sceneDepth : nullptr);
+    if (depthTested) {
+        const float cleared[2][4] = {{background[0], background[1], background[2], 0.0f},
+                                     {kBackgroundViewZ, kBackgroundViewZ, kBackgroundViewZ, kBackgroundViewZ}};
+        context.Clear(2, cleared, 1.0f, 0, 4u | 8u);
+    }
+    DrawFullScreen(context, vertex, pixel, r.colorTarget.Width(), r.colorTarget.Height(), depthTested);
 }
 
 }  // namespace
@@ -176,7 +185,9 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     Matrix::Multiply(sliceSpace, sliceView, sliceProjection);
 
     LightingSettingsBlock block{};
-    const auto count = static_cast<uint32_t>(std::min<size_t>(r->pointLights.Count(), kMaxPointLights));
+    const auto count = Skips(kSkipPointLights)
+                           ? 0u
+                           : static_cast<uint32_t>(std::min<size_t>(r->pointLights.Count(), kMaxPointLights));
     block.lightCount = 4;
     block.pointLightCount = count;
     block.backgroundFadeNear = f - settings.backgroundFadeDistance;
@@ -184,12 +195,12 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
     TransposedLight(block.lightViewProjection, sliceSpace);
     // Lights after the last one with a colour add nothing: the loop ends there.
-    for (uint32_t i = 4; i > 0 && block.lightCount == 4; --i) {
-        const DirectionalLightBlock& light = r->systemConstants.lights[i - 1];
-        bool lit = false;
-        for (int k = 0; k < 3; ++k) lit = lit || light.color[k] != 0.0f || light.specularColor[k] != 0.0f;
-        if (!lit) block.lightCount = i - 1;
-    }
+    const auto lit = [](const DirectionalLightBlock& light) {
+        for (int k = 0; k < 3; ++k)
+            if (light.color[k] != 0.0f || light.specularColor[k] != 0.0f) return true;
+        return false;
+    };
+    while (block.lightCount > 0 && !lit(r->systemConstants.lights[block.lightCount - 1])) --block.lightCount;
     const float smooth[2] = {0.1f, 0.2f};
     for (int c = 0; c < 2; ++c) {
         CascadeTransform(tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, block.shadow[c]);
@@ -337,6 +348,26 @@ void DeferredRenderSystem::PostCombineNow(gs::Context& context, const gs::Textur
         blooms[i].uvMul[0] = (static_cast<float>(valid[i][0]) + 0.5f) / texW;
         blooms[i].uvMul[1] = (static_cast<float>(valid[i][1]) + 0.5f) / texH;
         blooms[i].brightness = brightness[i];
+    }
+    gpu::Shader* fragmentVertex = r->fullScreenVertexShader.Native();
+    gpu::Shader* fragmentPixel = r->postCombinePixelShader.Native();
+    const gs::TextureResource* fragmentTarget = destination.Resource().Get();
+    if (Path() == RenderPath::Software && fragmentVertex && fragmentPixel && fragmentTarget &&
+        fragmentTarget->RenderTargetView() && context.Immediate()) {
+        // Software renderers run this pass several times faster as fragments.
+        gpu::Buffer* block = NativeOf(r->postCombineBlock);
+        if (block) context.Immediate()->UpdateSubresource(block, 0, nullptr, blooms, 0, 0);
+        gpu::Buffer* constants[3] = {nullptr, nullptr, block};
+        context.SetConstantBuffers(kPixelStage, 0, 3, constants);
+        gpu::ShaderResourceView* views[4] = {LightingViewOf(r->colorTarget), LightingViewOf(post[2]),
+                                             LightingViewOf(post[3]), LightingViewOf(tone)};
+        context.SetShaderResources(kPixelStage, 0, 4, views);
+        gpu::SamplerState* linear[3] = {r->linearSampler.Native(), r->linearSampler.Native(),
+                                        r->linearSampler.Native()};
+        context.SetSamplers(kPixelStage, 0, 3, linear);
+        context.SetRenderTargets(1, &fragmentTarget, nullptr);
+        DrawFullScreen(context, fragmentVertex, fragmentPixel, w, h, false);
+        return;
     }
     ComputeDispatch combine(context);
     combine.Constants(2, NativeOf(r->postCombineBlock), blooms);

@@ -174,6 +174,7 @@ void DeferredRenderSystem::SetPath(RenderPath path) {
             for (int variant = 0; variant < 3; ++variant)
                 CreateLightingPixelShader(r->lightingPixelShaders[points][variant],
                                           static_cast<LightingVariant>(variant), points != 0);
+        CreatePostCombinePixelShader(r->postCombinePixelShader);
     }
     if (r->shadowDepth.Width() != 0 && r->shadowDepth.Width() != ShadowMapSize()) CreateShadowDepth();
 }
@@ -216,7 +217,8 @@ uint32_t DeferredRenderSystem::ParseSkippedPasses(const char* list) {
                   {"opaque", kSkipOpaque},
                   {"lighting", kSkipLighting},
                   {"post", kSkipPost},
-                  {"translucent", kSkipTranslucent}};
+                  {"translucent", kSkipTranslucent},
+                  {"points", kSkipPointLights}};
     uint32_t passes = 0;
     const std::string text = list ? list : "";
     size_t start = 0;

@@ -133,6 +133,7 @@ public:
         gs::ConstantBuffer computeSystemBlock;
         gs::ConstantBuffer lightingSettingsBlock;
         gs::ComputeShader postCombineShader;
+        gs::PixelShader postCombinePixelShader;  // the software path's, made with its lighting
         gs::ConstantBuffer postCombineBlock;
     };
 
@@ -182,8 +183,8 @@ public:
     static float ViewScale();
     static void SetViewScale(float scale);
     // On the software path drawing to a window (the "gl" backend) the view
-    // scale follows the frame rate (ViewScaleGovernor: down below 12 fps,
-    // never below kSoftwareViewScale; up at 15 fps or more, up to 1), traced
+    // scale follows the frame rate (ViewScaleGovernor: down below 10 fps,
+    // never below kSoftwareViewScale; up at 11.5 fps or more, up to 1), traced
     // when it changes; VEXARA_VIEW_SCALE fixes it instead. Create starts it.
     static void StartViewScaleGovernor();
     // The rule it starts by: the software path, no fixed scale asked for
@@ -202,7 +203,8 @@ public:
         kSkipOpaque = 2,       // "opaque": the objects of the G-buffer pass
         kSkipLighting = 4,     // "lighting": the lighting pass
         kSkipPost = 8,         // "post": the post combine
-        kSkipTranslucent = 16  // "translucent": the translucent objects
+        kSkipTranslucent = 16,  // "translucent": the translucent objects
+        kSkipPointLights = 32   // "points": the point lights (the lighting pass lights none)
     };
     static uint32_t ParseSkippedPasses(const char* list);
     static bool Skips(SkippedPass pass);

@@ -318,25 +318,39 @@ void main() {
 }
 )";
 
-const char* const kPostCombineGlsl = R"(#version 450
-layout(local_size_x = 16, local_size_y = 16) in;
+// The combined colour of pixel p: the scene times the tone plus both blooms.
+const char* const kPostCombineCommonGlsl = R"(#version 450
 struct Bloom { vec2 m_uv_max; vec2 m_uv_mul; float m_brightness; float m_pad0, m_pad1, m_pad2; };
 layout(std140, binding = 2) uniform ComputePostCombineSetting { Bloom g_post_combine_bloom[2]; };
 layout(binding = 0) uniform sampler2D g_color;
 layout(binding = 1) uniform sampler2D g_blur0;
 layout(binding = 2) uniform sampler2D g_blur1;
 layout(std430, binding = 11) readonly buffer ToneData { float g_tone_data[]; };
+vec3 Combined(ivec2 p, ivec2 size) {
+    vec2 uv = vec2(p) / vec2(size);
+    vec3 b0 = textureLod(g_blur0, min(uv * g_post_combine_bloom[0].m_uv_mul, g_post_combine_bloom[0].m_uv_max), 0.0).rgb;
+    vec3 b1 = textureLod(g_blur1, min(uv * g_post_combine_bloom[1].m_uv_mul, g_post_combine_bloom[1].m_uv_max), 0.0).rgb;
+    return texelFetch(g_color, p, 0).rgb * g_tone_data[0] + b0 * g_post_combine_bloom[0].m_brightness +
+           b1 * g_post_combine_bloom[1].m_brightness;
+}
+)";
+
+const char* const kPostCombineComputeGlsl = R"(
+layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform writeonly image2D g_dest;
 void main() {
     ivec2 p = ivec2(gl_GlobalInvocationID.xy);
     ivec2 size = textureSize(g_color, 0);
     if (p.x >= size.x || p.y >= size.y) return;
-    vec2 uv = vec2(p) / vec2(size);
-    vec3 b0 = textureLod(g_blur0, min(uv * g_post_combine_bloom[0].m_uv_mul, g_post_combine_bloom[0].m_uv_max), 0.0).rgb;
-    vec3 b1 = textureLod(g_blur1, min(uv * g_post_combine_bloom[1].m_uv_mul, g_post_combine_bloom[1].m_uv_max), 0.0).rgb;
-    vec3 c = texelFetch(g_color, p, 0).rgb * g_tone_data[0] + b0 * g_post_combine_bloom[0].m_brightness +
-             b1 * g_post_combine_bloom[1].m_brightness;
-    imageStore(g_dest, p, vec4(c, 1.0));
+    imageStore(g_dest, p, vec4(Combined(p, size), 1.0));
+}
+)";
+
+const char* const kPostCombinePixelGlsl = R"(
+layout(location = 0) out vec4 o_color;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    o_color = vec4(Combined(p, textureSize(g_color, 0)), 1.0);
 }
 )";
 
@@ -442,17 +456,35 @@ bool CreateFullScreenVertexShader(gs::VertexShader& shader) {
     return false;
 }
 
-bool CreatePostCombineShader(gs::ComputeShader& shader) {
+namespace {
+BuiltinShaderSpec PostCombineSpec(const std::string& glsl) {
     BuiltinShaderSpec spec;
-    spec.glsl = kPostCombineGlsl;
+    spec.glsl = glsl.c_str();
     spec.blocks = {{"ComputePostCombineSetting", 2, kPostCombineBytes, {}}};
     spec.resources = {{"g_color", Type::Texture, 0, 1},
                       {"g_blur0", Type::Texture, 1, 1},
                       {"g_blur1", Type::Texture, 2, 1},
                       {"g_linear", Type::Sampler, 0, 1},
-                      {"g_tone_data", Type::Structured, 3, 1},
-                      {"g_dest", Type::UavTyped, 0, 1}};
+                      {"g_tone_data", Type::Structured, 3, 1}};
+    return spec;
+}
+}  // namespace
+
+bool CreatePostCombineShader(gs::ComputeShader& shader) {
+    static const std::string glsl = std::string(kPostCombineCommonGlsl) + kPostCombineComputeGlsl;
+    BuiltinShaderSpec spec = PostCombineSpec(glsl);
+    spec.resources.push_back({"g_dest", Type::UavTyped, 0, 1});
     return CreateBuiltinComputeShader(shader, "post combine", spec);
+}
+
+bool CreatePostCombinePixelShader(gs::PixelShader& shader) {
+    static const std::string glsl = std::string(kPostCombineCommonGlsl) + kPostCombinePixelGlsl;
+    BuiltinShaderSpec spec = PostCombineSpec(glsl);
+    spec.stage = pal::gpu::ShaderStage::Pixel;
+    const std::vector<uint8_t> blob = BuildShaderBlob(spec);
+    if (shader.Create(&gs::Device::Get(), blob.data(), blob.size())) return true;
+    tpk::DebugPrint("built-in pixel shader post combine (fragment pass) could not be created\n");
+    return false;
 }
 
 }  // namespace xgl::ren

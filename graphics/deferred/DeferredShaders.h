@@ -98,5 +98,7 @@ bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);
 bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant, bool pointLights);
 bool CreateFullScreenVertexShader(gs::VertexShader& shader);
 bool CreatePostCombineShader(gs::ComputeShader& shader);
+// The same combine as a pixel shader writing target 0, for the software path.
+bool CreatePostCombinePixelShader(gs::PixelShader& shader);
 
 }  // namespace xgl::ren

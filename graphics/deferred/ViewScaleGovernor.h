@@ -18,8 +18,11 @@ namespace xgl::ren {
 class ViewScaleGovernor {
 public:
     struct Settings {
-        float targetFps = 12.0f;     // below it the scale goes down
-        float raiseFps = 15.0f;      // at or above it the scale goes up
+        // Below the target the scale goes down, at or above the raising rate
+        // it goes up: a step up costs about a tenth of the frame rate there,
+        // so the scale the governor keeps is the largest that holds 10.
+        float targetFps = 10.0f;
+        float raiseFps = 11.5f;
         float floor = 0.35f;         // never below
         float ceiling = 1.0f;        // never above
         float step = 0.05f;          // a change, up or down

@@ -52,21 +52,63 @@ protected:
         return ReadHalfRgba(ctx, t, kSize, kSize);
     }
 
+    // The sphere of the point-light test drawn with `depthTarget` as the view's depth.
+    void LightTheSphere(xgl::gs::Texture& depthTarget, int32_t directional = -1);
+    // A scene combined with its tone and both blooms weighted out.
+    void CombineWithoutBloom();
+
     xgl::gs::Texture m_color, m_depth, m_gBuffer[6];
     std::unique_ptr<xgl::gs::StructuredBuffer> m_tone;
 };
 
+// The same picture from the compute pass and from the software path's
+// fragment pass; with the view's depth a depth target (as the views have
+// it), the fragment pass shades only what was drawn and clears the rest to
+// the background, over a colour target that held something else before.
 TEST_F(DeferredGlTest, ASphereLitByOnePointLightIsBrighterOnTheLitSide) {
+    using Path = DeferredRenderSystem::RenderPath;
+    xgl::gs::Texture depthTarget;
+    ASSERT_TRUE(DeferredRenderSystem::CreateDepthTexture(depthTarget, kSize, kSize, 1, true));
+    const struct {
+        const char* name;
+        Path path;
+        xgl::gs::Texture* depth;
+    } kCases[] = {{"compute pass", Path::Full, &m_depth},
+                  {"fragment pass, depth in a colour target", Path::Software, &m_depth},
+                  {"fragment pass, depth in a depth target", Path::Software, &depthTarget}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeferredRenderSystem::SetPath(c.path);
+        AttachTargets(m_color, *c.depth, m_gBuffer);
+        LightTheSphere(*c.depth);
+    }
+    DetachTargets();
+    depthTarget.Release();
+}
+
+// Only the last of the four directional lights has a colour: the lighting
+// still reaches it (the loop over them ends after the last lit one).
+TEST_F(DeferredGlTest, TheLastDirectionalLightLightsWhenTheOthersAreDark) {
+    DeferredRenderSystem::SetPath(DeferredRenderSystem::RenderPath::Software);
+    LightTheSphere(m_depth, 3);
+}
+
+void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t directional) {
     // Camera at z = 5 looking down -z at a unit sphere on the origin; the
-    // light to its right. Directional and ambient light are off.
+    // light to its right: the point light, or directional light
+    // `directional` travelling left. The other lights and ambient are off.
     Matrix view = tpk::mt::kIdentityMatrix;
     view.m[3][2] = -5.0f;
     Matrix projection;
     Matrix::PerspectiveFovRH(projection, 0.6f, 1.0f, 0.5f, 1000.0f);
     DeferredRenderSystem::SetCameraCommand(view, projection);
-    DeferredRenderSystem::SetDirectionalLight(0, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
+    for (int32_t i = 0; i < 4; ++i) DeferredRenderSystem::SetDirectionalLight(i, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
     DeferredRenderSystem::SetAmbient({0, 0, 0, 0});
-    DeferredRenderSystem::internal_imdAddPointLight({2.2f, 0.0f, 1.2f, 1.0f}, 3.0f, {1, 1, 1, 0}, 0.0f);
+    DeferredRenderSystem::ClearPointLights();
+    if (directional >= 0)
+        DeferredRenderSystem::SetDirectionalLight(directional, {-1, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
+    else
+        DeferredRenderSystem::internal_imdAddPointLight({2.2f, 0.0f, 1.2f, 1.0f}, 3.0f, {1, 1, 1, 0}, 0.0f);
     Dev().WaitIdle();
 
     // The G-buffer of the sphere, traced on the CPU through the same pixel
@@ -98,14 +140,17 @@ TEST_F(DeferredGlTest, ASphereLitByOnePointLightIsBrighterOnTheLitSide) {
         }
     std::vector<float> lit;
     bool passed[3][128] = {};
+    const std::vector<float> before(kSize * kSize * 4, 7.0f);
     OnRenderThread([&](xgl::gs::Context& ctx) {
+        Upload(ctx, m_color, before);
         Upload(ctx, m_gBuffer[0], albedo);
         Upload(ctx, m_gBuffer[1], zero);
         Upload(ctx, m_gBuffer[2], normal);
         Upload(ctx, m_gBuffer[3], srp);
         Upload(ctx, m_gBuffer[4], zero);
         Upload(ctx, m_gBuffer[5], zero);
-        ctx.Immediate()->UpdateSubresource(m_depth.Resource()->resource.Get(), 0, nullptr, depth.data(), kSize * 4, 0);
+        ctx.Immediate()->UpdateSubresource(depthTarget.Resource()->resource.Get(), 0, nullptr, depth.data(), kSize * 4,
+                                           0);
         DeferredRenderSystem::ComputeLighting(ctx, xgl::ren::LightingSettings(), 0);
         lit = ReadRgba(ctx, m_color);
         // The binning kept the light to the slices its sphere touches: the
@@ -139,6 +184,7 @@ TEST_F(DeferredGlTest, ASphereLitByOnePointLightIsBrighterOnTheLitSide) {
     EXPECT_GT(luma(38, row), 0.3f);
     EXPECT_LT(luma(26, row), 0.5f * luma(38, row));
     EXPECT_FLOAT_EQ(1.0f, lit[(row * kSize + 32) * 4 + 3]);
+    if (directional >= 0) return;
     EXPECT_FALSE(passed[0][0]);
     EXPECT_TRUE(passed[0][100]);
     EXPECT_TRUE(passed[1][64]);
@@ -148,7 +194,16 @@ TEST_F(DeferredGlTest, ASphereLitByOnePointLightIsBrighterOnTheLitSide) {
     EXPECT_FALSE(passed[2][127]);
 }
 
+// By the compute pass and by the software path's fragment pass alike.
 TEST_F(DeferredGlTest, WithoutBloomTheCombineIsTheSceneTimesTheTone) {
+    for (auto path : {DeferredRenderSystem::RenderPath::Full, DeferredRenderSystem::RenderPath::Software}) {
+        SCOPED_TRACE(path == DeferredRenderSystem::RenderPath::Full ? "compute pass" : "fragment pass");
+        DeferredRenderSystem::SetPath(path);
+        CombineWithoutBloom();
+    }
+}
+
+void DeferredGlTest::CombineWithoutBloom() {
     m_tone = std::make_unique<xgl::gs::StructuredBuffer>();
     ASSERT_TRUE(m_tone->CreateToneBuffer());  // 0.5
     xgl::gs::Texture destination;

@@ -142,6 +142,31 @@ TEST_F(DeferredRenderSystemTest, TheViewScaleSettingTakesAQuarterToOne) {
     }
 }
 
+// The measuring aid's list of passes: names in any order, empty items
+// skipped, an unknown name traced and left out.
+TEST_F(DeferredRenderSystemTest, TheSkippedPassesAreParsedFromTheirNames) {
+    struct Case {
+        const char* list;
+        uint32_t passes;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {nullptr, 0u, nullptr},
+        {"", 0u, nullptr},
+        {"lighting", DeferredRenderSystem::kSkipLighting, nullptr},
+        {"post,shadow", DeferredRenderSystem::kSkipPost | DeferredRenderSystem::kSkipShadow, nullptr},
+        {",opaque,,translucent,points,", DeferredRenderSystem::kSkipOpaque | DeferredRenderSystem::kSkipTranslucent |
+                                             DeferredRenderSystem::kSkipPointLights, nullptr},
+        {"light,post", DeferredRenderSystem::kSkipPost, "names no pass \"light\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.list ? c.list : "(unset)");
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(DeferredRenderSystem::ParseSkippedPasses(c.list), c.passes);
+        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace));
+    }
+}
+
 TEST_F(DeferredRenderSystemTest, FogFollowsItsRangeAndTheFogBit) {
     DeferredRenderSystem::SetFog(10.0f, 110.0f, {0.25f, 0.5f, 0.75f, 0.8f});
     Dev().WaitIdle();

@@ -69,30 +69,35 @@ TEST(ViewScaleGovernorTest, SlowFramesLowerTheScaleDownToTheFloorAndNoFurther) {
     EXPECT_FLOAT_EQ(floored.Scale(), 0.37f);
 }
 
-// Between the lowering and the raising rate nothing moves; a start outside
-// the range is brought into it.
+// Between the lowering rate (10 fps) and the raising rate (11.5 fps)
+// nothing moves, just outside them the first judged window moves a step; a
+// start outside the range is brought into it.
 TEST(ViewScaleGovernorTest, BetweenTheTwoRatesTheScaleHoldsAndAStartOutsideTheRangeIsClamped) {
     struct Case {
         const char* name;
         float start;
         double fps;
+        double seconds;
         float expected;
+        size_t changes;
     };
     const Case kCases[] = {
-        {"13 fps holds", 0.5f, 13.0, 0.5f},
-        {"just under the raise holds", 0.6f, 14.9, 0.6f},
-        {"a start below the floor", 0.1f, 13.0, 0.35f},
-        {"a start above the ceiling", 3.0f, 13.0, 1.0f},
-        {"a start that is no number", NAN, 13.0, 0.35f},
+        {"just under the target lowers", 0.5f, 9.8, 2.5, 0.45f, 1},
+        {"just over the target holds", 0.5f, 10.2, 60.0, 0.5f, 0},
+        {"just under the raise holds", 0.6f, 11.3, 60.0, 0.6f, 0},
+        {"just over the raise raises", 0.5f, 11.7, 2.5, 0.55f, 1},
+        {"a start below the floor", 0.1f, 11.0, 60.0, 0.35f, 0},
+        {"a start above the ceiling", 3.0f, 11.0, 60.0, 1.0f, 0},
+        {"a start that is no number", NAN, 11.0, 60.0, 0.35f, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ViewScaleGovernor governor;
         governor.Start(c.start);
         FakeRenderer renderer{1.0 / c.fps, 0.0};
-        renderer.Run(governor, 60.0);
-        EXPECT_FLOAT_EQ(governor.Scale(), c.expected);
-        EXPECT_TRUE(renderer.changes.empty());
+        renderer.Run(governor, c.seconds);
+        EXPECT_NEAR(governor.Scale(), c.expected, 1e-5f);
+        EXPECT_EQ(renderer.changes.size(), c.changes);
     }
 }
 
@@ -125,15 +130,15 @@ TEST(ViewScaleGovernorTest, TheWindowAfterAChangeIsNotJudged) {
 TEST(ViewScaleGovernorTest, AScaleFoundTooSlowIsNotTriedAgainUntilItsHoldIsOut) {
     ViewScaleGovernor governor;
     governor.Start(0.35f);
-    // 13.5 fps at 0.5 and 15.4 at 0.45, but 11.4 at 0.55 (the view's area
-    // costs 0.29 s a frame at the whole size).
+    // 10.7 fps at 0.5 and 11.9 at 0.45, but 9.6 at 0.55 (the view's area
+    // costs 0.2 s a frame at the whole size).
     FakeRenderer renderer{0.0, 0.0};
-    renderer.perArea = 0.29;
-    renderer.fixed = 1.0 / 13.5 - 0.29 * 0.25;
-    ASSERT_LT(renderer.Fps(0.55f), 12.0);
-    ASSERT_GE(renderer.Fps(0.45f), 15.0);
+    renderer.perArea = 0.2;
+    renderer.fixed = 1.0 / 10.7 - 0.2 * 0.25;
+    ASSERT_LT(renderer.Fps(0.55f), 10.0);
+    ASSERT_GE(renderer.Fps(0.45f), 11.5);
     renderer.Run(governor, 30.0);
-    // Up to 0.5, which is under 15 fps: no further.
+    // Up to 0.5, which is under 11.5 fps: no further.
     EXPECT_NEAR(governor.Scale(), 0.5f, 1e-5f);
     const size_t settled = renderer.changes.size();
     renderer.Run(governor, 120.0);
@@ -146,7 +151,7 @@ TEST(ViewScaleGovernorTest, AScaleFoundTooSlowIsNotTriedAgainUntilItsHoldIsOut) 
     FakeRenderer fast{1.0 / 20.0, 0.0};
     fast.Run(held, 2.1);
     ASSERT_NEAR(held.Scale(), 0.55f, 1e-5f);
-    FakeRenderer slow{1.0 / 11.0, 0.0};
+    FakeRenderer slow{1.0 / 9.0, 0.0};
     slow.now = fast.now;
     slow.Run(held, 4.5);
     ASSERT_NEAR(held.Scale(), 0.5f, 1e-5f);

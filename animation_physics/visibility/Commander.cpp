@@ -255,6 +255,7 @@ void Commander::RunPostProcessChain() {
 void Commander::MainViewEnd() {
     xgl::gs::Context& context = *m_context;
     const float zero[6][4] = {};
+    DeferredRenderSystem::NoteViewDrawn();
     if (m_setting.deferred) {
         DeferredRenderSystem::BeginGBufferPass(context);
         context.Clear(6, zero, 1.0f, 0, 0xFC);

@@ -1,6 +1,7 @@
 #include "graphics/deferred/DeferredRenderSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,9 @@ float g_viewScale = 1.0f;
 // fixed it or nothing presents to a window.
 ViewScaleGovernor g_governor;
 bool g_governed = false;
+// A main view was drawn since the last presented frame (set on the render
+// thread, taken on the main thread at the present).
+std::atomic<bool> g_viewDrawn{false};
 uint32_t g_skippedPasses = 0;
 
 void Transposed(float (&out)[16], const Matrix& m) {
@@ -201,8 +205,11 @@ void DeferredRenderSystem::StartViewScaleGovernor() {
 
 bool DeferredRenderSystem::IsViewScaleGoverned() { return g_governed; }
 
+void DeferredRenderSystem::NoteViewDrawn() { g_viewDrawn.store(true, std::memory_order_relaxed); }
+
 void DeferredRenderSystem::OnFramePresented(double seconds) {
-    if (!g_governed || !g_governor.Frame(seconds)) return;
+    const bool viewDrawn = g_viewDrawn.exchange(false, std::memory_order_relaxed);
+    if (!g_governed || !g_governor.Frame(seconds, viewDrawn)) return;
     const float from = g_viewScale;
     g_viewScale = g_governor.Scale();
     tpk::DebugPrint("DeferredRenderSystem: the view scale goes from %.2f to %.2f (%.1f fps over the last window)\n",

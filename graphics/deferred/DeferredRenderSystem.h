@@ -191,8 +191,11 @@ public:
     // (`forcedScale`, VEXARA_VIEW_SCALE) and the window backend.
     static bool GovernsViewScale(RenderPath path, const char* forcedScale, const char* backendName);
     static bool IsViewScaleGoverned();
-    // Main thread, once per presented frame, with the frame loop's clock.
+    // Main thread, once per presented frame, with the frame loop's clock;
+    // a frame in which no main view was drawn (NoteViewDrawn, any thread)
+    // is not judged, so a fast title or menu does not raise the scale.
     static void OnFramePresented(double seconds);
+    static void NoteViewDrawn();
 
     // A measuring aid for developers: passes left out of every view, so that
     // each one's share of a frame shows in the frame rate. Parsed from

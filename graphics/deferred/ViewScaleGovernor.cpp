@@ -28,7 +28,11 @@ void ViewScaleGovernor::Start(float scale, const Settings& settings) {
     m_windowFrames = 0;
 }
 
-bool ViewScaleGovernor::Frame(double seconds) {
+bool ViewScaleGovernor::Frame(double seconds, bool viewDrawn) {
+    if (!viewDrawn) {
+        m_started = false;
+        return false;
+    }
     if (!m_started || !(seconds >= m_windowStart)) {
         // The first frame (or a clock that went back) opens a window.
         m_started = true;

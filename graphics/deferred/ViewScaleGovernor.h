@@ -36,7 +36,10 @@ public:
     void Start(float scale) { Start(scale, Settings{}); }
     // One presented frame at `seconds`: true when the scale changed with it
     // (the new one in Scale(), the frame rate that moved it in LastFps()).
-    bool Frame(double seconds);
+    // `viewDrawn` false (a title, a menu or a loading screen: nothing the
+    // scale shrinks was drawn) closes the open window unjudged, so screens
+    // that run fast do not raise the scale the next scene has to bear.
+    bool Frame(double seconds, bool viewDrawn = true);
     float Scale() const { return m_scale; }
     float LastFps() const { return m_lastFps; }
     const Settings& GetSettings() const { return m_settings; }

@@ -124,6 +124,35 @@ TEST(ViewScaleGovernorTest, TheWindowAfterAChangeIsNotJudged) {
     EXPECT_NEAR(governor.Scale(), 0.5f, 1e-5f);
 }
 
+// A title or a menu that draws no scene runs fast and says nothing of the
+// scale a scene can bear: frames without a view leave the scale alone, and
+// one such frame closes the open window unjudged, however slow it was.
+TEST(ViewScaleGovernorTest, FramesWithoutAViewAreNotJudged) {
+    ViewScaleGovernor governor;
+    governor.Start(0.35f);
+    double now = 0.0;
+    const auto frames = [&](double fps, double seconds, bool viewDrawn) {
+        bool changed = false;
+        for (double end = now + seconds; now < end;) {
+            now += 1.0 / fps;
+            changed = governor.Frame(now, viewDrawn) || changed;
+        }
+        return changed;
+    };
+    EXPECT_FALSE(frames(60.0, 30.0, false));  // the title at 60 fps
+    EXPECT_NEAR(governor.Scale(), 0.35f, 1e-5f);
+    EXPECT_TRUE(frames(60.0, 2.2, true));     // the scene, fast: up from where it stood
+    EXPECT_NEAR(governor.Scale(), 0.40f, 1e-5f);
+    frames(60.0, 2.1, true);                  // the settling window
+    EXPECT_FALSE(frames(60.0, 0.02, false));  // a menu frame closes the next one
+    EXPECT_FALSE(frames(5.0, 1.8, true));     // slow, but the window is cut short
+    EXPECT_FALSE(frames(60.0, 0.02, false));  // by a loading frame
+    EXPECT_FALSE(frames(5.0, 1.8, true));     // a new window, not yet judged
+    EXPECT_NEAR(governor.Scale(), 0.40f, 1e-5f);
+    EXPECT_TRUE(frames(5.0, 0.6, true));      // that window judged slow: down
+    EXPECT_NEAR(governor.Scale(), 0.35f, 1e-5f);
+}
+
 // Where each step up costs enough to fall under the target, the governor
 // settles below it instead of going up and down every other window, and
 // tries the slow step again only after its hold.

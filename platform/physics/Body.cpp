@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -102,6 +103,23 @@ void WorldObject::SetCollisionFilterInfo(uint32_t info) {
     m_filterInfo = info;
     // The mirror keeps its bits; only the word changed.
     if (const btCollisionObject* object = m_native->object.get()) MirrorFilterData(*this, object->getUserIndex2());
+}
+
+namespace {
+
+// The creation number lives in the library's object, whose third user slot
+// nothing else uses: a field of our own would move the bytes the contact
+// walk fetches of a body.
+void NumberObject(btCollisionObject& object) {
+    static std::atomic<uint32_t> created{0};
+    object.setUserIndex3(static_cast<int>((created.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu) + 1u));
+}
+
+}  // namespace
+
+uint32_t WorldObject::GetSerial() const {
+    const btCollisionObject* object = m_native->object.get();
+    return object ? static_cast<uint32_t>(object->getUserIndex3()) : 0u;
 }
 
 void MirrorFilterData(const WorldObject& owner, int bits) {
@@ -248,6 +266,7 @@ Ref<RigidBody> RigidBody::Create(const RigidBodyInfo& info) {
     ci.m_angularDamping = info.m_angularDamping;
     auto native = std::make_unique<btRigidBody>(ci);
     native->setUserPointer(static_cast<WorldObject*>(body.Get()));
+    NumberObject(*native);
     body->m_native->object = std::move(native);
     MirrorFilterData(*body, 0);
     body->SetQualityType(body->m_quality);
@@ -574,6 +593,7 @@ Ref<AabbPhantom> AabbPhantom::Create(const Aabb& box, uint32_t filterInfo) {
     object->setUserPointer(static_cast<WorldObject*>(p.Get()));
     const btVector3 centre = (ToBt(box.min) + ToBt(box.max)) * 0.5f;
     object->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+    NumberObject(*object);
     p->m_native->object = std::move(object);
     MirrorFilterData(*p, kMirrorPhantom);
     return p;
@@ -618,6 +638,7 @@ Ref<ShapePhantom> ShapePhantom::Create(const Shape* shape, const Transform& tran
     object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
     object->forceActivationState(DISABLE_SIMULATION);
     object->setUserPointer(static_cast<WorldObject*>(p.Get()));
+    NumberObject(*object);
     p->m_native->object = std::move(object);
     MirrorFilterData(*p, kMirrorPhantom);
     p->SetTransform(transform);

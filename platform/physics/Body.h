@@ -121,6 +121,12 @@ public:
     uint64_t GetUserData() const { return m_userData; }
     void SetUserData(uint64_t value) { m_userData = value; }
 
+    // The object's place in the order of creation, counted over the process
+    // from 1 (modulo 2^31): a key that sorts objects the same way run after
+    // run, where their addresses or their order in the broad phase (which
+    // the order of the moves that shaped its trees decides) need not.
+    uint32_t GetSerial() const;
+
     ObjectNative* Native() const { return m_native; }
     // Fetches the lines a read of the object's state goes through, in two
     // stages a little time apart: 0 the object's own record, 1 the

@@ -47,6 +47,21 @@ TEST_F(HitQueryTest, TheBroadStageKeepsWhatTheFilterAndTheCallbackAccept) {
     TheWorld().RemovePhantom(bare.Get());
 }
 
+TEST_F(HitQueryTest, TheBroadStageHandsItsHitsOverInTheOrderTheyWereMade) {
+    // Bodies put into the broad phase in another order than they were made
+    // in (taken out and put back, last first, as moves reshape its trees):
+    // a sweep over all of them meets them in the order they were made, the
+    // key that keeps the first of equal hits the same run after run.
+    std::vector<RigidBody*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(AddSphere(nullptr, 0.6f * static_cast<float>(i % 3), 0.0f, 0.0f));
+    for (RigidBody* body : made) TheWorld().RemoveEntity(body);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) TheWorld().AddEntity(*it);
+    hit_query::TargetCollector collector;
+    collector.filterWord = 10;
+    ASSERT_TRUE(hit_query::CastAabb(collector, {-3, 0, 0, 1}, {3, 0, 0, 1}, {0.1f, 0.1f, 0.1f, 0}));
+    EXPECT_EQ(collector.hits, std::vector<WorldObject*>(made.begin(), made.end()));
+}
+
 TEST_F(HitQueryTest, HostileAndTeamlessBodiesShieldWhatLiesBehindThem) {
     // The blast at the origin; the shield's sphere spans x 1.5 to 2.5, the
     // target's x 3.5 to 4.5 behind it; an object off the line at z 4.

@@ -3,9 +3,8 @@
 // stepped with the application's workers: the same crowd stepped with one
 // worker in every pool and with two ends with every ant's position, world
 // matrix, node matrices, bounds, durability and action the same, bit for
-// bit. The bullets meet the ants' hit shapes but deal no damage: whether a
-// damaging hit lands on an ant can still depend on the workers' timing,
-// which this test does not cover.
+// bit. The bullets deal damage, so a hit that lands in one run and not in
+// the other (or on another shape) shows in the ants' durability.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +30,7 @@ anttest::AntCrowdSize SmallCrowd() {
     size.area = 20.0f;
     size.bulletLife = 60;
     size.boxCorner = {-18.0f, 0.6f, 26.0f, 1.0f};
+    size.bulletDamage = 0.5f;
     return size;
 }
 
@@ -58,6 +58,7 @@ void Record(GiantAnt& ant, std::vector<uint32_t>& out) {
 struct CrowdRun {
     std::vector<uint32_t> words;
     int hunting = 0;
+    int hurt = 0;  // ants the bullets took durability from
 };
 
 // The crowd stepped with `workers` threads in every pool.
@@ -66,8 +67,11 @@ CrowdRun RunCrowd(int32_t workers) {
     anttest::AntCrowd crowd(SmallCrowd());
     if (crowd.Open(workers, workers)) {
         EXPECT_EQ(xgl::anm::CASMtCalculate::GetInstance()->GetWorkerCount(), static_cast<uint32_t>(workers));
+        std::vector<float> start;
+        for (GiantAnt* ant : crowd.ants) start.push_back(ant->durability);
         for (int i = 0; i < kSteps; ++i) crowd.Frame();
         run.hunting = crowd.Hunting();
+        for (size_t i = 0; i < crowd.ants.size(); ++i) run.hurt += crowd.ants[i]->durability < start[i] ? 1 : 0;
         for (GiantAnt* ant : crowd.ants) Record(*ant, run.words);
     } else {
         ADD_FAILURE() << "the crowd was not built";
@@ -81,6 +85,7 @@ TEST(CrowdWorkersTest, OneAndTwoWorkersEndTheCrowdBitForBit) {
     ASSERT_FALSE(one.words.empty());
     // The crowd did what the workers share: the ants hunt.
     EXPECT_GT(one.hunting, 20) << "most ants hunt a soldier by the end";
+    EXPECT_GT(one.hurt, 20) << "the bullets hit most ants";
     const CrowdRun two = RunCrowd(2);
     ASSERT_EQ(two.words.size(), one.words.size());
     size_t first = one.words.size();

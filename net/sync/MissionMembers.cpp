@@ -91,10 +91,10 @@ MissionMemberRecords& GetMissionMemberRecords() {
     return records;
 }
 
-int32_t RemoveLeavingMemberBullets(BulletManager& bullets, xgs::game::SceneObject& soldier) {
-    int32_t removed = bullets.RemoveCopiesOf(soldier);
-    const auto* human = dynamic_cast<const HumanBase*>(&soldier);
-    const VehicleSeat* seat = human ? human->LiveSeat() : nullptr;
+int32_t RetireLeavingMember(BulletManager* bullets, xgs::game::SceneObject& soldier) {
+    int32_t removed = bullets ? bullets->RemoveCopiesOf(soldier) : 0;
+    auto* human = dynamic_cast<HumanBase*>(&soldier);
+    VehicleSeat* seat = human ? human->LiveSeat() : nullptr;
     VehicleBase* vehicle = human ? human->LiveVehicle() : nullptr;
     if (!seat || !vehicle) return removed;
     // A seat's guns fire as the vehicle: their shots carry its key and the
@@ -104,7 +104,11 @@ int32_t RemoveLeavingMemberBullets(BulletManager& bullets, xgs::game::SceneObjec
     for (const VehicleWeaponSlot* slot : seat->weaponSlots)
         for (size_t i = 0; i < all.size(); ++i)
             if (&all[i] == slot) slots.push_back(static_cast<int32_t>(i));
-    if (!slots.empty()) removed += bullets.RemoveCopiesOf(*vehicle, &slots);
+    if (bullets && !slots.empty()) removed += bullets->RemoveCopiesOf(*vehicle, &slots);
+    // The vehicle would free the seat itself once the soldier is gone, a
+    // step or two later; a last record of the member's held trigger read in
+    // between fired the gun again.
+    vehicle->Leave(seat, -1);
     return removed;
 }
 

@@ -80,8 +80,11 @@ class BulletManager;
 
 // What a leaving member's soldier fired goes with it: the bullets
 // registered under the soldier, and those of the weapon slots of the
-// vehicle seat it holds. The number retired.
-int32_t RemoveLeavingMemberBullets(BulletManager& bullets, xgs::game::SceneObject& soldier);
+// vehicle seat it holds (none without a bullet manager); and that seat is
+// freed at once, so the member's records and inputs still on their way
+// drive and fire nothing (a seat without its rider does neither). The
+// number of bullets retired.
+int32_t RetireLeavingMember(BulletManager* bullets, xgs::game::SceneObject& soldier);
 
 // The member's soldier (CreateOnlinePlayerObject over the member's record);
 // null without such a member or equipment.

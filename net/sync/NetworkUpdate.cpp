@@ -54,7 +54,7 @@ void Network::Update() {
     // 7.
     if (m_game.IsValid()) m_game->Update();
     // 7a. A member who left the game takes its soldier with it, and the
-    // soldier its bullets.
+    // soldier its bullets and its seat.
     if (m_game.IsValid() && GetMissionMemberRecords().Count() > 0) {
         Users::UserList players;
         m_game->GetUsers(players);
@@ -62,8 +62,8 @@ void Network::Update() {
         GetMissionMemberRecords().Update(players, &leaving);
         BulletManager* bullets = GetGameBulletManager();
         for (const MissionMemberRecords::SoldierHandle& soldier : leaving)
-            if (const tpk::ut::SmartPtr<xgs::game::SceneObject> live = soldier.Lock(); live && bullets)
-                RemoveLeavingMemberBullets(*bullets, *live);
+            if (const tpk::ut::SmartPtr<xgs::game::SceneObject> live = soldier.Lock())
+                RetireLeavingMember(bullets, *live);
     }
     // 8. The room owner's values.
     if (m_room.IsValid()) UpdateRoomValues();

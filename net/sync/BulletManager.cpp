@@ -208,7 +208,7 @@ int32_t BulletManager::RemoveCopiesOf(const xgs::game::SceneObject& shooter, con
                 !slots || std::find(slots->begin(), slots->end(), static_cast<int32_t>(it->first.slot)) != slots->end();
             tpk::ut::SmartPtr<xgs::game::SceneObject> live = it->second.self.Lock();
             // A shot this machine fired (from a seat it held before) stays.
-            const bool ours = it->second.bullet && it->second.bullet->networked && !it->second.bullet->remote;
+            const bool ours = live && it->second.bullet && it->second.bullet->networked && !it->second.bullet->remote;
             if (!listed || (live && ours)) {
                 ++it;
                 continue;

@@ -340,7 +340,7 @@ private:
 
     void ProcessDatagram(const uint8_t* data, uint32_t length,
                          const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, UserAddress first,
-                         UserAddress second);
+                         UserAddress second, bool hold);
     void Malformed(const char* what, uint32_t offset, uint32_t length);
     // Hands the message to the first receiver that accepts it; false when none does.
     static bool Deliver(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, UserAddress context,
@@ -356,7 +356,6 @@ private:
     UserAddress m_secondContext;
     // Touched only by Process, on the session worker.
     std::deque<HeldMessage> m_heldMessages;
-    bool m_holding = true;
 };
 
 bool SessionController::Receiver::Deliver(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers,
@@ -394,7 +393,6 @@ void SessionController::Receiver::OfferHeld(const std::vector<tpk::ut::SmartPtr<
 
 void SessionController::Receiver::Process(const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers, bool hold) {
     // Held messages go first: they arrived before anything in this tick.
-    m_holding = hold;
     OfferHeld(receivers, hold);
     std::deque<Packet> packets;
     UserAddress second;
@@ -413,7 +411,7 @@ void SessionController::Receiver::Process(const std::vector<tpk::ut::SmartPtr<Ev
             }
             continue;
         }
-        ProcessDatagram(packet.bytes.data(), length, receivers, m_firstContext, second);
+        ProcessDatagram(packet.bytes.data(), length, receivers, m_firstContext, second, hold);
     }
 }
 
@@ -427,7 +425,7 @@ void SessionController::Receiver::Malformed(const char* what, uint32_t offset, u
 
 void SessionController::Receiver::ProcessDatagram(const uint8_t* data, uint32_t length,
                                                   const std::vector<tpk::ut::SmartPtr<EventBase>>& receivers,
-                                                  UserAddress first, UserAddress second) {
+                                                  UserAddress first, UserAddress second, bool hold) {
     if (length <= kHeaderBytes) {
         m_tooShort.fetch_add(1);
         return;
@@ -486,7 +484,7 @@ void SessionController::Receiver::ProcessDatagram(const uint8_t* data, uint32_t 
         reliable = false;
         const UserAddress context = HeaderGuestContext(header) ? second : first;
         if (Deliver(receivers, context, header, payload, size)) continue;
-        if (mustArrive && m_holding && m_heldMessages.size() < kMaxHeldMessages) {
+        if (mustArrive && hold && m_heldMessages.size() < kMaxHeldMessages) {
             m_held.fetch_add(1);
             m_heldMessages.push_back({header, std::vector<uint8_t>(payload, payload + size), context, NowTicks()});
             auto controller = m_session->m_controller.Lock();

@@ -108,7 +108,7 @@ int32_t RetireLeavingMember(BulletManager* bullets, xgs::game::SceneObject& sold
     // The vehicle would free the seat itself once the soldier is gone, a
     // step or two later; a last record of the member's held trigger read in
     // between fired the gun again.
-    vehicle->Leave(seat, -1);
+    human->LeaveVehicle(-1);
     return removed;
 }
 

@@ -60,7 +60,7 @@ void Network::Update() {
         m_game->GetUsers(players);
         std::vector<MissionMemberRecords::SoldierHandle> leaving;
         GetMissionMemberRecords().Update(players, &leaving);
-        BulletManager* bullets = GetGameBulletManager();
+        BulletManager* bullets = leaving.empty() ? nullptr : GetGameBulletManager();
         for (const MissionMemberRecords::SoldierHandle& soldier : leaving)
             if (const tpk::ut::SmartPtr<xgs::game::SceneObject> live = soldier.Lock())
                 RetireLeavingMember(bullets, *live);

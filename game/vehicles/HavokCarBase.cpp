@@ -748,8 +748,11 @@ void HavokCarBase::TakePlayedRecord(RemoteDrive& drive, const Vector* velocity) 
             // Two records for one step: the later is the owner's.
             newest = record;
         } else {
+            // The owner sends a send period apart at the least: two records
+            // that came in one flush are not a car that flew.
+            const float span = std::max(gap, static_cast<float>(RemoteDrive::kPlayDelay));
             const Vector moved = mt::Vec3Sub(record.position, newest.position);
-            drive.travel = {moved.x / gap, 0.0f, moved.z / gap, 0.0f};
+            drive.travel = {moved.x / span, 0.0f, moved.z / span, 0.0f};
             if (drive.records == RemoteDrive::kRecords) {
                 for (int32_t i = 1; i < RemoteDrive::kRecords; ++i) drive.recent[i - 1] = drive.recent[i];
                 --drive.records;
@@ -780,7 +783,7 @@ void HavokCarBase::PlayedPose(const RemoteDrive& drive, float at, Vector* positi
         *orientation = newest.orientation;
         if (n < 2) return;
         const RemoteDrive::Record& before = drive.recent[n - 2];
-        const float gap = newest.arrived - before.arrived;
+        const float gap = std::max(newest.arrived - before.arrived, static_cast<float>(RemoteDrive::kPlayDelay));
         mt::Quaternion::Slerp(*orientation, 1.0f + ahead / gap, before.orientation, newest.orientation);
         mt::Quaternion::Normalize(*orientation);
         return;

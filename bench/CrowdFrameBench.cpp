@@ -46,7 +46,8 @@ public:
     bool Open() {
         // The world's narrow phase shares the main thread's wait with a
         // helper, as the application gives it. CROWD_NARROW_HELPERS=0 keeps
-        // it on the main thread alone, for comparison.
+        // it, the body walk and the island solving on the main thread alone,
+        // for comparison.
         const char* helpers = std::getenv("CROWD_NARROW_HELPERS");
         if (!AntCrowd::Open(kWorkers, helpers ? std::atoi(helpers) : kWorkers)) return false;
         for (int i = 0; i < 300; ++i) Frame();

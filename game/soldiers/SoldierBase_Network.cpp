@@ -647,7 +647,7 @@ void SoldierBase::NetworkUpdateExtra() {
 
 bool SoldierBase::OwnerIsUp() {
     auto is = [this](int32_t action, StateMachineTable::Agent<HumanBase>::Method method) {
-        return action == static_cast<int32_t>(agent.IndexOfFunction(method));
+        return action == ActionIndexOf(method);
     };
     const int32_t owner = ragdollSync.ownerAction;
     return owner >= 0 && owner != StateMachineTable::kNoAction && !is(owner, &HumanBase::Ragdoll) &&

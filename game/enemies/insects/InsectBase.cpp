@@ -428,7 +428,7 @@ void InsectBase::UpdatePoseSchedule(const xgs::game::UpdateContext& context) {
             poseDue = 1;
     }
     if (!poseDue) return;
-    if (context.stepsLeft != 0 && ragdollMode != RagdollController::kModeKeyframed) return;
+    if (!PosePassRuns(context, ragdollMode)) return;
     poseDue = 0;
     xgl::anm::CASController& controller = model.Controller();
     if (!controller.IsInitialized() || mainLayer < 0) return;

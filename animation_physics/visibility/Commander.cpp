@@ -86,7 +86,6 @@ void Commander::Begin(xgl::gs::Context& context, const RenderSetting& setting, b
     m_context = &context;
     m_setting = setting;
     m_setting.seen = seen ? 1 : 0;
-    m_seen = seen;
 }
 
 void Commander::RunPass(const std::vector<Object*>& objects, RenderPhase phase, bool draw) {
@@ -164,12 +163,12 @@ void Commander::DrawPass() {
     ApplyStatePreset(*m_context, m_setting, kPresetDepth);
     if (m_setting.pass == RenderSetting::kShadowView) {
         Notify(&Callback::OnShadowPassBegin);
-        RunPass(m_opaque, kPhaseShadow, m_seen);
+        RunPass(m_opaque, kPhaseShadow, IsSeen());
         m_opaque.clear();
         Notify(&Callback::OnShadowPassEnd);
     } else {
         Notify(&Callback::OnOccluderPassBegin);
-        RunPass(m_occluders, kPhaseOccluder, m_seen);
+        RunPass(m_occluders, kPhaseOccluder, IsSeen());
         m_occluders.clear();
         Notify(&Callback::OnOccluderPassEnd);
     }
@@ -201,7 +200,7 @@ void Commander::LightAndCompose() {
     game::FrameLightList* lights = m_setting.lightList;
     // An unseen view is not lit: its light list goes at the view's end
     // either way, and the lighting is only a picture.
-    if (m_seen && lights && !lights->Empty() && system) {
+    if (IsSeen() && lights && !lights->Empty() && system) {
         for (const game::LineLight& line : lights->lineLights) {
             const uint32_t used = static_cast<uint32_t>(lights->pointLights.size());
             if (used >= DeferredRenderSystem::kMaxPointLights) break;
@@ -219,7 +218,7 @@ void Commander::LightAndCompose() {
         DeferredRenderSystem::EndLightPass(context);
     }
     Notify(&Callback::OnLightingDone);
-    if (!m_seen) return;
+    if (!IsSeen()) return;
     DeferredRenderSystem::UpdateSystemConstants();
     xgl::ren::LightingSettings settings;
     settings.shadowsEnabled = m_setting.sceneType == 1 ? 0 : 1;
@@ -271,7 +270,7 @@ void Commander::MainViewEnd() {
     Notify(&Callback::OnOpaquePassBegin);
     // A pass a developer leaves out still keeps its objects' books: the
     // frame rate then shows the drawing's share, and the game runs as ever.
-    RunPass(m_opaque, kPhaseOpaque, m_seen && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque));
+    RunPass(m_opaque, kPhaseOpaque, IsSeen() && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipOpaque));
     m_opaque.clear();
     Notify(&Callback::OnOpaquePassEnd);
     if (m_setting.deferred) {
@@ -290,7 +289,7 @@ void Commander::MainViewEnd() {
         return a->distanceSquared + a->sortBias > b->distanceSquared + b->sortBias;
     });
     RunPass(m_translucent, kPhaseTranslucent,
-            m_seen && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent));
+            IsSeen() && !DeferredRenderSystem::Skips(DeferredRenderSystem::kSkipTranslucent));
     m_translucent.clear();
     Notify(&Callback::OnTranslucentPassEnd);
     // Translucent objects set the draw utility's blending for themselves

@@ -53,7 +53,7 @@ public:
     const RenderSetting& Setting() const { return m_setting; }
     bool IsDrawing() const { return m_context != nullptr; }
     // Whether the current view's objects draw (see Begin).
-    bool IsSeen() const { return m_seen; }
+    bool IsSeen() const { return m_setting.seen != 0; }
     size_t OpaqueCount() const { return m_opaque.size(); }
     size_t TranslucentCount() const { return m_translucent.size(); }
     size_t OccluderCount() const { return m_occluders.size(); }
@@ -77,7 +77,6 @@ private:
     std::vector<Object*> m_translucent;
     std::vector<Object*> m_occluders;
     RenderSetting m_setting;
-    bool m_seen = true;
 };
 
 }  // namespace xgs::umbra

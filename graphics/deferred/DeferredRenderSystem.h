@@ -203,6 +203,8 @@ public:
     // unknown name is traced and ignored); read on any thread after it.
     enum SkippedPass : uint32_t {
         kSkipShadow = 1,       // "shadow": the shadow cascades' passes
+        // "opaque" and "translucent" leave out the objects that keep their
+        // books apart from their drawing (Object::Account); the rest draw.
         kSkipOpaque = 2,       // "opaque": the objects of the G-buffer pass
         kSkipLighting = 4,     // "lighting": the lighting pass
         kSkipPost = 8,         // "post": the post combine

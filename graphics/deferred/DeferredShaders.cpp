@@ -162,11 +162,11 @@ float ShadowFactor(vec3 P, vec3 N, float d) {
     vec2 base = floor(at);
     vec2 f = at - base;
     ivec2 q0 = clamp(ivec2(base), ivec2(0), size - 1);
-    ivec2 q1 = min(ivec2(base) + 1, size - 1);
+    ivec2 q1 = clamp(ivec2(base) + 1, ivec2(0), size - 1);
     float v0 = texelFetch(g_shadow_depth, ivec3(q0.x, q0.y, c), 0).r;
-    float v1 = texelFetch(g_shadow_depth, ivec3(max(q1.x, 0), q0.y, c), 0).r;
-    float v2 = texelFetch(g_shadow_depth, ivec3(q0.x, max(q1.y, 0), c), 0).r;
-    float v3 = texelFetch(g_shadow_depth, ivec3(max(q1.x, 0), max(q1.y, 0), c), 0).r;
+    float v1 = texelFetch(g_shadow_depth, ivec3(q1.x, q0.y, c), 0).r;
+    float v2 = texelFetch(g_shadow_depth, ivec3(q0.x, q1.y, c), 0).r;
+    float v3 = texelFetch(g_shadow_depth, ivec3(q1.x, q1.y, c), 0).r;
     vec4 v = clamp((vec4(v0, v1, v2, v3) - depth) * invRange + 1.0, 0.0, 1.0);
     float shadow = mix(mix(v.x, v.y, f.x), mix(v.z, v.w, f.x), f.y);
     float fade = clamp((d - g_shadow_far_fade) * g_shadow_far_fade_mul, 0.0, 1.0);

@@ -409,9 +409,11 @@ void ShfRender::Block::PickLod(xgs::umbra::RenderPhase phase, const xgs::umbra::
 
 void ShfRender::Block::Account(xgl::gs::Context&, xgs::umbra::RenderPhase phase,
                                const xgs::umbra::RenderSetting& setting) {
-    // Render picks only once the ground's GPU copy is there.
-    const ShfRender& owner = *m_owner;
-    if (owner.m_gpuReady && owner.m_gpu.Get() && xgl::ren::DeferredRenderSystem::Get()) PickLod(phase, setting);
+    if (Ready()) PickLod(phase, setting);
+}
+
+bool ShfRender::Block::Ready() const {
+    return m_owner->m_gpuReady && m_owner->m_gpu.Get() && xgl::ren::DeferredRenderSystem::Get();
 }
 
 void ShfRender::Block::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
@@ -419,7 +421,7 @@ void ShfRender::Block::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase
     ShfRender& owner = *m_owner;
     ShfGpuData* gpu = owner.m_gpu.Get();
     xgl::ren::DeferredRenderSystem::Resource* system = xgl::ren::DeferredRenderSystem::Get();
-    if (!owner.m_gpuReady || !gpu || !system) return;
+    if (!Ready()) return;
 
     xgl::gs::RenderState& state = context.State();
     context.ownerTag = kShfOwnerTag;

@@ -111,6 +111,8 @@ public:
     private:
         // SelectLod by the phase's camera, where the phase picks a level.
         void PickLod(xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting);
+        // The ground's GPU copy is there: only then does a block pick or draw.
+        bool Ready() const;
         void DrawLod(xgl::gs::Context& context);
 
         uint32_t m_record;

@@ -708,7 +708,7 @@ bool HavokCarBase::ReadDriveState(RemoteDrive& drive, tpk::SerialStream& stream,
         else drive.records = 0;
     }
     pal::physics::RigidBody* chassis = GetChassisBody();
-    if (velocity && !IsSeatLocal(0) && chassis && chassis->GetWorld() && durability > 0.0f) {
+    if (velocity && !drive.played && !IsSeatLocal(0) && chassis && chassis->GetWorld() && durability > 0.0f) {
         chassis->Activate();
         chassis->SetLinearVelocity({v.x, v.y, v.z, 0.0f});
     }
@@ -720,7 +720,7 @@ void HavokCarBase::TakePlayedRecord(RemoteDrive& drive, const Vector* velocity) 
     RemoteDrive::Record record{drive.position, drive.orientation, static_cast<float>(drive.step + 1)};
     if (drive.records > 0) {
         const float last = drive.recent[drive.records - 1].arrived;
-        const float period = static_cast<float>(RemoteDrive::kPlayDelay);
+        const float period = static_cast<float>(RemoteDrive::kSendSteps);
         // A record comes late more often than a whole period early: a gap
         // counts as the periods it spans less the slack.
         const float periods =
@@ -750,7 +750,7 @@ void HavokCarBase::TakePlayedRecord(RemoteDrive& drive, const Vector* velocity) 
         } else {
             // The owner sends a send period apart at the least: two records
             // that came in one flush are not a car that flew.
-            const float span = std::max(gap, static_cast<float>(RemoteDrive::kPlayDelay));
+            const float span = std::max(gap, static_cast<float>(RemoteDrive::kSendSteps));
             const Vector moved = mt::Vec3Sub(record.position, newest.position);
             drive.travel = {moved.x / span, 0.0f, moved.z / span, 0.0f};
             if (drive.records == RemoteDrive::kRecords) {
@@ -771,6 +771,13 @@ void HavokCarBase::TakePlayedRecord(RemoteDrive& drive, const Vector* velocity) 
         drive.travel = {velocity->x * RemoteDrive::kStepSeconds, 0.0f, velocity->z * RemoteDrive::kStepSeconds, 0.0f};
 }
 
+void HavokCarBase::RebasePlayedSteps(RemoteDrive& drive) {
+    // The records' steps are floats: counted on from the car's first
+    // record, their fractions would coarsen after hours of one car.
+    drive.step -= RemoteDrive::kRebaseSteps;
+    for (int32_t i = 0; i < drive.records; ++i) drive.recent[i].arrived -= static_cast<float>(RemoteDrive::kRebaseSteps);
+}
+
 void HavokCarBase::PlayedPose(const RemoteDrive& drive, float at, Vector* position, mt::Quaternion* orientation) {
     const int32_t n = drive.records;
     if (n <= 0) return;
@@ -783,7 +790,7 @@ void HavokCarBase::PlayedPose(const RemoteDrive& drive, float at, Vector* positi
         *orientation = newest.orientation;
         if (n < 2) return;
         const RemoteDrive::Record& before = drive.recent[n - 2];
-        const float gap = std::max(newest.arrived - before.arrived, static_cast<float>(RemoteDrive::kPlayDelay));
+        const float gap = std::max(newest.arrived - before.arrived, static_cast<float>(RemoteDrive::kSendSteps));
         mt::Quaternion::Slerp(*orientation, 1.0f + ahead / gap, before.orientation, newest.orientation);
         mt::Quaternion::Normalize(*orientation);
         return;
@@ -873,7 +880,7 @@ void HavokCarBase::FollowRemoteDrive(RemoteDrive& drive, float share) {
             drive.played = false;
             drive.records = 0;
         } else {
-            ++drive.step;
+            if (++drive.step >= RemoteDrive::kRebaseSteps) RebasePlayedSteps(drive);
             // Inputs that stop arriving are let go after half a second.
             if (drive.inputAge++ == RemoteDrive::kInputHold) {
                 if (!seats.empty()) seats[0].input.Clear();

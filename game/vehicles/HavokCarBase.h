@@ -176,10 +176,11 @@ public:
     // then let go. A car a player drives (its records carry the driver's
     // inputs) is played back from its owner's records along the owner's own
     // time: its chassis is driven each step to where the records put the car
-    // a record interval (6 steps) ago, between the two records around that
-    // moment; when the next record is late, on along the owner's travel for
-    // at most one more interval, then held; the jump to a late record is eased
-    // out over a few steps, and half a second without a record lets the car
+    // two steps before (kPlayDelay), between the two records around that
+    // moment or, past the newest, on along the owner's travel for at most
+    // kPlayAhead steps, then held; the jump at each record from what was
+    // played is eased out over a few steps, and half a second without a
+    // record lets the car
     // go to its physics. The chassis stays a body of the world, so what it
     // meets may stop it for a step; the next step drives it on to the
     // owner's place. A pose that came without the driver's inputs is pulled
@@ -212,16 +213,26 @@ public:
         // The rider input fields sent: move x, move y and the buttons.
         static constexpr uint32_t kInputMask = 67;
 
-        // The playback. Owners send a record every 6 steps; the copy plays
-        // that far behind the newest, so that the next record is normally
-        // there before the playback needs it.
-        static constexpr int32_t kPlayDelay = 6;
-        // Steps past the newest record the playback goes on along the travel.
-        static constexpr int32_t kPlayAhead = 6;
+        // The playback. Owners send a record once a send period of the
+        // session (6 steps, a tenth of a second), and a record is some 4 to
+        // 9 steps old when it comes (the channel collects for up to 90 ms).
+        static constexpr int32_t kSendSteps = 6;
+        // The copy plays this many steps behind the records as they came:
+        // a whole period behind it would never need to guess, but would
+        // show its owner some 200 to 230 ms late; two steps keep the copy
+        // within 160 ms of its owner at the channel's usual delay, and the
+        // rest of a period is played on along the owner's travel.
+        static constexpr int32_t kPlayDelay = 2;
+        // Steps past the newest record the playback goes on along the
+        // travel: the rest of a period and a record that comes a frame or
+        // two late.
+        static constexpr int32_t kPlayAhead = 9;
         // Steps without a record after which the copy is let go.
         static constexpr int32_t kPlayHold = 30;
-        // The share of a jump at a late record still shown a step later.
-        static constexpr float kEaseShare = 0.5f;
+        // The share of a jump at a record still shown a step later: a new
+        // record mends what the playback guessed past the last one within
+        // a few steps.
+        static constexpr float kEaseShare = 0.3f;
         // A jump at a late record this long or longer is taken at once.
         static constexpr float kLongestEase = 5.0f;
         // A played place farther than this from the chassis is taken at once.
@@ -239,6 +250,10 @@ public:
         // kArrivalSlack steps off that count is kept where it came.
         static constexpr float kArrivalShare = 0.2f;
         static constexpr float kArrivalSlack = 3.5f;
+        // The copy's steps and its records' are taken back by this many
+        // once it has counted that far (a float counts whole steps and
+        // their fifths exactly far beyond it).
+        static constexpr int32_t kRebaseSteps = 1 << 16;
         struct Record {
             tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
             tpk::mt::Quaternion orientation;
@@ -264,6 +279,9 @@ public:
     // Takes the received pose of `drive` as the playback's newest record
     // (velocity: the record's, units a second, or null).
     static void TakePlayedRecord(RemoteDrive& drive, const tpk::mt::Vector* velocity);
+    // Takes the copy's step count and its records' back by kRebaseSteps
+    // (what is played stays the same).
+    static void RebasePlayedSteps(RemoteDrive& drive);
     // Where the records put the car at the copy's step `at` (the eased jump
     // not in it): between the two records around it, before the oldest at
     // the oldest, past the newest on along the travel for at most

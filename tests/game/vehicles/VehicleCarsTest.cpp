@@ -249,11 +249,12 @@ float Apart(const Vector& a, const Vector& b) { return std::hypot(a.x - b.x, a.z
 
 // Records of the owner's every sixth step come every sixth step of the
 // copy, on time or a frame early or late: the copy plays its owner's track
-// a record interval behind (and the records' average lateness), between
-// the records, a frame off the count taken a fifth at a time.
-TEST(VehicleCarFollow, APlayedCarStandsWhereItsOwnerStoodARecordIntervalBefore) {
+// its play delay behind (and the records' average lateness), between the
+// records and on past the newest, a frame off the count taken a fifth at a
+// time.
+TEST(VehicleCarFollow, APlayedCarStandsWhereItsOwnerStoodItsPlayDelayBefore) {
     // `late`: how much later than on time the records come on average, the
-    // steps the copy plays later than a record interval behind.
+    // steps the copy plays later than its play delay behind.
     struct Case {
         const char* name;
         int early[4];  // steps early (negative: late) of the records, in turn
@@ -290,9 +291,9 @@ TEST(VehicleCarFollow, APlayedCarStandsWhereItsOwnerStoodARecordIntervalBefore) 
 }
 
 // A late record: the playback goes on along the owner's travel for at most
-// a record interval past the newest record and holds there; the record that
+// kPlayAhead steps past the newest record and holds there; the record that
 // comes at last takes the playback on, its jump kept to be eased out.
-TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForAnIntervalAtMost) {
+TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForItsMostAhead) {
     Car::RemoteDrive drive;
     Deliver(drive, 0, 0);
     Deliver(drive, 6, 6);
@@ -301,7 +302,7 @@ TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForAnInte
     Car::PlayedPose(drive, 9.0f, &at, &turn);
     EXPECT_LT(Apart(at, OwnerAt(9.0f)), 1e-3f) << "on along the travel";
     Car::PlayedPose(drive, 30.0f, &at, &turn);
-    EXPECT_LT(Apart(at, OwnerAt(6.0f + Car::RemoteDrive::kPlayAhead)), 1e-3f) << "held an interval past the newest";
+    EXPECT_LT(Apart(at, OwnerAt(6.0f + Car::RemoteDrive::kPlayAhead)), 1e-3f) << "held the most past the newest";
     // The owner's own velocity, when its record has it, is its travel.
     const Vector back{-6.0f, 0.0f, 0.0f, 0.0f};
     Car::RemoteDrive sent;
@@ -309,14 +310,16 @@ TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForAnInte
     Deliver(sent, 6, 6, &back);
     Car::PlayedPose(sent, 9.0f, &at, &turn);
     EXPECT_NEAR(at.x, OwnerAt(6.0f).x - 0.3f, 1e-3f) << "6 a second back is 0.1 a step";
-    // The record of step 12 comes at step 18 (the one between lost): at
-    // the copy's next step the playback would have stood at the owner's
-    // step 12, an interval on along the travel; between the records of
-    // steps 6 and 12, now 12 steps apart, it plays the owner's step 9. The
-    // jump back is kept to be eased out.
+    // The record of step 12 comes at step 18 (the one between lost): the
+    // copy's next step plays step 16, where the playback would have stood
+    // at the owner's step 15 (the newest, of step 6, and the most it goes
+    // on past it); between the records of steps 6 and 12, now 12 steps
+    // apart, it plays the owner's step 11. The jump back is kept to be
+    // eased out (what was left of the second record's is set aside).
+    drive.ease = {};
     Deliver(drive, 12, 18);
-    EXPECT_NEAR(drive.ease.x, 0.3f * 3.0f, 1e-3f);
-    EXPECT_NEAR(drive.ease.z, 0.1f * 3.0f, 1e-3f);
+    EXPECT_NEAR(drive.ease.x, 0.3f * 4.0f, 1e-3f);
+    EXPECT_NEAR(drive.ease.z, 0.1f * 4.0f, 1e-3f);
     EXPECT_EQ(drive.records, 3);
     // An owner that stopped at step 6: the playback ran on along the old
     // travel, and the record back at the stop is a jump, kept to be eased.
@@ -325,9 +328,10 @@ TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForAnInte
     Deliver(stopped, 6, 6);
     stopped.position = OwnerAt(6.0f);
     stopped.orientation = OwnerTurnAt(6.0f);
-    stopped.step = 17;  // the record comes at 18, the next step plays 12
+    stopped.ease = {};
+    stopped.step = 17;  // the record comes at 18, the next step plays 16
     Car::TakePlayedRecord(stopped, nullptr);
-    EXPECT_NEAR(stopped.ease.x, 0.3f * Car::RemoteDrive::kPlayAhead, 1e-3f) << "from 6 steps on back to the stop";
+    EXPECT_NEAR(stopped.ease.x, 0.3f * Car::RemoteDrive::kPlayAhead, 1e-3f) << "from the most past it back to the stop";
     EXPECT_NEAR(stopped.ease.z, 0.1f * Car::RemoteDrive::kPlayAhead, 1e-3f);
 }
 
@@ -629,8 +633,11 @@ TEST_F(VehicleCarsTest, TheStrikersDriverAimsItsTurretWithinItsLimitsAndItsSends
         EXPECT_NEAR(copy->turret.receivedYaw, -0.3f, 1e-3f);
         EXPECT_NEAR(copy->remoteDrive.position.x, striker->GetPosition().x, 0.01f);
         EXPECT_FALSE(copy->remoteDrive.positionSettled);
+        // The driver's velocity is the playback's travel (units a step);
+        // the chassis is the playback's to drive, not the record's.
         const float vz = copy->GetChassisBody()->GetLinearVelocity().z;
-        if (send == 2) EXPECT_NEAR(vz, 3.0f, 0.01f) << "the driver's velocity taken";
+        if (send == 2) EXPECT_NEAR(copy->remoteDrive.travel.z, 3.0f / 60.0f, 1e-4f) << "the driver's velocity taken";
+        EXPECT_NEAR(vz, 0.0f, 1e-3f) << "no record's velocity on a played chassis";
         copy->GetChassisBody()->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
     }
 
@@ -762,7 +769,7 @@ TEST_F(VehicleCarsTest, ADriveStatePastFourTimesTheTopSpeedOrPastTheMapIsRefused
     EXPECT_TRUE(copy->Deserialize(in));
     EXPECT_FLOAT_EQ(copy->seats[0].input.move.x, 0.5f);
     EXPECT_FLOAT_EQ(copy->GetRemoteDrive().position.x, 7.0f);
-    EXPECT_NEAR(copy->GetChassisBody()->GetLinearVelocity().z, 3.0f * top, 0.01f * top);
+    EXPECT_NEAR(copy->GetRemoteDrive().travel.z, 3.0f * top / 60.0f, 0.01f * top / 60.0f) << "the travel played on";
     m_data.online = false;
 }
 
@@ -945,10 +952,10 @@ TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose)
 
 // A bike ridden on another peer: its records (the rider's inputs and the
 // pose) come every sixth step, the owner going along z at 0.2 units a step.
-// The copy is driven where they put it a record interval behind (within
-// 0.05 units from the third record on, where a pull by a share a step
-// trails by units); when they stop, it stands where they left it and is let
-// go to its physics half a second later.
+// The copy is driven where they put it two steps behind (within 0.05
+// units from the third record on, where a pull by a share a step trails by
+// units); when they stop, it goes on for the most it goes past the newest,
+// stands there and is let go to its physics half a second later.
 TEST_F(VehicleCarsTest, ABikesCopyIsDrivenWhereItsOwnersRecordsPutItAndLetGoWhenTheyStop) {
     VehicleBike* copy = Make<VehicleBike>(BikeKeys());
     ASSERT_NE(copy, nullptr);
@@ -970,6 +977,9 @@ TEST_F(VehicleCarsTest, ABikesCopyIsDrivenWhereItsOwnersRecordsPutItAndLetGoWhen
         copy->Deserialize(in);
     };
     const VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
+    // The copy has counted its steps for hours: they are taken back on the
+    // way, and what is played stays where it was.
+    copy->remoteDrive.step = VehicleCarDefault::RemoteDrive::kRebaseSteps - 50;
     float farthest = 0.0f;
     int last = 0;
     for (int step = 0; step <= 120; ++step) {
@@ -982,7 +992,8 @@ TEST_F(VehicleCarsTest, ABikesCopyIsDrivenWhereItsOwnersRecordsPutItAndLetGoWhen
         farthest = std::max(farthest, Apart(at, owner(step - VehicleCarDefault::RemoteDrive::kPlayDelay)));
     }
     EXPECT_LT(farthest, 0.05f);
-    // No more records: on for an interval past the newest, then it stands.
+    EXPECT_LT(drive.step, 100) << "its steps taken back";
+    // No more records: on past the newest for the most it goes, then it stands.
     Steps(VehicleCarDefault::RemoteDrive::kPlayHold - 1);
     const Vector held = copy->GetPosition();
     EXPECT_LT(Apart(held, owner(last + VehicleCarDefault::RemoteDrive::kPlayAhead)), 0.1f);

@@ -303,9 +303,12 @@ constexpr const char* kVehicle = "0x8,0x15,0x2,0x0(0)";
 // on its way; under the sanitizers on a busy machine a frame of either
 // program may take much longer, so the bound allows a good half second.
 constexpr int kLongestDelaySteps = 36;
-// The ridden bike's copy plays its owner's records a record interval (6
-// steps) behind as they came, some 7 to 8 steps after the owner sent them.
-constexpr int kRiddenClockSteps = 18;
+// The ridden bike's copy plays its owner's records two steps behind as
+// they came, which is some 4 to 9 steps after the owner sent them: 7 to 10
+// steps (117 to 167 ms) on the clock in runs, where a copy played a whole
+// send period behind showed its owner 9 to 14 steps late. Two steps more
+// for a busy machine's longer frames.
+constexpr int kRiddenClockSteps = 12;
 
 // The step of the first object trace after the first line starting with
 // `marker` in a program's log; 0 when there is none.
@@ -422,15 +425,15 @@ TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
     // From the guest's step at which it learnt that the host's soldier
     // rides (until then nobody drove and no record of the bike's place
     // came), the bike's copy and so its gunner keep close to their owners:
-    // half the steps within 0.15 units (0.04 to 0.09 in runs; a copy pulled
-    // towards the records, 0.21 to 0.22), 95 % within 1.5 (the goal is half
-    // a unit: 0.17 to 0.46 in most runs under load, 0.6 to 1.4 where the
-    // ride came out wild, the bike thrown about at 20 units a second), at a
-    // lag on the clock (the channel's delay and the playback's record
-    // interval) of at most 18 steps (300 ms). The lag by the programs' own
-    // step counts is not bounded closer than any follow's: it is the clock's
-    // less the steps the guest's scene was built after the host's, which
-    // came out from -2 to 15.
+    // half the steps within 0.15 units (0.06 to 0.11 in runs; a copy pulled
+    // towards the records, 0.21 to 0.22), 95 % within 1.2 (the goal is half
+    // a unit: 0.32 to 0.51 in runs, 0.75 where the ride came out wild, the
+    // bike thrown about at 20 units a second, what it does past the newest
+    // record guessed), at a lag on the clock (the channel's delay and the
+    // playback's two steps) of at most 12 steps (200 ms). The
+    // lag by the programs' own step counts is not bounded closer than any
+    // follow's: it is the clock's less the steps the guest's scene was
+    // built after the host's, which came out from -2 to 15.
     const int ridden = TracedStepAfter(m_joined, "hnetVehicleRide(");
     ASSERT_GT(ridden, 0) << "the guest learnt of the ride";
     for (const auto& [key, what] : {std::pair{kVehicle, "vehicle ridden"}, std::pair{kGuestSoldier, "gunner ridden"}}) {
@@ -440,7 +443,7 @@ TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
         EXPECT_LE(ride.lag, kLongestDelaySteps);
         EXPECT_LE(ride.lag + ride.startApart, kRiddenClockSteps);
         EXPECT_LT(ride.median, 0.15f);
-        EXPECT_LT(ride.p95, 1.5f) << ride.worst;
+        EXPECT_LT(ride.p95, 1.2f) << ride.worst;
     }
     EndAll();
 }

@@ -476,7 +476,9 @@ TEST_F(VehicleCarsTest, TheHandbrakeSwapsTheFrictionAndLettingGoRestoresTheSetUp
         EXPECT_FLOAT_EQ(car->GetVehicleKit()->data->wheelParams[0].maxFriction, 2.0f * c.friction);
         EXPECT_EQ(car->HandbrakeReleased(), c.released);
         EXPECT_EQ(car->GetLastPedals().handbrake, !c.released);
-        if (!c.released) EXPECT_EQ(car->GetLastPedals().accelerator, 0.0f) << "no drive on the handbrake";
+        if (!c.released) {
+            EXPECT_EQ(car->GetLastPedals().accelerator, 0.0f) << "no drive on the handbrake";
+        }
     }
     // The steering reaches full lock at the default rate in 100 steps.
     car->seats[0].input = {};
@@ -636,7 +638,9 @@ TEST_F(VehicleCarsTest, TheStrikersDriverAimsItsTurretWithinItsLimitsAndItsSends
         // The driver's velocity is the playback's travel (units a step);
         // the chassis is the playback's to drive, not the record's.
         const float vz = copy->GetChassisBody()->GetLinearVelocity().z;
-        if (send == 2) EXPECT_NEAR(copy->remoteDrive.travel.z, 3.0f / 60.0f, 1e-4f) << "the driver's velocity taken";
+        if (send == 2) {
+            EXPECT_NEAR(copy->remoteDrive.travel.z, 3.0f / 60.0f, 1e-4f) << "the driver's velocity taken";
+        }
         EXPECT_NEAR(vz, 0.0f, 1e-3f) << "no record's velocity on a played chassis";
         copy->GetChassisBody()->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
     }

@@ -52,23 +52,43 @@ struct SoldierReceivedInput {
     int32_t age = 0;
 };
 
-// How often a soldier's ragdoll is sent: at intervals of 2^exponent steps,
-// the exponent growing by `step` up to `maximum`.
+// How often a soldier's ragdoll is sent: at intervals of 2^exponent
+// records, the exponent growing by `step` up to `maximum`. The intervals
+// start again from kFirstExponent (the next record at once) when the
+// ragdoll starts and whenever its root lies more than kResendDistance units
+// from the root last sent or from where the copy makes of the roots sent
+// (the last one, carried on along the ground at the pace of the last two):
+// a thrown or dragged body is sent as it goes and as it stops or turns,
+// one lying still ever more rarely. Main thread only; positions in world
+// units, velocities in units a second.
 struct SoldierRagdollSync {
+    static constexpr int32_t kFirstExponent = 1;
+    static constexpr float kResendDistance = 1.0f;
     int32_t step = 1;
-    int32_t exponent = 1;
+    int32_t exponent = kFirstExponent;
     int32_t maximum = 5;
     int32_t countdown = 0;
     bool enabled = true;
-    // The last received soldier position and ragdoll root (new target), and
-    // whether that root lay where the one before it did (the owner's ragdoll
-    // lies still).
+    // The owner's side: whether its ragdoll lay at its last sync, the root
+    // last sent, the records since, and the way along the ground from the
+    // root sent before it.
+    bool sending = false;
+    tpk::mt::Vector sentRoot{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t sinceSent = 0;
+    tpk::mt::Vector sentVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    // The copy's side: the last received soldier position and ragdoll root;
+    // a new target while that root came as the copy lay in its ragdoll and
+    // it has not been moved there yet.
     tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
     tpk::mt::Vector root{0.0f, 0.0f, 0.0f, 1.0f};
     bool newTarget = false;
-    bool ownerStill = false;
-    // Roots received while the copy lay in its ragdoll (2 at most counted).
-    int32_t roots = 0;
+    // The copy's network steps (counted while it is a copy), the step the
+    // last root came at while the copy lay (-1: none this throw), and the
+    // owner's body's travel per second between its last two roots.
+    int32_t steps = 0;
+    int32_t rootStep = -1;
+    tpk::mt::Vector rootVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    bool rootVelocityKnown = false;
     // The owner's last received action (-1: none yet) and place, and the
     // steps a copy's ragdoll has lain while that action said the owner was
     // up.
@@ -78,6 +98,12 @@ struct SoldierRagdollSync {
     int32_t ownerUpSteps = 0;
     // The copy lay in its ragdoll at its last network step.
     bool copyLying = false;
+    // The soldier was a remote copy at its last network step: what was
+    // received from an owner goes when the soldier stops or starts being
+    // one.
+    bool wasCopy = false;
+    // Forgets what was received from an owner and where the soldier lay.
+    void ForgetOwner();
 };
 
 // The answer of SoldierBase::GetSoldierClass.
@@ -255,6 +281,9 @@ public:
     bool IsControllable() override { return GetInfo() != nullptr; }
     // The flags Serialize writes this step (the counter already advanced).
     uint32_t ChooseSyncFlags();
+    // A player's ragdoll lying (unheld): adds the ragdoll section to
+    // `flags` when its root is due.
+    void ChooseRagdollRecord(uint32_t& flags);
     // The sections of `flags`, in the table's order. A write that fails
     // leaves nothing; a read of broken input (cut short, not finite, an
     // index out of range) stops at that section with a trace line.
@@ -264,8 +293,8 @@ public:
     bool ReadActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) override;
     void ApplyRemoteInput() override;
     void NetworkUpdateExtra() override;
-    // A remote copy whose ragdoll lies still moves it to its owner's last
-    // received ragdoll root.
+    // A remote copy lying in its ragdoll moves it to each ragdoll root its
+    // owner sends meanwhile.
     void SettleRagdollAtOwners();
     // A remote copy lying in its ragdoll while its owner's records say the
     // owner is up gets up: a throw the owner did not have, or outlasted,
@@ -273,6 +302,11 @@ public:
     void GetUpAtOwnersWord();
     // The owner's last received action is neither a ragdoll nor a hold.
     bool OwnerIsUp();
+    // A copy lying in its ragdoll: the owner's way from the root before to
+    // `root`, received now.
+    void TakeRagdollRoot(const tpk::mt::Vector& root);
+    // The main ragdoll body's place (the soldier's without a ragdoll).
+    tpk::mt::Vector RagdollRootOrPosition() const;
     // One step of a remote copy's follow from its body's position p.
     void FollowSyncTarget(const tpk::mt::Vector& p);
     // Leader changes: the host decides (event 9), a guest asks (event 10).

@@ -23,12 +23,12 @@ bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX;
 
 // A soldier's copy further than this from where its peer says it is snaps there.
 constexpr float kFollowSnapDistance = 20.0f;
-// A copy's ragdoll slower than this lies still; one that lies this far from
-// its owner's is moved there, once two of the owner's roots in a row lie
-// closer than kRagdollStillDistance (the owner's ragdoll lies still too).
-constexpr float kRagdollRestSpeed = 0.5f;
+// A copy's ragdoll this far or further from its owner's root is moved there.
 constexpr float kRagdollSettleDistance = 0.25f;
-constexpr float kRagdollStillDistance = 0.1f;
+// A soldier's records go out every 6 steps; two roots further apart than
+// 4 of those give no velocity.
+constexpr int32_t kRagdollRootPeriod = 6;
+constexpr int32_t kRagdollRootPeriodsKept = 4;
 // A copy's ragdoll gets up once its owner's records have said the owner is
 // up for this many steps in a row: a second, longer than a record takes on
 // its way, so an owner thrown a little after its copy is seen down first.
@@ -353,11 +353,8 @@ uint32_t SoldierBase::ChooseSyncFlags() {
             if (counter % 6 == 0) flags |= kSyncAim;
             if (airborne) flags |= kSyncJump;
         }
-        if (ragdollActive && captureState == 0 && ragdollSync.enabled && --ragdollSync.countdown <= 0) {
-            ragdollSync.exponent = std::min(ragdollSync.exponent + ragdollSync.step, ragdollSync.maximum);
-            ragdollSync.countdown = 1 << std::clamp(ragdollSync.exponent, 0, 30);
-            flags |= kSyncRagdoll;
-        }
+        if (ragdollActive && captureState == 0 && ragdollSync.enabled) ChooseRagdollRecord(flags);
+        else ragdollSync.sending = false;
         return flags;
     }
     if (dead) return 0;
@@ -365,6 +362,41 @@ uint32_t SoldierBase::ChooseSyncFlags() {
     if (counter % 120 == 0) flags |= kSyncAi;
     if (counter % 10 == 0 && airborneSync && airborne) flags |= kSyncJump;
     return flags;
+}
+
+void SoldierBase::ChooseRagdollRecord(uint32_t& flags) {
+    SoldierRagdollSync& sync = ragdollSync;
+    const Vector root = RagdollRootOrPosition();
+    ++sync.sinceSent;
+    // Where the copy makes the body out to be: the root last sent, carried
+    // on along the ground at the pace of the two last sent (as the copy's
+    // ragdoll is). A new throw, a body that has moved on from the root last
+    // sent (thrown on, dragged along by a walker: the copy, shoved about by
+    // collisions of its own, keeps to the owner's body only by its roots)
+    // or one that has left that way (stopped against a wall) is sent at
+    // once, and its intervals start again.
+    const float seconds = static_cast<float>(sync.sinceSent * kRagdollRootPeriod) / 60.0f;
+    const Vector made{sync.sentRoot.x + sync.sentVelocity.x * seconds, sync.sentRoot.y,
+                      sync.sentRoot.z + sync.sentVelocity.z * seconds, 1.0f};
+    const bool thrown = !sync.sending;
+    auto off = [&root](const Vector& from) {
+        return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(root, from)) > SoldierRagdollSync::kResendDistance;
+    };
+    if (thrown || off(sync.sentRoot) || off(made)) {
+        sync.exponent = SoldierRagdollSync::kFirstExponent;
+        sync.countdown = 0;
+    }
+    sync.sending = true;
+    if (--sync.countdown > 0) return;
+    sync.exponent = std::min(sync.exponent + sync.step, sync.maximum);
+    sync.countdown = 1 << std::clamp(sync.exponent, 0, 30);
+    sync.sentVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (!thrown && sync.sinceSent <= kRagdollRootPeriodsKept)
+        sync.sentVelocity = {(root.x - sync.sentRoot.x) / seconds, 0.0f, (root.z - sync.sentRoot.z) / seconds, 0.0f};
+    if (!IsFiniteVector(sync.sentVelocity)) sync.sentVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+    sync.sentRoot = root;
+    sync.sinceSent = 0;
+    flags |= kSyncRagdoll;
 }
 
 bool SoldierBase::Serialize(tpk::SerialStream& stream) {
@@ -428,12 +460,8 @@ bool SoldierBase::WriteSyncState(tpk::SerialStream& stream, uint32_t flags) {
             ok = ok && stream.WriteInt(set.currentIndex) && stream.WriteBytes(bytes, 4) && stream.WriteFloat(speed);
         }
     }
-    if (flags & kSyncRagdoll) {
-        Vector root = GetPosition();
-        if (ragdoll.GetBodyCount() > 0 && ragdoll.GetBody(0).rigidBody)
-            root = xgs::havok::FromPhysics(ragdoll.GetBody(0).rigidBody->GetPosition());
-        ok = ok && stream.WriteVector3Half(GetPosition()) && stream.WriteVector3Half(root);
-    }
+    if (flags & kSyncRagdoll)
+        ok = ok && stream.WriteVector3Half(GetPosition()) && stream.WriteVector3Half(RagdollRootOrPosition());
     if (!ok) {
         tpk::DebugPrint("SoldierBase::WriteSyncState( sections 0x%x not written )\n", flags);
         return false;
@@ -536,11 +564,12 @@ bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
         Vector position, root;
         if (!ReadFiniteVector(stream, position) || !ReadFiniteVector(stream, root)) return broken("ragdoll");
         if (ragdollSync.enabled) {
-            ragdollSync.ownerStill = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(root, ragdollSync.root)) < kRagdollStillDistance;
+            // Only a copy lying in its ragdoll goes to the owner's root: one
+            // standing follows the owner's positions.
+            if (ragdollActive) TakeRagdollRoot(root);
             ragdollSync.position = position;
             ragdollSync.root = root;
-            ragdollSync.newTarget = true;
-            if (ragdollActive) ragdollSync.roots = std::min(ragdollSync.roots + 1, 2);
+            ragdollSync.newTarget = ragdollActive;
         }
     }
     return true;
@@ -614,6 +643,10 @@ void SoldierBase::NetworkUpdateExtra() {
         Vector p = GetPosition();
         if (const pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) p = xgs::havok::FromPhysics(rigid->GetPosition());
         p.w = 1.0f;
+        // A soldier that has just become a copy (again) knows nothing of its
+        // new owner yet: an old owner's word would get it up or place it.
+        if (!ragdollSync.wasCopy) ragdollSync.ForgetOwner();
+        ragdollSync.wasCopy = true;
         const bool wasLying = ragdollSync.copyLying;
         GetUpAtOwnersWord();
         ragdollSync.copyLying = ragdollActive;
@@ -637,12 +670,37 @@ void SoldierBase::NetworkUpdateExtra() {
         keptCorrection = {0.0f, 0.0f, 0.0f, 1.0f};
         net.remoteMotion = false;
         if (syncControl.enabled) FollowSyncTarget(p);
-        if (ragdollActive) SettleRagdollAtOwners();
-        else ragdollSync.roots = 0;
+        ++ragdollSync.steps;
+        if (ragdollActive) {
+            SettleRagdollAtOwners();
+        } else {
+            ragdollSync.newTarget = false;
+            ragdollSync.rootStep = -1;
+            ragdollSync.rootVelocityKnown = false;
+        }
+    } else if (ragdollSync.wasCopy) {
+        ragdollSync.ForgetOwner();
+        ragdollSync.wasCopy = false;
     }
     correction.x += (keptCorrection.x - correction.x) * 0.05f;
     correction.y += (keptCorrection.y - correction.y) * 0.05f;
     correction.z += (keptCorrection.z - correction.z) * 0.05f;
+}
+
+void SoldierRagdollSync::ForgetOwner() {
+    newTarget = false;
+    ownerAction = -1;
+    ownerPositionKnown = false;
+    ownerUpSteps = 0;
+    copyLying = false;
+    rootStep = -1;
+    rootVelocityKnown = false;
+}
+
+Vector SoldierBase::RagdollRootOrPosition() const {
+    if (ragdoll.GetBodyCount() > 0 && ragdoll.GetBody(0).rigidBody)
+        return xgs::havok::FromPhysics(ragdoll.GetBody(0).rigidBody->GetPosition());
+    return GetPosition();
 }
 
 bool SoldierBase::OwnerIsUp() {
@@ -671,23 +729,45 @@ void SoldierBase::GetUpAtOwnersWord() {
 }
 
 void SoldierBase::SettleRagdollAtOwners() {
-    // Thrown or dead, the copy's ragdoll falls by its own simulation; once
-    // it lies still, the owner's ragdoll root wins: a body knocked down by a
-    // local collision lies, and gets up, where its owner's does. The root
-    // wins once the owner's lies still too, or from the second root on
-    // while the copy lies: an owner shoved along (the walking tank drags a
-    // thrown soldier for seconds) never lies still, and its copy would lie
-    // where its own throw left it, tens of units off.
-    if (!ragdollSync.newTarget || !(ragdollSync.ownerStill || ragdollSync.roots >= 2) ||
-        ragdoll.GetBodyCount() == 0 || !ragdoll.GetBody(0).rigidBody)
-        return;
-    if (tpk::mt::Vec3Length(ragdoll.GetMeanVelocity()) > kRagdollRestSpeed) return;
+    // Thrown or dead, the copy's ragdoll falls by its own simulation between
+    // the owner's records, and each ragdoll root the owner sends wins: the
+    // copy is moved to where the owner's body was, flying, dragged along by
+    // a walker or lying. Left to itself, a body shoved about by the walker's
+    // copy (which walks some steps before or after its owner) comes to lie
+    // tens of units from the owner's. The owner sends its root whenever it
+    // has moved a unit on, so the copy keeps to the owner's track some
+    // steps behind it.
+    if (!ragdollSync.newTarget || ragdoll.GetBodyCount() == 0 || !ragdoll.GetBody(0).rigidBody) return;
     ragdollSync.newTarget = false;
     const Vector root = xgs::havok::FromPhysics(ragdoll.GetBody(0).rigidBody->GetPosition());
     const Vector offset{ragdollSync.root.x - root.x, ragdollSync.root.y - root.y, ragdollSync.root.z - root.z, 0.0f};
+    // The owner's body's way along the ground, from its last two roots: a
+    // copy flying or dragged on at its own speed strays from the owner's
+    // track between roots.
+    if (ragdollSync.rootVelocityKnown) {
+        const Vector mean = ragdoll.GetMeanVelocity();
+        const Vector change{ragdollSync.rootVelocity.x - mean.x, 0.0f, ragdollSync.rootVelocity.z - mean.z, 0.0f};
+        if (IsFiniteVector(change)) ragdoll.AddVelocityToDynamicBodies(change);
+    }
     if (!IsFiniteVector(offset) || tpk::mt::Vec3Length(offset) < kRagdollSettleDistance) return;
     ragdoll.TranslateDynamicBodies(offset);
     ++syncSnaps;
+}
+
+void SoldierBase::TakeRagdollRoot(const Vector& root) {
+    // Roots are sent at whole sync periods: the steps between two arrivals
+    // are rounded to those, which takes out a frame's jitter. Roots further
+    // apart say little of the body's way now.
+    const int32_t apart = ragdollSync.steps - ragdollSync.rootStep;
+    const int32_t periods = (apart + kRagdollRootPeriod / 2) / kRagdollRootPeriod;
+    ragdollSync.rootVelocityKnown = false;
+    if (ragdollSync.rootStep >= 0 && periods >= 1 && periods <= kRagdollRootPeriodsKept) {
+        const float seconds = static_cast<float>(periods * kRagdollRootPeriod) / 60.0f;
+        ragdollSync.rootVelocity = {(root.x - ragdollSync.root.x) / seconds, 0.0f,
+                                    (root.z - ragdollSync.root.z) / seconds, 0.0f};
+        ragdollSync.rootVelocityKnown = IsFiniteVector(ragdollSync.rootVelocity);
+    }
+    ragdollSync.rootStep = ragdollSync.steps;
 }
 
 void SoldierBase::FollowSyncTarget(const Vector& p) {

@@ -168,9 +168,8 @@ Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int f
     f.steps = static_cast<int>(steps.size()) + f.snaps;
     // The lag that fits best: the least mean distance, which the moving
     // steps decide (the median, where most steps stand, is nearly the same
-    // at many lags), or for a follow whose stands matter and whose throws
-    // are tens of units off (the shoved soldier) the least median; a lag
-    // that leaves most steps outside the host's trace does not count. The
+    // at many lags), or where asked the least median; a lag that leaves
+    // most steps outside the host's trace does not count. The
     // lags looked for are those on the clock: a guest whose scene was built
     // late (under loss, 47 steps seen) lags by its steps less that.
     double best = 0.0;
@@ -356,8 +355,11 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 // The soldier the tank walks at takes no harm; the tank's moving spheres
 // shove it about on the host, and the tank's copy shoves its copy about on
 // the guest, each machine by its own collisions. Whatever a local shove did,
-// the owner's records win: once the host's soldier has stood still for two
-// seconds (120 steps), its copy stands within 0.5 units of it.
+// the owner's records win: thrown, the copy's body keeps to the roots the
+// owner's sends as it goes (over the whole game, 95 % of the steps within 3
+// units at the lag that fits, half within 0.5), and once the host's soldier
+// has stood still for two seconds (120 steps), its copy stands within 0.5
+// units of it.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAndTheShovedSoldierAgrees) {
     Follow f;
     if (!Play("network_tank", kWalker, 900, "tank", &f)) return;
@@ -367,8 +369,10 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAnd
     EXPECT_LT(f.offTrack, 20.0f);
     EXPECT_LT(f.farthest, 30.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.5f) << "a jump";
-    const Follow soldier = Measured(kSoldier, "shoved soldier", 0, Fit::kMedian);
+    const Follow soldier = Measured(kSoldier, "shoved soldier");
     EXPECT_GT(soldier.hostTravel, 3.0f) << "the tank shoved the soldier";
+    EXPECT_LT(soldier.median, 0.5f);
+    EXPECT_LT(soldier.p95, 3.0f) << soldier.worst;
     const std::vector<Sample> host = ReadTrack(m_hosted, kSoldier), guest = ReadTrack(m_joined, kSoldier);
     int checked = 0;
     for (const Still& still : StillPeriods(host, kSettleSteps + 2 * kShoveLeadSteps)) {

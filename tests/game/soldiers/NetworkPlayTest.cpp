@@ -1,7 +1,8 @@
 // The sample Vuduvi and its rifle on two peers in one scene (the loopback
 // link): the local player's soldier jumps and fires, and its remote copy
-// follows with the same jump and the same muzzle and bullet serials; killed,
-// the copy's ragdoll comes to lie where the owner's does, and knocked down
+// follows with the same jump and the same muzzle and bullet serials; killed
+// or thrown, the copy's ragdoll keeps to the roots the owner sends as its
+// body goes and comes to lie where the owner's does, and knocked down
 // alone, the copy gets up where its standing owner stands.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,43 @@ protected:
         const RagdollController::Body& body = soldier.ragdoll.GetBody(0);
         return body.rigidBody ? xgs::havok::FromPhysics(body.rigidBody->GetPosition()) : Vector{};
     }
+    // How far apart the two ragdolls' roots lie along the ground.
+    static float Apart(SoldierBase& a, SoldierBase& b) {
+        const Vector p = RagdollRoot(a), q = RagdollRoot(b);
+        return std::hypot(p.x - q.x, p.z - q.z);
+    }
+    // How far apart the two soldiers stand along the ground.
+    static float StandApart(SoldierBase& a, SoldierBase& b) {
+        const Vector p = a.GetPosition(), q = b.GetPosition();
+        return std::hypot(p.x - q.x, p.z - q.z);
+    }
+    // A pair come together, then both thrown, each kept down until told
+    // to get up.
+    void ThrowKeptDown(SoldierBase& local, SoldierBase& copy) {
+        Play(local, 60, [] {});
+        local.getUpMotionLimit = copy.getUpMotionLimit = -1.0f;
+        local.ChangeAction(&HumanBase::Ragdoll);
+        copy.ChangeAction(&HumanBase::Ragdoll);
+    }
+    // The flags of the last record carried.
+    uint32_t RecordFlags() const {
+        tpk::SerialStream stream(m_link.lastRecord.data(), m_link.lastRecord.size());
+        return static_cast<uint32_t>(stream.ReadInt());
+    }
+    // Steps as the game plays them: the owner's periodic record goes every
+    // kRecordSteps steps and its events as they are sent. `each` runs
+    // before every step.
+    static constexpr int kRecordSteps = 6;
+    template <typename Each>
+    void Play(SoldierBase& local, int steps, Each each) {
+        for (int i = 0; i < steps; ++i) {
+            if (m_played++ % kRecordSteps == 0) m_link.Sync(local);
+            m_link.Deliver();
+            each();
+            Steps(1);
+        }
+    }
+    int m_played = 0;
     // Steps with the owner's periodic record carried to its copy before each.
     void Carry(SoldierBase& local, int steps) {
         for (int i = 0; i < steps; ++i) {
@@ -156,32 +194,26 @@ TEST_F(NetworkPlayTest, TheCopysRifleFiresFromTheSentMuzzleWithTheSameSerials) {
 
 // Killed on both peers, the two ragdolls fall each by its own simulation
 // and come to lie apart (the copy was made three units to the side, and the
-// owner's is moved three units on). Once
-// both lie still, the copy's ragdoll is moved to where the owner's periodic
-// records say the owner's lies; the first record, which cannot tell whether
-// the owner's still falls, moves nothing.
-TEST_F(NetworkPlayTest, ACopysRagdollLyingStillIsMovedToWhereTheOwnersLies) {
+// owner's is moved three units on). The first of the owner's records that
+// carries its ragdoll root moves the copy's ragdoll there: the owner's
+// record wins over where the copy's own fall left it.
+TEST_F(NetworkPlayTest, ACopysRagdollIsMovedToWhereTheOwnersLiesByTheFirstRootItGets) {
     SoldierBase *local, *copy;
     // Both fall and lie still, nothing sent.
     MakeDownedPair(&local, &copy);
     ASSERT_FALSE(HasFatalFailure());
-    auto apart = [&] {
-        const Vector a = RagdollRoot(*local), b = RagdollRoot(*copy);
-        return std::hypot(a.x - b.x, a.z - b.z);
-    };
     local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, 3.0f, 0.0f});
     Steps(60);
-    ASSERT_GT(apart(), 2.5f);
-    // One record: the owner's root, not yet known to lie still.
-    for (int i = 0; i < 200 && !m_link.Sync(*local); ++i) Steps(1);
-    Steps(2);
-    EXPECT_GT(apart(), 2.5f) << "a first root moves nothing";
-    // The owner's records go on; the copy comes to lie where the owner does.
-    for (int i = 0; i < 400 && apart() > 0.5f; ++i) {
+    ASSERT_GT(Apart(*local, *copy), 2.5f);
+    bool root = false;
+    for (int i = 0; i < 200 && !root; ++i) {
         m_link.Sync(*local);
-        Steps(1);
+        root = (RecordFlags() & SoldierBase::kSyncRagdoll) != 0;
+        if (!root) Steps(1);
     }
-    EXPECT_LT(apart(), 0.5f);
+    ASSERT_TRUE(root) << "a lying soldier sends its ragdoll root";
+    Steps(2);
+    EXPECT_LT(Apart(*local, *copy), 0.5f);
     EXPECT_GT(copy->SyncSnapCount(), 0);
 }
 
@@ -260,6 +292,171 @@ TEST_F(NetworkPlayTest, ACopyRisingByItselfAfterItsOwnerRoseStandsWhereTheOwnerS
     EXPECT_LT(steps, 59) << "the copy's ragdoll rested and rose by itself";
     const Vector a = local->GetPosition(), b = copy->GetPosition();
     EXPECT_LT(std::hypot(a.x - b.x, a.z - b.z), 0.5f) << "the copy rises where its owner stands";
+}
+
+// The owner's ragdoll root goes in its records at once when the ragdoll
+// starts, again whenever the body has moved on a unit from the root last
+// sent (thrown, dragged along), else at growing intervals while it lies;
+// a second throw is sent at once again however long the first one lay.
+TEST_F(NetworkPlayTest, AnOwnersRagdollRootIsSentAtOnceAndAgainAsTheBodyMovesOn) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    // The records of `count` syncs a record interval apart that carry the
+    // root, the body dragged `drag` units along before each.
+    auto rootsSent = [&](int count, float drag) {
+        std::vector<int> at;
+        for (int r = 0; r < count; ++r) {
+            if (drag != 0.0f) local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, drag, 0.0f});
+            m_link.Sync(*local);
+            if (RecordFlags() & SoldierBase::kSyncRagdoll) at.push_back(r);
+            Steps(kRecordSteps);
+        }
+        return at;
+    };
+    auto largestGap = [](const std::vector<int>& at, int count) {
+        int gap = at.empty() ? count : at.front();
+        for (size_t i = 1; i < at.size(); ++i) gap = std::max(gap, at[i] - at[i - 1]);
+        return gap;
+    };
+    // Kept down until told to get up.
+    local->getUpMotionLimit = -1.0f;
+    for (int thrown = 0; thrown < 2; ++thrown) {
+        SCOPED_TRACE(thrown == 0 ? "the first throw" : "a second throw after a long lie");
+        local->ChangeAction(&HumanBase::Ragdoll);
+        Steps(1);
+        ASSERT_TRUE(local->ragdollActive);
+        EXPECT_EQ(rootsSent(1, 0.0f), std::vector<int>{0}) << "the root of a new throw goes at once";
+        Steps(180);
+        const std::vector<int> lying = rootsSent(60, 0.0f);
+        // (A body left lying here creeps a unit or two in those 60.)
+        EXPECT_GE(lying.size(), 2u) << "a lying body is sent on";
+        EXPECT_GE(largestGap(lying, 60), 8) << "at growing intervals";
+        // Dragged 0.4 units a record: a unit on every third record.
+        const std::vector<int> dragged = rootsSent(30, 0.4f);
+        EXPECT_LE(largestGap(dragged, 30), 3) << "a dragged body is sent as it moves on";
+        // Flying 3 units a record (back the way it was dragged, on the
+        // floor), then stopped short (against a wall): the copy, carried on
+        // at that pace, is told at the next record.
+        rootsSent(4, -3.0f);
+        const std::vector<int> stopped = rootsSent(3, 0.0f);
+        EXPECT_FALSE(stopped.empty() || stopped.front() > 0) << "a body stopped short is sent at once";
+        local->ChangeAction(&HumanBase::GetUp);
+        for (int i = 0; i < 300 && !local->agent.IsRunning(&HumanBase::Stand); ++i) Steps(1);
+        rootsSent(20, 0.0f);
+    }
+}
+
+// The owner thrown and dragged along 6 units a second (as the walking
+// tank drags a thrown soldier); its copy's ragdoll shoved sideways by a
+// collision of its own, 4 units a second, which the owner never had. Each
+// root the owner sends wins: the copy keeps within a record's way of the
+// owner's body all the while, comes to lie where the owner lies and gets
+// up where the owner stands.
+TEST_F(NetworkPlayTest, AThrownCopyShovedAboutByItsOwnCollisionKeepsToItsOwnersRoots) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    ThrowKeptDown(*local, *copy);
+    float farthest = 0.0f;
+    int step = 0;
+    Play(*local, 240, [&] {
+        local->ragdoll.TranslateDynamicBodies({0.0f, 0.0f, 0.1f, 0.0f});
+        copy->ragdoll.SetBodiesVelocity({4.0f, 0.0f, 0.0f, 0.0f});
+        if (++step > kRecordSteps) farthest = std::max(farthest, Apart(*local, *copy));
+    });
+    ASSERT_TRUE(local->ragdollActive && copy->ragdollActive);
+    EXPECT_LT(farthest, 2.0f) << "the copy strayed from its dragged owner";
+    // The drag and the shove end; both lie still.
+    Play(*local, 240, [] {});
+    EXPECT_LT(Apart(*local, *copy), 0.5f) << "the copy lies where its owner lies";
+    local->ChangeAction(&HumanBase::GetUp);
+    for (int i = 0; i < 400 && (copy->ragdollActive || !local->agent.IsRunning(&HumanBase::Stand)); ++i)
+        Play(*local, 1, [] {});
+    ASSERT_FALSE(copy->ragdollActive);
+    EXPECT_LT(StandApart(*local, *copy), 0.5f) << "the copy gets up where its owner stands";
+}
+
+// The owner's body slides along 6 units a second; between the roots it
+// sends, its copy's body goes on at the pace of the last two, not only
+// moved at each root.
+TEST_F(NetworkPlayTest, BetweenItsOwnersRootsACopysRagdollGoesOnAtTheOwnersPace) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    ThrowKeptDown(*local, *copy);
+    Play(*local, 120, [] {});
+    // The owner's body out of the world (the two share one scene), moved
+    // by hand.
+    for (size_t i = 0; i < local->ragdoll.GetBodyCount(); ++i) {
+        pal::physics::RigidBody* part = local->ragdoll.GetBody(i).rigidBody.Get();
+        if (part && part->GetWorld()) part->GetWorld()->RemoveEntity(part);
+    }
+    float between = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        const Vector before = RagdollRoot(*copy);
+        const int32_t snaps = copy->SyncSnapCount();
+        Play(*local, 1, [&] {
+            for (size_t b = 0; b < local->ragdoll.GetBodyCount(); ++b) {
+                pal::physics::RigidBody* part = local->ragdoll.GetBody(b).rigidBody.Get();
+                if (!part) continue;
+                const Vector at = xgs::havok::FromPhysics(part->GetPosition());
+                part->SetPosition(xgs::havok::ToPhysics(Vector{at.x, at.y, at.z + 0.1f, 1.0f}));
+            }
+        });
+        const Vector after = RagdollRoot(*copy);
+        if (copy->SyncSnapCount() == snaps) between += std::max(0.0f, after.z - before.z);
+    }
+    EXPECT_GT(between, 10.0f) << "of the owner's 24 units, the copy went on by itself";
+}
+
+// The owner stands; its copy, come to stand where the owner does, is
+// shoved two units aside by a collision of its own over a few steps. The
+// owner's records win: a second on the copy stands where its owner does.
+// (The owner's bodies are out of the world here: the two share one scene.)
+TEST_F(NetworkPlayTest, ACopyShovedByItsOwnCollisionWhileItsOwnerStandsComesBackToTheOwner) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    pal::physics::RigidBody* capsule = local->walk.body.GetRigidBody();
+    ASSERT_NE(capsule, nullptr);
+    ASSERT_NE(capsule->GetWorld(), nullptr);
+    capsule->GetWorld()->RemoveEntity(capsule);
+    for (size_t i = 0; i < local->ragdoll.GetBodyCount(); ++i) {
+        pal::physics::RigidBody* part = local->ragdoll.GetBody(i).rigidBody.Get();
+        if (part && part->GetWorld()) part->GetWorld()->RemoveEntity(part);
+    }
+    auto apart = [&] { return StandApart(*local, *copy); };
+    Play(*local, 180, [] {});
+    ASSERT_LT(apart(), 0.3f) << "the copy stands with its owner";
+    Play(*local, 10, [&] {
+        pal::physics::RigidBody* body = copy->walk.body.GetRigidBody();
+        body->SetPosition(xgs::havok::ToPhysics(
+            tpk::mt::Vec3Add(xgs::havok::FromPhysics(body->GetPosition()), Vector{0.2f, 0.0f, 0.0f, 0.0f})));
+    });
+    EXPECT_GT(apart(), 1.0f) << "the shove moved the copy";
+    Play(*local, 60, [] {});
+    EXPECT_LT(apart(), 0.3f) << "the owner's records win over the shove";
+    EXPECT_FALSE(copy->ragdollActive);
+}
+
+// A soldier that stops being a copy and becomes one again (its owner left
+// and another took it) has nothing from its last owner: knocked down, it
+// does not get up by that owner's word that it was up.
+TEST_F(NetworkPlayTest, ASoldierThatBecomesACopyAgainForgetsItsLastOwnersWord) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    Carry(*local, 12);
+    ASSERT_GE(copy->ragdollSync.ownerAction, 0) << "the owner said it stands";
+    copy->networkFlags &= ~GameObjectBase::kNetworkRemoteCopy;
+    Steps(1);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    Steps(1);
+    EXPECT_EQ(copy->ragdollSync.ownerAction, -1);
+    copy->ChangeAction(&HumanBase::Ragdoll);
+    Steps(90);
+    EXPECT_TRUE(copy->ragdollActive) << "got up by the word of an owner it no longer has";
 }
 
 }  // namespace network_play_test

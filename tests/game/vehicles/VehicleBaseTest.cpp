@@ -734,6 +734,17 @@ protected:
         m_data.online = true;
         SetGameNetworkLink(&m_link);
     }
+    // A soldier of this peer takes the driver's seat of a vehicle; the
+    // other peer's copies of both stand by, the vehicles not yet paired.
+    void SeatDriver(TestSoldier** local, TestSoldier** copy, KitVehicle** vehicle, KitVehicle** vehicleCopy) {
+        MakePair(local, copy);
+        (*local)->vehicleMask = (*copy)->vehicleMask = 0x1;
+        *vehicle = MakeStandard();
+        *vehicleCopy = MakeKitVehicle(VehicleParams(TwoSeats()), {0.0f, 0.0f, 30.0f, 1.0f}, "vehiclecopy.tpo");
+        ASSERT_TRUE(*vehicle && *vehicleCopy);
+        (*local)->SetWorld((*vehicle)->seats[0].rideLocator);
+        (*local)->TakeSeat(*vehicle, (*vehicle)->TryEnter(*local));
+    }
 };
 
 TEST_F(VehicleNetTest, AuthorityFollowsTheRidersUntilTheAiDrives) {
@@ -804,15 +815,10 @@ TEST_F(VehicleNetTest, OnTheHostAVehicleDrivenFromAnotherPeerLeavesItsDamageToTh
 }
 
 TEST_F(VehicleNetTest, TheSeatNoteSeatsTheCopysRider) {
-    TestSoldier* local = nullptr;
-    TestSoldier* copy = nullptr;
-    MakePair(&local, &copy);
-    local->vehicleMask = copy->vehicleMask = 0x1;
-    KitVehicle* vehicle = MakeStandard();
-    KitVehicle* vehicleCopy = MakeKitVehicle(VehicleParams(TwoSeats()), {0.0f, 0.0f, 30.0f, 1.0f}, "vehiclecopy.tpo");
-    ASSERT_TRUE(vehicle && vehicleCopy);
-    local->SetWorld(vehicle->seats[0].rideLocator);
-    local->TakeSeat(vehicle, vehicle->TryEnter(local));
+    TestSoldier *local = nullptr, *copy = nullptr;
+    KitVehicle *vehicle = nullptr, *vehicleCopy = nullptr;
+    SeatDriver(&local, &copy, &vehicle, &vehicleCopy);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(local->IsInState(&HumanBase::Ride));
     Steps(1);
     EXPECT_TRUE(vehicle->IsSender()) << "its driver is this peer's";
@@ -831,6 +837,33 @@ TEST_F(VehicleNetTest, TheSeatNoteSeatsTheCopysRider) {
     EXPECT_FALSE(vehicleCopy->IsSeatLocal(0));
     EXPECT_TRUE(vehicle->IsSeatLocal(0));
     EXPECT_TRUE(vehicleCopy->IsDriverRemote());
+}
+
+// A member who leaves the game mid-ride: its soldier's copy, seated by
+// the seat note, is let out of its seat the moment its member is known to
+// be gone (before the soldier itself goes), with the leave counted in the
+// vehicle's sequence; the seat is free at once for a soldier of this peer.
+TEST_F(VehicleNetTest, ALeavingMembersSeatedCopyLeavesItsSeatFreeAtOnce) {
+    TestSoldier *local = nullptr, *copy = nullptr;
+    KitVehicle *vehicle = nullptr, *vehicleCopy = nullptr;
+    SeatDriver(&local, &copy, &vehicle, &vehicleCopy);
+    ASSERT_FALSE(HasFatalFailure());
+    Steps(1);
+    m_link.Pair(vehicle, vehicleCopy, 12);
+    for (int i = 0; i < 10 && m_link.notes.empty(); ++i) Steps(1);
+    ASSERT_EQ(m_link.DeliverNotes(), 1u);
+    ASSERT_EQ(vehicleCopy->seats[0].occupant, copy);
+    const int32_t leaves = vehicleCopy->leaveSequence;
+    copy->LeaveVehicle(-1);
+    EXPECT_EQ(vehicleCopy->seats[0].occupant, nullptr);
+    EXPECT_EQ(copy->LiveVehicle(), nullptr);
+    EXPECT_EQ(copy->LiveSeat(), nullptr);
+    EXPECT_EQ(vehicleCopy->leaveSequence, leaves + 1);
+    EXPECT_EQ(copy->net.leaveSequence, vehicleCopy->leaveSequence) << "the rider's own leave count kept";
+    KitRider* next = MakeRider({}, 0x1, "next");
+    EXPECT_NE(vehicleCopy->SetRider(next, 0, false), nullptr) << "the seat is free";
+    copy->LeaveVehicle(-1);
+    EXPECT_EQ(vehicleCopy->seats[0].occupant, next) << "a second leave lets nobody else out";
 }
 
 TEST_F(VehicleNetTest, SeatNotesForNoHumanABadSeatOrAnOlderRideAreDropped) {

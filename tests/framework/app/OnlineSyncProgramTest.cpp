@@ -154,11 +154,8 @@ int StartApart(const std::vector<Sample>& host, const std::vector<Sample>& guest
     return static_cast<int>(std::lround(Percentile(apart, 0.5)));
 }
 
-// How the lag that fits best is chosen.
-enum class Fit { kMean, kMedian };
-
 // `from`: the first guest step measured.
-Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int from = 0, Fit fit = Fit::kMean) {
+Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int from = 0) {
     Follow f;
     f.startApart = StartApart(host, guest);
     guest.erase(std::remove_if(guest.begin(), guest.end(), [from](const Sample& s) { return s.frame < from; }),
@@ -168,7 +165,7 @@ Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int f
     f.steps = static_cast<int>(steps.size()) + f.snaps;
     // The lag that fits best: the least mean distance, which the moving
     // steps decide (the median, where most steps stand, is nearly the same
-    // at many lags), or where asked the least median; a lag that leaves
+    // at many lags); a lag that leaves
     // most steps outside the host's trace does not count. The
     // lags looked for are those on the clock: a guest whose scene was built
     // late (under loss, 47 steps seen) lags by its steps less that.
@@ -179,7 +176,7 @@ Follow Measure(const std::vector<Sample>& host, std::vector<Sample> guest, int f
         if (d.empty() || d.size() * 4 < steps.size() * 3) continue;
         double sum = 0.0;
         for (float distance : d) sum += distance;
-        const double mean = fit == Fit::kMean ? sum / static_cast<double>(d.size()) : Percentile(d, 0.5);
+        const double mean = sum / static_cast<double>(d.size());
         if (!found || mean < best) {
             found = true;
             best = mean;
@@ -281,8 +278,8 @@ protected:
 
     // The follow of another object of the game played, from the guest's
     // step `from` on.
-    Follow Measured(const std::string& key, const char* what, int from = 0, Fit fit = Fit::kMean) const {
-        const Follow f = Measure(ReadTrack(m_hosted, key), ReadTrack(m_joined, key), from, fit);
+    Follow Measured(const std::string& key, const char* what, int from = 0) const {
+        const Follow f = Measure(ReadTrack(m_hosted, key), ReadTrack(m_joined, key), from);
         Report(what, f);
         return f;
     }

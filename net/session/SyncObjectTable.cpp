@@ -227,6 +227,8 @@ void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
             WriteObjectKey(record->objectKey, buffer.Stream());
             m_keyBindings.emplace(record->objectKey, *it);
             m_keyBytes += kKeyPairBytes;
+            m_repeatedKeys.push_back({*it, kKeyRepeats});
+            if (m_repeatedKeys.size() > kMaxRepeatedKeys) m_repeatedKeys.pop_front();
             if (buffer.Send(false) && ++messages == kMaxKeyMessages) break;
         }
         ++it;
@@ -234,6 +236,25 @@ void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
     // The pair that completed the second message stays at the front: it is
     // sent again by the next run, and the receiver keeps its first copy.
     m_newKeys.erase(m_newKeys.begin(), it);
+}
+
+void SyncObjectTable::SendRepeatedKeys(TransmitBuffer& buffer) {
+    tpk::th::ScopedLeave guard(m_lock);
+    int32_t messages = 0;
+    // Each pair walked goes to the back while it has repeats left, so a
+    // call stopped early starts the next one where it stopped.
+    for (size_t walked = m_repeatedKeys.size(); walked > 0 && messages < kMaxKeyMessages; --walked) {
+        RepeatedKey entry = m_repeatedKeys.front();
+        m_repeatedKeys.pop_front();
+        const auto found = m_objects.find(entry.key);
+        NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
+        if (!record) continue;
+        WriteUniqueKey(entry.key, buffer.Stream());
+        WriteObjectKey(record->objectKey, buffer.Stream());
+        m_keyBytes += kKeyPairBytes;
+        if (--entry.left > 0) m_repeatedKeys.push_back(entry);
+        if (buffer.Send(false)) ++messages;
+    }
 }
 
 void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
@@ -249,12 +270,15 @@ void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
             tpk::DebugPrint("SyncObjectTable : truncated key pair dropped\n");
             break;
         }
+        // Repeats of a pair come after it was bound: binding again would
+        // only say it again.
+        if (m_keyBindings.count(objectKey) != 0) continue;
         if (m_receivedKeys.size() >= kMaxReceivedKeys && m_receivedKeys.count(objectKey) == 0) {
             tpk::DebugPrint("SyncObjectTable : %d key pairs wait already, the rest dropped\n",
                             static_cast<int32_t>(kMaxReceivedKeys));
             break;
         }
-        m_receivedKeys.emplace(objectKey, key);
+        if (!m_receivedKeys.emplace(objectKey, key).second) continue;
         tpk::DebugPrint("Receive Parameter %s , UniqueKey = %s\n", FormatObjectKey(objectKey).c_str(),
                         key.ToString().c_str());
     }
@@ -450,6 +474,7 @@ void SyncObjectTable::Clear() {
     m_receivedKeys.clear();
     m_keyBindings.clear();
     m_newKeys.clear();
+    m_repeatedKeys.clear();
     m_objects.clear();
     m_holders.clear();
 }
@@ -472,6 +497,11 @@ size_t SyncObjectTable::NewKeyCount() {
 size_t SyncObjectTable::ReceivedKeyCount() {
     tpk::th::ScopedLeave guard(m_lock);
     return m_receivedKeys.size();
+}
+
+size_t SyncObjectTable::RepeatedKeyCount() {
+    tpk::th::ScopedLeave guard(m_lock);
+    return m_repeatedKeys.size();
 }
 
 }  // namespace net

@@ -34,6 +34,7 @@
 // change only on the main thread, which reads them without the lock.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -137,6 +138,13 @@ public:
     static constexpr int32_t kKeyKind = 1;
     // Received key pairs waiting for their objects at most.
     static constexpr size_t kMaxReceivedKeys = 65536;
+    // A pair just sent goes again, unreliably, in this many later runs of
+    // the exchange: a reliable message lost twice is resent only after
+    // 0.7 s and 1.7 s more, while the guest's copy of the object stands.
+    static constexpr int32_t kKeyRepeats = 4;
+    // Pairs waiting for their repeats at most (the oldest give way: their
+    // reliable message still arrives).
+    static constexpr size_t kMaxRepeatedKeys = 256;
 
     // What the game gives one frame step.
     struct Frame {
@@ -176,6 +184,11 @@ public:
     // The key exchange (worker): the new keys into the buffer (at most two
     // messages past the threshold in one call), and received pairs.
     void SendNewKeys(TransmitBuffer& buffer);
+    // The worker, before SendNewKeys: the pairs of earlier runs again (an
+    // unreliable buffer), at most two messages past the threshold a call;
+    // a pair whose object is gone is dropped from the repeats.
+    void SendRepeatedKeys(TransmitBuffer& buffer);
+    // A pair for a key already bound here (a repeat) is passed over.
     void ReceiveKeys(tpk::SerialStream& stream);
 
     // Main thread: one object-state message from the member of that address.
@@ -195,6 +208,7 @@ public:
     uint16_t GetStateCounter() const { return m_objectStateCounter; }
     size_t NewKeyCount();
     size_t ReceivedKeyCount();
+    size_t RepeatedKeyCount();
     size_t ObjectCount() const { return m_objects.size(); }
 
 private:
@@ -208,6 +222,11 @@ private:
     std::map<int32_t, UniqueKey> m_receivedKeys;
     std::map<int32_t, UniqueKey> m_keyBindings;
     std::list<UniqueKey> m_newKeys;
+    struct RepeatedKey {
+        UniqueKey key;
+        int32_t left = 0;
+    };
+    std::deque<RepeatedKey> m_repeatedKeys;
     uint16_t m_objectStateCounter = 0;
     std::map<UniqueKey, SyncObjectDescPtr, UniqueKeyLess> m_objects;
     std::map<UniqueKey, ObjectHolderPtr, UniqueKeyLess> m_holders;

@@ -116,6 +116,17 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
     return SendEvent(game->GetWeakHandle(), {}, kind, stream.Data(), stream.Size(), unreliable);
 }
 
+namespace {
+
+// The sender's unique key as a trace line names it ("gone" without it).
+std::string SenderText(xgs::game::SceneObject* sender) {
+    const NetworkObject* network = AsNetworkObject(sender);
+    const NetworkInfo* record = network ? network->GetInfo() : nullptr;
+    return record ? record->key.ToString() : std::string("gone");
+}
+
+}  // namespace
+
 bool KeyedEventQueue::IsWaiting(const xgs::game::SceneObject& sender) const {
     for (const Waiting& waiting : m_events) {
         if (waiting.sender.Lock().Get() == &sender) return true;
@@ -192,11 +203,11 @@ void KeyedEventQueue::Update(GameSession* game) {
             continue;
         }
         if (sent < 0) {
-            tpk::DebugPrint("KeyedEventQueue : an event of key %d dropped (its sender or the object it names is gone)\n",
-                            sender ? GetObjectKey(game, sender.Get()) : -1);
+            tpk::DebugPrint("KeyedEventQueue : an event of %s dropped (its sender or the object it names is gone)\n",
+                            SenderText(sender.Get()).c_str());
         } else if (sent == 0) {
-            tpk::DebugPrint("KeyedEventQueue : an event of key %d dropped after %d ms without the keys it needs\n",
-                            GetObjectKey(game, sender.Get()), kWaitMs);
+            tpk::DebugPrint("KeyedEventQueue : an event of %s dropped after %d ms without the keys it needs\n",
+                            SenderText(sender.Get()).c_str(), kWaitMs);
         }
         it = m_events.erase(it);
     }

@@ -397,11 +397,11 @@ TEST_F(KeyedEventTest, AnEventWhoseKeysNeverComeGivesUpAfterItsWaitAndOneWhoseOb
     other.Reset();
     queue.Update(b.game.Get());
     EXPECT_EQ(queue.Count(), 1u);
-    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of key -1 dropped (its sender or the object it names is gone)"));
+    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of gone dropped (its sender or the object it names is gone)"));
     clock.AdvanceMs(1);
     queue.Update(b.game.Get());
     EXPECT_EQ(queue.Count(), 0u);
-    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of key -1 dropped after 10000 ms without the keys it needs"));
+    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of 0x6,0x1,0x0,0x0(0) dropped after 10000 ms without the keys it needs"));
     // The queue is bounded.
     for (size_t i = 0; i < net::KeyedEventQueue::kMaxEvents; ++i)
         EXPECT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));

@@ -227,7 +227,7 @@ void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
             WriteObjectKey(record->objectKey, buffer.Stream());
             m_keyBindings.emplace(record->objectKey, *it);
             m_keyBytes += kKeyPairBytes;
-            m_repeatedKeys.push_back({*it, kKeyRepeats});
+            m_repeatedKeys.push_back({*it, m_exchangeRun, 0});
             if (m_repeatedKeys.size() > kMaxRepeatedKeys) m_repeatedKeys.pop_front();
             if (buffer.Send(false) && ++messages == kMaxKeyMessages) break;
         }
@@ -240,19 +240,23 @@ void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
 
 void SyncObjectTable::SendRepeatedKeys(TransmitBuffer& buffer) {
     tpk::th::ScopedLeave guard(m_lock);
+    ++m_exchangeRun;
     int32_t messages = 0;
-    // Each pair walked goes to the back while it has repeats left, so a
-    // call stopped early starts the next one where it stopped.
-    for (size_t walked = m_repeatedKeys.size(); walked > 0 && messages < kMaxKeyMessages; --walked) {
-        RepeatedKey entry = m_repeatedKeys.front();
-        m_repeatedKeys.pop_front();
-        const auto found = m_objects.find(entry.key);
+    // Oldest first; a due pair left over by the message limit goes next run.
+    for (auto it = m_repeatedKeys.begin(); it != m_repeatedKeys.end() && messages < kMaxKeyMessages;) {
+        if (m_exchangeRun - it->firstRun < static_cast<uint32_t>(kKeyRepeatRuns[it->next])) {
+            ++it;
+            continue;
+        }
+        const auto found = m_objects.find(it->key);
         NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
-        if (!record) continue;
-        WriteUniqueKey(entry.key, buffer.Stream());
+        if (!record) {
+            it = m_repeatedKeys.erase(it);
+            continue;
+        }
+        WriteUniqueKey(it->key, buffer.Stream());
         WriteObjectKey(record->objectKey, buffer.Stream());
-        m_keyBytes += kKeyPairBytes;
-        if (--entry.left > 0) m_repeatedKeys.push_back(entry);
+        it = ++it->next == kKeyRepeats ? m_repeatedKeys.erase(it) : std::next(it);
         if (buffer.Send(false)) ++messages;
     }
 }
@@ -475,6 +479,7 @@ void SyncObjectTable::Clear() {
     m_keyBindings.clear();
     m_newKeys.clear();
     m_repeatedKeys.clear();
+    m_exchangeRun = 0;
     m_objects.clear();
     m_holders.clear();
 }

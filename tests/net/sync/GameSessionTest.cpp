@@ -207,7 +207,7 @@ TEST_F(GameSessionTest, AKeyStreamOfExactly200BytesWaitsForTheNextPairAndARunSen
     EXPECT_TRUE(KeyMessages(a.Sent()).empty());
 }
 
-TEST_F(GameSessionTest, EachPairIsRepeatedInTheFourRunsAfterItsOwnAndNotForAGoneObject) {
+TEST_F(GameSessionTest, EachPairIsRepeatedNineTimesUpTo16RunsAfterItsOwnAndNotForAGoneObject) {
     auto kept = MakeThing(Key(1), NetworkObject::kSend);
     auto gone = MakeThing(Key(2), NetworkObject::kSend);
     auto copy = MakeThing(Key(1), NetworkObject::kReceive);
@@ -227,7 +227,7 @@ TEST_F(GameSessionTest, EachPairIsRepeatedInTheFourRunsAfterItsOwnAndNotForAGone
     ASSERT_EQ(AsThing(copy)->info->objectKey, 101);
     gone.Reset();
     std::vector<size_t> repeats;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 1; run <= 17; ++run) {
         a.RunExchange();
         const auto sent = a.Sent();
         // A repeat of the bound pair waits for nothing on the guest (the
@@ -238,8 +238,9 @@ TEST_F(GameSessionTest, EachPairIsRepeatedInTheFourRunsAfterItsOwnAndNotForAGone
         const auto sizes = KeyMessages(sent, true);
         repeats.push_back(sizes.empty() ? 0 : sizes.front());
     }
-    // The kept object's pair in each of the next four runs, the gone one's no more.
-    EXPECT_EQ(repeats, (std::vector<size_t>{6, 6, 6, 6, 0}));
+    // The kept object's pair 1, 2, 3, 4, 6, 8, 10, 13 and 16 runs after its
+    // own, the gone one's no more.
+    EXPECT_EQ(repeats, (std::vector<size_t>{6, 6, 6, 6, 0, 6, 0, 6, 0, 6, 0, 0, 6, 0, 0, 6, 0}));
     EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 0u);
 }
 
@@ -254,7 +255,7 @@ TEST_F(GameSessionTest, ARunRepeatsAtMostTwoMessagesAndTheRestWaitsForTheNext) {
     EXPECT_EQ(KeyMessages(a.Sent(), true), (std::vector<size_t>{220, 220}));
     // The guest takes each key once, whichever copy comes first.
     b.Take(a.Sent());
-    for (int run = 0; run < 12; ++run) {
+    for (int run = 0; run < 24; ++run) {
         a.RunExchange();
         b.Take(a.Sent());
     }
@@ -262,53 +263,66 @@ TEST_F(GameSessionTest, ARunRepeatsAtMostTwoMessagesAndTheRestWaitsForTheNext) {
     EXPECT_EQ(b.game->GetSyncObjects().ReceivedKeyCount(), 30u);
 }
 
-// A link that loses the first two datagrams carrying key pairs and a fifth
-// of the rest in both directions, from a fixed seed, with the worker's
-// 20 ms passes on a clock the test moves: the guest binds the pair within
-// a second of its first send (the reliable resends alone would take 2.4 s).
-TEST(KeyRepeatTest, APairLostTwiceInARowIsBoundWithinASecond) {
-    net::ManualClock clock;
-    net::ScopedClock scoped(clock);
-    net::SetSessionResendCount(0);
-    Machine a{true, 1, 2};
-    Machine b{false, 2, 1};
-    auto hostThing = MakeThing(Key(1), NetworkObject::kSend);
-    auto guestThing = MakeThing(Key(1), NetworkObject::kReceive);
-    a.Post(hostThing);
-    b.Post(guestThing);
-    a.Frame(0);
-    b.Frame(0);
-    uint64_t state = 20251;
-    auto lost = [&state] {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return (state >> 33) % 5 == 0;
+// A link that loses a fifth of the datagrams in both directions, from a
+// fixed seed, with the worker's 20 ms passes on a clock the test moves, and
+// in addition the first two datagrams carrying key pairs, or everything the
+// host sends in the first 1.1 s (a guest whose game is not there yet): the
+// guest binds the pair within the stated time after its first send, where
+// the reliable resends alone (0.7 s, then 1.7 s later) take 2.4 s.
+TEST(KeyRepeatTest, APairLostTwiceOrSentBeforeTheGuestListensIsBoundSoon) {
+    struct Case {
+        const char* name;
+        int lostPairs;
+        int deafPasses;
+        int boundByPass;
     };
-    int lostPairs = 0;
-    int boundAt = -1;
-    std::vector<sessiontest::Bytes> toHost;
-    for (int pass = 0; pass < 200 && boundAt < 0; ++pass) {
-        clock.AdvanceMs(20);
-        if (pass % 10 == 0) a.RunExchange();
-        a.Take(toHost);
-        toHost.clear();
-        std::vector<sessiontest::Bytes> toGuest;
-        for (auto& sent : a.controller->Take()) {
-            if (CarriesKeys(sent.bytes) && lostPairs < 2) {
-                ++lostPairs;
-                continue;
-            }
-            if (!lost()) toGuest.push_back(sent.bytes);
-        }
-        b.Take(toGuest);
+    const Case kCases[] = {{"lost twice in a row", 2, 0, 50}, {"the guest deaf for 1.1 s", 0, 55, 90}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        net::ManualClock clock;
+        net::ScopedClock scoped(clock);
+        net::SetSessionResendCount(0);
+        Machine a{true, 1, 2};
+        Machine b{false, 2, 1};
+        auto hostThing = MakeThing(Key(1), NetworkObject::kSend);
+        auto guestThing = MakeThing(Key(1), NetworkObject::kReceive);
+        a.Post(hostThing);
+        b.Post(guestThing);
+        a.Frame(0);
         b.Frame(0);
-        for (auto& sent : b.controller->Take()) {
-            if (!lost()) toHost.push_back(sent.bytes);
+        uint64_t state = 20251;
+        auto lost = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return (state >> 33) % 5 == 0;
+        };
+        int lostPairs = 0;
+        int boundAt = -1;
+        std::vector<sessiontest::Bytes> toHost;
+        for (int pass = 0; pass < 200 && boundAt < 0; ++pass) {
+            clock.AdvanceMs(20);
+            if (pass % 10 == 0) a.RunExchange();
+            a.Take(toHost);
+            toHost.clear();
+            std::vector<sessiontest::Bytes> toGuest;
+            for (auto& sent : a.controller->Take()) {
+                if (pass < c.deafPasses) continue;
+                if (CarriesKeys(sent.bytes) && lostPairs < c.lostPairs) {
+                    ++lostPairs;
+                    continue;
+                }
+                if (!lost()) toGuest.push_back(sent.bytes);
+            }
+            b.Take(toGuest);
+            b.Frame(0);
+            for (auto& sent : b.controller->Take()) {
+                if (!lost()) toHost.push_back(sent.bytes);
+            }
+            if (AsThing(guestThing)->info->objectKey == 101) boundAt = pass;
         }
-        if (AsThing(guestThing)->info->objectKey == 101) boundAt = pass;
+        EXPECT_EQ(lostPairs, c.lostPairs);
+        ASSERT_GE(boundAt, 0);
+        EXPECT_LE(boundAt, c.boundByPass) << "bound only after " << boundAt * 20 << " ms";
     }
-    EXPECT_EQ(lostPairs, 2);
-    ASSERT_GE(boundAt, 0);
-    EXPECT_LE(boundAt, 50) << "bound only after " << boundAt * 20 << " ms";
     net::SetSessionResendCount(0);
 }
 

@@ -2,6 +2,8 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 
+#include "base/data/SerialStream.h"
+
 namespace {
 
 GameDataLink g_baseData;
@@ -15,3 +17,10 @@ void SetGameDataLink(GameDataLink* link) { g_data = link ? link : &g_baseData; }
 GameDataLink& GetGameData() { return *g_data; }
 void SetGameNetworkLink(GameNetworkLink* link) { g_network = link ? link : &g_baseNetwork; }
 GameNetworkLink& GetGameNetwork() { return *g_network; }
+
+void GameNetworkLink::SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
+                                            bool queued) {
+    tpk::SerialStream payload;
+    write(payload, GetObjectKey(&named));
+    SendObjectEvent(object, payload, queued);
+}

@@ -6,6 +6,7 @@
 // nothing. Game objects call the sending operations only in an online mode.
 // Main thread; the registered link outlives its users.
 #include <cstdint>
+#include <functional>
 
 class GameObjectBase;
 struct AttackTarget;
@@ -72,6 +73,14 @@ public:
         (void)payload;
         (void)queued;
     }
+
+    // An object event that names another object by its key (a seat event
+    // names its vehicle): write makes the payload with that key when the
+    // event goes. Online it may wait until both objects have their keys;
+    // the base writes it at once and sends it as SendObjectEvent.
+    using NamingWriter = std::function<void(tpk::SerialStream& payload, int32_t namedKey)>;
+    virtual void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
+                                       bool queued);
 
     // The room chat's system notices naming players ("OnlineSys_PlayerDown").
     virtual void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {

@@ -301,15 +301,20 @@ void HumanBase::SeatedPose() {
 void HumanBase::OnlineEvent_VehicleRide() {
     VehicleBase* vehicle = LiveVehicle();
     if (!IsOnlineMode() || IsRemoteCopy() || !vehicle || vehicle->IsDead()) return;
-    const GameNetworkLink& network = GetGameNetwork();
+    GameNetworkLink& network = GetGameNetwork();
     const int32_t index = vehicle->SeatIndex(seat);
-    tpk::SerialStream stream;
-    stream.WriteInt(kRideEventCode);
-    stream.WriteInt(network.IsHost() ? 1 : 0);
-    stream.WriteInt(network.GetObjectKey(vehicle));
-    stream.WriteInt8(static_cast<int8_t>(index >= 0 && index <= 127 ? index : -1));
-    stream.WriteInt(net.rideSequence);
-    SendEvent(stream, false);
+    const int32_t fromHost = network.IsHost() ? 1 : 0;
+    const int8_t seatIndex = static_cast<int8_t>(index >= 0 && index <= 127 ? index : -1);
+    const int32_t sequence = net.rideSequence;
+    // A guest may sit down before the host's keys of its soldier or of the
+    // vehicle came: the event then waits for them.
+    network.SendObjectEventNaming(*this, *vehicle, [=](tpk::SerialStream& stream, int32_t vehicleKey) {
+        stream.WriteInt(kRideEventCode);
+        stream.WriteInt(fromHost);
+        stream.WriteInt(vehicleKey);
+        stream.WriteInt8(seatIndex);
+        stream.WriteInt(sequence);
+    }, false);
     ++net.rideSequence;
 }
 

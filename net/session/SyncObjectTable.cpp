@@ -227,6 +227,8 @@ void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
             WriteObjectKey(record->objectKey, buffer.Stream());
             m_keyBindings.emplace(record->objectKey, *it);
             m_keyBytes += kKeyPairBytes;
+            m_repeatedKeys.push_back({*it, m_exchangeRun, 0});
+            if (m_repeatedKeys.size() > kMaxRepeatedKeys) m_repeatedKeys.pop_front();
             if (buffer.Send(false) && ++messages == kMaxKeyMessages) break;
         }
         ++it;
@@ -234,6 +236,29 @@ void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
     // The pair that completed the second message stays at the front: it is
     // sent again by the next run, and the receiver keeps its first copy.
     m_newKeys.erase(m_newKeys.begin(), it);
+}
+
+void SyncObjectTable::SendRepeatedKeys(TransmitBuffer& buffer) {
+    tpk::th::ScopedLeave guard(m_lock);
+    ++m_exchangeRun;
+    int32_t messages = 0;
+    // Oldest first; a due pair left over by the message limit goes next run.
+    for (auto it = m_repeatedKeys.begin(); it != m_repeatedKeys.end() && messages < kMaxKeyMessages;) {
+        if (m_exchangeRun - it->firstRun < static_cast<uint32_t>(kKeyRepeatRuns[it->next])) {
+            ++it;
+            continue;
+        }
+        const auto found = m_objects.find(it->key);
+        NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
+        if (!record) {
+            it = m_repeatedKeys.erase(it);
+            continue;
+        }
+        WriteUniqueKey(it->key, buffer.Stream());
+        WriteObjectKey(record->objectKey, buffer.Stream());
+        it = ++it->next == kKeyRepeats ? m_repeatedKeys.erase(it) : std::next(it);
+        if (buffer.Send(false)) ++messages;
+    }
 }
 
 void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
@@ -249,12 +274,15 @@ void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
             tpk::DebugPrint("SyncObjectTable : truncated key pair dropped\n");
             break;
         }
+        // Repeats of a pair come after it was bound: binding again would
+        // only say it again.
+        if (m_keyBindings.count(objectKey) != 0) continue;
         if (m_receivedKeys.size() >= kMaxReceivedKeys && m_receivedKeys.count(objectKey) == 0) {
             tpk::DebugPrint("SyncObjectTable : %d key pairs wait already, the rest dropped\n",
                             static_cast<int32_t>(kMaxReceivedKeys));
             break;
         }
-        m_receivedKeys.emplace(objectKey, key);
+        if (!m_receivedKeys.emplace(objectKey, key).second) continue;
         tpk::DebugPrint("Receive Parameter %s , UniqueKey = %s\n", FormatObjectKey(objectKey).c_str(),
                         key.ToString().c_str());
     }
@@ -450,6 +478,8 @@ void SyncObjectTable::Clear() {
     m_receivedKeys.clear();
     m_keyBindings.clear();
     m_newKeys.clear();
+    m_repeatedKeys.clear();
+    m_exchangeRun = 0;
     m_objects.clear();
     m_holders.clear();
 }
@@ -472,6 +502,11 @@ size_t SyncObjectTable::NewKeyCount() {
 size_t SyncObjectTable::ReceivedKeyCount() {
     tpk::th::ScopedLeave guard(m_lock);
     return m_receivedKeys.size();
+}
+
+size_t SyncObjectTable::RepeatedKeyCount() {
+    tpk::th::ScopedLeave guard(m_lock);
+    return m_repeatedKeys.size();
 }
 
 }  // namespace net

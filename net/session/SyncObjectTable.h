@@ -34,7 +34,9 @@
 // change only on the main thread, which reads them without the lock.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <map>
 #include <vector>
@@ -137,6 +139,17 @@ public:
     static constexpr int32_t kKeyKind = 1;
     // Received key pairs waiting for their objects at most.
     static constexpr size_t kMaxReceivedKeys = 65536;
+    // A pair just sent goes again, unreliably, this many runs of the
+    // exchange (200 ms each) after its own: a reliable message lost twice is
+    // resent only after 0.7 s and 1.7 s more, while the guest's copy of the
+    // object stands, and a guest whose game starts later than the host's
+    // drops what comes unreliably before; the repeats reach 3.2 s. They are
+    // not counted in the state budget (two messages a run at most).
+    static constexpr int32_t kKeyRepeatRuns[] = {1, 2, 3, 4, 6, 8, 10, 13, 16};
+    static constexpr size_t kKeyRepeats = std::size(kKeyRepeatRuns);
+    // Pairs waiting for their repeats at most (the oldest give way: their
+    // reliable message still arrives).
+    static constexpr size_t kMaxRepeatedKeys = 256;
 
     // What the game gives one frame step.
     struct Frame {
@@ -176,6 +189,12 @@ public:
     // The key exchange (worker): the new keys into the buffer (at most two
     // messages past the threshold in one call), and received pairs.
     void SendNewKeys(TransmitBuffer& buffer);
+    // The worker, before SendNewKeys (a call is a run): the pairs of
+    // earlier runs whose repeat is due, again (an unreliable buffer), at
+    // most two messages past the threshold a call, the rest in the next;
+    // a pair whose object is gone is dropped from the repeats.
+    void SendRepeatedKeys(TransmitBuffer& buffer);
+    // A pair for a key already bound here (a repeat) is passed over.
     void ReceiveKeys(tpk::SerialStream& stream);
 
     // Main thread: one object-state message from the member of that address.
@@ -195,6 +214,7 @@ public:
     uint16_t GetStateCounter() const { return m_objectStateCounter; }
     size_t NewKeyCount();
     size_t ReceivedKeyCount();
+    size_t RepeatedKeyCount();
     size_t ObjectCount() const { return m_objects.size(); }
 
 private:
@@ -208,6 +228,14 @@ private:
     std::map<int32_t, UniqueKey> m_receivedKeys;
     std::map<int32_t, UniqueKey> m_keyBindings;
     std::list<UniqueKey> m_newKeys;
+    struct RepeatedKey {
+        UniqueKey key;
+        uint32_t firstRun = 0;
+        size_t next = 0;  // into kKeyRepeatRuns
+    };
+    std::deque<RepeatedKey> m_repeatedKeys;
+    // Runs of SendRepeatedKeys.
+    uint32_t m_exchangeRun = 0;
     uint16_t m_objectStateCounter = 0;
     std::map<UniqueKey, SyncObjectDescPtr, UniqueKeyLess> m_objects;
     std::map<UniqueKey, ObjectHolderPtr, UniqueKeyLess> m_holders;

@@ -16,7 +16,14 @@ int32_t IGame::UniqueKeyExchange::Step(StepRecord&) {
         const tpk::ut::SmartPtr<Transmit> channel = game->CreateTransmitToAll();
         TransmitBuffer buffer(channel, kKind, kThresholdBytes, false);
         // Without a playing remote member the new keys wait for a later run.
-        if (channel) game->GetSyncObjects().SendNewKeys(buffer);
+        if (channel) {
+            // The repeats of earlier runs first: a pair sent now is repeated
+            // from the next run on, in another datagram than its first copy.
+            TransmitBuffer repeats(channel, kKind, kThresholdBytes, true);
+            game->GetSyncObjects().SendRepeatedKeys(repeats);
+            repeats.Flush();
+            game->GetSyncObjects().SendNewKeys(buffer);
+        }
         buffer.Flush();
     }
     return m_finished.load();

@@ -4,8 +4,12 @@
 // the {UniqueKey, key} pairs of the objects posted since the last run
 // (SyncObjectTable::SendNewKeys: a reliable message of code 0x3100 each
 // time the stream passes 200 bytes, at most two such a run, then the rest);
-// a guest's run sends nothing. Received pairs go into the table's
-// `receivedKeys` (the first pair of a key wins) and are bound to local
+// each pair is sent again without an acknowledgement (unreliable, same
+// code) in nine later runs up to 3.2 s after its own, so a lost reliable
+// message costs a run or two rather than its resend times, also for a guest
+// whose game started a little after the host's; a guest's run sends nothing. Received
+// pairs go into the table's `receivedKeys` (the first pair of a key wins;
+// one already bound is passed over) and are bound to local
 // objects in the table's frame step. Pairs are taken only from the game's
 // host member: nobody else hands out keys.
 //

@@ -29,6 +29,7 @@ namespace net {
 namespace {
 
 GameLink g_gameLink;
+KeyedEventQueue g_keyedEvents;
 
 // The map objects' side: their damage gate and state push, and the map's
 // registration of its synchronised objects (kind 2).
@@ -130,8 +131,16 @@ bool GameLink::SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& no
     return net::SendObjectEvent(GetFacadeGame(), object, note, kEventNoteSceneObject, false);
 }
 
+KeyedEventQueue& GetKeyedEvents() { return g_keyedEvents; }
+
 void GameLink::SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) {
+    if (g_keyedEvents.JoinIfWaiting(object, payload, queued)) return;
     net::SendObjectEvent(GetFacadeGame(), object, payload, kEventSceneObject, queued);
+}
+
+void GameLink::SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
+                                     bool queued) {
+    g_keyedEvents.Send(GetFacadeGame(), object, &named, write, queued);
 }
 
 void GameLink::RegisterPhantomKey(pal::physics::WorldObject& phantom) {

@@ -29,7 +29,11 @@ public:
     // No record: nothing had to go (true); a record without a key: false.
     bool SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& note) override;
     // Queued events may be lost (unreliable); the others must arrive.
+    // An event of a sender whose events wait for keys waits behind them.
     void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override;
+    // Waits in the keyed events until both objects have their keys.
+    void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
+                               bool queued) override;
     void RegisterPhantomKey(pal::physics::WorldObject& phantom) override;
     void RegisterObjectWithKey(GameObjectBase& object, int32_t kind, int32_t ownerKey, int32_t bulletId) override;
     void RegisterBulletSpawn(GameObjectBase& object, int32_t ownerKey, int32_t bulletSlot, int32_t bulletSerial,
@@ -58,6 +62,11 @@ public:
     void RegisterSpawnedObject(GameObjectBase& object, GameObjectBase& spawner, int32_t value1, int32_t value2,
                                bool remote) override;
 };
+
+class KeyedEventQueue;
+// The object events of the facade's game that wait for keys; the facade's
+// frame update moves them.
+KeyedEventQueue& GetKeyedEvents();
 
 // Registers GameLink, the game session's controller maker and the rooms'
 // channel maker; Uninstall restores the bases.

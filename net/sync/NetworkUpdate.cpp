@@ -9,9 +9,11 @@
 #include "flow/gamedata/GameDataRecords.h"
 #include "net/session/Parameters.h"
 #include "net/sync/BulletManager.h"
+#include "net/sync/GameLink.h"
 #include "net/sync/MissionMembers.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
+#include "net/sync/ObjectRegistration.h"
 #include "net/sync/RoomText.h"
 
 namespace net {
@@ -53,6 +55,9 @@ void Network::Update() {
     if (!m_room.IsValid()) game.SetRoomWeaponLimit(false);
     // 7.
     if (m_game.IsValid()) m_game->Update();
+    // 7b. Object events that waited for their keys (a guest's seat taken
+    // before the host's keys came).
+    GetKeyedEvents().Update(m_game.IsValid() ? GetFacadeGame() : nullptr);
     // 7a. A member who left the game takes its soldier with it, and the
     // soldier its bullets and its seat.
     if (m_game.IsValid() && GetMissionMemberRecords().Count() > 0) {

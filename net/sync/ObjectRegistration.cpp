@@ -1,12 +1,17 @@
 #include "net/sync/ObjectRegistration.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/soldiers/SoldierBase.h"
+#include "net/session/Clock.h"
 #include "net/session/GameSession.h"
+#include "net/session/TimeoutTimer.h"
 #include "net/sync/DamageInfoBatch.h"
 #include "net/sync/GameEvents.h"
 #include "net/sync/Network.h"
@@ -109,6 +114,103 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
     stream.Reserve(96);
     if (!stream.WriteInt(key) || !stream.Append(payload)) return false;
     return SendEvent(game->GetWeakHandle(), {}, kind, stream.Data(), stream.Size(), unreliable);
+}
+
+namespace {
+
+// The sender's unique key as a trace line names it ("gone" without it).
+std::string SenderText(xgs::game::SceneObject* sender) {
+    const NetworkObject* network = AsNetworkObject(sender);
+    const NetworkInfo* record = network ? network->GetInfo() : nullptr;
+    return record ? record->key.ToString() : std::string("gone");
+}
+
+}  // namespace
+
+bool KeyedEventQueue::IsWaiting(const xgs::game::SceneObject& sender) const {
+    for (const Waiting& waiting : m_events) {
+        if (waiting.sender.Lock().Get() == &sender) return true;
+    }
+    return false;
+}
+
+bool KeyedEventQueue::Push(Waiting waiting) {
+    if (m_events.size() >= kMaxEvents) {
+        tpk::DebugPrint("KeyedEventQueue : %d events wait for keys already, an event dropped\n",
+                        static_cast<int32_t>(kMaxEvents));
+        return false;
+    }
+    waiting.since = GetClock().Counter();
+    m_events.push_back(std::move(waiting));
+    return true;
+}
+
+int32_t KeyedEventQueue::TrySend(GameSession* game, Waiting& waiting) {
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> sender = waiting.sender.Lock();
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> named = waiting.named.Lock();
+    NetworkObject* network = AsNetworkObject(sender.Get());
+    if (!network || (waiting.namesObject && !named)) return -1;
+    const int32_t senderKey = GetObjectKey(game, sender.Get());
+    const int32_t namedKey = waiting.namesObject ? GetObjectKey(game, named.Get()) : -1;
+    if (senderKey == -1 || (waiting.namesObject && namedKey == -1)) return 0;
+    tpk::SerialStream payload;
+    waiting.write(payload, namedKey);
+    return SendObjectEvent(game, *network, payload, kEventSceneObject, waiting.unreliable) ? 1 : -1;
+}
+
+bool KeyedEventQueue::Send(GameSession* game, xgs::game::SceneObject& sender, xgs::game::SceneObject* named,
+                           Writer write, bool unreliable) {
+    if (!game || !AsNetworkObject(&sender) || !write) return false;
+    Waiting waiting;
+    waiting.sender = tpk::ut::WeakPtr<xgs::game::SceneObject>(sender.LockSelf());
+    waiting.namesObject = named != nullptr;
+    if (named) waiting.named = tpk::ut::WeakPtr<xgs::game::SceneObject>(named->LockSelf());
+    waiting.write = std::move(write);
+    waiting.unreliable = unreliable;
+    if (!IsWaiting(sender)) {
+        const int32_t sent = TrySend(game, waiting);
+        if (sent != 0) return sent > 0;
+    }
+    return Push(std::move(waiting));
+}
+
+bool KeyedEventQueue::JoinIfWaiting(xgs::game::SceneObject& sender, const tpk::SerialStream& payload, bool unreliable) {
+    if (m_events.empty() || !IsWaiting(sender)) return false;
+    Waiting waiting;
+    waiting.sender = tpk::ut::WeakPtr<xgs::game::SceneObject>(sender.LockSelf());
+    const auto bytes = std::make_shared<tpk::SerialStream>();
+    bytes->Append(payload);
+    waiting.write = [bytes](tpk::SerialStream& out, int32_t) { out.Append(*bytes); };
+    waiting.unreliable = unreliable;
+    Push(std::move(waiting));
+    return true;
+}
+
+void KeyedEventQueue::Update(GameSession* game) {
+    if (!game) {
+        m_events.clear();
+        return;
+    }
+    // Senders whose first waiting event is still waiting: their later ones wait too.
+    std::vector<const xgs::game::SceneObject*> held;
+    for (auto it = m_events.begin(); it != m_events.end();) {
+        const tpk::ut::SmartPtr<xgs::game::SceneObject> sender = it->sender.Lock();
+        const bool behind = sender && std::find(held.begin(), held.end(), sender.Get()) != held.end();
+        const int32_t sent = behind ? 0 : TrySend(game, *it);
+        if (sent == 0 && TimeoutTimer::ElapsedMsSince(it->since) <= kWaitMs) {
+            held.push_back(sender.Get());
+            ++it;
+            continue;
+        }
+        if (sent < 0) {
+            tpk::DebugPrint("KeyedEventQueue : an event of %s dropped (its sender or the object it names is gone)\n",
+                            SenderText(sender.Get()).c_str());
+        } else if (sent == 0) {
+            tpk::DebugPrint("KeyedEventQueue : an event of %s dropped after %d ms without the keys it needs\n",
+                            SenderText(sender.Get()).c_str(), kWaitMs);
+        }
+        it = m_events.erase(it);
+    }
 }
 
 bool ReadObjectKeyTarget(GameSession* game, tpk::ut::WeakPtr<xgs::game::SceneObject>& out, tpk::SerialStream& stream) {

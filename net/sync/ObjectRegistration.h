@@ -17,7 +17,9 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/data/SerialStream.h"
 #include "base/handles/SmartPtr.h"
@@ -77,6 +79,55 @@ void SetSyncPeriod(NetworkObject& object, int32_t period);
 // record or no key, or nothing was sent.
 bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::SerialStream& payload, int16_t kind,
                      bool unreliable);
+
+// Object events that must wait for keys. A guest learns its objects' keys
+// from the host some time after the objects appear; an event sent before
+// (a soldier taking a seat names its vehicle by key) would go nowhere or
+// name nothing. Such an event waits here until the sender and the object it
+// names both have keys, and every later event of the same sender waits
+// behind it, so a sender's events keep their order. At most kMaxEvents
+// wait, each at most kWaitMs (online clock); an event that gives up, or
+// whose sender or named object is gone, is dropped with a trace line.
+//
+// Main thread. Holds weak handles of the objects and each event's writer.
+class KeyedEventQueue {
+public:
+    static constexpr size_t kMaxEvents = 32;
+    static constexpr int32_t kWaitMs = 10000;
+    // Writes the event's payload (after the sender's key) with the named
+    // object's key, at the time it goes.
+    using Writer = std::function<void(tpk::SerialStream& payload, int32_t namedKey)>;
+
+    // At once when nothing of the sender waits and both keys are there
+    // (kind 6, unreliable when asked), else kept. False when the event was
+    // dropped: no game, no network sender, a full queue, or the send failed.
+    bool Send(GameSession* game, xgs::game::SceneObject& sender, xgs::game::SceneObject* named, Writer write,
+              bool unreliable);
+    // An event of a sender whose events wait joins them (true); false when
+    // nothing of the sender waits.
+    bool JoinIfWaiting(xgs::game::SceneObject& sender, const tpk::SerialStream& payload, bool unreliable);
+    // Each frame: sends the waiting events whose keys came, in order, and
+    // drops those whose objects went or whose time ran out. Without a game
+    // everything waiting goes.
+    void Update(GameSession* game);
+    void Clear() { m_events.clear(); }
+    size_t Count() const { return m_events.size(); }
+
+private:
+    struct Waiting {
+        tpk::ut::WeakPtr<xgs::game::SceneObject> sender;
+        tpk::ut::WeakPtr<xgs::game::SceneObject> named;
+        bool namesObject = false;
+        Writer write;
+        bool unreliable = false;
+        uint64_t since = 0;
+    };
+    bool IsWaiting(const xgs::game::SceneObject& sender) const;
+    bool Push(Waiting waiting);
+    // 1 sent, 0 keys not there yet, -1 dropped.
+    static int32_t TrySend(GameSession* game, Waiting& waiting);
+    std::vector<Waiting> m_events;
+};
 
 // Reads the leading object key of a received object event and finds its
 // object: true with the handle when found, true (empty) when the key was

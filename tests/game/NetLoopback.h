@@ -43,6 +43,13 @@ public:
     void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
         sent.push_back({&object, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Size()), queued});
     }
+    // An event naming another object: which one is kept, then as the base
+    // (written with the named object's key, sent as an object event).
+    void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& namedObject, const NamingWriter& write,
+                               bool queued) override {
+        named.push_back(&namedObject);
+        GameNetworkLink::SendObjectEventNaming(object, namedObject, write, queued);
+    }
     bool SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& note) override {
         notes.push_back({&object, std::vector<uint8_t>(note.Data(), note.Data() + note.Size()), false});
         return noteResult;
@@ -132,6 +139,7 @@ public:
 
     std::vector<Sent> sent;
     std::vector<Sent> notes;
+    std::vector<GameObjectBase*> named;
     bool noteResult = true;
     std::vector<uint8_t> lastRecord;
     std::map<const GameObjectBase*, int32_t> syncPeriods;  // the last period each object asked for

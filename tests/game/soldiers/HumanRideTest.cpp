@@ -226,6 +226,39 @@ TEST_F(HumanRideTest, ADestroyedOrScrappedVehicleLetsItsRiderOut) {
     }
 }
 
+// Online, the seat event names its vehicle through the link's naming send
+// (the facade's keeps it until both keys are there) and carries the
+// vehicle's key as the link gives it when the event is written.
+TEST_F(HumanRideTest, OnlineTheSeatEventNamesItsVehicleAndCarriesItsKey) {
+    netloop::LoopbackLink link;
+    TestSoldier* soldier = MakeRider();
+    RideVehicle* vehicle = MakeRideVehicle();
+    ASSERT_TRUE(soldier && vehicle);
+    link.Pair(vehicle, nullptr, 12);
+    m_data.online = true;
+    SetGameNetworkLink(&link);
+    Steps(1);
+    PressStep(kRideAction);
+    SetGameNetworkLink(nullptr);
+    m_data.online = false;
+    ASSERT_TRUE(soldier->IsInState(&HumanBase::Ride));
+    EXPECT_EQ(link.named, std::vector<GameObjectBase*>{vehicle});
+    int rides = 0;
+    for (const netloop::LoopbackLink::Sent& sent : link.sent) {
+        tpk::SerialStream read(sent.bytes.data(), sent.bytes.size());
+        if (read.ReadInt() != HumanBase::kRideEventCode) continue;
+        ++rides;
+        EXPECT_EQ(sent.object, soldier);
+        EXPECT_EQ(read.ReadInt(), 1) << "from the host";
+        EXPECT_EQ(read.ReadInt(), 12) << "the vehicle's key";
+        EXPECT_EQ(read.ReadInt(), 0) << "the first seat";
+        EXPECT_EQ(read.ReadInt(), 0) << "the first ride";
+        EXPECT_FALSE(read.IsFailed());
+    }
+    EXPECT_EQ(rides, 1);
+    EXPECT_EQ(soldier->net.rideSequence, 1);
+}
+
 TEST_F(HumanRideTest, ASeatWithoutItsOwnAnimationHidesTheRider) {
     struct Case {
         const char* name;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "net/session/Clock.h"
 #include "net/session/GameSession.h"
 #include "net/session/SessionController.h"
 #include "net/session/Transmit.h"
@@ -141,15 +142,43 @@ TEST(GameSessionPeriodTest, TheFirstFrameOpensNoPeriodWhateverTheWorkersTick) {
 
 // ---- Key exchange ----------------------------------------------------------------------
 
-// The key messages (code 0x3100) among a machine's datagrams: their sizes.
-std::vector<size_t> KeyMessages(const std::vector<sessiontest::Bytes>& datagrams) {
+// The key messages (code 0x3100) among a machine's datagrams: their sizes,
+// of the reliable ones (behind a reliable id) or of the unreliable repeats.
+std::vector<size_t> KeyMessages(const std::vector<sessiontest::Bytes>& datagrams, bool repeats = false) {
     std::vector<size_t> sizes;
     for (const auto& d : datagrams) {
+        bool reliable = false;
         for (const auto& [header, payload] : sessiontest::Messages(d)) {
-            if ((header & 0xFFFFFu) == 0x3100u) sizes.push_back(payload.size());
+            const uint32_t code = header & 0xFFFFFu;
+            if (code == 0x1100u) {
+                reliable = true;
+                continue;
+            }
+            if (code == 0x3100u && reliable != repeats) sizes.push_back(payload.size());
+            reliable = false;
         }
     }
     return sizes;
+}
+
+// Whether a datagram carries a key message of either kind.
+bool CarriesKeys(const sessiontest::Bytes& datagram) {
+    for (const auto& [header, payload] : sessiontest::Messages(datagram)) {
+        if ((header & 0xFFFFFu) == 0x3100u) return true;
+    }
+    return false;
+}
+
+// Things whose pairs take 22 bytes each (words beyond 21 bits), posted on
+// the host and given their keys.
+std::vector<SmartPtr<xgs::game::SceneObject>> PostWidePairs(Machine& host, uint32_t count) {
+    std::vector<SmartPtr<xgs::game::SceneObject>> things;
+    for (uint32_t i = 0; i < count; ++i) {
+        things.push_back(MakeThing(UniqueKey{0x40000000u + i, 0x50000000u, 0x60000000u, 0x70000000u, 0}, NetworkObject::kSend));
+        host.Post(things.back());
+    }
+    host.Frame(0);
+    return things;
 }
 
 TEST_F(GameSessionTest, AKeyStreamOfExactly200BytesWaitsForTheNextPairAndARunSendsTwoMessages) {
@@ -178,13 +207,127 @@ TEST_F(GameSessionTest, AKeyStreamOfExactly200BytesWaitsForTheNextPairAndARunSen
     EXPECT_TRUE(KeyMessages(a.Sent()).empty());
 }
 
-TEST_F(GameSessionTest, AGuestNeverSendsKeysAndTheReceiverKeepsOnePairAKey) {
-    std::vector<SmartPtr<xgs::game::SceneObject>> things;
-    for (uint32_t i = 0; i < 40; ++i) {
-        things.push_back(MakeThing(UniqueKey{0x40000000u + i, 0x50000000u, 0x60000000u, 0x70000000u, 0}, NetworkObject::kSend));
-        a.Post(things.back());
-    }
+TEST_F(GameSessionTest, EachPairIsRepeatedNineTimesUpTo16RunsAfterItsOwnAndNotForAGoneObject) {
+    auto kept = MakeThing(Key(1), NetworkObject::kSend);
+    auto gone = MakeThing(Key(2), NetworkObject::kSend);
+    auto copy = MakeThing(Key(1), NetworkObject::kReceive);
+    a.Post(kept);
+    a.Post(gone);
+    b.Post(copy);
     a.Frame(0);
+    b.Frame(0);
+    a.RunExchange();
+    // The first run sends both pairs (6 bytes each) reliably and repeats
+    // nothing yet.
+    const auto first = a.Sent();
+    EXPECT_EQ(KeyMessages(first), std::vector<size_t>{12});
+    EXPECT_TRUE(KeyMessages(first, true).empty());
+    b.Take(first);
+    b.Frame(0);
+    ASSERT_EQ(AsThing(copy)->info->objectKey, 101);
+    gone.Reset();
+    std::vector<size_t> repeats;
+    for (int run = 1; run <= 17; ++run) {
+        a.RunExchange();
+        const auto sent = a.Sent();
+        // A repeat of the bound pair waits for nothing on the guest (the
+        // gone object's pair from the first message still waits).
+        b.Take(sent);
+        EXPECT_EQ(b.game->GetSyncObjects().ReceivedKeyCount(), 1u);
+        EXPECT_TRUE(KeyMessages(sent).empty());
+        const auto sizes = KeyMessages(sent, true);
+        repeats.push_back(sizes.empty() ? 0 : sizes.front());
+    }
+    // The kept object's pair 1, 2, 3, 4, 6, 8, 10, 13 and 16 runs after its
+    // own, the gone one's no more.
+    EXPECT_EQ(repeats, (std::vector<size_t>{6, 6, 6, 6, 0, 6, 0, 6, 0, 6, 0, 0, 6, 0, 0, 6, 0}));
+    EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 0u);
+}
+
+TEST_F(GameSessionTest, ARunRepeatsAtMostTwoMessagesAndTheRestWaitsForTheNext) {
+    const auto things = PostWidePairs(a, 30);
+    for (int run = 0; run < 2; ++run) a.RunExchange();
+    a.Sent();
+    // 30 pairs, one of them sent twice, wait for their repeats.
+    EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 31u);
+    a.RunExchange();
+    // Two messages of ten pairs, then the run stops.
+    EXPECT_EQ(KeyMessages(a.Sent(), true), (std::vector<size_t>{220, 220}));
+    // The guest takes each key once, whichever copy comes first.
+    b.Take(a.Sent());
+    for (int run = 0; run < 24; ++run) {
+        a.RunExchange();
+        b.Take(a.Sent());
+    }
+    EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 0u);
+    EXPECT_EQ(b.game->GetSyncObjects().ReceivedKeyCount(), 30u);
+}
+
+// A link that loses a fifth of the datagrams in both directions, from a
+// fixed seed, with the worker's 20 ms passes on a clock the test moves, and
+// in addition the first two datagrams carrying key pairs, or everything the
+// host sends in the first 1.1 s (a guest whose game is not there yet): the
+// guest binds the pair within the stated time after its first send, where
+// the reliable resends alone (0.7 s, then 1.7 s later) take 2.4 s.
+TEST(KeyRepeatTest, APairLostTwiceOrSentBeforeTheGuestListensIsBoundSoon) {
+    struct Case {
+        const char* name;
+        int lostPairs;
+        int deafPasses;
+        int boundByPass;
+    };
+    const Case kCases[] = {{"lost twice in a row", 2, 0, 50}, {"the guest deaf for 1.1 s", 0, 55, 90}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        net::ManualClock clock;
+        net::ScopedClock scoped(clock);
+        net::SetSessionResendCount(0);
+        Machine a{true, 1, 2};
+        Machine b{false, 2, 1};
+        auto hostThing = MakeThing(Key(1), NetworkObject::kSend);
+        auto guestThing = MakeThing(Key(1), NetworkObject::kReceive);
+        a.Post(hostThing);
+        b.Post(guestThing);
+        a.Frame(0);
+        b.Frame(0);
+        uint64_t state = 20251;
+        auto lost = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return (state >> 33) % 5 == 0;
+        };
+        int lostPairs = 0;
+        int boundAt = -1;
+        std::vector<sessiontest::Bytes> toHost;
+        for (int pass = 0; pass < 200 && boundAt < 0; ++pass) {
+            clock.AdvanceMs(20);
+            if (pass % 10 == 0) a.RunExchange();
+            a.Take(toHost);
+            toHost.clear();
+            std::vector<sessiontest::Bytes> toGuest;
+            for (auto& sent : a.controller->Take()) {
+                if (pass < c.deafPasses) continue;
+                if (CarriesKeys(sent.bytes) && lostPairs < c.lostPairs) {
+                    ++lostPairs;
+                    continue;
+                }
+                if (!lost()) toGuest.push_back(sent.bytes);
+            }
+            b.Take(toGuest);
+            b.Frame(0);
+            for (auto& sent : b.controller->Take()) {
+                if (!lost()) toHost.push_back(sent.bytes);
+            }
+            if (AsThing(guestThing)->info->objectKey == 101) boundAt = pass;
+        }
+        EXPECT_EQ(lostPairs, c.lostPairs);
+        ASSERT_GE(boundAt, 0);
+        EXPECT_LE(boundAt, c.boundByPass) << "bound only after " << boundAt * 20 << " ms";
+    }
+    net::SetSessionResendCount(0);
+}
+
+TEST_F(GameSessionTest, AGuestNeverSendsKeysAndTheReceiverKeepsOnePairAKey) {
+    const auto things = PostWidePairs(a, 40);
     for (int run = 0; run < 3; ++run) a.RunExchange();
     b.Take(a.Sent());
     // Pairs sent twice (ending a message) are kept once.

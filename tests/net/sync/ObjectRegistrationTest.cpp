@@ -315,6 +315,103 @@ TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
     EXPECT_TRUE(host.events.empty());
 }
 
+// A guest's soldier takes a seat of the host's vehicle before the host's
+// keys came: the seat event (naming the vehicle by key) and the soldier's
+// next event wait, then reach the host's copy in order once both keys are
+// bound. An event whose keys never come gives up after its wait.
+class KeyedEventTest : public ObjectRegistrationTest {
+protected:
+    // An unregistered target whose key will be {6, value}.
+    static tpk::ut::SmartPtr<xgs::game::SceneObject> Made() {
+        auto made = synctest::MakeNetworked<Target>(UniqueKey{6, 1, 0, 0, 0}, NetworkObject::kSend);
+        AsTarget(made).info.Reset();
+        return made;
+    }
+    void Register(Machine& m, const tpk::ut::SmartPtr<xgs::game::SceneObject>& made, uint32_t value, bool remote) {
+        net::RegisterObject(m.game.Get(), AsTarget(made), UniqueKey{6, value, 0, 0, 0}, remote);
+    }
+    // The guest's events through both event controllers to the host's frame.
+    void Deliver() {
+        net::GetEventController(b.game.Get())->Update();
+        a.Take(b.Sent());
+        net::GetEventController(a.game.Get())->Update();
+        a.Frame();
+    }
+    net::KeyedEventQueue queue;
+};
+
+TEST_F(KeyedEventTest, ASeatEventWaitsForBothKeysAndTheSendersLaterEventsWaitBehindIt) {
+    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+    auto hostSoldier = Made(), hostVehicle = Made(), guestSoldier = Made(), guestVehicle = Made();
+    // The soldier's key comes first; the vehicle is the host's later.
+    Register(a, hostSoldier, 1, true);
+    Register(b, guestSoldier, 1, false);
+    Register(b, guestVehicle, 2, true);
+    a.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    ASSERT_NE(AsTarget(guestSoldier).info->objectKey, -1);
+    ASSERT_EQ(AsTarget(guestVehicle).info->objectKey, -1);
+    const auto seat = [](tpk::SerialStream& payload, int32_t vehicleKey) { payload.WriteInt(vehicleKey); };
+    EXPECT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    tpk::SerialStream later;
+    later.WriteInt(43);
+    EXPECT_TRUE(queue.JoinIfWaiting(*guestSoldier, later, false));
+    // Another sender's event does not join.
+    EXPECT_FALSE(queue.JoinIfWaiting(*guestVehicle, later, false));
+    queue.Update(b.game.Get());
+    Deliver();
+    EXPECT_EQ(queue.Count(), 2u);
+    EXPECT_TRUE(AsTarget(hostSoldier).events.empty());
+
+    Register(a, hostVehicle, 2, false);
+    a.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    const int32_t vehicleKey = AsTarget(hostVehicle).info->objectKey;
+    ASSERT_EQ(AsTarget(guestVehicle).info->objectKey, vehicleKey);
+    queue.Update(b.game.Get());
+    EXPECT_EQ(queue.Count(), 0u);
+    Deliver();
+    EXPECT_EQ(AsTarget(hostSoldier).events, (std::vector<int32_t>{vehicleKey, 43}));
+    // With the keys there an event goes at once.
+    EXPECT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    EXPECT_EQ(queue.Count(), 0u);
+}
+
+TEST_F(KeyedEventTest, AnEventWhoseKeysNeverComeGivesUpAfterItsWaitAndOneWhoseObjectWentAtOnce) {
+    auto guestSoldier = Made(), guestVehicle = Made(), other = Made();
+    Register(b, guestSoldier, 1, false);
+    Register(b, guestVehicle, 2, true);
+    Register(b, other, 3, false);
+    b.Frame();
+    const auto seat = [](tpk::SerialStream& payload, int32_t vehicleKey) { payload.WriteInt(vehicleKey); };
+    ASSERT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    ASSERT_TRUE(queue.Send(b.game.Get(), *other, guestVehicle.Get(), seat, false));
+    testsupport::TraceCapture trace;
+    clock.AdvanceMs(net::KeyedEventQueue::kWaitMs);
+    queue.Update(b.game.Get());
+    EXPECT_EQ(queue.Count(), 2u);
+    other.Reset();
+    queue.Update(b.game.Get());
+    EXPECT_EQ(queue.Count(), 1u);
+    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of gone dropped (its sender or the object it names is gone)"));
+    clock.AdvanceMs(1);
+    queue.Update(b.game.Get());
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of 0x6,0x1,0x0,0x0(0) dropped after 10000 ms without the keys it needs"));
+    // The queue is bounded.
+    for (size_t i = 0; i < net::KeyedEventQueue::kMaxEvents; ++i)
+        EXPECT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    EXPECT_FALSE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    EXPECT_EQ(queue.Count(), net::KeyedEventQueue::kMaxEvents);
+    // Without a game everything waiting goes.
+    queue.Update(nullptr);
+    EXPECT_EQ(queue.Count(), 0u);
+}
+
 // A mission's object (a member's soldier) is registered under the creating
 // instruction's offset, its index (the member number) and its value on every
 // peer: where it is driven it sends and the mission counts it as its own;

@@ -185,7 +185,9 @@ TEST_F(DeferredRenderSystemTest, TheSkippedPassesAreParsedFromTheirNames) {
         SCOPED_TRACE(c.list ? c.list : "(unset)");
         testsupport::TraceCapture trace;
         EXPECT_EQ(DeferredRenderSystem::ParseSkippedPasses(c.list), c.passes);
-        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace));
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        }
     }
 }
 

@@ -124,10 +124,22 @@ void DrawFullScreen(gs::Context& context, gpu::Shader* vertex, gpu::Shader* pixe
 // depth) are not shaded: the targets are cleared to what the shader would
 // write there and the triangle, at the far depth, is tested against the
 // scene's depth.
+// The variant's pixel shader, made on its first use; null when it could
+// not be made (said once, when it was tried).
+gpu::Shader* LightingPixelShader(DeferredRenderSystem::Resource& r, LightingVariant variant, bool pointLights) {
+    const int points = pointLights ? 1 : 0, v = static_cast<int>(variant);
+    gs::PixelShader& shader = r.lightingPixelShaders[points][v];
+    if (!shader.Native() && !r.lightingPixelTried[points][v]) {
+        r.lightingPixelTried[points][v] = true;
+        CreateLightingPixelShader(shader, variant, pointLights);
+    }
+    return shader.Native();
+}
+
 void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant,
                     const float (&background)[4], bool pointLights) {
     gpu::Shader* vertex = r.fullScreenVertexShader.Native();
-    gpu::Shader* pixel = r.lightingPixelShaders[pointLights ? 1 : 0][static_cast<int>(variant)].Native();
+    gpu::Shader* pixel = vertex ? LightingPixelShader(r, variant, pointLights) : nullptr;
     if (!vertex || !pixel || !context.Immediate()) return;
     gpu::Buffer* constants[3] = {NativeOf(r.computeSystemBlock), nullptr, NativeOf(r.lightingSettingsBlock)};
     context.SetConstantBuffers(kPixelStage, 0, 3, constants);

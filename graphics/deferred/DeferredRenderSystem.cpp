@@ -173,11 +173,8 @@ void DeferredRenderSystem::SetPath(RenderPath path) {
     Resource* r = Get();
     if (!r) return;
     if (path == RenderPath::Software && !r->fullScreenVertexShader.Native()) {
+        // The lighting's pixel shaders wait for the frames that use them.
         CreateFullScreenVertexShader(r->fullScreenVertexShader);
-        for (int points = 0; points < 2; ++points)
-            for (int variant = 0; variant < 3; ++variant)
-                CreateLightingPixelShader(r->lightingPixelShaders[points][variant],
-                                          static_cast<LightingVariant>(variant), points != 0);
         CreatePostCombinePixelShader(r->postCombinePixelShader);
     }
     if (r->shadowDepth.Width() != 0 && r->shadowDepth.Width() != ShadowMapSize()) CreateShadowDepth();

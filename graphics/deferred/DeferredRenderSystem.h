@@ -125,9 +125,14 @@ public:
         gs::StructuredBuffer maskX, maskY, maskZ;
         gs::ComputeShader lightingShaders[3];  // plain, shadowed, unfogged
         // The software path's lighting: the same three as pixel shaders,
-        // drawn by one full-screen triangle (made once that path is taken),
-        // without and with the point lights ([0] and [1]).
+        // drawn by one full-screen triangle, without and with the point
+        // lights ([0] and [1]). The render thread makes each on the first
+        // frame that lights with it (most maps use two or three of the six);
+        // `lightingPixelTried` keeps a shader that failed from being made
+        // again every frame. The triangle's vertex shader is made once that
+        // path is taken.
         gs::PixelShader lightingPixelShaders[2][3];
+        bool lightingPixelTried[2][3] = {};
         gs::VertexShader fullScreenVertexShader;
         gs::StructuredBuffer pointLightBuffer;
         gs::ConstantBuffer computeSystemBlock;

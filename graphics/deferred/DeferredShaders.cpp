@@ -413,13 +413,22 @@ std::vector<BuiltinResource> LightingInputs(LightingVariant variant) {
     if (variant == LightingVariant::Shadowed) resources.push_back({"g_shadow_depth", Type::Texture, 15, 1});
     return resources;
 }
+
+// The lighting's source for one variant: the compute pass reads both
+// cascades and always has the point lights' loop; the fragment pass reads
+// the one cascade the software path draws and may leave that loop out.
+// `entry` is the stage's own main.
+std::string LightingGlsl(LightingVariant variant, bool oneCascade, bool pointLights, const char* entry) {
+    return std::string("#version 450\n") + kLightingDefines[static_cast<int>(variant)] +
+           (oneCascade ? "#define XGL_ONE_CASCADE 1\n" : "#define XGL_ONE_CASCADE 0\n") +
+           (pointLights ? "#define XGL_POINT_LIGHTS 1\n" : "#define XGL_POINT_LIGHTS 0\n") + kSystemBlockGlsl +
+           kLightingBlockGlsl + kLightingGlsl + entry;
+}
 }  // namespace
 
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant) {
     const auto v = static_cast<int>(variant);
-    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] +
-                             "#define XGL_ONE_CASCADE 0\n#define XGL_POINT_LIGHTS 1\n" + kSystemBlockGlsl +
-                             kLightingBlockGlsl + kLightingGlsl + kLightingComputeGlsl;
+    const std::string glsl = LightingGlsl(variant, false, true, kLightingComputeGlsl);
     BuiltinShaderSpec spec;
     spec.glsl = glsl.c_str();
     spec.blocks = {kSystemBlock, kLightingBlock};
@@ -428,12 +437,9 @@ bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant) {
     return CreateBuiltinComputeShader(shader, kLightingNames[v], spec);
 }
 
-
 bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant, bool pointLights) {
     const auto v = static_cast<int>(variant);
-    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] + "#define XGL_ONE_CASCADE 1\n" +
-                             (pointLights ? "#define XGL_POINT_LIGHTS 1\n" : "#define XGL_POINT_LIGHTS 0\n") +
-                             kSystemBlockGlsl + kLightingBlockGlsl + kLightingGlsl + kLightingPixelGlsl;
+    const std::string glsl = LightingGlsl(variant, true, pointLights, kLightingPixelGlsl);
     BuiltinShaderSpec spec;
     spec.stage = pal::gpu::ShaderStage::Pixel;
     spec.glsl = glsl.c_str();

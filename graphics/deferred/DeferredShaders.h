@@ -3,7 +3,8 @@
 // lighting variants as compute and as pixel shaders with the full-screen
 // triangle, the post combine) and the constant blocks they read besides
 // "xgl_system". Built into the program; created on the main thread by the
-// render system's Create.
+// render system's Create, save the lighting's pixel shaders, which the
+// render thread makes on their first use.
 #include <cstdint>
 
 #include "graphics/device/Shader.h"

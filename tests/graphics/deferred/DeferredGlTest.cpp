@@ -54,6 +54,15 @@ protected:
 
     // The sphere of the point-light test drawn with `depthTarget` as the view's depth.
     void LightTheSphere(xgl::gs::Texture& depthTarget, int32_t directional = -1);
+    // A unit sphere on the origin seen from z = 5 down -z, its G-buffer
+    // traced on the CPU through the lighting pass's pixel mapping, lit with
+    // `settings` by the lights set before. Both shadow map layers are
+    // cleared to `shadowClear` first when it is 0 or more. Returns the lit
+    // colour target; `depthOut` receives the sphere's depths, `passed` the
+    // binning's verdict per axis and slice.
+    std::vector<float> LightSphereOnce(xgl::gs::Texture& depthTarget, const xgl::ren::LightingSettings& settings,
+                                       float shadowClear, std::vector<float>* depthOut = nullptr,
+                                       bool (*passed)[128] = nullptr);
     // A scene combined with its tone and both blooms weighted out.
     void CombineWithoutBloom();
 
@@ -93,15 +102,81 @@ TEST_F(DeferredGlTest, TheLastDirectionalLightLightsWhenTheOthersAreDark) {
     LightTheSphere(m_depth, 3);
 }
 
+// Each lighting variant by the compute pass and by the software path's
+// fragment pass, its pixel shader made on that first frame: the sphere lit
+// by the sun from its right through red fog that hides about half of it.
+// The sun's view looks down -z and its projection's depth grows towards the
+// sun: the shadowed variant under a shadow map cleared to 0 (nothing before
+// the sphere) lights it as the plain one does, under one cleared to 1 (an
+// occluder before every point) leaves its sunny side dark; the unfogged
+// variant dims the light by the fog and leaves the fog's colour out.
+TEST_F(DeferredGlTest, EachLightingVariantDrawsTheSamePictureByTheComputeAndTheFragmentPass) {
+    using Path = DeferredRenderSystem::RenderPath;
+    for (int32_t i = 0; i < 4; ++i) DeferredRenderSystem::SetDirectionalLight(i, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
+    DeferredRenderSystem::SetDirectionalLight(0, {-1, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
+    DeferredRenderSystem::SetAmbient({0.1f, 0.1f, 0.1f, 0});
+    DeferredRenderSystem::ClearPointLights();
+    DeferredRenderSystem::SetFog(0.0f, 8.0f, {1, 0, 0, 1});
+    Matrix sun;
+    Matrix::OrthographicOffCenter(sun, -2.0f, -2.0f, 4.0f, 4.0f, -10.0f, 10.0f);
+    const struct {
+        const char* name;
+        uint8_t shadows, unfogged;
+        float shadowClear;
+        int variant;
+    } kCases[] = {{"plain", 0, 0, -1.0f, 0},
+                  {"shadowed, nothing before the sphere", 1, 0, 0.0f, 1},
+                  {"shadowed, an occluder before every point", 1, 0, 1.0f, 1},
+                  {"unfogged", 0, 1, -1.0f, 2}};
+    std::vector<float> pictures[4];
+    const uint32_t lit = (kSize / 2 * kSize + 38) * 4;  // on the sunny side
+    for (int k = 0; k < 4; ++k) {
+        const auto& c = kCases[k];
+        SCOPED_TRACE(c.name);
+        xgl::ren::LightingSettings settings;
+        settings.shadowsEnabled = c.shadows;
+        settings.unfogged = c.unfogged;
+        for (int i = 0; i < 2; ++i) {
+            settings.cascades[i].view = tpk::mt::kIdentityMatrix;
+            settings.cascades[i].projection = sun;
+            settings.cascades[i].splitDistance = 100.0f * static_cast<float>(i + 1);
+        }
+        std::vector<float> byPath[2];
+        for (const Path path : {Path::Full, Path::Software}) {
+            DeferredRenderSystem::SetPath(path);
+            DeferredRenderSystem::CreateShadowDepth();
+            Dev().WaitIdle();
+            byPath[path == Path::Software] = LightSphereOnce(m_depth, settings, c.shadowClear);
+        }
+        EXPECT_NE(DeferredRenderSystem::Get()->lightingPixelShaders[0][c.variant].Native(), nullptr);
+        ASSERT_EQ(byPath[0].size(), kSize * kSize * 4);
+        ASSERT_EQ(byPath[1].size(), byPath[0].size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < byPath[0].size(); ++i)
+            if (std::fabs(byPath[0][i] - byPath[1][i]) > 2e-3f && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0u) << "first at texel " << first / 4 << " channel " << first % 4 << ": "
+                                 << byPath[0][first] << " by compute, " << byPath[1][first] << " by fragments";
+        pictures[k] = byPath[1];
+    }
+    const float(&plain)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[0][lit]);
+    const float(&open)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[1][lit]);
+    const float(&occluded)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[2][lit]);
+    const float(&unfogged)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[3][lit]);
+    // Plain: the sun's white light, half of it turned to the fog's red.
+    EXPECT_GT(plain[1], 0.1f);
+    EXPECT_GT(plain[0], plain[1] + 0.25f);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(open[ch], plain[ch], 2e-3f) << "channel " << ch;
+    EXPECT_LT(occluded[1], 0.5f * plain[1]);
+    EXPECT_GT(occluded[0], occluded[1] + 0.25f) << "the fog still lies over the shadow";
+    EXPECT_NEAR(unfogged[1], plain[1], 2e-3f);
+    EXPECT_NEAR(unfogged[0], unfogged[1], 2e-3f);
+    DeferredRenderSystem::SetPath(Path::Full);
+}
+
 void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t directional) {
     // Camera at z = 5 looking down -z at a unit sphere on the origin; the
     // light to its right: the point light, or directional light
     // `directional` travelling left. The other lights and ambient are off.
-    Matrix view = tpk::mt::kIdentityMatrix;
-    view.m[3][2] = -5.0f;
-    Matrix projection;
-    Matrix::PerspectiveFovRH(projection, 0.6f, 1.0f, 0.5f, 1000.0f);
-    DeferredRenderSystem::SetCameraCommand(view, projection);
     for (int32_t i = 0; i < 4; ++i) DeferredRenderSystem::SetDirectionalLight(i, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
     DeferredRenderSystem::SetAmbient({0, 0, 0, 0});
     DeferredRenderSystem::ClearPointLights();
@@ -109,10 +184,47 @@ void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t direc
         DeferredRenderSystem::SetDirectionalLight(directional, {-1, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
     else
         DeferredRenderSystem::internal_imdAddPointLight({2.2f, 0.0f, 1.2f, 1.0f}, 3.0f, {1, 1, 1, 0}, 0.0f);
+    std::vector<float> depth;
+    bool passed[3][128] = {};
+    const std::vector<float> lit = LightSphereOnce(depthTarget, xgl::ren::LightingSettings(), -1.0f, &depth, passed);
+    ASSERT_EQ(kSize * kSize * 4, lit.size());
+    auto luma = [&](uint32_t x, uint32_t y) {
+        const float* c = &lit[(y * kSize + x) * 4];
+        return c[0] + c[1] + c[2];
+    };
+    // Background: its colour with alpha 0.
+    EXPECT_FLOAT_EQ(0.5f, lit[0]);
+    EXPECT_FLOAT_EQ(1.0f, lit[2]);
+    EXPECT_EQ(0.0f, lit[3]);
+    // On the sphere: the side toward the light is lit, the far side dark.
+    const uint32_t row = kSize / 2;
+    ASSERT_LT(depth[row * kSize + 26], 1.0f);
+    ASSERT_LT(depth[row * kSize + 38], 1.0f);
+    EXPECT_GT(luma(38, row), 0.3f);
+    EXPECT_LT(luma(26, row), 0.5f * luma(38, row));
+    EXPECT_FLOAT_EQ(1.0f, lit[(row * kSize + 32) * 4 + 3]);
+    if (directional >= 0) return;
+    // The binning kept the light to the slices its sphere touches: the
+    // right part of the screen in x, the near slices in z.
+    EXPECT_FALSE(passed[0][0]);
+    EXPECT_TRUE(passed[0][100]);
+    EXPECT_TRUE(passed[1][64]);
+    // Its near end lies 0.8 units from the camera: slice 1, not slice 0.
+    EXPECT_FALSE(passed[2][0]);
+    EXPECT_TRUE(passed[2][1]);
+    EXPECT_FALSE(passed[2][127]);
+}
+
+std::vector<float> DeferredGlTest::LightSphereOnce(xgl::gs::Texture& depthTarget,
+                                                    const xgl::ren::LightingSettings& settings, float shadowClear,
+                                                    std::vector<float>* depthOut, bool (*passed)[128]) {
+    Matrix view = tpk::mt::kIdentityMatrix;
+    view.m[3][2] = -5.0f;
+    Matrix projection;
+    Matrix::PerspectiveFovRH(projection, 0.6f, 1.0f, 0.5f, 1000.0f);
+    DeferredRenderSystem::SetCameraCommand(view, projection);
     Dev().WaitIdle();
 
-    // The G-buffer of the sphere, traced on the CPU through the same pixel
-    // mapping as the lighting pass.
     Matrix viewProjection, inverse;
     Matrix::Multiply(viewProjection, view, projection);
     Matrix::Inverse(inverse, viewProjection);
@@ -139,9 +251,16 @@ void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t direc
             srp[i * 4 + 2] = 10.0f;
         }
     std::vector<float> lit;
-    bool passed[3][128] = {};
     const std::vector<float> before(kSize * kSize * 4, 7.0f);
     OnRenderThread([&](xgl::gs::Context& ctx) {
+        if (shadowClear >= 0.0f)
+            for (uint32_t layer = 0; layer < 2; ++layer) {
+                xgl::gs::TextureBase map;
+                ASSERT_TRUE(DeferredRenderSystem::ShadowMapLayer(layer, map));
+                ctx.SetRenderTargets(0, nullptr, map.Resource().Get());
+                ctx.Clear(0, nullptr, shadowClear, 0, 1u);
+            }
+        ctx.SetRenderTargets(0, nullptr, nullptr);
         Upload(ctx, m_color, before);
         Upload(ctx, m_gBuffer[0], albedo);
         Upload(ctx, m_gBuffer[1], zero);
@@ -151,10 +270,9 @@ void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t direc
         Upload(ctx, m_gBuffer[5], zero);
         ctx.Immediate()->UpdateSubresource(depthTarget.Resource()->resource.Get(), 0, nullptr, depth.data(), kSize * 4,
                                            0);
-        DeferredRenderSystem::ComputeLighting(ctx, xgl::ren::LightingSettings(), 0);
+        DeferredRenderSystem::ComputeLighting(ctx, settings, 1);
         lit = ReadRgba(ctx, m_color);
-        // The binning kept the light to the slices its sphere touches: the
-        // right part of the screen in x, the near slices in z.
+        if (!passed) return;
         auto& r = *DeferredRenderSystem::Get();
         xgl::gs::StructuredBuffer* masks[3] = {&r.maskX, &r.maskY, &r.maskZ};
         for (int axis = 0; axis < 3; ++axis) {
@@ -166,32 +284,9 @@ void DeferredGlTest::LightTheSphere(xgl::gs::Texture& depthTarget, int32_t direc
                 passed[axis][g] = flag != 0 && (word & 1u) != 0;
             }
         }
-
     });
-    ASSERT_EQ(kSize * kSize * 4, lit.size());
-    auto luma = [&](uint32_t x, uint32_t y) {
-        const float* c = &lit[(y * kSize + x) * 4];
-        return c[0] + c[1] + c[2];
-    };
-    // Background: its colour with alpha 0.
-    EXPECT_FLOAT_EQ(0.5f, lit[0]);
-    EXPECT_FLOAT_EQ(1.0f, lit[2]);
-    EXPECT_EQ(0.0f, lit[3]);
-    // On the sphere: the side toward the light is lit, the far side dark.
-    const uint32_t row = kSize / 2;
-    ASSERT_LT(depth[row * kSize + 26], 1.0f);
-    ASSERT_LT(depth[row * kSize + 38], 1.0f);
-    EXPECT_GT(luma(38, row), 0.3f);
-    EXPECT_LT(luma(26, row), 0.5f * luma(38, row));
-    EXPECT_FLOAT_EQ(1.0f, lit[(row * kSize + 32) * 4 + 3]);
-    if (directional >= 0) return;
-    EXPECT_FALSE(passed[0][0]);
-    EXPECT_TRUE(passed[0][100]);
-    EXPECT_TRUE(passed[1][64]);
-    // Its near end lies 0.8 units from the camera: slice 1, not slice 0.
-    EXPECT_FALSE(passed[2][0]);
-    EXPECT_TRUE(passed[2][1]);
-    EXPECT_FALSE(passed[2][127]);
+    if (depthOut) *depthOut = depth;
+    return lit;
 }
 
 // By the compute pass and by the software path's fragment pass alike.

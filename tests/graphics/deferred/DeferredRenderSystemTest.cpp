@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +30,25 @@ protected:
         xgl::ren::SystemConstants s;
         R().share.ConstantBufferAt(R().systemBlockIndex)->Read(0, &s, sizeof(s));
         return s;
+    }
+    // The lighting's view: a 100x40 colour target seen from the origin down
+    // -z, on the path given; EndLighting puts back the full path, no point
+    // lights and no targets.
+    static void BeginLighting(xgl::gs::Texture& color, DeferredRenderSystem::RenderPath path,
+                              Matrix* projectionOut = nullptr) {
+        ASSERT_TRUE(MakeTarget(color, 100, 40));
+        DeferredRenderSystem::SetOutputTargets(color, color);
+        Matrix projection;
+        Matrix::PerspectiveFovRH(projection, 1.0f, 2.5f, 0.5f, 1000.0f);
+        DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
+        DeferredRenderSystem::SetPath(path);
+        if (projectionOut) *projectionOut = projection;
+    }
+    static void EndLighting() {
+        DeferredRenderSystem::SetPath(DeferredRenderSystem::RenderPath::Full);
+        DeferredRenderSystem::ClearPointLights();
+        DeferredRenderSystem::SetOutputTargets(xgl::gs::TextureBase(), xgl::gs::TextureBase());
+        Dev().WaitIdle();
     }
 };
 
@@ -105,10 +125,12 @@ TEST_F(DeferredRenderSystemTest, TheSoftwarePathDrawsOneHalfSizeCascadeHalfSizeV
         EXPECT_EQ(DeferredRenderSystem::ViewScale(), c.viewScale);
         EXPECT_EQ(Dev().GetAnisotropy(), c.anisotropy);
     }
-    // Once taken, the software path's fragment pass stays made.
+    // Once taken, the software path's fragment passes stay made; the
+    // lighting's pixel shaders wait for the frames that light with them.
     EXPECT_NE(R().fullScreenVertexShader.Native(), nullptr);
+    EXPECT_NE(R().postCombinePixelShader.Native(), nullptr);
     for (const auto& set : R().lightingPixelShaders)
-        for (const auto& shader : set) EXPECT_NE(shader.Native(), nullptr);
+        for (const auto& shader : set) EXPECT_EQ(shader.Native(), nullptr);
     // A view scale outside a quarter to one is refused with a trace.
     testsupport::TraceCapture trace;
     DeferredRenderSystem::SetViewScale(0.75f);
@@ -163,7 +185,9 @@ TEST_F(DeferredRenderSystemTest, TheSkippedPassesAreParsedFromTheirNames) {
         SCOPED_TRACE(c.list ? c.list : "(unset)");
         testsupport::TraceCapture trace;
         EXPECT_EQ(DeferredRenderSystem::ParseSkippedPasses(c.list), c.passes);
-        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace));
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        }
     }
 }
 
@@ -392,11 +416,8 @@ TEST_F(DeferredRenderSystemTest, PostCombineOfFullHdRunsTheBloomSizesAndReducesT
 
 TEST_F(DeferredRenderSystemTest, LightingBinsThenLightsInSixteenPixelTilesWithTheVariantAsked) {
     xgl::gs::Texture color;
-    ASSERT_TRUE(MakeTarget(color, 100, 40));
-    DeferredRenderSystem::SetOutputTargets(color, color);
     Matrix projection;
-    Matrix::PerspectiveFovRH(projection, 1.0f, 2.5f, 0.5f, 1000.0f);
-    DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
+    BeginLighting(color, DeferredRenderSystem::RenderPath::Full, &projection);
     DeferredRenderSystem::internal_imdAddPointLight({0, 0, -20, 1}, 5.0f, {1, 1, 1, 0}, 0.0f);
     DeferredRenderSystem::internal_imdAddPointLight({0, 0, 2, 1}, 5.0f, {1, 1, 1, 0}, 0.0f);
     DeferredRenderSystem::internal_imdAddPointLight({0, 0, 200, 1}, 10.0f, {1, 1, 1, 0}, 0.0f);
@@ -438,8 +459,81 @@ TEST_F(DeferredRenderSystemTest, LightingBinsThenLightsInSixteenPixelTilesWithTh
     EXPECT_GT(R().pointLights[1].maxZ, 0.0f);
     EXPECT_TRUE(std::isinf(R().pointLights[2].minZ));
     EXPECT_LT(R().pointLights[2].minZ, 0.0f);
-    DeferredRenderSystem::SetOutputTargets(xgl::gs::TextureBase(), xgl::gs::TextureBase());
+    EndLighting();
+}
+
+// The software path makes each lighting pixel shader on the first frame that
+// lights with it and keeps it: the variant the settings ask for, without or
+// with the point lights, drawn by the full-screen triangle; variants no
+// frame used stay unmade.
+TEST_F(DeferredRenderSystemTest, TheSoftwarePathMakesEachLightingPixelShaderOnTheFrameThatFirstUsesIt) {
+    xgl::gs::Texture color;
+    BeginLighting(color, DeferredRenderSystem::RenderPath::Software);
     Dev().WaitIdle();
+    struct Case {
+        const char* name;
+        uint8_t shadows, unfogged;
+        bool pointLight;
+        int points, variant;
+    };
+    const Case kCases[] = {{"plain", 0, 0, false, 0, 0},          {"shadowed", 1, 0, false, 0, 1},
+                           {"unfogged", 1, 1, false, 0, 2},       {"plain, a point light", 0, 0, true, 1, 0},
+                           {"shadowed, a point light", 1, 0, true, 1, 1}, {"unfogged, a point light", 0, 1, true, 1, 2}};
+    const auto made = [] {
+        int n = 0;
+        for (const auto& set : R().lightingPixelShaders)
+            for (const auto& shader : set) n += shader.Native() != nullptr;
+        return n;
+    };
+    int expectedMade = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeferredRenderSystem::ClearPointLights();
+        if (c.pointLight) DeferredRenderSystem::internal_imdAddPointLight({0, 0, -20, 1}, 5.0f, {1, 1, 1, 0}, 0.0f);
+        Dev().WaitIdle();
+        xgl::ren::LightingSettings settings;
+        settings.shadowsEnabled = c.shadows;
+        settings.unfogged = c.unfogged;
+        EXPECT_EQ(R().lightingPixelShaders[c.points][c.variant].Native(), nullptr) << "made before its first frame";
+        void* first = nullptr;
+        for (int frame = 0; frame < 2; ++frame) {
+            Null().ClearCallLog();
+            OnRenderThread([&](xgl::gs::Context& ctx) { DeferredRenderSystem::ComputeLighting(ctx, settings, 1); });
+            void* shader = R().lightingPixelShaders[c.points][c.variant].Native();
+            ASSERT_NE(shader, nullptr);
+            if (frame == 0) first = shader;
+            EXPECT_EQ(shader, first) << "made again on a later frame";
+            char bound[64];
+            std::snprintf(bound, sizeof(bound), "SetShader(4,%p)", shader);
+            const std::vector<std::string> expected = {bound, "Draw(3,0)", "SetShader(4,(nil))"};
+            EXPECT_EQ(expected, Calls({"SetShader(4", "Draw("}));
+        }
+        EXPECT_EQ(made(), ++expectedMade) << "another variant was made with it";
+    }
+    EndLighting();
+}
+
+// A lighting pixel shader that cannot be made leaves the view unlit: said
+// once, not tried again every frame.
+TEST_F(DeferredRenderSystemTest, ALightingPixelShaderThatCannotBeMadeIsSaidOnceAndNotTriedAgain) {
+    xgl::gs::Texture color;
+    BeginLighting(color, DeferredRenderSystem::RenderPath::Software);
+    Dev().WaitIdle();
+    testsupport::TraceCapture trace;
+    Null().FailNextCreate("CreateShader", 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        Null().ClearCallLog();
+        OnRenderThread(
+            [&](xgl::gs::Context& ctx) { DeferredRenderSystem::ComputeLighting(ctx, xgl::ren::LightingSettings(), 1); });
+        EXPECT_TRUE(Calls({"SetShader(4", "Draw("}).empty()) << "frame " << frame;
+    }
+    EXPECT_EQ(R().lightingPixelShaders[0][0].Native(), nullptr);
+    int said = 0;
+    for (const std::string& line : trace.Lines())
+        said += line.find("built-in pixel shader lighting (fragment pass without point lights) could not be created") !=
+                std::string::npos;
+    EXPECT_EQ(said, 1);
+    EndLighting();
 }
 
 }  // namespace

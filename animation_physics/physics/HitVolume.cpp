@@ -37,7 +37,7 @@ void HitVolume::Initialize(pal::physics::World* world, uint32_t filterWord, int3
     Clear();
     m_world = world;
     m_filterWord = filterWord;
-    m_dirty = true;
+    m_elementState.store(kWaiting, std::memory_order_release);
     m_box = pal::physics::AabbPhantom::Create({}, filterWord);
     m_box->SetProperty(kPropertyHitVolume, PointerProperty(this));
     m_box->SetProperty(kPropertyOwner, PointerProperty(owner));
@@ -130,7 +130,7 @@ void HitVolume::PutBox(bool any, tpk::mt::Vector lo, tpk::mt::Vector hi) {
     } else if (pal::physics::World* world = m_box->GetWorld()) {
         world->RemovePhantom(m_box.Get());
     }
-    m_dirty.store(true, std::memory_order_release);
+    m_elementState.store(kWaiting, std::memory_order_release);
 }
 
 tpk::mt::Matrix& HitVolume::StagedMatrix(size_t index) {
@@ -198,8 +198,12 @@ void HitVolume::PrefetchStaged() const {
 
 void HitVolume::RefreshElements() {
     // The load first: once in place, a volume met by many bullets is only
-    // read, not written, by the workers that meet it.
-    if (!m_dirty.load(std::memory_order_acquire) || !m_dirty.exchange(false, std::memory_order_acq_rel)) return;
+    // read, not written, by the workers that meet it. One caller claims the
+    // placing; the volume reads as placed only once every element is.
+    uint8_t waiting = kWaiting;
+    if (m_elementState.load(std::memory_order_acquire) != kWaiting ||
+        !m_elementState.compare_exchange_strong(waiting, kPlacing, std::memory_order_acq_rel))
+        return;
     for (Element& element : m_elements) {
         // Every element is placed by its matrix except one whose matrix holds
         // a value that is not finite: converted (through a quaternion), it
@@ -210,6 +214,7 @@ void HitVolume::RefreshElements() {
         if (!FiniteMatrix(element.matrix)) continue;
         element.phantom->SetTransform(xgs::havok::MatrixToTransform(element.matrix));
     }
+    m_elementState.store(kPlaced, std::memory_order_release);
 }
 
 int32_t HitVolume::GetShapeHandle(const pal::physics::WorldObject* body) const {

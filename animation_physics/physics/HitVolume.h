@@ -96,7 +96,9 @@ public:
     pal::physics::AabbPhantom* GetBoxPhantom() const { return m_box.Get(); }
     pal::physics::World* GetWorld() const { return m_world; }
     uint32_t GetFilterWord() const { return m_filterWord; }
-    bool IsDirty() const { return m_dirty.load(std::memory_order_acquire); }
+    // Whether the element phantoms still wait for the matrices of the last
+    // Update: true until a RefreshElements has placed every one of them.
+    bool IsDirty() const { return m_elementState.load(std::memory_order_acquire) != kPlaced; }
     // The index of the element whose phantom is `body`; -1, with the trace
     // "HitVolume::GetShapeHandle( not found. %X )", when none is.
     int32_t GetShapeHandle(const pal::physics::WorldObject* body) const;
@@ -109,7 +111,10 @@ private:
     xgs::havok::PhysicsRef<pal::physics::AabbPhantom> m_box;
     std::vector<Element> m_elements;
     uint32_t m_filterWord = 0;
-    std::atomic<bool> m_dirty{false};
+    // The element phantoms: waiting for the last Update's matrices, being
+    // placed by the one caller of RefreshElements that claimed them, placed.
+    enum ElementState : uint8_t { kWaiting, kPlacing, kPlaced };
+    std::atomic<uint8_t> m_elementState{kPlaced};
     // A placement staged off the main thread, by element.
     struct Staged {
         tpk::mt::Matrix matrix = tpk::mt::kIdentityMatrix;

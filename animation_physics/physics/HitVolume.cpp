@@ -37,7 +37,7 @@ void HitVolume::Initialize(pal::physics::World* world, uint32_t filterWord, int3
     Clear();
     m_world = world;
     m_filterWord = filterWord;
-    m_dirty = true;
+    m_elementState.store(kWaiting, std::memory_order_release);
     m_box = pal::physics::AabbPhantom::Create({}, filterWord);
     m_box->SetProperty(kPropertyHitVolume, PointerProperty(this));
     m_box->SetProperty(kPropertyOwner, PointerProperty(owner));
@@ -88,23 +88,37 @@ void HitVolume::SetFixedLayer() {
         element.phantom->SetCollisionFilterInfo(SetCollisionLayer(element.phantom->GetCollisionFilterInfo(), kFixedLayer));
 }
 
+namespace {
+
+// Grows [lo, hi] by an element's world box; a box that is not finite makes
+// lo.x not a number (fmin and fmax skip such an operand; the box must not).
+void Enclose(const tpk::mt::Box& b, tpk::mt::Vector& lo, tpk::mt::Vector& hi) {
+    lo = {std::fmin(lo.x, b.centre.x - b.extent.x), std::fmin(lo.y, b.centre.y - b.extent.y),
+          std::fmin(lo.z, b.centre.z - b.extent.z), 1.0f};
+    hi = {std::fmax(hi.x, b.centre.x + b.extent.x), std::fmax(hi.y, b.centre.y + b.extent.y),
+          std::fmax(hi.z, b.centre.z + b.extent.z), 1.0f};
+    if (!FiniteBox(b.centre, b.extent)) lo.x = NAN;
+}
+
+constexpr tpk::mt::Vector kEmptyLo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
+constexpr tpk::mt::Vector kEmptyHi{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
+
+}  // namespace
+
 void HitVolume::Update() {
     if (!m_box) return;
-    tpk::mt::Vector lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
-    tpk::mt::Vector hi{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
+    tpk::mt::Vector lo = kEmptyLo, hi = kEmptyHi;
     bool any = false;
     for (Element& element : m_elements) {
         if (!element.enabled) continue;
         tpk::mt::TransformBox(element.worldBox, element.localBox, element.matrix);
-        const tpk::mt::Box& b = element.worldBox;
-        lo = {std::fmin(lo.x, b.centre.x - b.extent.x), std::fmin(lo.y, b.centre.y - b.extent.y),
-              std::fmin(lo.z, b.centre.z - b.extent.z), 1.0f};
-        hi = {std::fmax(hi.x, b.centre.x + b.extent.x), std::fmax(hi.y, b.centre.y + b.extent.y),
-              std::fmax(hi.z, b.centre.z + b.extent.z), 1.0f};
-        // fmin and fmax skip a not-a-number operand; the box must not.
-        if (!FiniteBox(b.centre, b.extent)) lo.x = NAN;
+        Enclose(element.worldBox, lo, hi);
         any = true;
     }
+    PutBox(any, lo, hi);
+}
+
+void HitVolume::PutBox(bool any, tpk::mt::Vector lo, tpk::mt::Vector hi) {
     if (any) {
         if (m_world && !m_box->GetWorld()) m_world->AddPhantom(m_box.Get());
         if (!FiniteBox(lo, hi)) {
@@ -116,7 +130,59 @@ void HitVolume::Update() {
     } else if (pal::physics::World* world = m_box->GetWorld()) {
         world->RemovePhantom(m_box.Get());
     }
-    m_dirty.store(true, std::memory_order_release);
+    m_elementState.store(kWaiting, std::memory_order_release);
+}
+
+tpk::mt::Matrix& HitVolume::StagedMatrix(size_t index) {
+    if (m_staged.size() != m_elements.size()) m_staged.resize(m_elements.size());
+    Staged& staged = m_staged[index];
+    staged.hasMatrix = true;
+    return staged.matrix;
+}
+
+void HitVolume::StageBoxes() {
+    if (!m_box) return;
+    if (m_staged.size() != m_elements.size()) m_staged.resize(m_elements.size());
+    tpk::mt::Vector lo = kEmptyLo, hi = kEmptyHi;
+    bool any = false;
+    for (size_t i = 0; i < m_elements.size(); ++i) {
+        const Element& element = m_elements[i];
+        Staged& staged = m_staged[i];
+        staged.enabled = element.enabled;
+        if (!element.enabled) continue;
+        tpk::mt::TransformBox(staged.worldBox, element.localBox, staged.hasMatrix ? staged.matrix : element.matrix);
+        Enclose(staged.worldBox, lo, hi);
+        any = true;
+    }
+    m_stagedLo = lo;
+    m_stagedHi = hi;
+    m_stagedAny = any;
+    m_boxesStaged = true;
+}
+
+void HitVolume::CommitStaged() {
+    const bool boxes = m_boxesStaged && m_staged.size() == m_elements.size();
+    m_boxesStaged = false;
+    bool same = boxes;
+    for (size_t i = 0; i < m_staged.size() && i < m_elements.size(); ++i) {
+        Element& element = m_elements[i];
+        Staged& staged = m_staged[i];
+        if (staged.hasMatrix) element.matrix = staged.matrix;
+        staged.hasMatrix = false;
+        if (!boxes) continue;
+        if (staged.enabled != element.enabled) same = false;
+        if (element.enabled && staged.enabled) element.worldBox = staged.worldBox;
+    }
+    if (!same) {
+        Update();
+        return;
+    }
+    if (m_box) PutBox(m_stagedAny, m_stagedLo, m_stagedHi);
+}
+
+void HitVolume::DropStaged() {
+    for (Staged& staged : m_staged) staged.hasMatrix = false;
+    m_boxesStaged = false;
 }
 
 void HitVolume::Prefetch() const {
@@ -125,10 +191,19 @@ void HitVolume::Prefetch() const {
     if (m_box) __builtin_prefetch(m_box.Get());
 }
 
+void HitVolume::PrefetchStaged() const {
+    const char* bytes = reinterpret_cast<const char*>(m_staged.data());
+    for (size_t at = 0; at < m_staged.size() * sizeof(Staged); at += 64) __builtin_prefetch(bytes + at);
+}
+
 void HitVolume::RefreshElements() {
     // The load first: once in place, a volume met by many bullets is only
-    // read, not written, by the workers that meet it.
-    if (!m_dirty.load(std::memory_order_acquire) || !m_dirty.exchange(false, std::memory_order_acq_rel)) return;
+    // read, not written, by the workers that meet it. One caller claims the
+    // placing; the volume reads as placed only once every element is.
+    uint8_t waiting = kWaiting;
+    if (m_elementState.load(std::memory_order_acquire) != kWaiting ||
+        !m_elementState.compare_exchange_strong(waiting, kPlacing, std::memory_order_acq_rel))
+        return;
     for (Element& element : m_elements) {
         // Every element is placed by its matrix except one whose matrix holds
         // a value that is not finite: converted (through a quaternion), it
@@ -139,6 +214,7 @@ void HitVolume::RefreshElements() {
         if (!FiniteMatrix(element.matrix)) continue;
         element.phantom->SetTransform(xgs::havok::MatrixToTransform(element.matrix));
     }
+    m_elementState.store(kPlaced, std::memory_order_release);
 }
 
 int32_t HitVolume::GetShapeHandle(const pal::physics::WorldObject* body) const {
@@ -156,4 +232,6 @@ void HitVolume::Clear() {
     }
     m_box.Release();
     m_world = nullptr;
+    m_staged.clear();
+    m_boxesStaged = false;
 }

@@ -234,6 +234,7 @@ void RagdollController::AssignFilterWords() {
 void RagdollController::NoteModeChange(int32_t from, int32_t to) {
     m_dynamicBodies += (to == kModeDynamic ? 1 : 0) - (from == kModeDynamic ? 1 : 0);
     m_placementsStale = true;
+    DropPlacedPose();
 }
 
 void RagdollController::RebuildPosePlacements() {
@@ -269,23 +270,55 @@ void RagdollController::Update() {
 }
 
 void RagdollController::ApplyAnimationPose() {
+    DropPlacedPose();
+    CommitAnimationPose();
+}
+
+void RagdollController::PlaceAnimationPose() {
     if (m_placementsStale) RebuildPosePlacements();
-    for (const PosePlacement& placement : m_keyframedPlacements) {
+    m_keyframedTargets.resize(m_keyframedPlacements.size());
+    for (size_t i = 0; i < m_keyframedPlacements.size(); ++i) {
+        const PosePlacement& placement = m_keyframedPlacements[i];
         Matrix target;
         NormalisedProduct(target, placement.offset, *placement.nodeWorld);
-        const pal::physics::Transform t = xgs::havok::MatrixToTransform(target);
-        placement.body->rigidBody->ApplyHardKeyFrame(t.translation, t.rotation, kInverseStep);
+        m_keyframedTargets[i] = xgs::havok::MatrixToTransform(target);
     }
     for (const PosePlacement& placement : m_volumePlacements)
-        NormalisedProduct(m_hitVolume.GetElement(static_cast<size_t>(placement.element)).matrix, placement.offset,
+        NormalisedProduct(m_hitVolume.StagedMatrix(static_cast<size_t>(placement.element)), placement.offset,
                           *placement.nodeWorld);
-    m_hitVolume.Update();
+    m_hitVolume.StageBoxes();
+    m_posePlaced = true;
+}
+
+void RagdollController::CommitAnimationPose() {
+    if (!m_posePlaced) {
+        DropPlacedPose();
+        PlaceAnimationPose();
+    }
+    m_posePlaced = false;
+    for (size_t i = 0; i < m_keyframedPlacements.size(); ++i) {
+        const pal::physics::Transform& t = m_keyframedTargets[i];
+        m_keyframedPlacements[i].body->rigidBody->ApplyHardKeyFrame(t.translation, t.rotation, kInverseStep);
+    }
+    m_hitVolume.CommitStaged();
+}
+
+void RagdollController::DropPlacedPose() {
+    if (!m_posePlaced) return;
+    m_posePlaced = false;
+    m_hitVolume.DropStaged();
 }
 
 void RagdollController::PrefetchPose() const {
-    for (const std::vector<PosePlacement>* list : {&m_keyframedPlacements, &m_volumePlacements}) {
-        const char* bytes = reinterpret_cast<const char*>(list->data());
-        for (size_t at = 0; at < list->size() * sizeof(PosePlacement); at += 64) __builtin_prefetch(bytes + at);
+    // A placed pose leaves the main thread the staged placement to copy in
+    // instead of the lists to walk.
+    if (m_posePlaced) {
+        m_hitVolume.PrefetchStaged();
+    } else {
+        for (const std::vector<PosePlacement>* list : {&m_keyframedPlacements, &m_volumePlacements}) {
+            const char* bytes = reinterpret_cast<const char*>(list->data());
+            for (size_t at = 0; at < list->size() * sizeof(PosePlacement); at += 64) __builtin_prefetch(bytes + at);
+        }
     }
     m_hitVolume.Prefetch();
 }
@@ -353,6 +386,7 @@ void RagdollController::Release() {
     m_keyframedPlacements.clear();
     m_volumePlacements.clear();
     m_placementsStale = true;
+    DropPlacedPose();
     m_hitVolume.Clear();
     m_file.Release();
     m_binding.Detach();

@@ -223,6 +223,20 @@ public:
     void Update();
     // Animation to ragdoll: after the owner computed the animation pose.
     void ApplyAnimationPose();
+    // ApplyAnimationPose in two halves. The first makes its products alone
+    // (the keyframed bodies' targets, the hit-volume elements' matrices and
+    // boxes, staged: nothing another object reads changes) from the model's
+    // node world matrices; a worker may run it while the main thread waits
+    // and nothing else touches this controller, its bodies, its model or
+    // its volume.
+    void PlaceAnimationPose();
+    // The second, on the main thread where the owner applied the pose: the
+    // keyframed bodies keyed to their targets, the elements and the volume's
+    // box placed. Without a placement since the last commit, or with a body
+    // that changed its mode since, it places first (ApplyAnimationPose).
+    void CommitAnimationPose();
+    // Forgets a placement whose node matrices changed afterwards.
+    void DropPlacedPose();
     // Starts loading what ApplyAnimationPose and the hit volume's Update
     // touch, so that an owner of a crowd overlaps those loads with its own
     // work before the pose (the world matrices of its model).
@@ -352,4 +366,7 @@ private:
     std::vector<PosePlacement> m_keyframedPlacements;
     std::vector<PosePlacement> m_volumePlacements;
     bool m_placementsStale = true;
+    // The keyframed bodies' targets PlaceAnimationPose made, in list order.
+    std::vector<pal::physics::Transform> m_keyframedTargets;
+    bool m_posePlaced = false;
 };

@@ -396,6 +396,9 @@ void InsectBase::PoseJob(void* jobs, int32_t first, int32_t count) {
         // here, while the nodes are in this worker's cache, they are then
         // only read (a change to the nodes before that marks them again).
         insect.model.Nodes().UpdateBounds();
+        // The ragdoll's products from the nodes, staged: the insect's own
+        // Update hands them to the world in the pass's order.
+        insect.ragdoll.PlaceAnimationPose();
     }
 }
 
@@ -447,8 +450,12 @@ void InsectBase::Update(const xgs::game::UpdateContext& context) {
     if (PosePassRuns(context, ragdollMode)) {
         RunPoseJobs(context);
         ragdoll.Update();
-        if (!PoseJobStands(context)) MakeNodeWorlds();
-        ragdoll.ApplyAnimationPose();
+        if (PoseJobStands(context)) {
+            ragdoll.CommitAnimationPose();
+        } else {
+            MakeNodeWorlds();
+            ragdoll.ApplyAnimationPose();
+        }
         nodeTargets.Update();
     }
     uint32_t bits = 0;

@@ -26,9 +26,11 @@
 // the key. Main thread only, inside the scene passes; the clinging control's
 // contact callbacks come from the physics step and only append to the hit
 // list under its lock; the pose pass of Update (the model's node world
-// matrices) runs for the step's insects at once on the animation workers
-// while the main thread waits in the first insect's Update, each job
-// writing only its own insects' models. The insect owns its model, ragdoll,
+// matrices and the ragdoll's staged placement from them) runs for the
+// step's insects at once on the animation workers while the main thread
+// waits in the first insect's Update, each job writing only its own
+// insects' models and ragdolls; each insect's Update then hands its
+// placement to the world in the pass's order. The insect owns its model, ragdoll,
 // clinging control and hit list. World units, seconds in the state record, radians per step
 // for turns, steps of 1/60 s for the animation clock.
 #include <cstdint>
@@ -349,7 +351,8 @@ private:
     bool IsBodyInWorld() const;
     // The pose pass of Update: the model's node world matrices from the
     // drawn transform and the pose. Touches the insect's own model only, so
-    // the step's pose jobs run it for many insects at once.
+    // the step's pose jobs run it (and the ragdoll's PlaceAnimationPose) for
+    // many insects at once.
     void MakeNodeWorlds();
     // Whether Update's pose pass runs this step, and whether the node world
     // matrices a pose job made still stand (no ragdoll body took a node over

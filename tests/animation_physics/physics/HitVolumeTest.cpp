@@ -116,6 +116,46 @@ TEST_F(HitVolumeTest, ElementsMoveOncePerUpdateWhenAQueryNeedsThem) {
     EXPECT_FLOAT_EQ(m_volume.GetElement(0).phantom->GetTransform().translation.y, 3.0f);
 }
 
+// A placement staged (as a worker does) leaves the elements and the box as
+// they were until the commit; an element switched on or off in between is
+// counted by the commit as it stands then.
+TEST_F(HitVolumeTest, AStagedPlacementShowsOnlyFromItsCommit) {
+    struct Case {
+        const char* name;
+        bool secondEnabledAtCommit;
+        float minX, maxX;  // the box after the commit
+    };
+    for (const Case& c : {Case{"both stay on", true, 1.5f, 12.5f}, Case{"the second goes off", false, 1.5f, 2.5f}}) {
+        SCOPED_TRACE(c.name);
+        m_volume.GetElement(1).enabled = true;
+        m_volume.GetElement(0).matrix = At(0, 0, 0);
+        m_volume.GetElement(1).matrix = At(10, 0, 0);
+        m_volume.Update();
+        m_volume.StagedMatrix(0) = At(2, 0, 0);
+        m_volume.StagedMatrix(1) = At(12, 0, 0);
+        m_volume.StageBoxes();
+        EXPECT_FLOAT_EQ(m_volume.GetElement(0).matrix.m[3][0], 0.0f);
+        EXPECT_FLOAT_EQ(m_volume.GetElement(0).worldBox.centre.x, 0.0f);
+        EXPECT_FLOAT_EQ(m_volume.GetBoxPhantom()->GetPhantomAabb().min.x, -0.5f);
+        m_volume.GetElement(1).enabled = c.secondEnabledAtCommit;
+        m_volume.CommitStaged();
+        EXPECT_FLOAT_EQ(m_volume.GetElement(0).matrix.m[3][0], 2.0f);
+        EXPECT_FLOAT_EQ(m_volume.GetElement(1).matrix.m[3][0], 12.0f);
+        EXPECT_FLOAT_EQ(m_volume.GetElement(0).worldBox.centre.x, 2.0f);
+        EXPECT_FLOAT_EQ(m_volume.GetBoxPhantom()->GetPhantomAabb().min.x, c.minX);
+        EXPECT_FLOAT_EQ(m_volume.GetBoxPhantom()->GetPhantomAabb().max.x, c.maxX);
+        EXPECT_TRUE(m_volume.IsDirty());
+    }
+    // A dropped placement is not committed: the commit is an Update.
+    m_volume.GetElement(1).enabled = true;
+    m_volume.StagedMatrix(0) = At(5, 0, 0);
+    m_volume.StageBoxes();
+    m_volume.DropStaged();
+    m_volume.CommitStaged();
+    EXPECT_FLOAT_EQ(m_volume.GetElement(0).matrix.m[3][0], 2.0f);
+    EXPECT_FLOAT_EQ(m_volume.GetBoxPhantom()->GetPhantomAabb().max.x, 12.5f);
+}
+
 TEST_F(HitVolumeTest, TheFixedLayerChangesThePhantomsButNotLaterElements) {
     m_volume.SetFixedLayer();
     EXPECT_EQ(m_volume.GetBoxPhantom()->GetCollisionFilterInfo() & 0x1Fu, HitVolume::kFixedLayer);

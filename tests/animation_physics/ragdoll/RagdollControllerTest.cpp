@@ -482,7 +482,7 @@ TEST_F(RagdollTest, UpdateWritesTheNodesOfEveryDynamicBodyAfterAnyChangeOfModes)
 
 // ApplyAnimationPose keys the keyframed bodies and places the hit-volume
 // elements by lists it keeps: a body that changes its mode between poses
-// moves from one to the other.
+// moves from one to the other, also between the two halves of a pose.
 TEST_F(RagdollTest, TheAnimationPoseFollowsABodyFromTheHitVolumeIntoTheWorldAndBack) {
     AnimationModel model;
     ASSERT_TRUE(CreateModel(model));
@@ -509,6 +509,34 @@ TEST_F(RagdollTest, TheAnimationPoseFollowsABodyFromTheHitVolumeIntoTheWorldAndB
     Step(model, ragdoll);
     EXPECT_NEAR(handElement.matrix.m[3][1], 6.9f, 1e-5f);
     EXPECT_NEAR(volume.GetBoxPhantom()->GetPhantomAabb().max.y, 7.1f + 0.04f, 1e-4f);
+
+    // Placed in two halves (the placing as a worker runs it), the pose shows
+    // in the volume only from the commit.
+    model.Nodes().SetWorldMatrix(animtest::Translation(0, 6, 0));
+    ragdoll.PlaceAnimationPose();
+    EXPECT_NEAR(handElement.matrix.m[3][1], 6.9f, 1e-5f) << "nothing moves before the commit";
+    EXPECT_NEAR(volume.GetBoxPhantom()->GetPhantomAabb().max.y, 7.14f, 1e-4f);
+    ragdoll.CommitAnimationPose();
+    EXPECT_NEAR(handElement.matrix.m[3][1], 8.9f, 1e-5f);
+    EXPECT_NEAR(volume.GetBoxPhantom()->GetPhantomAabb().max.y, 9.14f, 1e-4f);
+
+    // Placed, then the hand is keyed and the model moves on: the commit keys
+    // the hand from where the nodes are then and leaves its element.
+    ragdoll.PlaceAnimationPose();
+    hand.SetMode(Ragdoll::kModeKeyframed);
+    model.Nodes().SetWorldMatrix(animtest::Translation(0, 7, 0));
+    ragdoll.CommitAnimationPose();
+    World().Step(kStep);
+    EXPECT_NEAR(Position(ragdoll, kHand).y, 9.9f, 1e-3f);
+    EXPECT_NEAR(handElement.matrix.m[3][1], 8.9f, 1e-5f);
+    EXPECT_NEAR(chestElement.matrix.m[3][1], 8.75f, 1e-5f);
+
+    // A placement dropped because its nodes changed is made again.
+    ragdoll.PlaceAnimationPose();
+    model.Nodes().SetWorldMatrix(animtest::Translation(0, 8, 0));
+    ragdoll.DropPlacedPose();
+    ragdoll.CommitAnimationPose();
+    EXPECT_NEAR(chestElement.matrix.m[3][1], 9.75f, 1e-5f);
 }
 
 TEST_F(RagdollTest, AKitMadeRagdollFallsSettlesOnAKitMadeMapAndReturnsToItsAnimation) {

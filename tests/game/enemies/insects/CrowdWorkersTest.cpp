@@ -2,8 +2,8 @@
 // four soldiers, live bullets flying among them, awake boxes beside them),
 // stepped with the application's workers: the same crowd stepped with one
 // worker in every pool and with two ends with every ant's position, world
-// matrix, node matrices, bounds, durability and action the same, bit for
-// bit. The bullets deal damage, so a hit that lands in one run and not in
+// matrix, node matrices, bounds, hit shapes, durability and action the
+// same, bit for bit. The bullets deal damage, so a hit that lands in one run and not in
 // the other (or on another shape) shows in the ants' durability.
 #include <gtest/gtest.h>
 
@@ -49,6 +49,19 @@ void Record(GiantAnt& ant, std::vector<uint32_t>& out) {
     const auto& nodes = ant.Model().Nodes();
     for (const tpm::InstanceNode& node : nodes.nodes) Words(&node.world, sizeof(node.world), out);
     Words(&nodes.box, sizeof(nodes.box), out);
+    // Where the hit shapes stand: each element's matrix and box, the box
+    // the broad phase sees.
+    HitVolume& volume = ant.Ragdoll().GetHitVolume();
+    for (size_t i = 0; i < volume.GetElementCount(); ++i) {
+        const HitVolume::Element& element = volume.GetElement(i);
+        Words(&element.matrix, sizeof(element.matrix), out);
+        Words(&element.worldBox, sizeof(element.worldBox), out);
+        out.push_back(element.enabled ? 1u : 0u);
+    }
+    if (const pal::physics::AabbPhantom* box = volume.GetBoxPhantom()) {
+        const pal::physics::Aabb aabb = box->GetPhantomAabb();
+        Words(&aabb, sizeof(aabb), out);
+    }
     for (auto action : {&InsectBase::ActionStand, &InsectBase::ActionWalk, &InsectBase::ActionFall})
         out.push_back(ant.IsRunning(action) ? 1u : 0u);
     out.push_back(static_cast<uint32_t>(ant.GetRagdollMode()));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "animation_physics/physics/DamageInfo.h"
@@ -313,6 +314,50 @@ TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
     b.Frame();
     EXPECT_EQ(guest.events, std::vector<int32_t>{42});
     EXPECT_TRUE(host.events.empty());
+}
+
+// A guest's shots reach the host's copy of its vehicle while the guest
+// plays; its last shot, held by the channel until after the guest left the
+// game, is dropped with a line.
+TEST_F(ObjectRegistrationTest, AShotFromAMemberWhoLeftBeforeItArrivedIsDropped) {
+    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+    auto hostMade = MakeTarget(false);
+    auto guestMade = MakeTarget(false);
+    Target& host = AsTarget(hostMade);
+    Target& guest = AsTarget(guestMade);
+    const UniqueKey key{8, 21, 0, 0, 0};
+    net::RegisterObject(a.game.Get(), host, key, true);
+    net::RegisterObject(b.game.Get(), guest, key, false);
+    a.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+    const auto shoot = [&](int32_t shot) {
+        tpk::SerialStream payload;
+        payload.WriteInt(shot);
+        ASSERT_TRUE(net::SendObjectEvent(b.game.Get(), guest, payload, net::kEventSceneObject, false));
+        net::GetEventController(b.game.Get())->Update();
+    };
+    shoot(1);
+    a.Take(b.Sent());
+    net::GetEventController(a.game.Get())->Update();
+    a.Frame();
+    ASSERT_EQ(host.events, std::vector<int32_t>{1});
+
+    // The second shot is in the host's channel when the guest leaves.
+    shoot(2);
+    a.Take(b.Sent());
+    const int32_t gone = a.remote->GetAddress().id;
+    ASSERT_TRUE(a.room->GetUserList()->RemoveUser(a.remote));
+    testsupport::TraceCapture trace;
+    for (int32_t i = 0; i < 3; ++i) {
+        net::GetEventController(a.game.Get())->Update();
+        a.Frame();
+    }
+    EXPECT_EQ(host.events, std::vector<int32_t>{1}) << "the gone guest's shot was taken";
+    EXPECT_TRUE(trace.Contains("Event_SceneObject_Handler : so for object " + std::to_string(host.info->objectKey) +
+                               " from a gone member " + std::to_string(gone) + " dropped"));
 }
 
 // A guest's soldier takes a seat of the host's vehicle before the host's

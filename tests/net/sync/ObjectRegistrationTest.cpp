@@ -72,6 +72,20 @@ class ObjectRegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override { net::SetSessionResendCount(0); }
 
+    // Both machines take game events, and one object of key {8, 21} on
+    // each is bound to the other's: the host's drives unless hostRemote.
+    void BindEventPair(Target& host, Target& guest, bool hostRemote) {
+        for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+        const UniqueKey key{8, 21, 0, 0, 0};
+        net::RegisterObject(a.game.Get(), host, key, hostRemote);
+        net::RegisterObject(b.game.Get(), guest, key, !hostRemote);
+        a.Frame();
+        a.RunExchange();
+        b.Take(a.Sent());
+        b.Frame();
+        ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+    }
+
     net::ManualClock clock;
     net::ScopedClock scopedClock{clock};
     gamemachine::GameEventBindings bindings;
@@ -291,19 +305,11 @@ TEST_F(ObjectRegistrationTest, OfflineAnObjectRegisteredWithAKeyIsNotRemote) {
 // The host's object sends an event; the guest's copy of the same key gets
 // it once the keys are bound. A copy that no longer lives drops it.
 TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
-    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
     auto hostMade = MakeTarget(false);
     auto guestMade = MakeTarget(false);
     Target& host = AsTarget(hostMade);
     Target& guest = AsTarget(guestMade);
-    const UniqueKey key{8, 21, 0, 0, 0};
-    net::RegisterObject(a.game.Get(), host, key, false);
-    net::RegisterObject(b.game.Get(), guest, key, true);
-    a.Frame();
-    a.RunExchange();
-    b.Take(a.Sent());
-    b.Frame();
-    ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+    BindEventPair(host, guest, false);
 
     tpk::SerialStream payload;
     payload.WriteInt(42);
@@ -320,19 +326,11 @@ TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
 // plays; its last shot, held by the channel until after the guest left the
 // game, is dropped with a line.
 TEST_F(ObjectRegistrationTest, AShotFromAMemberWhoLeftBeforeItArrivedIsDropped) {
-    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
     auto hostMade = MakeTarget(false);
     auto guestMade = MakeTarget(false);
     Target& host = AsTarget(hostMade);
     Target& guest = AsTarget(guestMade);
-    const UniqueKey key{8, 21, 0, 0, 0};
-    net::RegisterObject(a.game.Get(), host, key, true);
-    net::RegisterObject(b.game.Get(), guest, key, false);
-    a.Frame();
-    a.RunExchange();
-    b.Take(a.Sent());
-    b.Frame();
-    ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+    BindEventPair(host, guest, true);
     const auto shoot = [&](int32_t shot) {
         tpk::SerialStream payload;
         payload.WriteInt(shot);

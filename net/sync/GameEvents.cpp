@@ -187,6 +187,14 @@ protected:
         }
         auto* target = dynamic_cast<GameObjectBase*>(object.Get());
         if (!target) return true;
+        // A member's last events can come after it left the game (held by
+        // a lost datagram's resend, or waiting for its target): a shot or a
+        // seat of a member who no longer plays must not act on the others.
+        if (!net::IsFromPlayingMember(session, GetSender())) {
+            tpk::DebugPrint("Event_SceneObject_Handler : %s for object %d from a gone member %d dropped\n",
+                            m_delivery == 0 ? "so" : "so_note", key, net::SenderId(GetSender()));
+            return true;
+        }
         if (m_delivery == 0) target->ReceiveEvent(stream);
         else target->ReceiveNoteEvent(stream);
         return true;

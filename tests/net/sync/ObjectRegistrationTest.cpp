@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "animation_physics/physics/DamageInfo.h"
@@ -70,6 +71,20 @@ void Deliver(net::GameSession* game, bool host, Target& target, uint32_t code, v
 class ObjectRegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override { net::SetSessionResendCount(0); }
+
+    // Both machines take game events, and one object of key {8, 21} on
+    // each is bound to the other's: the host's drives unless hostRemote.
+    void BindEventPair(Target& host, Target& guest, bool hostRemote) {
+        for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+        const UniqueKey key{8, 21, 0, 0, 0};
+        net::RegisterObject(a.game.Get(), host, key, hostRemote);
+        net::RegisterObject(b.game.Get(), guest, key, !hostRemote);
+        a.Frame();
+        a.RunExchange();
+        b.Take(a.Sent());
+        b.Frame();
+        ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+    }
 
     net::ManualClock clock;
     net::ScopedClock scopedClock{clock};
@@ -290,19 +305,11 @@ TEST_F(ObjectRegistrationTest, OfflineAnObjectRegisteredWithAKeyIsNotRemote) {
 // The host's object sends an event; the guest's copy of the same key gets
 // it once the keys are bound. A copy that no longer lives drops it.
 TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
-    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
     auto hostMade = MakeTarget(false);
     auto guestMade = MakeTarget(false);
     Target& host = AsTarget(hostMade);
     Target& guest = AsTarget(guestMade);
-    const UniqueKey key{8, 21, 0, 0, 0};
-    net::RegisterObject(a.game.Get(), host, key, false);
-    net::RegisterObject(b.game.Get(), guest, key, true);
-    a.Frame();
-    a.RunExchange();
-    b.Take(a.Sent());
-    b.Frame();
-    ASSERT_EQ(guest.info->objectKey, host.info->objectKey);
+    BindEventPair(host, guest, false);
 
     tpk::SerialStream payload;
     payload.WriteInt(42);
@@ -313,6 +320,42 @@ TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
     b.Frame();
     EXPECT_EQ(guest.events, std::vector<int32_t>{42});
     EXPECT_TRUE(host.events.empty());
+}
+
+// A guest's shots reach the host's copy of its vehicle while the guest
+// plays; its last shot, held by the channel until after the guest left the
+// game, is dropped with a line.
+TEST_F(ObjectRegistrationTest, AShotFromAMemberWhoLeftBeforeItArrivedIsDropped) {
+    auto hostMade = MakeTarget(false);
+    auto guestMade = MakeTarget(false);
+    Target& host = AsTarget(hostMade);
+    Target& guest = AsTarget(guestMade);
+    BindEventPair(host, guest, true);
+    const auto shoot = [&](int32_t shot) {
+        tpk::SerialStream payload;
+        payload.WriteInt(shot);
+        ASSERT_TRUE(net::SendObjectEvent(b.game.Get(), guest, payload, net::kEventSceneObject, false));
+        net::GetEventController(b.game.Get())->Update();
+    };
+    shoot(1);
+    a.Take(b.Sent());
+    net::GetEventController(a.game.Get())->Update();
+    a.Frame();
+    ASSERT_EQ(host.events, std::vector<int32_t>{1});
+
+    // The second shot is in the host's channel when the guest leaves.
+    shoot(2);
+    a.Take(b.Sent());
+    const int32_t gone = a.remote->GetAddress().id;
+    ASSERT_TRUE(a.room->GetUserList()->RemoveUser(a.remote));
+    testsupport::TraceCapture trace;
+    for (int32_t i = 0; i < 3; ++i) {
+        net::GetEventController(a.game.Get())->Update();
+        a.Frame();
+    }
+    EXPECT_EQ(host.events, std::vector<int32_t>{1}) << "the gone guest's shot was taken";
+    EXPECT_TRUE(trace.Contains("Event_SceneObject_Handler : so for object " + std::to_string(host.info->objectKey) +
+                               " from a gone member " + std::to_string(gone) + " dropped"));
 }
 
 // A guest's soldier takes a seat of the host's vehicle before the host's

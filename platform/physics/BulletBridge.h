@@ -244,6 +244,9 @@ public:
     // Steps whose walk over the bodies before the collisions was shared with
     // the helpers so far.
     uint64_t GetSharedBodyWalks() const { return m_sharedBodyWalks; }
+    // Steps whose walk over the bodies after the solving was shared so far
+    // (none in a step where some body sweeps).
+    uint64_t GetSharedFinishWalks() const { return m_sharedFinishWalks; }
     void updateAabbs() override;
     // One step of dt seconds; `keyframed` lists every kinematic body of the
     // world, which first moves by its key velocities (the only bodies whose
@@ -271,6 +274,13 @@ private:
     // asks for a swept contact. Reads and writes that body alone.
     bool PrepareBody(btRigidBody* body, btScalar dt);
     void AfterSolving(btScalar dt);
+    // Whether some body's integration this step sweeps (its motion is long
+    // enough for it): the walk after the solving then stays in order on the
+    // stepping thread.
+    bool AnyBodySweeps(btScalar dt);
+    // One body's share of the walk after the solving: its integration, its
+    // sleeping state, its motion state and its forces cleared.
+    void FinishBody(btRigidBody* body, btScalar dt);
     // The bounds of `object` from its transforms: its shape's box around
     // both its current and, when swept, its predicted placement.
     void MakeBounds(const btCollisionObject* object, btVector3& min, btVector3& max) const;
@@ -290,19 +300,19 @@ private:
     // stepping thread and the helpers; false when too few to share (the
     // batches are then solved on this thread, in order).
     bool SolveBatchesShared(SharedSolving& shared);
-    void SolveBatchesOn(SharedSolving& shared, int thread);
+    // The solver of a shared solving's thread (0: the world's own).
+    PrefetchingSolver* SolverOf(int thread);
 
     World* m_owner;
     std::unique_ptr<SharedSolving, SharedSolvingDelete> m_sharedSolving;
     uint64_t m_sharedSolves = 0;
     uint64_t m_steppingThreadBatches = 0;
     uint64_t m_sharedBodyWalks = 0;
-    // The shared body walk: the chunk next taken, and which bodies want a
+    uint64_t m_sharedFinishWalks = 0;
+    // The shared body walks: the step's length, and which bodies want a
     // swept contact (by their place in the list of moving bodies).
     struct BodyWalk {
         btScalar dt = 0;
-        int chunks = 0;
-        std::atomic<int> next{0};
         std::vector<uint8_t> swept;
     };
     BodyWalk m_bodyWalk;
@@ -368,6 +378,14 @@ public:
     // helpers, on this thread alone). The stepping thread only, and not
     // from inside a shared work.
     void RunShared(SharedWork work, void* context);
+    // Work over the items [first, end) of one chunk, on thread `thread`.
+    using ChunkWork = void (*)(void* context, int thread, int first, int end);
+    // Shares `count` items out in chunks of `chunk` (the last one shorter),
+    // each taken by whichever thread comes for the next one first, until
+    // none is left (RunShared's threads). `first` (if any) runs on the
+    // stepping thread before it takes its first chunk: the work that must
+    // stay there. The stepping thread only, and not from inside shared work.
+    void RunChunked(int count, int chunk, ChunkWork work, void* context, SharedWork first = nullptr);
     // The library's narrow phase for one pair, with the objects of the
     // pairs after it in the array fetched ahead.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
@@ -383,8 +401,6 @@ private:
     bool ClassifyPairs(const btDispatcherInfo& info);
     // The shared narrow phase over the classified array.
     void DispatchShared(const btDispatcherInfo& info);
-    // The pairs of chunks taken from the shared counter until none is left.
-    void RunChunks(const btDispatcherInfo& info);
     void ProcessPair(int index, const btDispatcherInfo& info);
     void HelperLoop(int thread);
 
@@ -392,6 +408,19 @@ private:
     btBroadphasePair* m_firstPair = nullptr;
     int m_pairCount = 0;
     std::unique_ptr<Helpers> m_helpers;
+    // The chunked work of RunChunked while it runs.
+    struct Chunked {
+        ChunkWork work = nullptr;
+        SharedWork first = nullptr;
+        void* context = nullptr;
+        int count = 0;
+        int chunk = 1;
+        int chunks = 0;
+        std::atomic<int> next{0};
+    };
+    Chunked m_chunked;
+    // The narrow phase's dispatch info while it is shared.
+    const btDispatcherInfo* m_sharedInfo = nullptr;
     std::vector<PairWork> m_work;
     std::vector<int> m_needAlgorithm;
     // The manifolds made during a shared narrow phase, with their place in

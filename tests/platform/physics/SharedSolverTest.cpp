@@ -1,11 +1,14 @@
 // A world whose islands are solved (and whose bodies are walked before the
-// collisions) by the stepping thread and helper threads
-// together must step to the bit as the same world solved on one thread:
+// collisions and after the solving) by the stepping thread and helper
+// threads together must step to the bit as the same world solved on one
+// thread:
 // twin worlds run one scene of many islands (stacks of boxes, some of whose
 // contacts carry inverse-mass scales; a chain of jointed boxes hung from
 // the world; a keyframed wall that pushes through a row of stacks and so
 // joins their batches through one body; a switched-off joint between two
-// stacks), and after every step every body's state and every manifold match.
+// stacks; with a small fast body that sweeps its moves thrown in, whose
+// sweeping steps walk the bodies after the solving in order), and after
+// every step every body's state and every manifold match.
 // A residual bound ends a batch's iterations early, so that a batch formed
 // otherwise than the one-thread walk forms it steps otherwise.
 #include <gtest/gtest.h>
@@ -36,6 +39,8 @@ struct Options {
     int steps = 90;
     bool randomOrder = false;
     bool wholeIslands = false;
+    // A small body that sweeps its moves, thrown down fast onto the ground.
+    bool fastDebris = false;
 };
 
 struct Scene {
@@ -111,6 +116,13 @@ void Build(Scene& s, int helpers, const Options& o) {
     s.pusher = MakeBody(wall.Get(), MotionType::Keyframed, {-13.0f, 1.0f, -12.0f, 1.0f});
     s.world->AddEntity(s.pusher.Get());
     s.pusher->SetLinearVelocity({4.0f, 0.0f, 0.0f, 0.0f});
+    if (o.fastDebris) {
+        Ref<Shape> chip = CreateBoxShape({0.05f, 0.05f, 0.05f, 0.0f});
+        s.shapes.push_back(chip);
+        RigidBody* b = s.Add(MakeBody(chip.Get(), MotionType::BoxInertia, {14.0f, 6.0f, 6.0f, 1.0f}, 0.2f));
+        b->SetQualityType(kQualityDebrisSimpleToi);
+        b->SetLinearVelocity({0.0f, -40.0f, 0.0f, 0.0f});
+    }
 }
 
 struct SceneRun {
@@ -118,6 +130,7 @@ struct SceneRun {
     uint64_t sharedSolves = 0;
     uint64_t steppingThreadBatches = 0;
     uint64_t sharedBodyWalks = 0;
+    uint64_t sharedFinishWalks = 0;
 };
 
 SceneRun RunScene(int helpers, const Options& o) {
@@ -131,6 +144,7 @@ SceneRun RunScene(int helpers, const Options& o) {
     run.sharedSolves = s.world->Native()->world.GetSharedSolves();
     run.steppingThreadBatches = s.world->Native()->world.GetSteppingThreadBatches();
     run.sharedBodyWalks = s.world->Native()->world.GetSharedBodyWalks();
+    run.sharedFinishWalks = s.world->Native()->world.GetSharedFinishWalks();
     return run;
 }
 
@@ -139,15 +153,34 @@ TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
     const SceneRun one = RunScene(0, options);
     EXPECT_EQ(one.sharedSolves, 0u);
     EXPECT_EQ(one.sharedBodyWalks, 0u);
+    EXPECT_EQ(one.sharedFinishWalks, 0u);
     for (int helpers : {1, 2}) {
         SCOPED_TRACE(helpers);
         const SceneRun shared = RunScene(helpers, options);
         EXPECT_EQ(shared.sharedSolves, static_cast<uint64_t>(options.steps));
-        // The walk over the bodies before the collisions too.
+        // The walks over the bodies before the collisions and after the
+        // solving too (no body here sweeps).
         EXPECT_EQ(shared.sharedBodyWalks, static_cast<uint64_t>(options.steps));
+        EXPECT_EQ(shared.sharedFinishWalks, static_cast<uint64_t>(options.steps));
         // The switched-off joint's two batches every step, and those the
         // wall reaches.
         EXPECT_GE(shared.steppingThreadBatches, 2u * static_cast<uint64_t>(options.steps));
+        ExpectSameSteps(one.states, shared.states);
+    }
+}
+
+TEST(SharedSolverTest, StepsWhereABodySweepsWalkItAfterTheSolvingInOrder) {
+    Options options;
+    options.fastDebris = true;
+    const SceneRun one = RunScene(0, options);
+    for (int helpers : {1, 2}) {
+        SCOPED_TRACE(helpers);
+        const SceneRun shared = RunScene(helpers, options);
+        EXPECT_EQ(shared.sharedBodyWalks, static_cast<uint64_t>(options.steps));
+        // The chip's fall sweeps for some steps; once it lies on the ground
+        // the walk is shared again.
+        EXPECT_GT(shared.sharedFinishWalks, 0u);
+        EXPECT_LT(shared.sharedFinishWalks, static_cast<uint64_t>(options.steps) - 3u);
         ExpectSameSteps(one.states, shared.states);
     }
 }

@@ -469,6 +469,8 @@ private:
 // The stack of a broad-phase walk (see QueryScratch).
 struct QueryScratch::Native {
     btAlignedObjectArray<const btDbvtNode*> stack;
+    // The objects met, before they are handed on in creation order.
+    std::vector<WorldObject*> found;
 };
 
 struct WorldNative {

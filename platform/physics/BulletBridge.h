@@ -227,7 +227,9 @@ private:
 // what the two walks leave out (actions, tick callbacks, a debug drawer,
 // motion-state options, speculative restitution) take the library's step.
 // Either way, with narrow-phase helpers the islands' batches are solved by
-// the stepping thread and the helpers together (SharedSolver.cpp).
+// the stepping thread and the helpers together (SharedSolver.cpp); in the
+// world's own walks, the two walks are shared out in chunks too (the one
+// after the solving only in steps where no body sweeps its move).
 class HookedWorld : public btDiscreteDynamicsWorld {
 public:
     HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -351,7 +353,8 @@ private:
 // walk would have made them (by pair, then the order within the pair). A
 // pair array with any other shape (compounds: their algorithms release
 // manifolds while they run) takes the one-thread walk. The world's solving
-// of its islands shares the same helpers (RunShared).
+// of its islands and its walks over the bodies share the same helpers
+// (RunChunked).
 class ContactDispatcher : public btCollisionDispatcher {
 public:
     explicit ContactDispatcher(btCollisionConfiguration* config);

@@ -227,9 +227,9 @@ private:
 // what the two walks leave out (actions, tick callbacks, a debug drawer,
 // motion-state options, speculative restitution) take the library's step.
 // Either way, with narrow-phase helpers the islands' batches are solved by
-// the stepping thread and the helpers together (SharedSolver.cpp); in the
-// world's own walks, the two walks are shared out in chunks too (the one
-// after the solving only in steps where no body sweeps its move).
+// the stepping thread and the helpers together (SharedSolver.cpp), and in
+// the world's own walks the one before the collisions is shared out in
+// chunks too.
 class HookedWorld : public btDiscreteDynamicsWorld {
 public:
     HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -246,9 +246,6 @@ public:
     // Steps whose walk over the bodies before the collisions was shared with
     // the helpers so far.
     uint64_t GetSharedBodyWalks() const { return m_sharedBodyWalks; }
-    // Steps whose walk over the bodies after the solving was shared so far
-    // (none in a step where some body sweeps).
-    uint64_t GetSharedFinishWalks() const { return m_sharedFinishWalks; }
     void updateAabbs() override;
     // One step of dt seconds; `keyframed` lists every kinematic body of the
     // world, which first moves by its key velocities (the only bodies whose
@@ -276,13 +273,6 @@ private:
     // asks for a swept contact. Reads and writes that body alone.
     bool PrepareBody(btRigidBody* body, btScalar dt);
     void AfterSolving(btScalar dt);
-    // Whether some body's integration this step sweeps (its motion is long
-    // enough for it): the walk after the solving then stays in order on the
-    // stepping thread.
-    bool AnyBodySweeps(btScalar dt);
-    // One body's share of the walk after the solving: its integration, its
-    // sleeping state, its motion state and its forces cleared.
-    void FinishBody(btRigidBody* body, btScalar dt);
     // The bounds of `object` from its transforms: its shape's box around
     // both its current and, when swept, its predicted placement.
     void MakeBounds(const btCollisionObject* object, btVector3& min, btVector3& max) const;
@@ -310,8 +300,7 @@ private:
     uint64_t m_sharedSolves = 0;
     uint64_t m_steppingThreadBatches = 0;
     uint64_t m_sharedBodyWalks = 0;
-    uint64_t m_sharedFinishWalks = 0;
-    // The shared body walks: the step's length, and which bodies want a
+    // The shared body walk: the step's length, and which bodies want a
     // swept contact (by their place in the list of moving bodies).
     struct BodyWalk {
         btScalar dt = 0;

@@ -174,13 +174,6 @@ inline void FetchTagLines(const btCollisionObject* object) {
     __builtin_prefetch(&(object->*ObjectSlots::kHitFraction));
 }
 
-// The lines the choice of a body that may sweep reads: its flags and
-// activation state, and its motion threshold.
-inline void FetchSweepLines(const btCollisionObject* object) {
-    __builtin_prefetch(&(object->*ObjectSlots::kIslandTag));
-    __builtin_prefetch(&(object->*ObjectSlots::kHitFraction));
-}
-
 // A manifold's first two points (after its type word), and its bodies and
 // count, which the library keeps after its points.
 inline void FetchManifold(const btPersistentManifold* manifold) {
@@ -342,72 +335,31 @@ void HookedWorld::HandBounds(btCollisionObject* object, const MadeBounds& bounds
 // clamping against the bodies before it, already moved, and those after it,
 // not yet), then the sleeping state, the motion state and the forces. The
 // later passes read nothing of another body that the integration's sweeps
-// read or write. In a step where no body sweeps (a pass over the bodies
-// that may sweep at all tells), every body's work reads and writes that body
-// alone, so with helpers the walk is shared out in chunks. (The layer gives
-// its bodies no motion state: the library's motion-state call, its owner's
-// code, does nothing for them.)
+// read or write.
 void HookedWorld::AfterSolving(btScalar dt) {
     const int count = m_nonStaticRigidBodies.size();
     btRigidBody** bodies = count ? &m_nonStaticRigidBodies[0] : nullptr;
-    auto& dispatcher = static_cast<ContactDispatcher&>(*m_dispatcher1);
-    if (dispatcher.GetHelperCount() > 0 && count >= kFewestSharedBodies && !AnyBodySweeps(dt)) {
-        m_bodyWalk.dt = dt;
-        dispatcher.RunChunked(
-            count, kChunkBodies,
-            [](void* context, int, int first, int end) {
-                auto& self = *static_cast<HookedWorld*>(context);
-                btRigidBody** list = &self.m_nonStaticRigidBodies[0];
-                for (int i = first; i < end; ++i) {
-                    if (i + kFetchAhead < end) FetchBody(list[i + kFetchAhead]);
-                    self.FinishBody(list[i], self.m_bodyWalk.dt);
-                }
-            },
-            this);
-        ++m_sharedFinishWalks;
-        return;
-    }
     for (int i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) FetchBody(bodies[i + kFetchAhead]);
-        FinishBody(bodies[i], dt);
-    }
-}
-
-bool HookedWorld::AnyBodySweeps(btScalar dt) {
-    const int count = m_nonStaticRigidBodies.size();
-    if (count == 0 || !getDispatchInfo().m_useContinuous) return false;
-    btRigidBody** bodies = &m_nonStaticRigidBodies[0];
-    btTransform predicted;
-    for (int i = 0; i < count; ++i) {
-        if (i + kFetchAheadTags < count) FetchSweepLines(bodies[i + kFetchAheadTags]);
         btRigidBody* body = bodies[i];
-        // As the integration decides, from the same state.
-        const btScalar threshold = body->getCcdSquareMotionThreshold();
-        if (!threshold || !body->isActive() || body->isStaticOrKinematicObject()) continue;
-        body->predictIntegratedTransform(dt, predicted);
-        if (threshold < (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2()) return true;
-    }
-    return false;
-}
-
-void HookedWorld::FinishBody(btRigidBody* body, btScalar dt) {
-    integrateTransformsInternal(&body, 1, dt);
-    body->updateDeactivation(dt);
-    if (body->wantsSleeping()) {
-        if (body->isStaticOrKinematicObject()) {
-            body->setActivationState(ISLAND_SLEEPING);
-        } else {
-            if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
-            if (body->getActivationState() == ISLAND_SLEEPING) {
-                body->setAngularVelocity(btVector3(0, 0, 0));
-                body->setLinearVelocity(btVector3(0, 0, 0));
+        integrateTransformsInternal(&bodies[i], 1, dt);
+        body->updateDeactivation(dt);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
             }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
         }
-    } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
-        body->setActivationState(ACTIVE_TAG);
+        if (body->isActive()) synchronizeSingleMotionState(body);
+        body->clearForces();
     }
-    if (body->isActive()) synchronizeSingleMotionState(body);
-    body->clearForces();
 }
 
 // The library numbers only the objects that can move (its islands' build

@@ -1,13 +1,12 @@
 // A world whose islands are solved (and whose bodies are walked before the
-// collisions and after the solving) by the stepping thread and helper
-// threads together must step to the bit as the same world solved on one
-// thread:
+// collisions) by the stepping thread and helper threads together must step
+// to the bit as the same world solved on one thread:
 // twin worlds run one scene of many islands (stacks of boxes, some of whose
 // contacts carry inverse-mass scales; a chain of jointed boxes hung from
 // the world; a keyframed wall that pushes through a row of stacks and so
 // joins their batches through one body; a switched-off joint between two
 // stacks; with a small fast body that sweeps its moves thrown in, whose
-// sweeping steps walk the bodies after the solving in order), and after
+// swept contacts the shared walk must list in the bodies' order), and after
 // every step every body's state and every manifold match.
 // A residual bound ends a batch's iterations early, so that a batch formed
 // otherwise than the one-thread walk forms it steps otherwise.
@@ -130,7 +129,6 @@ struct SceneRun {
     uint64_t sharedSolves = 0;
     uint64_t steppingThreadBatches = 0;
     uint64_t sharedBodyWalks = 0;
-    uint64_t sharedFinishWalks = 0;
 };
 
 SceneRun RunScene(int helpers, const Options& o) {
@@ -144,7 +142,6 @@ SceneRun RunScene(int helpers, const Options& o) {
     run.sharedSolves = s.world->Native()->world.GetSharedSolves();
     run.steppingThreadBatches = s.world->Native()->world.GetSteppingThreadBatches();
     run.sharedBodyWalks = s.world->Native()->world.GetSharedBodyWalks();
-    run.sharedFinishWalks = s.world->Native()->world.GetSharedFinishWalks();
     return run;
 }
 
@@ -153,15 +150,12 @@ TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
     const SceneRun one = RunScene(0, options);
     EXPECT_EQ(one.sharedSolves, 0u);
     EXPECT_EQ(one.sharedBodyWalks, 0u);
-    EXPECT_EQ(one.sharedFinishWalks, 0u);
     for (int helpers : {1, 2}) {
         SCOPED_TRACE(helpers);
         const SceneRun shared = RunScene(helpers, options);
         EXPECT_EQ(shared.sharedSolves, static_cast<uint64_t>(options.steps));
-        // The walks over the bodies before the collisions and after the
-        // solving too (no body here sweeps).
+        // The walk over the bodies before the collisions too.
         EXPECT_EQ(shared.sharedBodyWalks, static_cast<uint64_t>(options.steps));
-        EXPECT_EQ(shared.sharedFinishWalks, static_cast<uint64_t>(options.steps));
         // The switched-off joint's two batches every step, and those the
         // wall reaches.
         EXPECT_GE(shared.steppingThreadBatches, 2u * static_cast<uint64_t>(options.steps));
@@ -169,7 +163,7 @@ TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
     }
 }
 
-TEST(SharedSolverTest, StepsWhereABodySweepsWalkItAfterTheSolvingInOrder) {
+TEST(SharedSolverTest, ABodyThatSweepsItsMovesStepsToTheBitAsOnOneThread) {
     Options options;
     options.fastDebris = true;
     const SceneRun one = RunScene(0, options);
@@ -177,10 +171,6 @@ TEST(SharedSolverTest, StepsWhereABodySweepsWalkItAfterTheSolvingInOrder) {
         SCOPED_TRACE(helpers);
         const SceneRun shared = RunScene(helpers, options);
         EXPECT_EQ(shared.sharedBodyWalks, static_cast<uint64_t>(options.steps));
-        // The chip's fall sweeps for some steps; once it lies on the ground
-        // the walk is shared again.
-        EXPECT_GT(shared.sharedFinishWalks, 0u);
-        EXPECT_LT(shared.sharedFinishWalks, static_cast<uint64_t>(options.steps) - 3u);
         ExpectSameSteps(one.states, shared.states);
     }
 }

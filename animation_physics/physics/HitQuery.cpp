@@ -112,14 +112,8 @@ bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk
     collector.hits.clear();
     if (pal::physics::World* world = SceneWorld())
         world->CastAabb(ToPhysics(from), ToPhysics(to), ToPhysics(halfExtents), collector, scratch);
-    // The broad phase hands its objects over in the order of its trees,
-    // which the order of the step's moves shapes (bodies integrated by the
-    // world's helpers, hit boxes moved by the pose workers): the same scene
-    // can come back in another order. Whatever keeps the first of equal
-    // hits (a bullet starting inside two shapes, a ray along a seam) must
-    // meet them in one order, or which one it hits depends on the workers.
-    std::sort(collector.hits.begin(), collector.hits.end(),
-              [](const WorldObject* a, const WorldObject* b) { return a->GetSerial() < b->GetSerial(); });
+    // In creation order (the world's queries keep it), whatever the
+    // workers' timing made of the broad phase's trees.
     return !collector.hits.empty();
 }
 

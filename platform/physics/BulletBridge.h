@@ -227,7 +227,9 @@ private:
 // what the two walks leave out (actions, tick callbacks, a debug drawer,
 // motion-state options, speculative restitution) take the library's step.
 // Either way, with narrow-phase helpers the islands' batches are solved by
-// the stepping thread and the helpers together (SharedSolver.cpp).
+// the stepping thread and the helpers together (SharedSolver.cpp), and in
+// the world's own walks the one before the collisions is shared out in
+// chunks too.
 class HookedWorld : public btDiscreteDynamicsWorld {
 public:
     HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -290,19 +292,18 @@ private:
     // stepping thread and the helpers; false when too few to share (the
     // batches are then solved on this thread, in order).
     bool SolveBatchesShared(SharedSolving& shared);
-    void SolveBatchesOn(SharedSolving& shared, int thread);
+    // The solver of a shared solving's thread (0: the world's own).
+    PrefetchingSolver* SolverOf(int thread);
 
     World* m_owner;
     std::unique_ptr<SharedSolving, SharedSolvingDelete> m_sharedSolving;
     uint64_t m_sharedSolves = 0;
     uint64_t m_steppingThreadBatches = 0;
     uint64_t m_sharedBodyWalks = 0;
-    // The shared body walk: the chunk next taken, and which bodies want a
+    // The shared body walk: the step's length, and which bodies want a
     // swept contact (by their place in the list of moving bodies).
     struct BodyWalk {
         btScalar dt = 0;
-        int chunks = 0;
-        std::atomic<int> next{0};
         std::vector<uint8_t> swept;
     };
     BodyWalk m_bodyWalk;
@@ -341,7 +342,8 @@ private:
 // walk would have made them (by pair, then the order within the pair). A
 // pair array with any other shape (compounds: their algorithms release
 // manifolds while they run) takes the one-thread walk. The world's solving
-// of its islands shares the same helpers (RunShared).
+// of its islands and its walks over the bodies share the same helpers
+// (RunChunked).
 class ContactDispatcher : public btCollisionDispatcher {
 public:
     explicit ContactDispatcher(btCollisionConfiguration* config);
@@ -368,6 +370,14 @@ public:
     // helpers, on this thread alone). The stepping thread only, and not
     // from inside a shared work.
     void RunShared(SharedWork work, void* context);
+    // Work over the items [first, end) of one chunk, on thread `thread`.
+    using ChunkWork = void (*)(void* context, int thread, int first, int end);
+    // Shares `count` items out in chunks of `chunk` (the last one shorter),
+    // each taken by whichever thread comes for the next one first, until
+    // none is left (RunShared's threads). `first` (if any) runs on the
+    // stepping thread before it takes its first chunk: the work that must
+    // stay there. The stepping thread only, and not from inside shared work.
+    void RunChunked(int count, int chunk, ChunkWork work, void* context, SharedWork first = nullptr);
     // The library's narrow phase for one pair, with the objects of the
     // pairs after it in the array fetched ahead.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
@@ -383,8 +393,6 @@ private:
     bool ClassifyPairs(const btDispatcherInfo& info);
     // The shared narrow phase over the classified array.
     void DispatchShared(const btDispatcherInfo& info);
-    // The pairs of chunks taken from the shared counter until none is left.
-    void RunChunks(const btDispatcherInfo& info);
     void ProcessPair(int index, const btDispatcherInfo& info);
     void HelperLoop(int thread);
 
@@ -392,6 +400,19 @@ private:
     btBroadphasePair* m_firstPair = nullptr;
     int m_pairCount = 0;
     std::unique_ptr<Helpers> m_helpers;
+    // The chunked work of RunChunked while it runs.
+    struct Chunked {
+        ChunkWork work = nullptr;
+        SharedWork first = nullptr;
+        void* context = nullptr;
+        int count = 0;
+        int chunk = 1;
+        int chunks = 0;
+        std::atomic<int> next{0};
+    };
+    Chunked m_chunked;
+    // The narrow phase's dispatch info while it is shared.
+    const btDispatcherInfo* m_sharedInfo = nullptr;
     std::vector<PairWork> m_work;
     std::vector<int> m_needAlgorithm;
     // The manifolds made during a shared narrow phase, with their place in
@@ -440,6 +461,8 @@ private:
 // The stack of a broad-phase walk (see QueryScratch).
 struct QueryScratch::Native {
     btAlignedObjectArray<const btDbvtNode*> stack;
+    // The objects met, before they are handed on in creation order.
+    std::vector<WorldObject*> found;
 };
 
 struct WorldNative {

@@ -50,10 +50,6 @@ struct ContactDispatcher::Helpers {
     // The batch's work and what it works on.
     SharedWork work = nullptr;
     void* context = nullptr;
-    // A shared narrow phase: its dispatch info and the next chunk to take.
-    const btDispatcherInfo* info = nullptr;
-    std::atomic<int> next{0};
-    int chunks = 0;
     // Guards the dispatcher's manifold list and pool while the batch runs.
     std::mutex manifolds;
 };
@@ -145,7 +141,6 @@ bool ContactDispatcher::ClassifyPairs(const btDispatcherInfo&) {
 }
 
 void ContactDispatcher::DispatchShared(const btDispatcherInfo& info) {
-    Helpers& helpers = *m_helpers;
     const int before = getNumManifolds();
     m_made.clear();
     m_releasedWhileSharing = 0;
@@ -161,22 +156,25 @@ void ContactDispatcher::DispatchShared(const btDispatcherInfo& info) {
         t_manifoldPlace = {i, 0, 0};
         pair.m_algorithm = findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
     }
-    helpers.info = &info;
-    helpers.chunks = (m_pairCount + kChunkPairs - 1) / kChunkPairs;
-    helpers.next.store(0, std::memory_order_relaxed);
-    RunShared(
-        [](void* context, int thread) {
+    m_sharedInfo = &info;
+    RunChunked(
+        m_pairCount, kChunkPairs,
+        [](void* context, int, int first, int end) {
             auto& self = *static_cast<ContactDispatcher*>(context);
-            const btDispatcherInfo& batchInfo = *self.m_helpers->info;
-            // The pairs that must stay on this thread, then chunks like the helpers.
-            if (thread == 0) {
-                for (int i = 0; i < self.m_pairCount; ++i)
-                    if (self.m_work[static_cast<size_t>(i)] == PairWork::SteppingThread) self.ProcessPair(i, batchInfo);
+            for (int i = first; i < end; ++i) {
+                if (i + kFetchAheadShared < end) FetchSharedPair(self.m_firstPair[i + kFetchAheadShared]);
+                if (self.m_work[static_cast<size_t>(i)] == PairWork::Anywhere) self.ProcessPair(i, *self.m_sharedInfo);
             }
-            self.RunChunks(batchInfo);
         },
-        this);
-    helpers.info = nullptr;
+        this,
+        // The pairs that must stay on the stepping thread.
+        [](void* context, int) {
+            auto& self = *static_cast<ContactDispatcher*>(context);
+            for (int i = 0; i < self.m_pairCount; ++i)
+                if (self.m_work[static_cast<size_t>(i)] == PairWork::SteppingThread)
+                    self.ProcessPair(i, *self.m_sharedInfo);
+        });
+    m_sharedInfo = nullptr;
     m_sharing = false;
     // The manifolds made meanwhile hold the end of the list: they go back
     // in the one-thread walk's order.
@@ -198,20 +196,6 @@ void ContactDispatcher::DispatchShared(const btDispatcherInfo& info) {
         list[place]->m_index1a = place;
     }
     m_made.clear();
-}
-
-void ContactDispatcher::RunChunks(const btDispatcherInfo& info) {
-    Helpers& helpers = *m_helpers;
-    for (;;) {
-        const int chunk = helpers.next.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= helpers.chunks) return;
-        const int first = chunk * kChunkPairs;
-        const int end = std::min(first + kChunkPairs, m_pairCount);
-        for (int i = first; i < end; ++i) {
-            if (i + kFetchAheadShared < end) FetchSharedPair(m_firstPair[i + kFetchAheadShared]);
-            if (m_work[static_cast<size_t>(i)] == PairWork::Anywhere) ProcessPair(i, info);
-        }
-    }
 }
 
 void ContactDispatcher::ProcessPair(int index, const btDispatcherInfo& info) {
@@ -247,6 +231,32 @@ void ContactDispatcher::RunShared(SharedWork work, void* context) {
     helpers.done.wait(lock, [&helpers] { return helpers.working == 0; });
     helpers.work = nullptr;
     helpers.context = nullptr;
+}
+
+void ContactDispatcher::RunChunked(int count, int chunk, ChunkWork work, void* context, SharedWork first) {
+    Chunked& c = m_chunked;
+    c.work = work;
+    c.first = first;
+    c.context = context;
+    c.count = std::max(count, 0);
+    c.chunk = std::max(chunk, 1);
+    c.chunks = (c.count + c.chunk - 1) / c.chunk;
+    c.next.store(0, std::memory_order_relaxed);
+    RunShared(
+        [](void* self, int thread) {
+            Chunked& run = static_cast<ContactDispatcher*>(self)->m_chunked;
+            if (thread == 0 && run.first) run.first(run.context, 0);
+            for (;;) {
+                const int taken = run.next.fetch_add(1, std::memory_order_relaxed);
+                if (taken >= run.chunks) return;
+                const int from = taken * run.chunk;
+                run.work(run.context, thread, from, std::min(from + run.chunk, run.count));
+            }
+        },
+        this);
+    c.work = nullptr;
+    c.first = nullptr;
+    c.context = nullptr;
 }
 
 void ContactDispatcher::HelperLoop(int thread) {

@@ -22,7 +22,6 @@
 // recoveries in one global that every solver instance bumps; nothing reads
 // it.
 #include <algorithm>
-#include <atomic>
 
 #include "platform/physics/BulletBridge.h"
 
@@ -174,9 +173,8 @@ struct HookedWorld::SharedSolving {
     // By island number, the batch that holds the island (-1: none).
     std::vector<int> islandBatch;
     // The batches any thread may take, the largest first (so that the
-    // threads finish together), and the next of them to take.
+    // threads finish together).
     std::vector<int> anywhere;
-    std::atomic<size_t> next{0};
     // One per helper, by the helper's number less one.
     std::vector<std::unique_ptr<PrefetchingSolver>> helperSolvers;
 };
@@ -239,31 +237,33 @@ bool HookedWorld::SolveBatchesShared(SharedSolving& shared) {
     const size_t helpers = static_cast<size_t>(native.dispatcher.GetHelperCount());
     while (shared.helperSolvers.size() < helpers) shared.helperSolvers.push_back(std::make_unique<PrefetchingSolver>());
     for (const auto& solver : shared.helperSolvers) solver->scaledContacts = native.solver.scaledContacts;
-    shared.next.store(0, std::memory_order_relaxed);
-    native.dispatcher.RunShared(
-        [](void* context, int thread) {
+    // One batch at a time: a batch is some hundred bodies already.
+    native.dispatcher.RunChunked(
+        static_cast<int>(shared.anywhere.size()), 1,
+        [](void* context, int thread, int first, int end) {
             auto& self = *static_cast<HookedWorld*>(context);
-            self.SolveBatchesOn(*self.m_sharedSolving, thread);
+            SharedSolving& batches = *self.m_sharedSolving;
+            if (PrefetchingSolver* solver = self.SolverOf(thread))
+                for (int k = first; k < end; ++k)
+                    batches.Solve(*solver, batches.batches[static_cast<size_t>(batches.anywhere[static_cast<size_t>(k)])]);
         },
-        this);
+        this,
+        [](void* context, int) {
+            auto& self = *static_cast<HookedWorld*>(context);
+            SharedSolving& batches = *self.m_sharedSolving;
+            PrefetchingSolver& solver = self.m_owner->Native()->solver;
+            for (const SharedSolving::Batch& batch : batches.batches)
+                if (batch.steppingThread) batches.Solve(solver, batch);
+        });
     return true;
 }
 
-void HookedWorld::SolveBatchesOn(SharedSolving& shared, int thread) {
-    PrefetchingSolver* solver = nullptr;
-    if (thread == 0) solver = &m_owner->Native()->solver;
-    else if (thread > 0 && static_cast<size_t>(thread) <= shared.helperSolvers.size())
-        solver = shared.helperSolvers[static_cast<size_t>(thread - 1)].get();
-    if (!solver) return;
-    if (thread == 0) {
-        for (const SharedSolving::Batch& batch : shared.batches)
-            if (batch.steppingThread) shared.Solve(*solver, batch);
-    }
-    for (;;) {
-        const size_t at = shared.next.fetch_add(1, std::memory_order_relaxed);
-        if (at >= shared.anywhere.size()) return;
-        shared.Solve(*solver, shared.batches[static_cast<size_t>(shared.anywhere[at])]);
-    }
+PrefetchingSolver* HookedWorld::SolverOf(int thread) {
+    if (thread == 0) return &m_owner->Native()->solver;
+    SharedSolving& shared = *m_sharedSolving;
+    if (thread > 0 && static_cast<size_t>(thread) <= shared.helperSolvers.size())
+        return shared.helperSolvers[static_cast<size_t>(thread - 1)].get();
+    return nullptr;
 }
 
 }  // namespace pal::physics

@@ -250,23 +250,16 @@ void HookedWorld::BeforeCollisions(btScalar dt) {
     auto& dispatcher = static_cast<ContactDispatcher&>(*m_dispatcher1);
     if (dispatcher.GetHelperCount() > 0 && count >= kFewestSharedBodies) {
         m_bodyWalk.dt = dt;
-        m_bodyWalk.chunks = (count + kChunkBodies - 1) / kChunkBodies;
-        m_bodyWalk.next.store(0, std::memory_order_relaxed);
         m_bodyWalk.swept.assign(static_cast<size_t>(count), 0);
-        dispatcher.RunShared(
-            [](void* context, int) {
+        dispatcher.RunChunked(
+            count, kChunkBodies,
+            [](void* context, int, int first, int end) {
                 auto& self = *static_cast<HookedWorld*>(context);
                 BodyWalk& walk = self.m_bodyWalk;
-                const int total = self.m_nonStaticRigidBodies.size();
                 btRigidBody** list = &self.m_nonStaticRigidBodies[0];
-                for (;;) {
-                    const int chunk = walk.next.fetch_add(1, std::memory_order_relaxed);
-                    if (chunk >= walk.chunks) return;
-                    const int end = std::min(total, (chunk + 1) * kChunkBodies);
-                    for (int i = chunk * kChunkBodies; i < end; ++i) {
-                        if (i + kFetchAhead < end) FetchBody(list[i + kFetchAhead]);
-                        walk.swept[static_cast<size_t>(i)] = self.PrepareBody(list[i], walk.dt) ? 1 : 0;
-                    }
+                for (int i = first; i < end; ++i) {
+                    if (i + kFetchAhead < end) FetchBody(list[i + kFetchAhead]);
+                    walk.swept[static_cast<size_t>(i)] = self.PrepareBody(list[i], walk.dt) ? 1 : 0;
                 }
             },
             this);
@@ -744,22 +737,69 @@ void World::UpdateCollisionFilterOnObject(WorldObject* object) {
     if (native->getBroadphaseHandle()) m_native->world.refreshBroadphaseProxy(native);
 }
 
-void World::QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const {
+namespace {
+
+// Gathers a broad-phase walk's objects into a list.
+struct Gather final : BroadPhaseCollector {
+    explicit Gather(std::vector<WorldObject*>& into) : into(into) {}
+    float AddBroadPhaseHit(WorldObject* object) override {
+        into.push_back(object);
+        return 1.0f;
+    }
+    std::vector<WorldObject*>& into;
+};
+
+// The broad phase walks its trees in an order that the order of the moves
+// that shaped them decides (bodies integrated by the step's helpers, hit
+// boxes moved by pose workers): the same scene can come back in another
+// order. Every query hands its objects on in the order of their creation
+// instead, so that whatever keeps the first of equal hits (a bullet
+// starting inside two shapes, a ray along a seam) keeps the same one
+// whatever the threads' timing.
+void SortByCreation(std::vector<WorldObject*>& objects) {
+    std::sort(objects.begin(), objects.end(),
+              [](const WorldObject* a, const WorldObject* b) { return a->GetSerial() < b->GetSerial(); });
+}
+
+// Hands the gathered objects to the collector in creation order. The list's
+// room is lent to a local while the collector runs, so that a collector that
+// queries again (with the same scratch) fills a list of its own.
+void HandInCreationOrder(std::vector<WorldObject*>& found, BroadPhaseCollector& collector) {
+    std::vector<WorldObject*> objects;
+    objects.swap(found);
+    SortByCreation(objects);
+    for (WorldObject* object : objects) collector.AddBroadPhaseHit(object);
+    objects.clear();
+    if (found.capacity() < objects.capacity()) found.swap(objects);
+}
+
+// The objects whose bounds overlap the box, bodies then box phantoms, in the
+// broad phase's order.
+void GatherAabb(WorldNative& native, const Aabb& box, std::vector<WorldObject*>& found) {
     struct Callback : btBroadphaseAabbCallback {
-        BroadPhaseCollector* collector;
+        std::vector<WorldObject*>* found;
         bool process(const btBroadphaseProxy* proxy) override {
             if (WorldObject* o = OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
-                collector->AddBroadPhaseHit(o);
+                found->push_back(o);
             return true;
         }
     } callback;
-    callback.collector = &collector;
-    m_native->broadphase.aabbTest(ToBt(box.min), ToBt(box.max), callback);
-    const btDbvt& boxes = m_native->phantomBoxes;
+    callback.found = &found;
+    native.broadphase.aabbTest(ToBt(box.min), ToBt(box.max), callback);
+    const btDbvt& boxes = native.phantomBoxes;
     if (!boxes.m_root) return;
     const btDbvtVolume volume = BoxVolume(box);
-    BoxPhantomsInBox walk(volume, collector);
+    Gather gather(found);
+    BoxPhantomsInBox walk(volume, gather);
     boxes.collideTV(boxes.m_root, volume, walk);
+}
+
+}  // namespace
+
+void World::QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const {
+    std::vector<WorldObject*> found;
+    GatherAabb(*m_native, box, found);
+    HandInCreationOrder(found, collector);
 }
 
 void World::ActivateRegion(const Aabb& box) {
@@ -1339,12 +1379,17 @@ void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& half
     const btVector3 f = ToBt(from);
     const btVector3 t = ToBt(to);
     const btVector3 h = ToBt(halfExtents).absolute();
+    std::vector<WorldObject*> ownFound;
+    std::vector<WorldObject*>& found = scratch ? scratch->GetNative().found : ownFound;
+    found.clear();
     if ((t - f).length2() < 1e-12f) {
-        QueryAabb({FromBt(f - h), FromBt(f + h)}, collector);
+        GatherAabb(*m_native, {FromBt(f - h), FromBt(f + h)}, found);
+        HandInCreationOrder(found, collector);
         return;
     }
+    Gather gather(found);
     BroadRay callback;
-    callback.collector = &collector;
+    callback.collector = &gather;
     SetRayCallback(callback, f, t);
     btAlignedObjectArray<const btDbvtNode*> ownStack;
     if (!scratch) {
@@ -1359,10 +1404,12 @@ void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& half
                                  callback.m_lambda_max, -h, h, stack, leaves);
     }
     const btDbvt& boxes = m_native->phantomBoxes;
-    if (!boxes.m_root) return;
-    BoxPhantomsOnRay walk(callback, f, h, collector);
-    boxes.rayTestInternal(boxes.m_root, f, t, callback.m_rayDirectionInverse, callback.m_signs, callback.m_lambda_max,
-                          -h, h, scratch ? scratch->GetNative().stack : ownStack, walk);
+    if (boxes.m_root) {
+        BoxPhantomsOnRay walk(callback, f, h, gather);
+        boxes.rayTestInternal(boxes.m_root, f, t, callback.m_rayDirectionInverse, callback.m_signs,
+                              callback.m_lambda_max, -h, h, scratch ? scratch->GetNative().stack : ownStack, walk);
+    }
+    HandInCreationOrder(found, collector);
 }
 
 void World::CastRay(const RayInput& input, RayHitCollector& collector) const {
@@ -1375,6 +1422,7 @@ void World::CastRay(const RayInput& input, RayHitCollector& collector) const {
     callback.collector = &gather;
     SetRayCallback(callback, f, t);
     m_native->broadphase.rayTest(f, t, callback);
+    SortByCreation(gather.objects);
     for (WorldObject* object : gather.objects) {
         if (!object->GetShape()) continue;
         if (!IsCollisionEnabled(input.filterInfo, object->GetCollisionFilterInfo())) continue;

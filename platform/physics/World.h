@@ -140,6 +140,8 @@ public:
     int32_t GetContactManifoldCount() const;
 
     // ---- Queries. None of them changes the world. ----
+    // Each meets the objects in the order of their creation (GetSerial),
+    // whatever order the broad phase's trees hold them in.
 
     // Every object (phantoms included) whose bounds a box of the half
     // extents meets on its way from `from` to `to`; no filter. With a

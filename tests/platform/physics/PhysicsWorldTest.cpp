@@ -1000,6 +1000,89 @@ TEST(PhysicsWorldTest, BoxPhantomsAreFoundByTheirOwnBoxes) {
     EXPECT_EQ(again.hits.size(), 2u);
 }
 
+// The broad phase's trees hold the objects in an order their moves shaped
+// (the step's helpers, the pose workers); every query meets them in the
+// order they were made instead, so that whatever keeps the first of equal
+// hits keeps the same one. Balls on a line, taken out and put back last
+// first, and a box phantom made before them, asked by every query.
+TEST(PhysicsWorldTest, EveryQueryMeetsTheObjectsInTheOrderTheyWereMade) {
+    Ref<World> world = MakeWorld(0.0f);
+    Ref<AabbPhantom> phantom = AabbPhantom::Create({{-4.0f, -1.0f, -1.0f, 0}, {4.0f, 1.0f, 1.0f, 0}}, 0);
+    std::vector<Ref<RigidBody>> balls;
+    // Made out of their order along the line, so that neither a tree's
+    // order nor the ray's order along it is the order they were made in.
+    for (const float x : {0.5f, -2.5f, 2.5f, -1.5f, 1.5f, -0.5f}) balls.push_back(AddBall(*world, {x, 0.0f, 0.0f, 1.0f}));
+    for (const Ref<RigidBody>& ball : balls) world->RemoveEntity(ball.Get());
+    for (auto it = balls.rbegin(); it != balls.rend(); ++it) world->AddEntity(it->Get());
+    world->AddPhantom(phantom.Get());
+    std::vector<WorldObject*> bodies;
+    for (const Ref<RigidBody>& ball : balls) bodies.push_back(ball.Get());
+    std::vector<WorldObject*> all{phantom.Get()};
+    all.insert(all.end(), bodies.begin(), bodies.end());
+
+    // The objects a ray or point query reports, each once, in its order.
+    struct Seen final : RayHitCollector, CdPointCollector {
+        void AddRayHit(const RayHit& hit) override { Note(hit.object); }
+        void AddCdPoint(const CdPoint& point) override { Note(point.objectB); }
+        void Note(WorldObject* object) {
+            if (objects.empty() || objects.back() != object) objects.push_back(object);
+        }
+        std::vector<WorldObject*> objects;
+    };
+    Ref<Shape> bar = CreateBoxShape({3.5f, 0.2f, 0.2f, 0.0f});
+    Ref<Shape> pellet = CreateSphereShape(0.1f);
+    QueryScratch scratch;
+    struct Query {
+        const char* name;
+        std::vector<WorldObject*> (*run)(World&, QueryScratch&, const Shape*, const Shape*);
+        const std::vector<WorldObject*>* expected;
+    };
+    const Query kQueries[] = {
+        {"a box", [](World& w, QueryScratch&, const Shape*, const Shape*) {
+             Gather g;
+             w.QueryAabb({{-3.0f, -0.2f, -0.2f, 0}, {3.0f, 0.2f, 0.2f, 0}}, g);
+             return g.hits;
+         }, &all},
+        {"a swept box", [](World& w, QueryScratch&, const Shape*, const Shape*) {
+             Gather g;
+             w.CastAabb({-5.0f, 0.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, g);
+             return g.hits;
+         }, &all},
+        {"a swept box with a scratch", [](World& w, QueryScratch& scratch, const Shape*, const Shape*) {
+             Gather g;
+             w.CastAabb({-5.0f, 0.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, g, &scratch);
+             return g.hits;
+         }, &all},
+        {"a box standing still, with a scratch", [](World& w, QueryScratch& scratch, const Shape*, const Shape*) {
+             Gather g;
+             w.CastAabb({0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {3.0f, 0.2f, 0.2f, 0}, g, &scratch);
+             return g.hits;
+         }, &all},
+        {"a ray", [](World& w, QueryScratch&, const Shape*, const Shape*) {
+             Seen seen;
+             w.CastRay({{-5.0f, 0.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 0.0f, 1.0f}, 0}, seen);
+             return seen.objects;
+         }, &bodies},
+        {"closest points", [](World& w, QueryScratch&, const Shape* barShape, const Shape*) {
+             Seen seen;
+             w.GetClosestPoints({barShape, {}, 0}, seen);
+             return seen.objects;
+         }, &bodies},
+        {"a linear cast", [](World& w, QueryScratch&, const Shape*, const Shape* pelletShape) {
+             Seen seen;
+             Collidable probe{pelletShape, {}, 0};
+             probe.transform.translation = {-5.0f, 0.0f, 0.0f, 1.0f};
+             w.LinearCast(probe, {5.0f, 0.0f, 0.0f, 1.0f}, seen);
+             return seen.objects;
+         }, &bodies},
+    };
+    for (const Query& q : kQueries) {
+        SCOPED_TRACE(q.name);
+        EXPECT_EQ(q.run(*world, scratch, bar.Get(), pellet.Get()), *q.expected);
+    }
+    world->RemovePhantom(phantom.Get());
+}
+
 TEST(PhysicsWorldTest, CharacterSupportFollowsTheGroundUnderIt) {
     Ref<World> world = MakeWorld();
     Ref<RigidBody> ground = AddGroundBox(*world);

@@ -1,11 +1,13 @@
 // A world whose islands are solved (and whose bodies are walked before the
-// collisions) by the stepping thread and helper threads
-// together must step to the bit as the same world solved on one thread:
+// collisions) by the stepping thread and helper threads together must step
+// to the bit as the same world solved on one thread:
 // twin worlds run one scene of many islands (stacks of boxes, some of whose
 // contacts carry inverse-mass scales; a chain of jointed boxes hung from
 // the world; a keyframed wall that pushes through a row of stacks and so
 // joins their batches through one body; a switched-off joint between two
-// stacks), and after every step every body's state and every manifold match.
+// stacks; with a small fast body that sweeps its moves thrown in, whose
+// swept contacts the shared walk must list in the bodies' order), and after
+// every step every body's state and every manifold match.
 // A residual bound ends a batch's iterations early, so that a batch formed
 // otherwise than the one-thread walk forms it steps otherwise.
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@ struct Options {
     int steps = 90;
     bool randomOrder = false;
     bool wholeIslands = false;
+    // A small body that sweeps its moves, thrown down fast onto the ground.
+    bool fastDebris = false;
 };
 
 struct Scene {
@@ -111,6 +115,13 @@ void Build(Scene& s, int helpers, const Options& o) {
     s.pusher = MakeBody(wall.Get(), MotionType::Keyframed, {-13.0f, 1.0f, -12.0f, 1.0f});
     s.world->AddEntity(s.pusher.Get());
     s.pusher->SetLinearVelocity({4.0f, 0.0f, 0.0f, 0.0f});
+    if (o.fastDebris) {
+        Ref<Shape> chip = CreateBoxShape({0.05f, 0.05f, 0.05f, 0.0f});
+        s.shapes.push_back(chip);
+        RigidBody* b = s.Add(MakeBody(chip.Get(), MotionType::BoxInertia, {14.0f, 6.0f, 6.0f, 1.0f}, 0.2f));
+        b->SetQualityType(kQualityDebrisSimpleToi);
+        b->SetLinearVelocity({0.0f, -40.0f, 0.0f, 0.0f});
+    }
 }
 
 struct SceneRun {
@@ -148,6 +159,18 @@ TEST(SharedSolverTest, HelpersSolveTheIslandsToTheBitAsOneThread) {
         // The switched-off joint's two batches every step, and those the
         // wall reaches.
         EXPECT_GE(shared.steppingThreadBatches, 2u * static_cast<uint64_t>(options.steps));
+        ExpectSameSteps(one.states, shared.states);
+    }
+}
+
+TEST(SharedSolverTest, ABodyThatSweepsItsMovesStepsToTheBitAsOnOneThread) {
+    Options options;
+    options.fastDebris = true;
+    const SceneRun one = RunScene(0, options);
+    for (int helpers : {1, 2}) {
+        SCOPED_TRACE(helpers);
+        const SceneRun shared = RunScene(helpers, options);
+        EXPECT_EQ(shared.sharedBodyWalks, static_cast<uint64_t>(options.steps));
         ExpectSameSteps(one.states, shared.states);
     }
 }

@@ -36,6 +36,11 @@ inline uint64_t StateOf(const World& world) {
         MixVector(h, native->getLinearVelocity());
         MixVector(h, native->getAngularVelocity());
         Mix(h, static_cast<uint32_t>(native->getActivationState()));
+        Mix(h, std::bit_cast<uint32_t>(native->getDeactivationTime()));
+        Mix(h, std::bit_cast<uint32_t>(native->getHitFraction()));
+        MixVector(h, native->getInterpolationWorldTransform().getOrigin());
+        MixVector(h, native->getTotalForce());
+        MixVector(h, native->getTotalTorque());
     }
     btDispatcher& dispatcher = world.Native()->dispatcher;
     Mix(h, static_cast<uint32_t>(dispatcher.getNumManifolds()));

@@ -118,28 +118,28 @@ void DrawFullScreen(gs::Context& context, gpu::Shader* vertex, gpu::Shader* pixe
     state.dirty |= gs::kDirtyDepthStencil | gs::kDirtyBlend | gs::kDirtyRasterizer;
 }
 
-// The software path's lighting: the pixel shader of the variant over the
-// colour target (and the view depth) by one triangle, reading what the
-// compute pass reads at the same slots. Background pixels (at the far
-// depth) are not shaded: the targets are cleared to what the shader would
-// write there and the triangle, at the far depth, is tested against the
-// scene's depth.
 // The variant's pixel shader, made on its first use; null when it could
 // not be made (said once, when it was tried).
 gpu::Shader* LightingPixelShader(DeferredRenderSystem::Resource& r, LightingVariant variant, bool pointLights) {
     const int points = pointLights ? 1 : 0, v = static_cast<int>(variant);
     gs::PixelShader& shader = r.lightingPixelShaders[points][v];
-    if (!shader.Native() && !r.lightingPixelTried[points][v]) {
+    if (!r.lightingPixelTried[points][v]) {
         r.lightingPixelTried[points][v] = true;
         CreateLightingPixelShader(shader, variant, pointLights);
     }
     return shader.Native();
 }
 
+// The software path's lighting: the pixel shader of the variant over the
+// colour target (and the view depth) by one triangle, reading what the
+// compute pass reads at the same slots. Background pixels (at the far
+// depth) are not shaded: the targets are cleared to what the shader would
+// write there and the triangle, at the far depth, is tested against the
+// scene's depth.
 void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant,
                     const float (&background)[4], bool pointLights) {
     gpu::Shader* vertex = r.fullScreenVertexShader.Native();
-    gpu::Shader* pixel = vertex ? LightingPixelShader(r, variant, pointLights) : nullptr;
+    gpu::Shader* pixel = LightingPixelShader(r, variant, pointLights);
     if (!vertex || !pixel || !context.Immediate()) return;
     gpu::Buffer* constants[3] = {NativeOf(r.computeSystemBlock), nullptr, NativeOf(r.lightingSettingsBlock)};
     context.SetConstantBuffers(kPixelStage, 0, 3, constants);

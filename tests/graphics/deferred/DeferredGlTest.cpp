@@ -158,10 +158,10 @@ TEST_F(DeferredGlTest, EachLightingVariantDrawsTheSamePictureByTheComputeAndTheF
                                  << byPath[0][first] << " by compute, " << byPath[1][first] << " by fragments";
         pictures[k] = byPath[1];
     }
-    const float(&plain)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[0][lit]);
-    const float(&open)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[1][lit]);
-    const float(&occluded)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[2][lit]);
-    const float(&unfogged)[4] = *reinterpret_cast<const float(*)[4]>(&pictures[3][lit]);
+    const float* plain = &pictures[0][lit];
+    const float* open = &pictures[1][lit];
+    const float* occluded = &pictures[2][lit];
+    const float* unfogged = &pictures[3][lit];
     // Plain: the sun's white light, half of it turned to the fog's red.
     EXPECT_GT(plain[1], 0.1f);
     EXPECT_GT(plain[0], plain[1] + 0.25f);

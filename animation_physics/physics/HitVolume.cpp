@@ -5,6 +5,7 @@
 
 #include "animation_physics/physics/CollisionFilter.h"
 #include "base/text/DebugPrint.h"
+#include "platform/os/Prefetch.h"
 
 using xgs::havok::kPropertyHitVolume;
 using xgs::havok::kPropertyOwner;
@@ -191,10 +192,7 @@ void HitVolume::Prefetch() const {
     if (m_box) __builtin_prefetch(m_box.Get());
 }
 
-void HitVolume::PrefetchStaged() const {
-    const char* bytes = reinterpret_cast<const char*>(m_staged.data());
-    for (size_t at = 0; at < m_staged.size() * sizeof(Staged); at += 64) __builtin_prefetch(bytes + at);
-}
+void HitVolume::PrefetchStaged() const { pal::os::FetchLines(m_staged.data(), m_staged.size() * sizeof(Staged)); }
 
 void HitVolume::RefreshElements() {
     // The load first: once in place, a volume met by many bullets is only

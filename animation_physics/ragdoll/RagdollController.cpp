@@ -8,6 +8,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "graphics/model/ModelInstance.h"
+#include "platform/os/Prefetch.h"
 
 namespace {
 
@@ -291,10 +292,7 @@ void RagdollController::PlaceAnimationPose() {
 }
 
 void RagdollController::CommitAnimationPose() {
-    if (!m_posePlaced) {
-        DropPlacedPose();
-        PlaceAnimationPose();
-    }
+    if (!m_posePlaced) PlaceAnimationPose();
     m_posePlaced = false;
     for (size_t i = 0; i < m_keyframedPlacements.size(); ++i) {
         const pal::physics::Transform& t = m_keyframedTargets[i];
@@ -315,10 +313,8 @@ void RagdollController::PrefetchPose() const {
     if (m_posePlaced) {
         m_hitVolume.PrefetchStaged();
     } else {
-        for (const std::vector<PosePlacement>* list : {&m_keyframedPlacements, &m_volumePlacements}) {
-            const char* bytes = reinterpret_cast<const char*>(list->data());
-            for (size_t at = 0; at < list->size() * sizeof(PosePlacement); at += 64) __builtin_prefetch(bytes + at);
-        }
+        for (const std::vector<PosePlacement>* list : {&m_keyframedPlacements, &m_volumePlacements})
+            pal::os::FetchLines(list->data(), list->size() * sizeof(PosePlacement));
     }
     m_hitVolume.Prefetch();
 }

@@ -643,9 +643,9 @@ void SoldierBase::NetworkUpdateExtra() {
         Vector p = GetPosition();
         if (const pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) p = xgs::havok::FromPhysics(rigid->GetPosition());
         p.w = 1.0f;
-        // A soldier that has just become a copy (again) knows nothing of its
-        // new owner yet: an old owner's word would get it up or place it.
-        if (!ragdollSync.wasCopy) ragdollSync.ForgetOwner();
+        // What an old owner said was forgotten when this soldier stopped being
+        // a copy (below); a new soldier starts knowing nothing. Forgetting
+        // here would drop a record taken before the copy's first step.
         ragdollSync.wasCopy = true;
         const bool wasLying = ragdollSync.copyLying;
         GetUpAtOwnersWord();
@@ -679,7 +679,10 @@ void SoldierBase::NetworkUpdateExtra() {
             ragdollSync.rootVelocityKnown = false;
         }
     } else if (ragdollSync.wasCopy) {
+        // An owner again: what it sent before it was a copy says nothing of
+        // the body now.
         ragdollSync.ForgetOwner();
+        ragdollSync.sending = false;
         ragdollSync.wasCopy = false;
     }
     correction.x += (keptCorrection.x - correction.x) * 0.05f;

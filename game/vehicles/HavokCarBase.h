@@ -216,7 +216,7 @@ public:
         // The playback. Owners send a record once a send period of the
         // session (6 steps, a tenth of a second), and a record is some 4 to
         // 9 steps old when it comes (the channel collects for up to 90 ms).
-        static constexpr int32_t kSendSteps = 6;
+        static constexpr int32_t kSendSteps = VehicleBase::kSendPeriod;
         // The copy plays this many steps behind the records as they came:
         // a whole period behind it would never need to guess, but would
         // show its owner some 200 to 230 ms late; two steps keep the copy

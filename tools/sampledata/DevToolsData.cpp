@@ -434,7 +434,8 @@ std::string OnlinePictureShotBatch(const char* picture) {
 // lists the host's room, enters the list, joins it and votes. Once the
 // mission's enemies are in every enemy dies (the console's kill) and the
 // members take no bites meanwhile. Both pass the clear jingle and the
-// result and are back in their room.
+// result and are back in their room; the guest then leaves the room,
+// finds it listed with the host alone and joins it again.
 std::string OnlineTitleBatch(bool host) {
     return std::string(host ? "REM The host of the online game from the title (online_title_join.bat joins it).\r\n"
                             : "REM The guest of the online game from the title of online_title_host.bat.\r\n") +
@@ -463,8 +464,12 @@ std::string OnlineTitleKeys(bool host) {
                room;
     return front +
            "# The host's room in the list: Left enters it, decide joins.\r\n"
-           "rooms 1\r\nframes 120\r\npress left\r\nframes 30\r\npress return until room\r\n" +
-           room;
+           "rooms 1\r\nframes 120\r\npress left\r\nframes 30\r\npress return until room\r\n" + room +
+           "# Back in the room: leave it (the menu's last entry, Yes), search the\r\n"
+           "# lobby again once the host has seen the member go, and join again.\r\n"
+           "frames 60\r\npress down 6\r\npress return\r\nframes 30\r\npress left\r\n"
+           "press return until lobby\r\nframes 120\r\npress down 2\r\npress return\r\nframes 120\r\n"
+           "rooms 1\r\npress left\r\nframes 30\r\npress return until room\r\nmembers 2\r\n";
 }
 
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button

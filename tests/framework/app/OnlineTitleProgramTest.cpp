@@ -8,9 +8,13 @@
 // that room with one member of four, it enters the list and joins; both
 // vote, the mission runs (the console kills its enemies), both see the
 // clear jingle and the result screen, close it and are back in their room,
-// whose screen opens again with both members. Both programs headless.
+// whose screen opens again with both members, the clear saved and the room
+// taking joins again. The guest then leaves the room from its menu: the
+// host sees it go, the lobby lists the room with the host alone, and the
+// guest joins it again. Both programs headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/framework/app/TwoPrograms.h"
@@ -19,6 +23,19 @@
 using namespace programtest;
 
 class OnlineTitleProgramTest : public TwoProgramTest {};
+
+namespace {
+
+// Whether a file of that name lies anywhere under the folder.
+bool HoldsFile(const std::string& folder, const std::string& name) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->path().filename() == name) return true;
+    return false;
+}
+
+}  // namespace
 
 TEST_F(OnlineTitleProgramTest, FromTheTitleBothPlayersMeetInARoomClearTheMissionSeeTheResultAndAreBackInTheRoom) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
@@ -43,8 +60,8 @@ TEST_F(OnlineTitleProgramTest, FromTheTitleBothPlayersMeetInARoomClearTheMission
     const char* const kPlay[] = {"key_script : 2 members in the room", "MainScript: room 0",
                                  "(new : APP:\\MENU\\MISSIONCLEAR.TPO)", "MainScript: online result 1",
                                  "key_script : result open",
-                                 "MainScript: online result shown", "MainScript: back in the room",
-                                 "key_script : done"};
+                                 "MainScript: online saved", "MainScript: online result shown",
+                                 "MainScript: back in the room"};
     for (size_t i = 0; i < 2; ++i) {
         std::string text;
         size_t at = 0;
@@ -55,8 +72,33 @@ TEST_F(OnlineTitleProgramTest, FromTheTitleBothPlayersMeetInARoomClearTheMission
             if (found != std::string::npos) at = found;
         }
         EXPECT_EQ(text.find("ran out after"), std::string::npos) << LogTail(text);
+        // The clear is kept in the online mode's progress file.
+        EXPECT_TRUE(HoldsFile(m_dir.File("user" + std::to_string(i + 1)), "S_M02.MST")) << LogTail(text);
         EXPECT_EQ(text.find("MainScript: lobby", text.find("MainScript: online result 1")), std::string::npos)
             << "back in the lobby instead of the room\n" << LogTail(text);
     }
+    // The guest leaves the room, finds it listed with the host alone and
+    // joins it again: a room whose game ended takes joins.
+    const char* const kAgain[] = {"MainScript: room 1", "key_script : room \"Soldier's room\" 1/4",
+                                  "MainScript: joined a room", "key_script : 2 members in the room",
+                                  "key_script : done"};
+    // Each step after the one before (the first listing said 1/4 as well;
+    // the room's screen closed with 1 only as the guest left).
+    size_t at = 0;
+    for (const char* step : kAgain) {
+        ASSERT_TRUE(WaitForLog(m_logs[1], guest, &joined, false,
+                               [&](const std::string& t) { return t.find(step, at) != std::string::npos; }))
+            << step << "\n" << LogTail(joined);
+        at = joined.find(step, at);
+    }
+    EXPECT_EQ(joined.find("ran out after"), std::string::npos) << LogTail(joined);
+    // The host's own notices: the member went, then came back.
+    EXPECT_TRUE(WaitForLog(m_logs[0], host, &hosted, false, [](const std::string& t) {
+        const size_t left = t.find("Soldier left the room.");
+        return left != std::string::npos && t.find("Soldier joined the room.", left) != std::string::npos;
+    })) << LogTail(hosted);
+    EXPECT_NE(hosted.find("the lobby takes joins again", hosted.find("MainScript: online result 1")),
+              std::string::npos)
+        << LogTail(hosted);
     EndAll();
 }

@@ -1,5 +1,6 @@
 #include "net/session/SyncObjectTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -215,50 +216,76 @@ void SyncObjectTable::RegisterObject(const SyncObjectDescPtr& desc, NetworkInfo&
     }
 }
 
+NetworkInfo* SyncObjectTable::LiveRecordOf(const UniqueKey& key, const SyncObjectDesc** desc) const {
+    const auto found = m_objects.find(key);
+    NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
+    if (desc) *desc = record ? found->second.Get() : nullptr;
+    return record;
+}
+
+void SyncObjectTable::QueueRepeats(const UniqueKey& key) {
+    m_repeatedKeys.push_back({key, m_exchangeRun, 0});
+    if (m_repeatedKeys.size() > kMaxRepeatedKeys) m_repeatedKeys.pop_front();
+}
+
 void SyncObjectTable::SendNewKeys(TransmitBuffer& buffer) {
     tpk::th::ScopedLeave guard(m_lock);
     int32_t messages = 0;
     auto it = m_newKeys.begin();
     while (it != m_newKeys.end()) {
-        const auto found = m_objects.find(*it);
-        NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
+        NetworkInfo* record = LiveRecordOf(*it);
         if (record) {
             WriteUniqueKey(*it, buffer.Stream());
             WriteObjectKey(record->objectKey, buffer.Stream());
             m_keyBindings.emplace(record->objectKey, *it);
             m_keyBytes += kKeyPairBytes;
-            m_repeatedKeys.push_back({*it, m_exchangeRun, 0});
-            if (m_repeatedKeys.size() > kMaxRepeatedKeys) m_repeatedKeys.pop_front();
+            // The pair that completes the second message stays at the front:
+            // it is sent again by the next run (the receiver keeps its first
+            // copy), and its repeats are counted from that run, once.
             if (buffer.Send(false) && ++messages == kMaxKeyMessages) break;
+            QueueRepeats(*it);
         }
         ++it;
     }
-    // The pair that completed the second message stays at the front: it is
-    // sent again by the next run, and the receiver keeps its first copy.
     m_newKeys.erase(m_newKeys.begin(), it);
 }
 
 void SyncObjectTable::SendRepeatedKeys(TransmitBuffer& buffer) {
     tpk::th::ScopedLeave guard(m_lock);
     ++m_exchangeRun;
+    // Due pairs, those with the fewest repeats first (oldest first among
+    // equals): after a burst (a mission start posts every map object) the
+    // newest pairs' first repeat, the one that covers a single lost message,
+    // goes before the late repeats of older pairs; those wait for a run
+    // with room.
+    std::vector<size_t> due;
+    for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
+        const RepeatedKey& repeat = m_repeatedKeys[i];
+        if (m_exchangeRun - repeat.firstRun >= static_cast<uint32_t>(kKeyRepeatRuns[repeat.next])) due.push_back(i);
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [this](size_t l, size_t r) { return m_repeatedKeys[l].next < m_repeatedKeys[r].next; });
+    std::vector<bool> done(m_repeatedKeys.size(), false);
     int32_t messages = 0;
-    // Oldest first; a due pair left over by the message limit goes next run.
-    for (auto it = m_repeatedKeys.begin(); it != m_repeatedKeys.end() && messages < kMaxKeyMessages;) {
-        if (m_exchangeRun - it->firstRun < static_cast<uint32_t>(kKeyRepeatRuns[it->next])) {
-            ++it;
-            continue;
-        }
-        const auto found = m_objects.find(it->key);
-        NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
+    for (size_t i : due) {
+        if (messages >= kMaxKeyMessages) break;
+        RepeatedKey& repeat = m_repeatedKeys[i];
+        NetworkInfo* record = LiveRecordOf(repeat.key);
+        // A pair whose object is gone is dropped from the repeats.
         if (!record) {
-            it = m_repeatedKeys.erase(it);
+            done[i] = true;
             continue;
         }
-        WriteUniqueKey(it->key, buffer.Stream());
+        WriteUniqueKey(repeat.key, buffer.Stream());
         WriteObjectKey(record->objectKey, buffer.Stream());
-        it = ++it->next == kKeyRepeats ? m_repeatedKeys.erase(it) : std::next(it);
+        done[i] = ++repeat.next == kKeyRepeats;
         if (buffer.Send(false)) ++messages;
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
+        if (!done[i]) m_repeatedKeys[kept++] = m_repeatedKeys[i];
+    }
+    m_repeatedKeys.resize(kept);
 }
 
 void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
@@ -291,15 +318,15 @@ void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
 void SyncObjectTable::BindReceivedKeys() {
     tpk::th::ScopedLeave guard(m_lock);
     for (auto it = m_receivedKeys.begin(); it != m_receivedKeys.end();) {
-        const auto found = m_objects.find(it->second);
-        NetworkInfo* record = found != m_objects.end() ? found->second->LiveRecord() : nullptr;
+        const SyncObjectDesc* desc = nullptr;
+        NetworkInfo* record = LiveRecordOf(it->second, &desc);
         if (!record) {
             ++it;
             continue;
         }
         record->objectKey = it->first;
         int32_t k = it->first + 1;
-        for (const SyncObjectDescPtr& child : found->second->children) {
+        for (const SyncObjectDescPtr& child : desc->children) {
             NetworkInfo* childRecord = child ? child->LiveRecord() : nullptr;
             if (!childRecord) continue;
             childRecord->objectKey = k;
@@ -307,7 +334,7 @@ void SyncObjectTable::BindReceivedKeys() {
             ++k;
         }
         m_keyBindings.emplace(it->first, it->second);
-        tpk::DebugPrint("receive sync object1 %s:%s:%s\n", ClassName(found->second->object),
+        tpk::DebugPrint("receive sync object1 %s:%s:%s\n", ClassName(desc->object),
                         FormatObjectKey(it->first).c_str(), it->second.ToString().c_str());
         it = m_receivedKeys.erase(it);
     }

@@ -190,9 +190,10 @@ public:
     // messages past the threshold in one call), and received pairs.
     void SendNewKeys(TransmitBuffer& buffer);
     // The worker, before SendNewKeys (a call is a run): the pairs of
-    // earlier runs whose repeat is due, again (an unreliable buffer), at
-    // most two messages past the threshold a call, the rest in the next;
-    // a pair whose object is gone is dropped from the repeats.
+    // earlier runs whose repeat is due, again (an unreliable buffer), those
+    // repeated least so far first, at most two messages past the threshold
+    // a call, the rest in a later run; a pair whose object is gone is
+    // dropped from the repeats.
     void SendRepeatedKeys(TransmitBuffer& buffer);
     // A pair for a key already bound here (a repeat) is passed over.
     void ReceiveKeys(tpk::SerialStream& stream);
@@ -220,6 +221,12 @@ public:
 private:
     void RegisterObject(const SyncObjectDescPtr& desc, NetworkInfo& record);
     void BindReceivedKeys();
+    // The live record of a registered object (m_lock held), with its
+    // description when asked; null when the key is not registered or its
+    // object went.
+    NetworkInfo* LiveRecordOf(const UniqueKey& key, const SyncObjectDesc** desc = nullptr) const;
+    // A pair just sent, queued for its repeats (the oldest give way).
+    void QueueRepeats(const UniqueKey& key);
     int32_t SendStates(const Frame& frame, std::vector<NetworkInfo*> (&buckets)[kBuckets], int32_t budget);
 
     tpk::th::NamedLock m_lock{"server_side_mutex"};

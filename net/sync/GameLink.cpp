@@ -258,6 +258,9 @@ void InstallGameEvents() {
 
 void UninstallGameEvents() {
     UninstallBulletLink();
+    // Waiting events hold handles of this game's objects and writers bound
+    // to them: none may go out into the next game.
+    g_keyedEvents.Clear();
     map::SetMapNetworkLink(nullptr);
     SetGameNetworkLink(nullptr);
     IRoom::SetEventChannelMaker(nullptr);

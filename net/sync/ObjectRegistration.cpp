@@ -1,7 +1,6 @@
 #include "net/sync/ObjectRegistration.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/text/DebugPrint.h"
@@ -149,13 +148,13 @@ int32_t KeyedEventQueue::TrySend(GameSession* game, Waiting& waiting) {
     const tpk::ut::SmartPtr<xgs::game::SceneObject> sender = waiting.sender.Lock();
     const tpk::ut::SmartPtr<xgs::game::SceneObject> named = waiting.named.Lock();
     NetworkObject* network = AsNetworkObject(sender.Get());
-    if (!network || (waiting.namesObject && !named)) return -1;
+    if (!network || (waiting.namesObject && !named)) return kGone;
     const int32_t senderKey = GetObjectKey(game, sender.Get());
     const int32_t namedKey = waiting.namesObject ? GetObjectKey(game, named.Get()) : -1;
     if (senderKey == -1 || (waiting.namesObject && namedKey == -1)) return 0;
     tpk::SerialStream payload;
     waiting.write(payload, namedKey);
-    return SendObjectEvent(game, *network, payload, kEventSceneObject, waiting.unreliable) ? 1 : -1;
+    return SendObjectEvent(game, *network, payload, kEventSceneObject, waiting.unreliable) ? 1 : kSendFailed;
 }
 
 bool KeyedEventQueue::Send(GameSession* game, xgs::game::SceneObject& sender, xgs::game::SceneObject* named,
@@ -178,9 +177,7 @@ bool KeyedEventQueue::JoinIfWaiting(xgs::game::SceneObject& sender, const tpk::S
     if (m_events.empty() || !IsWaiting(sender)) return false;
     Waiting waiting;
     waiting.sender = tpk::ut::WeakPtr<xgs::game::SceneObject>(sender.LockSelf());
-    const auto bytes = std::make_shared<tpk::SerialStream>();
-    bytes->Append(payload);
-    waiting.write = [bytes](tpk::SerialStream& out, int32_t) { out.Append(*bytes); };
+    waiting.write = [bytes = tpk::SerialStream(payload)](tpk::SerialStream& out, int32_t) { out.Append(bytes); };
     waiting.unreliable = unreliable;
     Push(std::move(waiting));
     return true;
@@ -202,8 +199,11 @@ void KeyedEventQueue::Update(GameSession* game) {
             ++it;
             continue;
         }
-        if (sent < 0) {
+        if (sent == kGone) {
             tpk::DebugPrint("KeyedEventQueue : an event of %s dropped (its sender or the object it names is gone)\n",
+                            SenderText(sender.Get()).c_str());
+        } else if (sent == kSendFailed) {
+            tpk::DebugPrint("KeyedEventQueue : an event of %s dropped (its send failed)\n",
                             SenderText(sender.Get()).c_str());
         } else if (sent == 0) {
             tpk::DebugPrint("KeyedEventQueue : an event of %s dropped after %d ms without the keys it needs\n",

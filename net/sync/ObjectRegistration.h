@@ -124,7 +124,9 @@ private:
     };
     bool IsWaiting(const xgs::game::SceneObject& sender) const;
     bool Push(Waiting waiting);
-    // 1 sent, 0 keys not there yet, -1 dropped.
+    // 1 sent, 0 keys not there yet, kGone or kSendFailed dropped.
+    static constexpr int32_t kGone = -1;
+    static constexpr int32_t kSendFailed = -2;
     static int32_t TrySend(GameSession* game, Waiting& waiting);
     std::vector<Waiting> m_events;
 };

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "net/session/Clock.h"
@@ -248,8 +249,10 @@ TEST_F(GameSessionTest, ARunRepeatsAtMostTwoMessagesAndTheRestWaitsForTheNext) {
     const auto things = PostWidePairs(a, 30);
     for (int run = 0; run < 2; ++run) a.RunExchange();
     a.Sent();
-    // 30 pairs, one of them sent twice, wait for their repeats.
-    EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 31u);
+    // 30 pairs wait for their repeats, each once: the pair that closed the
+    // first run's second message went again in the second run, and only
+    // then left the new pairs.
+    EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 30u);
     a.RunExchange();
     // Two messages of ten pairs, then the run stops.
     EXPECT_EQ(KeyMessages(a.Sent(), true), (std::vector<size_t>{220, 220}));
@@ -261,6 +264,51 @@ TEST_F(GameSessionTest, ARunRepeatsAtMostTwoMessagesAndTheRestWaitsForTheNext) {
     }
     EXPECT_EQ(a.game->GetSyncObjects().RepeatedKeyCount(), 0u);
     EXPECT_EQ(b.game->GetSyncObjects().ReceivedKeyCount(), 30u);
+}
+
+// The object keys of the unreliable key repeats among a machine's datagrams.
+std::vector<int32_t> RepeatedObjectKeys(const std::vector<sessiontest::Bytes>& datagrams) {
+    std::vector<int32_t> keys;
+    for (const auto& d : datagrams) {
+        bool reliable = false;
+        for (const auto& [header, payload] : sessiontest::Messages(d)) {
+            const uint32_t code = header & 0xFFFFFu;
+            if (code == 0x3100u && !reliable) {
+                tpk::SerialStream stream(payload.data(), payload.size());
+                while (stream.Cursor() < stream.Size() && !stream.IsFailed()) {
+                    for (int word = 0; word < 4; ++word) stream.ReadInt();
+                    const int32_t key = static_cast<int32_t>(stream.ReadInt());
+                    if (!stream.IsFailed()) keys.push_back(key);
+                }
+            }
+            reliable = code == 0x1100u;
+        }
+    }
+    return keys;
+}
+
+// A mission start posts every map object at once: 300 pairs of 22 bytes,
+// 19 new ones a run, more than the 256 waiting for repeats. Each pair's
+// first repeat, the one that covers a single lost message, goes the run
+// after the pair left, ahead of the later repeats of older pairs.
+TEST_F(GameSessionTest, AfterABurstEachPairsFirstRepeatGoesTheRunAfterItsOwn) {
+    constexpr uint32_t kPairs = 300;
+    const auto things = PostWidePairs(a, kPairs);
+    std::map<int32_t, int> sentAt;
+    std::map<int32_t, int> firstRepeatAt;
+    for (int run = 0; run < 40; ++run) {
+        const size_t before = a.game->GetSyncObjects().NewKeyCount();
+        a.RunExchange();
+        const size_t after = a.game->GetSyncObjects().NewKeyCount();
+        for (const int32_t key : RepeatedObjectKeys(a.Sent())) firstRepeatAt.emplace(key, run);
+        for (size_t i = kPairs - before; i < kPairs - after; ++i) sentAt.emplace(101 + static_cast<int32_t>(i), run);
+    }
+    ASSERT_EQ(sentAt.size(), kPairs);
+    for (const auto& [key, run] : sentAt) {
+        const auto repeated = firstRepeatAt.find(key);
+        ASSERT_NE(repeated, firstRepeatAt.end()) << "key " << key << " never repeated";
+        EXPECT_EQ(repeated->second - run, 1) << "key " << key;
+    }
 }
 
 // A link that loses a fifth of the datagrams in both directions, from a

@@ -373,6 +373,19 @@ protected:
     void Register(Machine& m, const tpk::ut::SmartPtr<xgs::game::SceneObject>& made, uint32_t value, bool remote) {
         net::RegisterObject(m.game.Get(), AsTarget(made), UniqueKey{6, value, 0, 0, 0}, remote);
     }
+    // The guest drives its soldier, the host its vehicle: the soldier's key
+    // comes first; the vehicle is the host's later.
+    void KeySoldiersFirst(const tpk::ut::SmartPtr<xgs::game::SceneObject>& hostSoldier,
+                          const tpk::ut::SmartPtr<xgs::game::SceneObject>& guestSoldier,
+                          const tpk::ut::SmartPtr<xgs::game::SceneObject>& guestVehicle) {
+        Register(a, hostSoldier, 1, true);
+        Register(b, guestSoldier, 1, false);
+        Register(b, guestVehicle, 2, true);
+        a.Frame();
+        a.RunExchange();
+        b.Take(a.Sent());
+        b.Frame();
+    }
     // The guest's events through both event controllers to the host's frame.
     void Deliver() {
         net::GetEventController(b.game.Get())->Update();
@@ -386,14 +399,7 @@ protected:
 TEST_F(KeyedEventTest, ASeatEventWaitsForBothKeysAndTheSendersLaterEventsWaitBehindIt) {
     for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
     auto hostSoldier = Made(), hostVehicle = Made(), guestSoldier = Made(), guestVehicle = Made();
-    // The soldier's key comes first; the vehicle is the host's later.
-    Register(a, hostSoldier, 1, true);
-    Register(b, guestSoldier, 1, false);
-    Register(b, guestVehicle, 2, true);
-    a.Frame();
-    a.RunExchange();
-    b.Take(a.Sent());
-    b.Frame();
+    KeySoldiersFirst(hostSoldier, guestSoldier, guestVehicle);
     ASSERT_NE(AsTarget(guestSoldier).info->objectKey, -1);
     ASSERT_EQ(AsTarget(guestVehicle).info->objectKey, -1);
     const auto seat = [](tpk::SerialStream& payload, int32_t vehicleKey) { payload.WriteInt(vehicleKey); };
@@ -453,6 +459,34 @@ TEST_F(KeyedEventTest, AnEventWhoseKeysNeverComeGivesUpAfterItsWaitAndOneWhoseOb
     // Without a game everything waiting goes.
     queue.Update(nullptr);
     EXPECT_EQ(queue.Count(), 0u);
+}
+
+// An event whose keys came but whose send fails says so, not that its
+// objects went; the link's waiting events go when the game's events are
+// uninstalled, so none reaches the next game.
+TEST_F(KeyedEventTest, AFailedSendIsTracedAsSuchAndUninstallingTheEventsEmptiesTheWaitingOnes) {
+    // The guest's event controller has no factories: its sends fail.
+    auto hostSoldier = Made(), hostVehicle = Made(), guestSoldier = Made(), guestVehicle = Made();
+    KeySoldiersFirst(hostSoldier, guestSoldier, guestVehicle);
+    ASSERT_EQ(AsTarget(guestVehicle).info->objectKey, -1);
+    const auto seat = [](tpk::SerialStream& payload, int32_t vehicleKey) { payload.WriteInt(vehicleKey); };
+    ASSERT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    ASSERT_TRUE(net::GetKeyedEvents().Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
+    net::UninstallGameEvents();
+    EXPECT_EQ(net::GetKeyedEvents().Count(), 0u);
+    net::InstallGameEvents();
+
+    Register(a, hostVehicle, 2, false);
+    a.Frame();
+    a.RunExchange();
+    b.Take(a.Sent());
+    b.Frame();
+    ASSERT_NE(AsTarget(guestVehicle).info->objectKey, -1);
+    testsupport::TraceCapture trace;
+    queue.Update(b.game.Get());
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_TRUE(trace.Contains("KeyedEventQueue : an event of 0x6,0x1,0x0,0x0(0) dropped (its send failed)"));
+    EXPECT_FALSE(trace.Contains("is gone"));
 }
 
 // A mission's object (a member's soldier) is registered under the creating

@@ -174,6 +174,7 @@ TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowPhrases), u"(none)");
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowPhrases, true), u"(none)");
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowFreeWord), u"Anyone welcome");
+    EXPECT_EQ(std::u16string(screen->Setup().settings.freeWord), u"Anyone welcome") << "what the lobby will list";
     EXPECT_EQ(screen->GetCurrentRow(), CreateRoom::kRowName);
     EXPECT_TRUE(Traced("PlaySingleVoice->E110_4")) << "one of the two greetings";
     EXPECT_NE(Live<UiOnlineLobby_SettingBaseDescription>(), nullptr);

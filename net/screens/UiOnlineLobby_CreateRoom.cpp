@@ -83,11 +83,14 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
     if (setup.settings.name[0] == 0) {
         // A player who never set a name still names the room: the store's
         // name of the player stands in, as it does for the member's name.
-        std::u16string player = game.GetPlayerName();
-        if (player.empty()) player = net::GetLocalUserName();
-        const std::u16string name = ReplacedTag(SettingText(u"Online_DefaultRoomName"), u"%PLAYERNAME%", player);
+        const std::u16string name =
+            ReplacedTag(SettingText(u"Online_DefaultRoomName"), u"%PLAYERNAME%", net::GetLocalUserName());
         net::CopyText(setup.settings.name, name, RoomSettingsRecord::kNameLength);
     }
+    // The offered free word is the room's own, so the lobby lists what this
+    // screen shows rather than an empty column.
+    if (setup.settings.freeWord[0] == 0)
+        net::CopyText(setup.settings.freeWord, SettingText(u"Online_DefaultFreeWord"), RoomSettingsRecord::kFreeWordLength);
     SetTitle(u"RoomCreate_Title", 0.0f);
     SetPlainControlDescription(0.0f);
 

@@ -209,7 +209,10 @@ int32_t UiOnlineLobby_SettingBase::AddRow(int32_t kind, int32_t x, int32_t y, in
     row.rect[3] = height;
     row.handler = handler;
     ui::CursorBase::ItemDesc item;
-    item.rect = {x, y, kButtonWidth, static_cast<int32_t>(static_cast<float>(height) * 1.25f)};
+    // A two-line row's label stands beside both of its lines: a button of
+    // one line left its second value unlabelled.
+    const int32_t extent = kind == kRowTwoLines ? 2 * height : height;
+    item.rect = {x, y, kButtonWidth, static_cast<int32_t>(static_cast<float>(extent) * 1.25f)};
     item.value = static_cast<uint64_t>(row.index);
     m_cursor.AddButton(item, SettingText(labelKey).c_str(), true, false);
     if (kind == kRowValue || kind == kRowTwoLines) {

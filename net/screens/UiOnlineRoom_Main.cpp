@@ -34,6 +34,10 @@ namespace {
 constexpr uint32_t kRoomMessageWidth = 1200;
 constexpr int32_t kRoomButtonWidth = 380;
 constexpr int32_t kRoomButtonHeight = 64;
+// The room's control line is the longest of the menus' (four controls): its
+// bar starts further left than the others' 690 so that the line fits at its
+// own scale instead of being squeezed against the screen's edge.
+constexpr float kFooterBarLength = 420.0f;
 // The view-visibility message's words: the status panel hides, shows again.
 constexpr int32_t kRoomHideStatus = 2;
 constexpr int32_t kRoomShowStatus = 0;
@@ -96,7 +100,7 @@ UiOnlineRoom_Main::UiOnlineRoom_Main(InitParamBase& param) : UiFrame_Transparent
     m_panels[kHeader] = hq::OpenHeader(SettingText(u"Room_Title"), 344.0f);
     m_panels[kFooter] = hq::OpenFooter(SettingText(xgs::controller::UsePadScheme ? u"Sys_Control_Description_Room"
                                                                                  : u"Sys_Control_KeyboardDescription_Room"),
-                                       690.0f, 0.7f, 740.0f, 30.0f);
+                                       kFooterBarLength, 0.7f, kFooterBarLength + 50.0f, 30.0f);
     m_vote.SetStateCallback(&UiOnlineRoom_Main::OnVoteStateChanged, this);
     m_vote.SetCancelCallback(&UiOnlineRoom_Main::OnVoteCancelled, this);
     EnableInput(-1);

@@ -329,7 +329,12 @@ bool IsMemberReady(const Users::UserPtr& member) {
     return ready && (!ready->GetText().empty() || !ready->GetWideText().empty());
 }
 
+// The name the others know this player by: the nickname of the game data,
+// and the store's persona only for a player who has none (the persona is the
+// system account's name, which nobody in the room would recognise).
 std::u16string GetLocalUserName() {
+    std::u16string name = Network::GetGameServices().GetPlayerName();
+    if (!name.empty()) return name;
     StoreLobbies& store = Network::GetStore();
     return tpk::ut::ch::ShiftJisToUtf16(store.GetPersonaNameOf(store.GetUserId()));
 }

@@ -76,8 +76,13 @@ void Network::Update() {
     UpdateMembers();
     // 10. Announcements.
     Announce();
-    // 11. The worker's notices.
-    for (const std::u16string& text : m_watch.TakeNotices()) PostNoticeLine(text);
+    // 11. The worker's notices (members joining and leaving): the notice
+    // line, and the room's log, which is where a player in the room screen
+    // reads them (the mission's notice window is not open there).
+    for (const std::u16string& text : m_watch.TakeNotices()) {
+        PostNoticeLine(text);
+        if (m_chatRoom) m_chatRoom->AddSystemLine(text);
+    }
     // 12. Member count.
     if (m_watch.Take(RoomWatch::kMemberCount) && m_room.IsValid()) PublishMemberCount();
     // 13.

@@ -260,20 +260,20 @@ TEST_F(SoftkeyboardDisplayTest, TextTypedBackSpaceUndoTheClipboardAndACompositio
     TypeText(SDL_SCANCODE_O, "o");
     Key(SDL_SCANCODE_BACKSPACE, true);
     Key(SDL_SCANCODE_BACKSPACE, false);
-    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"gtest text"; }, 60));
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"test textg"; }, 60));
     Control(SDL_SCANCODE_Z);
-    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"gotest text"; }, 60));
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"test textgo"; }, 60));
     Control(SDL_SCANCODE_A);
     Control(SDL_SCANCODE_C);
     TypeText(SDL_SCANCODE_X, "x");
     Control(SDL_SCANCODE_V);
-    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"xgotest text"; }, 60));
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"xtest textgo"; }, 60));
     // "かな" being converted, then committed as "仮名".
     Compose("\xE3\x81\x8B\xE3\x81\xAA", 0, 2);
     ASSERT_TRUE(FramesUntil(*app, [] { return Keyboard()->GetField().GetDisplay().composition == u"\u304B\u306A"; }, 60));
     EXPECT_EQ(Keyboard()->GetField().GetDisplay().attributes, (std::vector<uint8_t>{1, 1}));
     TypeText(SDL_SCANCODE_RETURN, "\xE4\xBB\xAE\xE5\x90\x8D");
-    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"xgotest text\u4EEE\u540D"; }, 60));
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"xtest textgo\u4EEE\u540D"; }, 60));
     EXPECT_NE(Keyboard(), nullptr) << "the Return that committed is the input method's";
 
     Frames(*app, 40, 2);
@@ -281,7 +281,7 @@ TEST_F(SoftkeyboardDisplayTest, TextTypedBackSpaceUndoTheClipboardAndACompositio
     const bool closed = FramesUntil(*app, [] { return Keyboard() == nullptr; }, 60);
     Key(SDL_SCANCODE_RETURN, false);
     ASSERT_TRUE(closed);
-    ASSERT_TRUE(FramesUntil(*app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xgotest text\xE4\xBB\xAE\xE5\x90\x8D\""); }, 10));
+    ASSERT_TRUE(FramesUntil(*app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xtest textgo\xE4\xBB\xAE\xE5\x90\x8D\""); }, 10));
     EXPECT_FALSE(SDL_IsTextInputActive());
     app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
     app.reset();

@@ -424,18 +424,18 @@ TEST_F(SoftkeyboardProgramTest, TypingBackSpaceUndoAndTheClipboardEditTheTextRet
     EXPECT_TRUE(TextInputManager::IsInputMethodOn());
     ASSERT_TRUE(Shows(u"test text"));
 
-    // The caret starts at the front.
+    // The caret starts after the offered text: typing goes on from there.
     Press('G', "g");
     Press('O', "o");
     Press(0x08);
-    ASSERT_TRUE(Shows(u"gtest text"));
+    ASSERT_TRUE(Shows(u"test textg"));
     Control('Z');
-    ASSERT_TRUE(Shows(u"gotest text"));
+    ASSERT_TRUE(Shows(u"test textgo"));
     Control('A');
     Control('C');
     Press('X', "x");
     Control('V');
-    ASSERT_TRUE(Shows(u"xgotest text"));
+    ASSERT_TRUE(Shows(u"xtest textgo"));
     // The BackSpace above did not cancel: the box held text. Return presses
     // the OK button (the sample's button model): its press plays before the
     // window closes.
@@ -447,7 +447,7 @@ TEST_F(SoftkeyboardProgramTest, TypingBackSpaceUndoAndTheClipboardEditTheTextRet
     EXPECT_FALSE(trace.Contains("ui_softkeyboard : confirmed"));
     Event(pal::window::EventType::kKeyUp, 0x0D);
     ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() == nullptr; }, 60));
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xgotest text\""); }, 10));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xtest textgo\""); }, 10));
     EXPECT_EQ(TextInputManager::Get(), nullptr);
     EXPECT_FALSE(TextInputManager::IsInputMethodOn());
 

@@ -164,6 +164,17 @@ TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     EXPECT_EQ(screen->GetRows()[10].kind, netscreens::kRowButton);
     EXPECT_EQ(screen->GetRows()[10].rect[1], 620);
     EXPECT_EQ(screen->GetRows()[8].kind, netscreens::kRowTwoLines);
+    // The greetings' label stands beside both of its lines (the second line
+    // was an unlabelled "(none)"), and a one-line row's beside one.
+    const auto labelBottom = [&](int32_t row) {
+        const auto& item = *screen->GetCursor().GetItem(row);
+        return item.rect.y + item.rect.height;
+    };
+    float secondLine = -1.0f;
+    for (const auto& field : Panel(*screen)->GetFields())
+        if (field.row == CreateRoom::kRowPhrases) secondLine = field.rect[1] + 2.0f * field.rect[3];
+    EXPECT_GE(static_cast<float>(labelBottom(CreateRoom::kRowPhrases)), secondLine);
+    EXPECT_LT(labelBottom(CreateRoom::kRowArmourLimit), screen->GetRows()[CreateRoom::kRowPhrases].rect[1] + 20);
     // "%PLAYERNAME%'s room" with a 20-character name: cut at 20.
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowName), u"AVeryLongPlayerName1");
     EXPECT_EQ(std::u16string(screen->Setup().settings.name), u"AVeryLongPlayerName1");
@@ -174,6 +185,7 @@ TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowPhrases), u"(none)");
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowPhrases, true), u"(none)");
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowFreeWord), u"Anyone welcome");
+    EXPECT_EQ(std::u16string(screen->Setup().settings.freeWord), u"Anyone welcome") << "what the lobby will list";
     EXPECT_EQ(screen->GetCurrentRow(), CreateRoom::kRowName);
     EXPECT_TRUE(Traced("PlaySingleVoice->E110_4")) << "one of the two greetings";
     EXPECT_NE(Live<UiOnlineLobby_SettingBaseDescription>(), nullptr);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "base/text/TextConvert.h"
 #include "flow/host/FlowOnlineLink.h"
 #include "net/session/GameSession.h"
+#include "net/session/StoreLobbies.h"
 #include "net/sync/MissionMembers.h"
 #include "net/sync/NetworkLinks.h"
 #include "script/mission/MissionCast.h"
@@ -250,13 +252,34 @@ TEST_F(NetworkTest, AJoinIsAppliedByTheFrameUpdateOnceItsOperationHasFinished) {
     EXPECT_EQ(network->GetRoomProperties().at(Network::kRoomNameKey).text, u"A room name longer than twenty");
     // The member callback is the facade's: a remote member's arrival is a
     // notice of the next frame, a local one's none.
+    const size_t linesBefore = g_chatRoom->lines.size();
     room->NotifyMemberChanged(0, guest);
     network->Update();
     EXPECT_EQ(Count(u"OnlineSys_JoinRoom"), 1u);
+    // The room screen's log shows it too: the notice window is a mission's.
+    ASSERT_EQ(g_chatRoom->lines.size(), linesBefore + 1);
+    EXPECT_EQ(g_chatRoom->lines.back().rfind(u"OnlineSys_JoinRoom", 0), 0u) << "the join notice";
     network->LeaveRoom();
     room->NotifyMemberChanged(1, guest);
     network->Update();
     EXPECT_EQ(Count(u"OnlineSys_LeaveRoom"), 0u) << "the callback went with the room";
+    EXPECT_EQ(g_chatRoom->lines.size(), linesBefore + 1);
+}
+
+// The lobby's "Host" column is what the host publishes: the player's
+// nickname, with the store's persona (the system account's name) only for a
+// player who has none.
+TEST_F(NetworkTest, TheHostPublishesItsNicknameAndThePersonaOnlyWithoutOne) {
+    Initialize();
+    JoinRoom(true);
+    game.playerName = u"Alice";
+    network->PublishRoomProperties();
+    EXPECT_EQ(network->GetRoomProperties().at(Network::kHostNameKey).text, u"Alice");
+    game.playerName.clear();
+    network->PublishRoomProperties();
+    net::StoreLobbies& store = Network::GetStore();
+    const std::u16string persona = tpk::ut::ch::ShiftJisToUtf16(store.GetPersonaNameOf(store.GetUserId()));
+    EXPECT_EQ(network->GetRoomProperties().at(Network::kHostNameKey).text, persona);
 }
 
 TEST_F(NetworkTest, AGameStartCompletedAfterAnEndRequestInstallsNothing) {

@@ -72,6 +72,9 @@ bool TextInputField::Setup(const std::u16string& initialText, int32_t maxLength)
         });
         if (m_text.size() < initialText.size())
             tpk::DebugPrint("TextInputField::Setup : the initial text is cut to %d units\n", Limit());
+        // The caret follows the offered text, as in any text field: BackSpace
+        // takes it back and typing goes after it, not in front.
+        m_caret = m_anchor = static_cast<int32_t>(m_text.size());
         ClearComposition();
         m_history.clear();
         m_historyIndex = -1;

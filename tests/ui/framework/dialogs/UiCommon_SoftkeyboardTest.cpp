@@ -152,8 +152,8 @@ TEST_F(SoftkeyboardTest, EscapeCancelsAtOnceTheCancelInputOnlyAfterAQuarterSecon
     const xgs::ui::ObjectWeak keyboard = Open(u"ab", 16);
     Step(xgs::kUiCancel);
     EXPECT_NE(Window(keyboard), nullptr) << "text in the box holds the cancel input back";
-    Key(0x2E);  // Delete: the caret starts at the front
-    Key(0x2E);
+    Key(0x08);  // BackSpace: the caret starts after the offered text
+    Key(0x08);
     Step();
     Step(xgs::kUiCancel);
     ASSERT_NE(Window(keyboard), nullptr) << "the box has just been emptied";
@@ -225,7 +225,7 @@ TEST_F(SoftkeyboardTest, ReturnConfirmsTheTextAsShownButNotDuringOrJustAfterACom
     EXPECT_EQ(Count(trace, "ui::PlayMenuSe(\u6C7A\u5B9A)"), 1);
     EXPECT_EQ(g_heard.calls, 1);
     EXPECT_EQ(g_heard.cancelled, 0);
-    EXPECT_EQ(g_heard.text, u"\u6F22ab");
+    EXPECT_EQ(g_heard.text, u"ab\u6F22") << "typed after the offered text";
     EXPECT_TRUE(keyboard.Expired());
 }
 
@@ -314,6 +314,16 @@ TEST_F(SoftkeyboardDrawTest, TheBoxItsSelectionTheCompositionsRunsAndTheCaretSit
     EXPECT_GT(bottom, 56.0f);
     EXPECT_EQ(boxes[1], (std::vector<float>{14, 46, 384, 48}));
     EXPECT_EQ(boxes[4], (std::vector<float>{14, bottom, 384, bottom + 2}));
+    // The caret after the offered text, where a person goes on typing.
+    const float end = 20 + Width(u"ab") - 3;
+    EXPECT_EQ(boxes[5], (std::vector<float>{end, 52, end + 1.5f, bottom - 4}));
+
+    // Back to the start: the caret at the field's left.
+    Key(0x25);
+    Key(0x25);
+    Step();
+    boxes = DrawnBoxes();
+    ASSERT_EQ(boxes.size(), 6u);
     EXPECT_EQ(boxes[5], (std::vector<float>{17, 52, 18.5f, bottom - 4}));
 
     // "a" selected: the caret after it.

@@ -80,16 +80,41 @@ protected:
         field.SetFocused(true);
         field.SetMultiLine(false);
     }
-    void Start(const char16_t* text, int32_t maxLength) { Start(m_field, text, maxLength); }
+    // The same with the caret moved to the start, where these cases edit.
+    void Start(const char16_t* text, int32_t maxLength) {
+        Start(m_field, text, maxLength);
+        ToStart();
+    }
     std::u16string Text() { return m_field.GetState().text; }
     void ToEnd() {
         for (size_t i = Text().size(); i > 0; --i) Key(kRight);
+        Pump();
+    }
+    void ToStart() {
+        for (size_t i = Text().size(); i > 0; --i) Key(kLeft);
         Pump();
     }
 
     WindowThread* m_thread = nullptr;
     TextInputField m_field;
 };
+
+// An offered text (the nickname's "Soldier") is taken back with BackSpace
+// and typing goes after it: the caret starts at its end.
+TEST_F(TextInputTest, TheCaretStartsAtTheEndOfTheOfferedText) {
+    Start(m_field, u"Soldier", 16);
+    TextInputField::State state = m_field.GetState();
+    EXPECT_EQ(state.caret, 7);
+    EXPECT_EQ(state.anchor, 7) << "nothing selected";
+    Key(kBack);
+    Type("s");
+    Pump();
+    EXPECT_EQ(Text(), u"Soldies");
+    for (int32_t i = 0; i < 7; ++i) Key(kBack);
+    Type("Alice");
+    Pump();
+    EXPECT_EQ(Text(), u"Alice");
+}
 
 TEST_F(TextInputTest, AFullFieldRefusesTypingAndPastingButOverwriteStillReplaces) {
     Start(u"abcdefghijklmnop", 16);
@@ -127,6 +152,7 @@ TEST_F(TextInputTest, ASurrogatePairIsTypedMovedErasedAndRefusedWhole) {
         SCOPED_TRACE(c.name);
         TextInputField field;
         Start(field, c.text, 4);
+        for (const char16_t* at = c.text; *at; ++at) Key(kLeft);
         if (c.overwrite) Key(kInsert);
         Type("\xF0\x9F\x98\x80");
         Pump();
@@ -294,12 +320,13 @@ TEST_F(TextInputTest, ACompositionShowsItsTargetAndCursorHoldsKeysBackAndItsComm
     Pump();
     EXPECT_EQ(Text(), u"ab");
 
-    // An empty composition ends it; the undone state's caret is the start.
+    // An empty composition ends it; the undone state's caret is the end of
+    // the text the field was set up with.
     Compose("x", 1, 0);
     Compose("", 0, 0);
-    Key(kDelete);
+    Key(kBack);
     Pump();
-    EXPECT_EQ(Text(), u"b");
+    EXPECT_EQ(Text(), u"a");
 }
 
 TEST_F(TextInputTest, AFieldWithoutFocusTakesNothingAndReturnTypesASpaceOnlyInMultiLineFields) {
@@ -426,10 +453,10 @@ TEST(TextInputThreadTest, TheStartIsAnsweredOnTheWindowThreadWhichEditsTheField)
         field.SetFocused(true);
         Type("!");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (field.GetState().text != u"!go" && std::chrono::steady_clock::now() < deadline)
+        while (field.GetState().text != u"go!" && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         field.UpdateDisplay();
-        EXPECT_EQ(field.GetDisplay().text, u"!go");
+        EXPECT_EQ(field.GetDisplay().text, u"go!");
     }
     EXPECT_EQ(TextInputManager::Get(), nullptr);
     EXPECT_FALSE(TextInputManager::IsInputMethodOn());

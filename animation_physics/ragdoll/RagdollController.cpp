@@ -270,23 +270,37 @@ void RagdollController::Update() {
     }
 }
 
+template <class KeyTo, class ElementMatrix>
+void RagdollController::PlacePose(KeyTo&& keyTo, ElementMatrix&& elementMatrix) {
+    if (m_placementsStale) RebuildPosePlacements();
+    for (size_t i = 0; i < m_keyframedPlacements.size(); ++i) {
+        const PosePlacement& placement = m_keyframedPlacements[i];
+        Matrix target;
+        NormalisedProduct(target, placement.offset, *placement.nodeWorld);
+        keyTo(i, xgs::havok::MatrixToTransform(target));
+    }
+    for (const PosePlacement& placement : m_volumePlacements)
+        NormalisedProduct(elementMatrix(static_cast<size_t>(placement.element)), placement.offset,
+                          *placement.nodeWorld);
+}
+
 void RagdollController::ApplyAnimationPose() {
+    // Straight into the bodies and the elements: the owners that pose on the
+    // main thread pay for no staging.
     DropPlacedPose();
-    CommitAnimationPose();
+    PlacePose(
+        [this](size_t i, const pal::physics::Transform& t) {
+            m_keyframedPlacements[i].body->rigidBody->ApplyHardKeyFrame(t.translation, t.rotation, kInverseStep);
+        },
+        [this](size_t element) -> Matrix& { return m_hitVolume.GetElement(element).matrix; });
+    m_hitVolume.Update();
 }
 
 void RagdollController::PlaceAnimationPose() {
     if (m_placementsStale) RebuildPosePlacements();
     m_keyframedTargets.resize(m_keyframedPlacements.size());
-    for (size_t i = 0; i < m_keyframedPlacements.size(); ++i) {
-        const PosePlacement& placement = m_keyframedPlacements[i];
-        Matrix target;
-        NormalisedProduct(target, placement.offset, *placement.nodeWorld);
-        m_keyframedTargets[i] = xgs::havok::MatrixToTransform(target);
-    }
-    for (const PosePlacement& placement : m_volumePlacements)
-        NormalisedProduct(m_hitVolume.StagedMatrix(static_cast<size_t>(placement.element)), placement.offset,
-                          *placement.nodeWorld);
+    PlacePose([this](size_t i, const pal::physics::Transform& t) { m_keyframedTargets[i] = t; },
+              [this](size_t element) -> Matrix& { return m_hitVolume.StagedMatrix(element); });
     m_hitVolume.StageBoxes();
     m_posePlaced = true;
 }

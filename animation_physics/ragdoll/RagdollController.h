@@ -343,6 +343,11 @@ private:
     // Body::SetMode's bookkeeping: the dynamic count and stale placements.
     void NoteModeChange(int32_t from, int32_t to);
     void RebuildPosePlacements();
+    // The placement loop of both ways of posing: each keyframed body's
+    // target goes to keyTo(list index, transform), each volume element's
+    // matrix into elementMatrix(element index).
+    template <class KeyTo, class ElementMatrix>
+    void PlacePose(KeyTo&& keyTo, ElementMatrix&& elementMatrix);
 
     AnimationModel* m_model = nullptr;
     std::vector<NodeBinding> m_nodeBindings;

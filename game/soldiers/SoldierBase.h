@@ -99,9 +99,11 @@ struct SoldierRagdollSync {
     // The copy lay in its ragdoll at its last network step.
     bool copyLying = false;
     // The soldier was a remote copy at its last network step: what was
-    // received from an owner goes when the soldier stops or starts being
-    // one.
+    // received from an owner goes when the soldier stops being one.
     bool wasCopy = false;
+    // Forgets the roots received (a copy standing keeps none for a later
+    // throw).
+    void ForgetRoots();
     // Forgets what was received from an owner and where the soldier lay.
     void ForgetOwner();
 };

@@ -29,6 +29,21 @@ constexpr float kRagdollSettleDistance = 0.25f;
 // 4 of those give no velocity.
 constexpr int32_t kRagdollRootPeriod = 6;
 constexpr int32_t kRagdollRootPeriodsKept = 4;
+
+// The seconds of this many root periods (60 steps a second).
+float RootPeriodSeconds(int32_t periods) { return static_cast<float>(periods * kRagdollRootPeriod) / 60.0f; }
+
+// The body's pace along the ground from one root to the next `periods`
+// root periods later, units a second, or nothing when it is no number. The
+// owner and the copy work it out alike, so the owner knows where its copy
+// carries the body on between roots.
+bool GroundPace(const Vector& from, const Vector& to, int32_t periods, Vector* pace) {
+    const float seconds = RootPeriodSeconds(periods);
+    *pace = {(to.x - from.x) / seconds, 0.0f, (to.z - from.z) / seconds, 0.0f};
+    if (IsFiniteVector(*pace)) return true;
+    *pace = {0.0f, 0.0f, 0.0f, 0.0f};
+    return false;
+}
 // A copy's ragdoll gets up once its owner's records have said the owner is
 // up for this many steps in a row: a second, longer than a record takes on
 // its way, so an owner thrown a little after its copy is seen down first.
@@ -375,7 +390,7 @@ void SoldierBase::ChooseRagdollRecord(uint32_t& flags) {
     // collisions of its own, keeps to the owner's body only by its roots)
     // or one that has left that way (stopped against a wall) is sent at
     // once, and its intervals start again.
-    const float seconds = static_cast<float>(sync.sinceSent * kRagdollRootPeriod) / 60.0f;
+    const float seconds = RootPeriodSeconds(sync.sinceSent);
     const Vector made{sync.sentRoot.x + sync.sentVelocity.x * seconds, sync.sentRoot.y,
                       sync.sentRoot.z + sync.sentVelocity.z * seconds, 1.0f};
     const bool thrown = !sync.sending;
@@ -392,8 +407,7 @@ void SoldierBase::ChooseRagdollRecord(uint32_t& flags) {
     sync.countdown = 1 << std::clamp(sync.exponent, 0, 30);
     sync.sentVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
     if (!thrown && sync.sinceSent <= kRagdollRootPeriodsKept)
-        sync.sentVelocity = {(root.x - sync.sentRoot.x) / seconds, 0.0f, (root.z - sync.sentRoot.z) / seconds, 0.0f};
-    if (!IsFiniteVector(sync.sentVelocity)) sync.sentVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+        GroundPace(sync.sentRoot, root, sync.sinceSent, &sync.sentVelocity);
     sync.sentRoot = root;
     sync.sinceSent = 0;
     flags |= kSyncRagdoll;
@@ -674,9 +688,7 @@ void SoldierBase::NetworkUpdateExtra() {
         if (ragdollActive) {
             SettleRagdollAtOwners();
         } else {
-            ragdollSync.newTarget = false;
-            ragdollSync.rootStep = -1;
-            ragdollSync.rootVelocityKnown = false;
+            ragdollSync.ForgetRoots();
         }
     } else if (ragdollSync.wasCopy) {
         // An owner again: what it sent before it was a copy says nothing of
@@ -690,14 +702,18 @@ void SoldierBase::NetworkUpdateExtra() {
     correction.z += (keptCorrection.z - correction.z) * 0.05f;
 }
 
-void SoldierRagdollSync::ForgetOwner() {
+void SoldierRagdollSync::ForgetRoots() {
     newTarget = false;
+    rootStep = -1;
+    rootVelocityKnown = false;
+}
+
+void SoldierRagdollSync::ForgetOwner() {
+    ForgetRoots();
     ownerAction = -1;
     ownerPositionKnown = false;
     ownerUpSteps = 0;
     copyLying = false;
-    rootStep = -1;
-    rootVelocityKnown = false;
 }
 
 Vector SoldierBase::RagdollRootOrPosition() const {
@@ -763,13 +779,9 @@ void SoldierBase::TakeRagdollRoot(const Vector& root) {
     // apart say little of the body's way now.
     const int32_t apart = ragdollSync.steps - ragdollSync.rootStep;
     const int32_t periods = (apart + kRagdollRootPeriod / 2) / kRagdollRootPeriod;
-    ragdollSync.rootVelocityKnown = false;
-    if (ragdollSync.rootStep >= 0 && periods >= 1 && periods <= kRagdollRootPeriodsKept) {
-        const float seconds = static_cast<float>(periods * kRagdollRootPeriod) / 60.0f;
-        ragdollSync.rootVelocity = {(root.x - ragdollSync.root.x) / seconds, 0.0f,
-                                    (root.z - ragdollSync.root.z) / seconds, 0.0f};
-        ragdollSync.rootVelocityKnown = IsFiniteVector(ragdollSync.rootVelocity);
-    }
+    ragdollSync.rootVelocityKnown = ragdollSync.rootStep >= 0 && periods >= 1 &&
+                                    periods <= kRagdollRootPeriodsKept &&
+                                    GroundPace(ragdollSync.root, root, periods, &ragdollSync.rootVelocity);
     ragdollSync.rootStep = ragdollSync.steps;
 }
 

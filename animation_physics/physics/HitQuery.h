@@ -54,7 +54,8 @@ private:
 
 // A box of the half extents swept from `from` to `to` through the scene's
 // broad phase; the collector's hits are emptied first, then filled in the
-// order of the objects' creation. True when anything was collected. A worker casting beside others brings a scratch of its own
+// order of the objects' creation. True when anything was collected. A
+// worker casting beside others brings a scratch of its own
 // (pal::physics::World::CastAabb).
 bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk::mt::Vector& to,
               const tpk::mt::Vector& halfExtents, pal::physics::QueryScratch* scratch = nullptr);

@@ -24,3 +24,9 @@ void GameNetworkLink::SendObjectEventNaming(GameObjectBase& object, GameObjectBa
     write(payload, GetObjectKey(&named));
     SendObjectEvent(object, payload, queued);
 }
+
+void GameNetworkLink::SendGameEventNaming(int32_t kind, GameObjectBase& named, const NamingWriter& write) {
+    tpk::SerialStream payload;
+    write(payload, GetObjectKey(&named));
+    SendGameEvent(kind, payload.Data(), payload.Size());
+}

@@ -167,6 +167,12 @@ public:
         (void)bytes;
         (void)size;
     }
+    // A game event that names an object by its key (a talk names its
+    // human): write makes the whole payload with that key when the event
+    // goes. Online it may wait until the object has its key, behind that
+    // object's waiting events; the base writes it at once and sends it as
+    // SendGameEvent.
+    virtual void SendGameEventNaming(int32_t kind, GameObjectBase& named, const NamingWriter& write);
     // The online user number of a player object, -1 when it has none.
     virtual int32_t GetUserNumber(const GameObjectBase* object) const {
         (void)object;

@@ -287,13 +287,13 @@ TalkEntryHandle TalkManager::RandomTalk(GameObjectBase* human, const char16_t* t
 }
 
 void TalkManager::SendTalkEvent(GameObjectBase* human, int32_t tableIndex) {
-    GameNetworkLink& network = GetGameNetwork();
-    tpk::SerialStream stream;
-    if (!stream.WriteInt(network.GetObjectKey(human)) || !stream.WriteInt(tableIndex)) {
-        tpk::DebugPrint("TalkManager::SendTalkEvent( event not written )\n");
-        return;
-    }
-    network.SendGameEvent(kEventKind, stream.Data(), stream.Size());
+    if (!human) return;
+    // A guest's human may talk before the host's key of it came: the line
+    // then waits for the key, written with it when it goes.
+    GetGameNetwork().SendGameEventNaming(kEventKind, *human, [tableIndex](tpk::SerialStream& stream, int32_t key) {
+        if (!stream.WriteInt(key) || !stream.WriteInt(tableIndex))
+            tpk::DebugPrint("TalkManager::SendTalkEvent( event not written )\n");
+    });
 }
 
 void TalkManager::ReceiveTalkEvent(tpk::SerialStream& stream) {

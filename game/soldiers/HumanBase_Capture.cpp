@@ -230,14 +230,15 @@ void HumanBase::Rescue(GameObjectBase* ally) {
 
 void HumanBase::SendRescueEvent(GameObjectBase& ally, float durabilityBefore) {
     if (!IsOnlineMode() || IsRemoteCopy()) return;
-    tpk::SerialStream stream;
-    if (!stream.WriteInt(kRescueEventCode) || !stream.WriteInt(GetGameNetwork().GetObjectKey(&ally)) ||
-        !stream.WriteInt(rescueSequence) || !stream.WriteFloat(durabilityBefore)) {
-        tpk::DebugPrint("HumanBase::SendRescueEvent( not written )\n");
-        return;
-    }
+    const int32_t sequence = rescueSequence;
+    // A guest may rescue an ally before the host's key of either came: the
+    // event then waits for them, written with the ally's key when it goes.
+    GetGameNetwork().SendObjectEventNaming(*this, ally, [=](tpk::SerialStream& stream, int32_t allyKey) {
+        if (!stream.WriteInt(kRescueEventCode) || !stream.WriteInt(allyKey) || !stream.WriteInt(sequence) ||
+            !stream.WriteFloat(durabilityBefore))
+            tpk::DebugPrint("HumanBase::SendRescueEvent( not written )\n");
+    }, false);
     ++rescueSequence;
-    SendEvent(stream, false);
 }
 
 void HumanBase::ReceiveRescueEvent(tpk::SerialStream& stream) {

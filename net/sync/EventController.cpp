@@ -168,6 +168,14 @@ void EventController::Refuse(Refusal why, int32_t kind, uint64_t sender) {
 
 EventController::EntryPtr EventController::Send(int16_t kind, const uint8_t* data, uint64_t size, bool unreliable) {
     const EventKey key{TakeSerial(), kLocalUserId};
+    // A payload no record or message can carry makes no event: the caller
+    // sees nothing was sent instead of an event the peers never get.
+    tpk::SerialStream probe;
+    if (!EncodeRecord(probe, kind, key.serial, 0, data, size) || probe.Size() > MessageLimit(unreliable)) {
+        tpk::DebugPrint("EventController::Post( event of kind %d with %llu bytes refused )\n", kind,
+                        static_cast<unsigned long long>(size));
+        return {};
+    }
     EntryPtr entry = CreateEvent(key, kind, true);
     if (!entry) {
         tpk::DebugPrint("EventController::Post( no factory of kind %d )\n", kind);
@@ -239,9 +247,9 @@ bool EventController::WriteRecord(EventBase& event, const uint8_t* data, uint64_
     tpk::th::ScopedLeave guard(m_postLock);
     if (!m_reliable) return false;
     m_reliable->SetTransmit(session->CreateTransmitToAll());
-    AppendRecord(m_reliable->Stream(), event, written, data, size);
+    const bool appended = AppendRecord(m_reliable->Stream(), event, written, data, size);
     m_reliable->Send(false);
-    return true;
+    return appended;
 }
 
 bool EventController::Repost(EventBase* event, const uint8_t* data, uint64_t size) {

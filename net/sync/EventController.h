@@ -195,6 +195,9 @@ public:
     void RegisterFactory(const std::shared_ptr<EventBase::FactoryBase>& factory);
     bool HasFactory(int16_t kind);
 
+    // The new local event's entry; empty (traced, no event made) when the
+    // kind has no factory or the payload is over kMaxPayload or makes a
+    // record over the writer's message limit.
     EntryPtr Post(int16_t kind, const uint8_t* data, uint64_t size);
     EntryPtr PostUnreliable(int16_t kind, const uint8_t* data, uint64_t size);
     bool Repost(EventBase* event, const uint8_t* data, uint64_t size);

@@ -224,9 +224,20 @@ void GameLink::PostChatNoticeWithText(const char16_t* textKey, GameObjectBase* p
     net::PostChatNoticeWithText(textKey, player, text);
 }
 
+namespace {
+
+// The talk manager's lines may be lost; everything else must arrive.
+bool GameEventMayBeLost(int32_t kind) { return kind == kEventTalkManager; }
+
+}  // namespace
+
 void GameLink::SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) {
-    // The talk manager's lines may be lost; everything else must arrive.
-    SendEvent(static_cast<int16_t>(kind), bytes, size, kind == kEventTalkManager);
+    SendEvent(static_cast<int16_t>(kind), bytes, size, GameEventMayBeLost(kind));
+}
+
+void GameLink::SendGameEventNaming(int32_t kind, GameObjectBase& named, const NamingWriter& write) {
+    if (kind < INT16_MIN || kind > INT16_MAX) return;
+    g_keyedEvents.SendGameEvent(GetFacadeGame(), static_cast<int16_t>(kind), named, write, GameEventMayBeLost(kind));
 }
 
 void GameLink::PrepareSpawnKeys() {

@@ -55,6 +55,8 @@ public:
     void RemoveSharedAttackTarget(AttackTarget* target) override;
 
     void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) override;
+    // Waits in the keyed events until the named object has its key.
+    void SendGameEventNaming(int32_t kind, GameObjectBase& named, const NamingWriter& write) override;
     // The game objects' system notices go to the chat notices.
     void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) override;
     void PostChatNoticeWithText(const char16_t* textKey, GameObjectBase* player, const char16_t* text) override;

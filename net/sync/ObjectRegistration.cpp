@@ -149,12 +149,26 @@ int32_t KeyedEventQueue::TrySend(GameSession* game, Waiting& waiting) {
     const tpk::ut::SmartPtr<xgs::game::SceneObject> named = waiting.named.Lock();
     NetworkObject* network = AsNetworkObject(sender.Get());
     if (!network || (waiting.namesObject && !named)) return kGone;
-    const int32_t senderKey = GetObjectKey(game, sender.Get());
+    const bool objectEvent = waiting.kind == kEventSceneObject;
+    // A game event carries no sender key: only the named object's counts.
+    const int32_t senderKey = objectEvent ? GetObjectKey(game, sender.Get()) : 0;
     const int32_t namedKey = waiting.namesObject ? GetObjectKey(game, named.Get()) : -1;
     if (senderKey == -1 || (waiting.namesObject && namedKey == -1)) return 0;
     tpk::SerialStream payload;
     waiting.write(payload, namedKey);
-    return SendObjectEvent(game, *network, payload, kEventSceneObject, waiting.unreliable) ? 1 : kSendFailed;
+    const bool sent = objectEvent ? SendObjectEvent(game, *network, payload, kEventSceneObject, waiting.unreliable)
+                                  : SendEvent(game->GetWeakHandle(), {}, waiting.kind, payload.Data(), payload.Size(),
+                                              waiting.unreliable);
+    return sent ? 1 : kSendFailed;
+}
+
+bool KeyedEventQueue::Offer(GameSession* game, Waiting waiting) {
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> sender = waiting.sender.Lock();
+    if (sender && !IsWaiting(*sender)) {
+        const int32_t sent = TrySend(game, waiting);
+        if (sent != 0) return sent > 0;
+    }
+    return Push(std::move(waiting));
 }
 
 bool KeyedEventQueue::Send(GameSession* game, xgs::game::SceneObject& sender, xgs::game::SceneObject* named,
@@ -164,19 +178,30 @@ bool KeyedEventQueue::Send(GameSession* game, xgs::game::SceneObject& sender, xg
     waiting.sender = tpk::ut::WeakPtr<xgs::game::SceneObject>(sender.LockSelf());
     waiting.namesObject = named != nullptr;
     if (named) waiting.named = tpk::ut::WeakPtr<xgs::game::SceneObject>(named->LockSelf());
+    waiting.kind = kEventSceneObject;
     waiting.write = std::move(write);
     waiting.unreliable = unreliable;
-    if (!IsWaiting(sender)) {
-        const int32_t sent = TrySend(game, waiting);
-        if (sent != 0) return sent > 0;
-    }
-    return Push(std::move(waiting));
+    return Offer(game, std::move(waiting));
+}
+
+bool KeyedEventQueue::SendGameEvent(GameSession* game, int16_t kind, xgs::game::SceneObject& named, Writer write,
+                                    bool unreliable) {
+    if (!game || !AsNetworkObject(&named) || !write || kind == kEventSceneObject) return false;
+    Waiting waiting;
+    waiting.sender = tpk::ut::WeakPtr<xgs::game::SceneObject>(named.LockSelf());
+    waiting.named = waiting.sender;
+    waiting.namesObject = true;
+    waiting.kind = kind;
+    waiting.write = std::move(write);
+    waiting.unreliable = unreliable;
+    return Offer(game, std::move(waiting));
 }
 
 bool KeyedEventQueue::JoinIfWaiting(xgs::game::SceneObject& sender, const tpk::SerialStream& payload, bool unreliable) {
     if (m_events.empty() || !IsWaiting(sender)) return false;
     Waiting waiting;
     waiting.sender = tpk::ut::WeakPtr<xgs::game::SceneObject>(sender.LockSelf());
+    waiting.kind = kEventSceneObject;
     waiting.write = [bytes = tpk::SerialStream(payload)](tpk::SerialStream& out, int32_t) { out.Append(bytes); };
     waiting.unreliable = unreliable;
     Push(std::move(waiting));

@@ -88,6 +88,9 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
 // behind it, so a sender's events keep their order. At most kMaxEvents
 // wait, each at most kWaitMs (online clock); an event that gives up, or
 // whose sender or named object is gone, is dropped with a trace line.
+// A game event that names an object (a talk names its human) waits the
+// same way for that object's key, in the same queue, with the named object
+// as its sender.
 //
 // Main thread. Holds weak handles of the objects and each event's writer.
 class KeyedEventQueue {
@@ -103,6 +106,10 @@ public:
     // dropped: no game, no network sender, a full queue, or the send failed.
     bool Send(GameSession* game, xgs::game::SceneObject& sender, xgs::game::SceneObject* named, Writer write,
               bool unreliable);
+    // A game event of a kind whose whole payload write makes with the named
+    // object's key: at once when nothing of the named object waits and it
+    // has its key, else kept. False as Send.
+    bool SendGameEvent(GameSession* game, int16_t kind, xgs::game::SceneObject& named, Writer write, bool unreliable);
     // An event of a sender whose events wait joins them (true); false when
     // nothing of the sender waits.
     bool JoinIfWaiting(xgs::game::SceneObject& sender, const tpk::SerialStream& payload, bool unreliable);
@@ -118,12 +125,17 @@ private:
         tpk::ut::WeakPtr<xgs::game::SceneObject> sender;
         tpk::ut::WeakPtr<xgs::game::SceneObject> named;
         bool namesObject = false;
+        // kEventSceneObject: an object event after the sender's key; any
+        // other kind: a game event of that kind, the payload alone.
+        int16_t kind = 0;
         Writer write;
         bool unreliable = false;
         uint64_t since = 0;
     };
     bool IsWaiting(const xgs::game::SceneObject& sender) const;
     bool Push(Waiting waiting);
+    // At once when nothing of its sender waits and its keys are there, else kept.
+    bool Offer(GameSession* game, Waiting waiting);
     // 1 sent, 0 keys not there yet, kGone or kSendFailed dropped.
     static constexpr int32_t kGone = -1;
     static constexpr int32_t kSendFailed = -2;

@@ -268,8 +268,14 @@ TEST_F(TalkManagerTest, ASpeakerFarFromEveryCameraStartsNothingButTheEventStillG
     TalkHuman* near = Speaker(Vector{0, 0, 99, 1});
     ASSERT_TRUE(far && near);
     m_net.session = true;
-    m_net.objects[7] = far;
+    // Talked before the human's key came: the line names it and goes with
+    // its key once it has one.
     EXPECT_FALSE(m_talk->RandomTalk(far, u"b"));
+    EXPECT_TRUE(m_net.events.empty());
+    ASSERT_EQ(m_net.waiting.size(), 1u);
+    EXPECT_EQ(m_net.waiting[0].named, far);
+    m_net.objects[7] = far;
+    m_net.KeysCame();
     ASSERT_EQ(m_net.events.size(), 1u);
     EXPECT_EQ(m_net.events[0].kind, 10);
     tpk::SerialStream sent(m_net.events[0].bytes.data(), m_net.events[0].bytes.size());

@@ -82,6 +82,21 @@ public:
     void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) override {
         events.push_back({kind, std::vector<uint8_t>(bytes, bytes + size)});
     }
+    // An event naming an object waits, as online, until KeysCame writes it
+    // with the key the object has by then.
+    void SendGameEventNaming(int32_t kind, GameObjectBase& named, const NamingWriter& write) override {
+        waiting.push_back({kind, &named, write});
+    }
+    void KeysCame() {
+        for (const Naming& w : waiting) GameNetworkLink::SendGameEventNaming(w.kind, *w.named, w.write);
+        waiting.clear();
+    }
+    struct Naming {
+        int32_t kind;
+        GameObjectBase* named;
+        NamingWriter write;
+    };
+    std::vector<Naming> waiting;
     bool session = false;
     std::map<int32_t, GameObjectBase*> objects;
     std::vector<Event> events;

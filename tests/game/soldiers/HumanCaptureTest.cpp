@@ -210,11 +210,25 @@ TEST_F(HumanCaptureTest, ForceDownKillsOnceAndThrowsIntoTheRagdoll) {
     EXPECT_TRUE(human->IsInState(&HumanBase::Ragdoll));
 }
 
-// The peers' side of a rescue: the events sent, objects found by key.
+// The peers' side of a rescue: the events sent, objects found by key. An
+// event naming an object waits, as online, until KeysCame writes it with
+// the key the named object has by then.
 class LoopbackNetwork : public GameNetworkLink {
 public:
     void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
         sent.push_back({&object, queued, payload});
+    }
+    void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
+                               bool queued) override {
+        waiting.push_back({&object, &named, write, queued});
+    }
+    void KeysCame() {
+        for (const Naming& w : waiting) {
+            tpk::SerialStream payload;
+            w.write(payload, GetObjectKey(w.named));
+            SendObjectEvent(*w.object, payload, w.queued);
+        }
+        waiting.clear();
     }
     int32_t GetObjectKey(const GameObjectBase* object) const override {
         for (const auto& [key, o] : keys)
@@ -231,7 +245,14 @@ public:
         bool queued;
         tpk::SerialStream payload;
     };
+    struct Naming {
+        GameObjectBase* object;
+        GameObjectBase* named;
+        NamingWriter write;
+        bool queued;
+    };
     std::vector<Sent> sent;
+    std::vector<Naming> waiting;
     std::vector<std::pair<int32_t, GameObjectBase*>> keys;
 };
 
@@ -256,9 +277,16 @@ TEST_F(HumanCaptureTest, ARescueEventRepeatsTheTransferOnTheRescuersCopy) {
     allyCopy->Kill();
     copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
     Steps(1);
-    net.keys = {{7, ally}};
     const float d = player->durability;
+    // Rescued before the ally's key came: the event names the ally and goes
+    // with its key once it has one, with the sequence of the rescue.
     PressRescue();
+    EXPECT_TRUE(net.sent.empty());
+    ASSERT_EQ(net.waiting.size(), 1u);
+    EXPECT_EQ(net.waiting[0].named, ally);
+    EXPECT_EQ(player->rescueSequence, 1);
+    net.keys = {{7, ally}};
+    net.KeysCame();
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0].object, player);
     EXPECT_FALSE(net.sent[0].queued);

@@ -146,6 +146,38 @@ TEST_F(EventControllerTest, APayloadOf1500BytesIsDeliveredAnd1501EndsTheMessage)
     EXPECT_EQ(controller.GetRejectedCount(), 1u);
 }
 
+// A payload no record or message can carry makes no event and returns no
+// entry, so no caller takes it for sent; one that fits does.
+TEST_F(EventControllerTest, APayloadOverItsLimitMakesNoEventAndReturnsNothing) {
+    struct Case {
+        uint64_t size;
+        bool unreliable;
+        bool sent;
+    };
+    const Case cases[] = {
+        {700, true, true},     // under the unreliable message limit (740)
+        {760, true, false},    // over it, though under the record's 1500
+        {1300, false, true},   // under the reliable message limit (1388)
+        {1450, false, false},  // over it
+        {1501, false, false},  // over the record's limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.unreliable ? " unreliable" : " reliable"));
+        calls.clear();
+        const size_t pending = controller.PendingCount();
+        const std::vector<uint8_t> bytes(c.size, 0x44);
+        testsupport::TraceCapture trace;
+        const auto entry = c.unreliable ? controller.PostUnreliable(kProbeKind, bytes.data(), bytes.size())
+                                        : controller.Post(kProbeKind, bytes.data(), bytes.size());
+        EXPECT_EQ(static_cast<bool>(entry), c.sent);
+        EXPECT_EQ(controller.PendingCount(), pending + (c.sent ? 1 : 0));
+        EXPECT_EQ(calls.size(), c.sent ? 1u : 0u) << "an event was made";
+        EXPECT_EQ(trace.Contains("EventController::Post( event of kind 50 with " + std::to_string(c.size) +
+                                 " bytes refused )"),
+                  !c.sent);
+    }
+}
+
 TEST_F(EventControllerTest, BrokenItemsEndTheMessageAndKeepWhatWasReadBefore) {
     struct Case {
         const char* name;

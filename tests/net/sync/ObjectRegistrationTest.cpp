@@ -46,7 +46,11 @@ public:
         damageTakenMultiplier = 7.0f;
         return true;
     }
-    void ReceiveEvent(tpk::SerialStream& stream) override { events.push_back(static_cast<int32_t>(stream.ReadInt())); }
+    // Every int of the payload, in order.
+    void ReceiveEvent(tpk::SerialStream& stream) override {
+        for (int64_t value = stream.ReadInt(); !stream.IsFailed(); value = stream.ReadInt())
+            events.push_back(static_cast<int32_t>(value));
+    }
     std::vector<uint32_t> codes;
     std::vector<void*> payloads;
     std::vector<float> ratesSeen;
@@ -358,12 +362,35 @@ TEST_F(ObjectRegistrationTest, AShotFromAMemberWhoLeftBeforeItArrivedIsDropped) 
                                " from a gone member " + std::to_string(gone) + " dropped"));
 }
 
-// A guest's soldier takes a seat of the host's vehicle before the host's
-// keys came: the seat event (naming the vehicle by key) and the soldier's
-// next event wait, then reach the host's copy in order once both keys are
-// bound. An event whose keys never come gives up after its wait.
+// A talk line the host's event controller takes: every int of its payload.
+class TalkProbe final : public net::EventBase {
+public:
+    TalkProbe(const InitParam& param, int32_t timeoutMs) : EventBase(param, timeoutMs) {}
+    uint64_t Execute(const uint64_t* sender, int32_t mode, const uint8_t* data, uint64_t size) override {
+        if (mode != kDelivered || !sender) return size;
+        tpk::SerialStream stream(data, static_cast<size_t>(size));
+        for (int64_t value = stream.ReadInt(); !stream.IsFailed(); value = stream.ReadInt())
+            s_received->push_back(static_cast<int32_t>(value));
+        return size;
+    }
+    static inline std::vector<int32_t>* s_received = nullptr;
+};
+
+class TalkProbeFactory final : public net::EventBase::FactoryBase {
+public:
+    int16_t TypeId() const override { return net::kEventTalkManager; }
+    net::EventPtr Create(const net::EventBase::InitParam& param) override { return Make<TalkProbe>(param, 10000); }
+};
+
+// Events that name another object by key, sent by a guest before the host's
+// key of the named object came: they wait, with the sender's later events
+// behind them, then reach the host in order with that key once it is bound.
+// An event whose keys never come gives up after its wait.
 class KeyedEventTest : public ObjectRegistrationTest {
 protected:
+    KeyedEventTest() { TalkProbe::s_received = &talks; }
+    ~KeyedEventTest() override { TalkProbe::s_received = nullptr; }
+
     // An unregistered target whose key will be {6, value}.
     static tpk::ut::SmartPtr<xgs::game::SceneObject> Made() {
         auto made = synctest::MakeNetworked<Target>(UniqueKey{6, 1, 0, 0, 0}, NetworkObject::kSend);
@@ -373,6 +400,13 @@ protected:
     void Register(Machine& m, const tpk::ut::SmartPtr<xgs::game::SceneObject>& made, uint32_t value, bool remote) {
         net::RegisterObject(m.game.Get(), AsTarget(made), UniqueKey{6, value, 0, 0, 0}, remote);
     }
+    // The host's keys of what both registered so far, bound on the guest.
+    void HostKeys() {
+        a.Frame();
+        a.RunExchange();
+        b.Take(a.Sent());
+        b.Frame();
+    }
     // The guest drives its soldier, the host its vehicle: the soldier's key
     // comes first; the vehicle is the host's later.
     void KeySoldiersFirst(const tpk::ut::SmartPtr<xgs::game::SceneObject>& hostSoldier,
@@ -381,10 +415,7 @@ protected:
         Register(a, hostSoldier, 1, true);
         Register(b, guestSoldier, 1, false);
         Register(b, guestVehicle, 2, true);
-        a.Frame();
-        a.RunExchange();
-        b.Take(a.Sent());
-        b.Frame();
+        HostKeys();
     }
     // The guest's events through both event controllers to the host's frame.
     void Deliver() {
@@ -394,40 +425,101 @@ protected:
         a.Frame();
     }
     net::KeyedEventQueue queue;
+    std::vector<int32_t> talks;
 };
 
-TEST_F(KeyedEventTest, ASeatEventWaitsForBothKeysAndTheSendersLaterEventsWaitBehindIt) {
+TEST_F(KeyedEventTest, EachEventNamingAnObjectWaitsForItsKeyAndGoesWithItInTheSendersOrder) {
     for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
-    auto hostSoldier = Made(), hostVehicle = Made(), guestSoldier = Made(), guestVehicle = Made();
-    KeySoldiersFirst(hostSoldier, guestSoldier, guestVehicle);
-    ASSERT_NE(AsTarget(guestSoldier).info->objectKey, -1);
-    ASSERT_EQ(AsTarget(guestVehicle).info->objectKey, -1);
-    const auto seat = [](tpk::SerialStream& payload, int32_t vehicleKey) { payload.WriteInt(vehicleKey); };
-    EXPECT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
-    tpk::SerialStream later;
-    later.WriteInt(43);
-    EXPECT_TRUE(queue.JoinIfWaiting(*guestSoldier, later, false));
-    // Another sender's event does not join.
-    EXPECT_FALSE(queue.JoinIfWaiting(*guestVehicle, later, false));
-    queue.Update(b.game.Get());
-    Deliver();
-    EXPECT_EQ(queue.Count(), 2u);
-    EXPECT_TRUE(AsTarget(hostSoldier).events.empty());
+    net::GetEventController(a.game.Get())->RegisterFactory(std::make_shared<TalkProbeFactory>());
+    // Each case: a sender (keyed at once) and the object it names, whose
+    // key the host makes later; value + 1 is the named object's key value.
+    struct Case {
+        const char* name;
+        uint32_t value;
+        // The named object is the guest's own (a talking human), else the host's.
+        bool namedByGuest;
+        // A game event (the talk) rather than an object event of the sender.
+        bool gameEvent;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"seat event naming the host's vehicle", 10, false, false, 1},
+        {"rescue naming the host's soldier", 20, false, false, 2},
+        {"talk naming the guest's own human", 30, true, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hostSender = Made(), guestSender = Made(), hostNamed = Made(), guestNamed = Made();
+        Register(a, hostSender, c.value, true);
+        Register(b, guestSender, c.value, false);
+        Register(b, guestNamed, c.value + 1, !c.namedByGuest);
+        HostKeys();
+        ASSERT_NE(AsTarget(guestSender).info->objectKey, -1);
+        ASSERT_EQ(AsTarget(guestNamed).info->objectKey, -1);
+        // The first event, then a second of the same sender that must not overtake it.
+        const auto send = [&](int32_t marker) {
+            const auto write = [code = c.code, marker](tpk::SerialStream& payload, int32_t namedKey) {
+                payload.WriteInt(code);
+                payload.WriteInt(namedKey);
+                payload.WriteInt(marker);
+            };
+            return c.gameEvent ? queue.SendGameEvent(b.game.Get(), net::kEventTalkManager, *guestNamed, write, true)
+                               : queue.Send(b.game.Get(), *guestSender, guestNamed.Get(), write, false);
+        };
+        EXPECT_TRUE(send(1));
+        EXPECT_TRUE(send(2));
+        tpk::SerialStream later;
+        later.WriteInt(43);
+        // The object event of a sender whose events wait waits behind them;
+        // another sender's does not join.
+        xgs::game::SceneObject& waitingSender = c.gameEvent ? *guestNamed : *guestSender;
+        EXPECT_TRUE(queue.JoinIfWaiting(waitingSender, later, false));
+        EXPECT_FALSE(queue.JoinIfWaiting(c.gameEvent ? *guestSender : *guestNamed, later, false));
+        queue.Update(b.game.Get());
+        Deliver();
+        EXPECT_EQ(queue.Count(), 3u);
+        EXPECT_TRUE(AsTarget(hostSender).events.empty());
+        EXPECT_TRUE(AsTarget(hostNamed).events.empty());
+        EXPECT_TRUE(talks.empty());
 
-    Register(a, hostVehicle, 2, false);
-    a.Frame();
-    a.RunExchange();
-    b.Take(a.Sent());
-    b.Frame();
-    const int32_t vehicleKey = AsTarget(hostVehicle).info->objectKey;
-    ASSERT_EQ(AsTarget(guestVehicle).info->objectKey, vehicleKey);
-    queue.Update(b.game.Get());
-    EXPECT_EQ(queue.Count(), 0u);
-    Deliver();
-    EXPECT_EQ(AsTarget(hostSoldier).events, (std::vector<int32_t>{vehicleKey, 43}));
-    // With the keys there an event goes at once.
-    EXPECT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), seat, false));
-    EXPECT_EQ(queue.Count(), 0u);
+        Register(a, hostNamed, c.value + 1, c.namedByGuest);
+        HostKeys();
+        const int32_t namedKey = AsTarget(hostNamed).info->objectKey;
+        ASSERT_NE(namedKey, -1);
+        ASSERT_EQ(AsTarget(guestNamed).info->objectKey, namedKey);
+        queue.Update(b.game.Get());
+        EXPECT_EQ(queue.Count(), 0u);
+        Deliver();
+        const std::vector<int32_t> both{c.code, namedKey, 1, c.code, namedKey, 2};
+        if (c.gameEvent) {
+            EXPECT_EQ(talks, both);
+            EXPECT_EQ(AsTarget(hostNamed).events, std::vector<int32_t>{43});
+        } else {
+            std::vector<int32_t> all = both;
+            all.push_back(43);
+            EXPECT_EQ(AsTarget(hostSender).events, all);
+        }
+        // With the key there an event goes at once.
+        talks.clear();
+        EXPECT_TRUE(send(3));
+        EXPECT_EQ(queue.Count(), 0u);
+
+        // One whose named object goes while it waits is dropped with its line.
+        auto guestLate = Made();
+        Register(b, guestLate, c.value + 2, !c.namedByGuest);
+        guestNamed = guestLate;
+        ASSERT_TRUE(send(4));
+        ASSERT_EQ(queue.Count(), 1u);
+        testsupport::TraceCapture trace;
+        guestNamed.Reset();
+        guestLate.Reset();
+        queue.Update(b.game.Get());
+        EXPECT_EQ(queue.Count(), 0u);
+        EXPECT_TRUE(trace.Contains(std::string("KeyedEventQueue : an event of ") +
+                                   (c.gameEvent ? std::string("gone") : UniqueKey{6, c.value, 0, 0, 0}.ToString()) +
+                                   " dropped (its sender or the object it names is gone)"));
+        Deliver();
+    }
 }
 
 TEST_F(KeyedEventTest, AnEventWhoseKeysNeverComeGivesUpAfterItsWaitAndOneWhoseObjectWentAtOnce) {

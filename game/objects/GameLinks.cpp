@@ -25,6 +25,17 @@ void GameNetworkLink::SendObjectEventNaming(GameObjectBase& object, GameObjectBa
     SendObjectEvent(object, payload, queued);
 }
 
+void GameNetworkLink::SendObjectEventNamingIfAny(GameObjectBase& object, GameObjectBase* named,
+                                                 const NamingWriter& write, bool queued) {
+    if (named) {
+        SendObjectEventNaming(object, *named, write, queued);
+        return;
+    }
+    tpk::SerialStream payload;
+    write(payload, -1);
+    SendObjectEvent(object, payload, queued);
+}
+
 void GameNetworkLink::SendGameEventNaming(int32_t kind, GameObjectBase& named, const NamingWriter& write) {
     tpk::SerialStream payload;
     write(payload, GetObjectKey(&named));

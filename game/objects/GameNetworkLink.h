@@ -81,6 +81,11 @@ public:
     using NamingWriter = std::function<void(tpk::SerialStream& payload, int32_t namedKey)>;
     virtual void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
                                        bool queued);
+    // The same for an event whose named object may be none: without one it
+    // is written with key -1 and sent as SendObjectEvent (behind whatever
+    // of the object waits).
+    void SendObjectEventNamingIfAny(GameObjectBase& object, GameObjectBase* named, const NamingWriter& write,
+                                    bool queued);
 
     // The room chat's system notices naming players ("OnlineSys_PlayerDown").
     virtual void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {

@@ -265,11 +265,15 @@ void SoldierBase::SendWeaponActionEvent() {
 void SoldierBase::SendSpotEvent() {
     if (!IsOnlineMode() || IsRemoteCopy() || !IsPlayer()) return;
     auto target = spot.spotTarget.Lock();
-    tpk::SerialStream stream;
-    stream.WriteInt(kSpotEvent);
-    stream.WriteVector3Half(target ? spot.spotPosition : spot.spotWorldPosition);
-    stream.WriteInt(target ? GetGameNetwork().GetObjectKey(dynamic_cast<GameObjectBase*>(target.Get())) : -1);
-    SendEvent(stream, false);
+    const Vector position = target ? spot.spotPosition : spot.spotWorldPosition;
+    // A guest may spot an enemy before the host's key of it came: the spot
+    // then waits for the key.
+    GetGameNetwork().SendObjectEventNamingIfAny(*this, dynamic_cast<GameObjectBase*>(target.Get()),
+                                                [position](tpk::SerialStream& stream, int32_t key) {
+                                                    stream.WriteInt(kSpotEvent);
+                                                    stream.WriteVector3Half(position);
+                                                    stream.WriteInt(key);
+                                                }, false);
 }
 
 void SoldierBase::SendAiEvent(AiEventCode code) {
@@ -320,25 +324,33 @@ void SoldierBase::SyncJoinFormation(GameObjectBase* leader, bool flag) {
     else RequestLeader(leader, flag);
 }
 
+namespace {
+
+// A leader event: its code, the leader's key, the counter and the flag.
+GameNetworkLink::NamingWriter LeaderEvent(int32_t code, int32_t counter, bool flag) {
+    return [=](tpk::SerialStream& stream, int32_t leaderKey) {
+        stream.WriteInt(code);
+        stream.WriteInt(leaderKey);
+        stream.WriteInt(counter);
+        stream.WriteInt8(flag ? 1 : 0);
+    };
+}
+
+}  // namespace
+
 void SoldierBase::HostSetLeader(GameObjectBase* leader, bool flag) {
     if (!IsOnlineMode()) return;
     ++leaderCounter;
-    tpk::SerialStream stream;
-    stream.WriteInt(kHostLeaderEvent);
-    stream.WriteInt(leader ? GetGameNetwork().GetObjectKey(leader) : -1);
-    stream.WriteInt(leaderCounter);
-    stream.WriteInt8(flag ? 1 : 0);
-    SendEvent(stream, false);
+    GetGameNetwork().SendObjectEventNamingIfAny(*this, leader, LeaderEvent(kHostLeaderEvent, leaderCounter, flag),
+                                                false);
 }
 
 void SoldierBase::RequestLeader(GameObjectBase* leader, bool flag) {
     if (!IsOnlineMode()) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kRequestLeaderEvent);
-    stream.WriteInt(leader ? GetGameNetwork().GetObjectKey(leader) : -1);
-    stream.WriteInt(leaderCounter);
-    stream.WriteInt8(flag ? 1 : 0);
-    SendEvent(stream, false);
+    // A guest may ask before the host's key of the leader came: the request
+    // then waits for it.
+    GetGameNetwork().SendObjectEventNamingIfAny(*this, leader, LeaderEvent(kRequestLeaderEvent, leaderCounter, flag),
+                                                false);
 }
 
 void SoldierBase::FollowLeaderByHandle(GameObjectBase* leader, bool flag) {

@@ -152,8 +152,12 @@ int32_t KeyedEventQueue::TrySend(GameSession* game, Waiting& waiting) {
     const bool objectEvent = waiting.kind == kEventSceneObject;
     // A game event carries no sender key: only the named object's counts.
     const int32_t senderKey = objectEvent ? GetObjectKey(game, sender.Get()) : 0;
-    const int32_t namedKey = waiting.namesObject ? GetObjectKey(game, named.Get()) : -1;
-    if (senderKey == -1 || (waiting.namesObject && namedKey == -1)) return 0;
+    // Only a registered object gets a key: one that is no networked object
+    // here is named as none at once instead of holding its sender's events.
+    const NetworkObject* namedNetwork = waiting.namesObject ? AsNetworkObject(named.Get()) : nullptr;
+    const bool keyed = namedNetwork && namedNetwork->GetInfo();
+    const int32_t namedKey = keyed ? GetObjectKey(game, named.Get()) : -1;
+    if (senderKey == -1 || (keyed && namedKey == -1)) return 0;
     tpk::SerialStream payload;
     waiting.write(payload, namedKey);
     const bool sent = objectEvent ? SendObjectEvent(game, *network, payload, kEventSceneObject, waiting.unreliable)

@@ -84,7 +84,8 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
 // from the host some time after the objects appear; an event sent before
 // (a soldier taking a seat names its vehicle by key) would go nowhere or
 // name nothing. Such an event waits here until the sender and the object it
-// names both have keys, and every later event of the same sender waits
+// names both have keys (a named object that is not registered is named as
+// none, key -1, at once), and every later event of the same sender waits
 // behind it, so a sender's events keep their order. At most kMaxEvents
 // wait, each at most kWaitMs (online clock); an event that gives up, or
 // whose sender or named object is gone, is dropped with a trace line.

@@ -36,6 +36,7 @@ public:
         if (copy) copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
         m_pairs[key] = {source, copy};
     }
+    void Unpair(int32_t key) { m_pairs.erase(key); }
 
     bool HasGameSession() const override { return session; }
     bool IsHost() const override { return host; }
@@ -44,11 +45,22 @@ public:
         sent.push_back({&object, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Size()), queued});
     }
     // An event naming another object: which one is kept, then as the base
-    // (written with the named object's key, sent as an object event).
+    // (written with the named object's key, sent as an object event). With
+    // holdNamed it waits instead, as online before the key came, until
+    // ReleaseNamed writes it with the key the object has by then.
     void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& namedObject, const NamingWriter& write,
                                bool queued) override {
         named.push_back(&namedObject);
+        if (holdNamed) {
+            waiting.push_back({&object, &namedObject, write, queued});
+            return;
+        }
         GameNetworkLink::SendObjectEventNaming(object, namedObject, write, queued);
+    }
+    void ReleaseNamed() {
+        std::vector<Waiting> batch;
+        batch.swap(waiting);
+        for (const Waiting& w : batch) GameNetworkLink::SendObjectEventNaming(*w.object, *w.named, w.write, w.queued);
     }
     bool SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& note) override {
         notes.push_back({&object, std::vector<uint8_t>(note.Data(), note.Data() + note.Size()), false});
@@ -140,6 +152,14 @@ public:
     std::vector<Sent> sent;
     std::vector<Sent> notes;
     std::vector<GameObjectBase*> named;
+    struct Waiting {
+        GameObjectBase* object;
+        GameObjectBase* named;
+        NamingWriter write;
+        bool queued;
+    };
+    bool holdNamed = false;
+    std::vector<Waiting> waiting;
     bool noteResult = true;
     std::vector<uint8_t> lastRecord;
     std::map<const GameObjectBase*, int32_t> syncPeriods;  // the last period each object asked for

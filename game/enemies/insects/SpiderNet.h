@@ -149,7 +149,7 @@ public:
     // ---- Online ----
     // A capture made here goes to the peers as the object's key and its
     // position; their webs hold their copies of it from there.
-    void SendCaptureEvent(const GameObjectBase& object);
+    void SendCaptureEvent(GameObjectBase& object);
     void ReceiveEvent(tpk::SerialStream& stream) override;
     void ApplyLevel(float level);
 

@@ -8,15 +8,16 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 
-void SpiderNet::SendCaptureEvent(const GameObjectBase& object) {
+void SpiderNet::SendCaptureEvent(GameObjectBase& object) {
     if (!IsOnlineMode()) return;
-    const int32_t key = GetGameNetwork().GetObjectKey(&object);
-    // An object without a key cannot be named to the peers.
-    if (key < 0) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(key);
-    stream.WriteVector3Half(object.GetPosition());
-    SendEvent(stream, false);
+    // A guest's soldier may walk into a web before the host's key of the
+    // soldier or of the web came: the capture then waits for them. An
+    // object that is not networked goes as key -1, which names nothing.
+    const tpk::mt::Vector at = object.GetPosition();
+    GetGameNetwork().SendObjectEventNaming(*this, object, [at](tpk::SerialStream& stream, int32_t key) {
+        stream.WriteInt(key);
+        stream.WriteVector3Half(at);
+    }, false);
 }
 
 void SpiderNet::ReceiveEvent(tpk::SerialStream& stream) {
@@ -24,6 +25,7 @@ void SpiderNet::ReceiveEvent(tpk::SerialStream& stream) {
     const int64_t key = stream.ReadInt();
     tpk::mt::Vector at;
     stream.ReadVector3(at);
+    if (!stream.IsFailed() && key == -1) return;
     if (stream.IsFailed() || key < 0 || key > INT32_MAX || !insectnet::Finite(at)) {
         tpk::DebugPrint("SpiderNet::ReceiveEvent( broken capture )\n");
         return;

@@ -275,11 +275,13 @@ public:
     void SendLockonCompleteEvent(const AttackTargetWeak& target);
     void SendLockonCandidateEvent(const AttackTargetWeak& target);
     void SendLockonCancelEvent();
+    // A lock-on event naming its target, written when the target's object has a key.
+    void SendLockonEvent(int32_t kind, const AttackTarget& target);
     void ReceiveShotEvent(tpk::SerialStream& stream);
     void ReceiveLockonCompleteEvent(tpk::SerialStream& stream);
     void ReceiveLockonCandidateEvent(tpk::SerialStream& stream);
     // A target reference: the object's key and ids, or -1 for a target
-    // without ids. Reading gives an empty handle for a reference that
+    // without ids or whose object has no key here. Reading gives an empty handle for a reference that
     // resolves to nothing; false for a broken stream.
     static void WriteTargetReference(tpk::SerialStream& stream, const AttackTarget* target);
     static bool ReadTargetReference(tpk::SerialStream& stream, AttackTargetWeak& out);

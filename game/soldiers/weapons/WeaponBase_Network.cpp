@@ -29,6 +29,25 @@ bool IsLiveTarget(const AttackTargetWeak& weak) {
     return target && target->active;
 }
 
+void WriteEventHead(tpk::SerialStream& stream, int32_t slot, int32_t kind) {
+    stream.WriteInt8(0);
+    stream.WriteInt8(static_cast<int8_t>(slot));
+    stream.WriteInt8(static_cast<int8_t>(kind));
+}
+
+// A target reference: the key of the target's object, then its ids. A
+// target without ids, or whose object has no key here, travels as none (-1
+// alone): ids after a -1 would be read as the event's next fields.
+void WriteTargetIds(tpk::SerialStream& stream, int32_t key, int32_t id1, int32_t id2) {
+    if (key == -1) {
+        stream.WriteInt8(-1);
+        return;
+    }
+    stream.WriteInt(key);
+    stream.WriteInt(id1);
+    if (id1 < 0) stream.WriteInt(id2);
+}
+
 }  // namespace
 
 int32_t WeaponBase::GetShotSyncLevel() const {
@@ -43,20 +62,14 @@ int32_t WeaponBase::GetShotSyncLevel() const {
     return std::min(level, 3);
 }
 
-void WeaponBase::BeginEvent(tpk::SerialStream& stream, int32_t kind) const {
-    stream.WriteInt8(0);
-    stream.WriteInt8(static_cast<int8_t>(m_slotIndex));
-    stream.WriteInt8(static_cast<int8_t>(kind));
-}
+void WeaponBase::BeginEvent(tpk::SerialStream& stream, int32_t kind) const { WriteEventHead(stream, m_slotIndex, kind); }
 
 void WeaponBase::WriteTargetReference(tpk::SerialStream& stream, const AttackTarget* target) {
     if (!target || !target->identified) {
         stream.WriteInt8(-1);
         return;
     }
-    stream.WriteInt(GetGameNetwork().GetObjectKey(target->object));
-    stream.WriteInt(target->id1);
-    if (target->id1 < 0) stream.WriteInt(target->id2);
+    WriteTargetIds(stream, GetGameNetwork().GetObjectKey(target->object), target->id1, target->id2);
 }
 
 bool WeaponBase::ReadTargetReference(tpk::SerialStream& stream, AttackTargetWeak& out) {
@@ -124,20 +137,26 @@ void WeaponBase::SendLockonCompleteEvent(const AttackTargetWeak& target) {
     if (!IsOnlineMode() || !m_owner || !IsControlledHere()) return;
     AttackTargetRef locked = target.Lock();
     if (!locked) return;
-    tpk::SerialStream stream;
-    BeginEvent(stream, kLockCompleteEvent);
-    WriteTargetReference(stream, locked.Get());
-    m_owner->SendEvent(stream, false);
+    SendLockonEvent(kLockCompleteEvent, *locked);
 }
 
 void WeaponBase::SendLockonCandidateEvent(const AttackTargetWeak& target) {
     if (!IsOnlineMode() || !m_owner || !IsControlledHere()) return;
     AttackTargetRef candidate = target.Lock();
     if (!candidate) return;
-    tpk::SerialStream stream;
-    BeginEvent(stream, kLockCandidateEvent);
-    WriteTargetReference(stream, candidate.Get());
-    m_owner->SendEvent(stream, false);
+    SendLockonEvent(kLockCandidateEvent, *candidate);
+}
+
+void WeaponBase::SendLockonEvent(int32_t kind, const AttackTarget& target) {
+    // A guest may lock on an enemy before the host's key of it came: the
+    // event then waits for the key. A target without ids names nothing.
+    GameObjectBase* named = target.identified ? target.object : nullptr;
+    const bool names = named != nullptr;
+    const int32_t slot = m_slotIndex, id1 = target.id1, id2 = target.id2;
+    GetGameNetwork().SendObjectEventNamingIfAny(*m_owner, named, [=](tpk::SerialStream& stream, int32_t key) {
+        WriteEventHead(stream, slot, kind);
+        WriteTargetIds(stream, names ? key : -1, id1, id2);
+    }, false);
 }
 
 void WeaponBase::SendLockonCancelEvent() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "base/data/SerialStream.h"
@@ -394,6 +395,63 @@ TEST_F(SoldierNetworkTest, ALeaderRequestWithAnOldCounterStillMakesTheHostSendIt
         EXPECT_EQ(answer.ReadInt(), SoldierBase::kHostLeaderEvent);
         EXPECT_EQ(answer.ReadInt(), c.follows ? 3 : -1);
         EXPECT_EQ(answer.ReadInt(), before + 1);
+    }
+}
+
+// A guest's spot and its leader request name an object the host has not
+// keyed yet: each waits and goes with the key once the object has one; one
+// that names nothing goes at once with -1.
+TEST_F(SoldierNetworkTest, AGuestsSpotAndLeaderRequestWaitForTheNamedObjectsKey) {
+    TestSoldier *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    TestSoldier* other = MakeArmed();
+    ASSERT_NE(other, nullptr);
+    m_link.host = false;
+    local->leaderCounter = 5;
+    local->spot.spotPosition = {1.0f, 2.0f, 3.0f, 1.0f};
+    struct Case {
+        const char* name;
+        bool names;
+        std::function<void()> send;
+        std::vector<int64_t> head;  // the ints before the named key
+        std::vector<int64_t> tail;  // after it
+    };
+    const Case kCases[] = {
+        {"spot on an object", true,
+         [&] {
+             local->spot.spotTarget = tpk::ut::WeakPtr<xgs::game::SceneObject>(other->LockSelf());
+             local->SendSpotEvent();
+         },
+         {SoldierBase::kSpotEvent}, {}},
+        {"leader request", true, [&] { local->RequestLeader(other, true); }, {SoldierBase::kRequestLeaderEvent}, {5, 1}},
+        {"leader request for none", false, [&] { local->RequestLeader(nullptr, false); },
+         {SoldierBase::kRequestLeaderEvent}, {5, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_link.Unpair(30);
+        m_link.sent.clear();
+        m_link.named.clear();
+        m_link.holdNamed = true;
+        c.send();
+        if (c.names) {
+            EXPECT_TRUE(m_link.sent.empty());
+            EXPECT_EQ(m_link.named, std::vector<GameObjectBase*>{other});
+            m_link.Pair(other, nullptr, 30);
+            m_link.ReleaseNamed();
+        }
+        ASSERT_EQ(m_link.sent.size(), 1u);
+        tpk::SerialStream s(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+        for (int64_t item : c.head) EXPECT_EQ(s.ReadInt(), item);
+        if (c.head[0] == SoldierBase::kSpotEvent) {
+            tpk::mt::Vector at;
+            ASSERT_TRUE(s.ReadVector3(at));
+            EXPECT_FLOAT_EQ(at.y, 2.0f);
+        }
+        EXPECT_EQ(s.ReadInt(), c.names ? 30 : -1);
+        for (int64_t item : c.tail) EXPECT_EQ(s.ReadInt(), item);
+        EXPECT_EQ(s.Cursor(), s.Size());
     }
 }
 

@@ -503,6 +503,16 @@ TEST_F(KeyedEventTest, EachEventNamingAnObjectWaitsForItsKeyAndGoesWithItInTheSe
         talks.clear();
         EXPECT_TRUE(send(3));
         EXPECT_EQ(queue.Count(), 0u);
+        Deliver();
+        // An object that is not registered never gets a key: it is named as
+        // none at once rather than holding the sender's events.
+        AsTarget(hostSender).events.clear();
+        talks.clear();
+        guestNamed = Made();
+        EXPECT_TRUE(send(5));
+        EXPECT_EQ(queue.Count(), 0u);
+        Deliver();
+        EXPECT_EQ(c.gameEvent ? talks : AsTarget(hostSender).events, (std::vector<int32_t>{c.code, -1, 5}));
 
         // One whose named object goes while it waits is dropped with its line.
         auto guestLate = Made();

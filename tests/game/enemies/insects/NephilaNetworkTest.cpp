@@ -416,9 +416,15 @@ TEST_F(NephilaNetworkTest, AWebsCaptureIsHeldOnThePeersWebToo) {
     soldier->SetTeam(0, true);
     soldierCopy->SetTeam(0, true);
     m_link.Pair(web, peerWeb, 8);
-    m_link.Pair(soldier, soldierCopy, 9);
+    // The soldier's key comes only after the web caught him: the capture
+    // names him and waits for it.
+    m_link.holdNamed = true;
     Frames(2);
     ASSERT_EQ(web->Captures().size(), 1u);
+    EXPECT_TRUE(m_link.sent.empty());
+    EXPECT_EQ(m_link.named, std::vector<GameObjectBase*>{soldier});
+    m_link.Pair(soldier, soldierCopy, 9);
+    m_link.ReleaseNamed();
     ASSERT_EQ(m_link.sent.size(), 1u);
     EXPECT_EQ(m_link.Deliver(), 1u);
     ASSERT_EQ(peerWeb->Captures().size(), 1u);

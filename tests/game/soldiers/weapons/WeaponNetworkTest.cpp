@@ -256,6 +256,45 @@ TEST_F(WeaponLockNetworkTest, CandidateCompleteAndCancelMoveTheCopysLockState) {
     }
 }
 
+// A guest locks on an enemy before the host's key of it came: the lock
+// event names the enemy and goes with its key once it has one; a reference
+// written meanwhile names no target, so its ids are not read as the next
+// fields of the event.
+TEST_F(WeaponLockNetworkTest, ALockOnATargetWithoutAKeyWaitsForItsKeyAndAReferenceNamesNone) {
+    TestSoldier *local, *copy;
+    MakePair(LockKeys(2), &local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    TestSoldier* enemy = MakeArmed();
+    TestSoldier* enemyCopy = MakeArmed();
+    ASSERT_TRUE(enemy && enemyCopy);
+    enemy->AddAttackTarget();
+    enemyCopy->AddAttackTarget();
+    AttackTargetRef target = enemy->GetAttackTargetWeak(0).Lock();
+    ASSERT_TRUE(target && target->identified);
+
+    tpk::SerialStream reference;
+    WeaponBase::WriteTargetReference(reference, target.Get());
+    reference.WriteInt(99);
+    tpk::SerialStream read(reference);
+    AttackTargetWeak found;
+    ASSERT_TRUE(WeaponBase::ReadTargetReference(read, found));
+    EXPECT_FALSE(found.Lock());
+    EXPECT_EQ(read.ReadInt(), 99) << "the reference's ids were read as the next field";
+
+    WeaponBase* weapon = local->GetWeapons()[0];
+    WeaponBase* copyWeapon = copy->GetWeapons()[0];
+    m_link.sent.clear();
+    m_link.named.clear();
+    m_link.holdNamed = true;
+    weapon->SendLockonCompleteEvent(enemy->GetAttackTargetWeak(0));
+    EXPECT_TRUE(m_link.sent.empty());
+    EXPECT_EQ(m_link.named, std::vector<GameObjectBase*>{enemy});
+    m_link.Pair(enemy, enemyCopy, 30);
+    m_link.ReleaseNamed();
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    EXPECT_EQ(KeysOf(copyWeapon->lockedTargets), std::vector<int32_t>{30});
+}
+
 TEST_F(WeaponLockNetworkTest, NoLockEventLeavesOfflineFromACopyOrForAGoneTarget) {
     TestSoldier *local, *copy;
     MakePair(LockKeys(2), &local, &copy);

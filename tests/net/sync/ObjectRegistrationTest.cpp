@@ -456,18 +456,21 @@ TEST_F(KeyedEventTest, EachEventNamingAnObjectWaitsForItsKeyAndGoesWithItInTheSe
         HostKeys();
         ASSERT_NE(AsTarget(guestSender).info->objectKey, -1);
         ASSERT_EQ(AsTarget(guestNamed).info->objectKey, -1);
-        // The first event, then a second of the same sender that must not overtake it.
-        const auto send = [&](int32_t marker) {
+        // The first event, then a second of the same sender that must not
+        // overtake it: an object event names the sender itself, whose key is
+        // there (a talk can only name its own human again).
+        const auto send = [&](int32_t marker, xgs::game::SceneObject* named = nullptr) {
             const auto write = [code = c.code, marker](tpk::SerialStream& payload, int32_t namedKey) {
                 payload.WriteInt(code);
                 payload.WriteInt(namedKey);
                 payload.WriteInt(marker);
             };
             return c.gameEvent ? queue.SendGameEvent(b.game.Get(), net::kEventTalkManager, *guestNamed, write, true)
-                               : queue.Send(b.game.Get(), *guestSender, guestNamed.Get(), write, false);
+                               : queue.Send(b.game.Get(), *guestSender, named ? named : guestNamed.Get(), write, false);
         };
+        const int32_t senderKey = AsTarget(guestSender).info->objectKey;
         EXPECT_TRUE(send(1));
-        EXPECT_TRUE(send(2));
+        EXPECT_TRUE(send(2, guestSender.Get()));
         tpk::SerialStream later;
         later.WriteInt(43);
         // The object event of a sender whose events wait waits behind them;
@@ -490,7 +493,7 @@ TEST_F(KeyedEventTest, EachEventNamingAnObjectWaitsForItsKeyAndGoesWithItInTheSe
         queue.Update(b.game.Get());
         EXPECT_EQ(queue.Count(), 0u);
         Deliver();
-        const std::vector<int32_t> both{c.code, namedKey, 1, c.code, namedKey, 2};
+        const std::vector<int32_t> both{c.code, namedKey, 1, c.code, c.gameEvent ? namedKey : senderKey, 2};
         if (c.gameEvent) {
             EXPECT_EQ(talks, both);
             EXPECT_EQ(AsTarget(hostNamed).events, std::vector<int32_t>{43});
@@ -530,6 +533,31 @@ TEST_F(KeyedEventTest, EachEventNamingAnObjectWaitsForItsKeyAndGoesWithItInTheSe
                                    " dropped (its sender or the object it names is gone)"));
         Deliver();
     }
+}
+
+// A talk of a soldier whose seat event waits for its vehicle's key waits
+// behind it, though the soldier's own key is there.
+TEST_F(KeyedEventTest, ATalkOfASenderWhoseEventWaitsWaitsBehindIt) {
+    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+    net::GetEventController(a.game.Get())->RegisterFactory(std::make_shared<TalkProbeFactory>());
+    auto hostSoldier = Made(), hostVehicle = Made(), guestSoldier = Made(), guestVehicle = Made();
+    KeySoldiersFirst(hostSoldier, guestSoldier, guestVehicle);
+    const int32_t soldierKey = AsTarget(guestSoldier).info->objectKey;
+    ASSERT_NE(soldierKey, -1);
+    const auto keyOnly = [](tpk::SerialStream& payload, int32_t key) { payload.WriteInt(key); };
+    ASSERT_TRUE(queue.Send(b.game.Get(), *guestSoldier, guestVehicle.Get(), keyOnly, false));
+    ASSERT_TRUE(queue.SendGameEvent(b.game.Get(), net::kEventTalkManager, *guestSoldier, keyOnly, true));
+    queue.Update(b.game.Get());
+    Deliver();
+    EXPECT_EQ(queue.Count(), 2u);
+    EXPECT_TRUE(talks.empty());
+    Register(a, hostVehicle, 2, false);
+    HostKeys();
+    queue.Update(b.game.Get());
+    Deliver();
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_EQ(AsTarget(hostSoldier).events, std::vector<int32_t>{AsTarget(hostVehicle).info->objectKey});
+    EXPECT_EQ(talks, std::vector<int32_t>{soldierKey});
 }
 
 TEST_F(KeyedEventTest, AnEventWhoseKeysNeverComeGivesUpAfterItsWaitAndOneWhoseObjectWentAtOnce) {

@@ -228,7 +228,10 @@ void KeyedEventQueue::Update(GameSession* game) {
             ++it;
             continue;
         }
-        if (sent == kGone) {
+        if (sent > 0) {
+            tpk::DebugPrint("KeyedEventQueue : an event of %s went after %d ms waiting for keys\n",
+                            SenderText(sender.Get()).c_str(), TimeoutTimer::ElapsedMsSince(it->since));
+        } else if (sent == kGone) {
             tpk::DebugPrint("KeyedEventQueue : an event of %s dropped (its sender or the object it names is gone)\n",
                             SenderText(sender.Get()).c_str());
         } else if (sent == kSendFailed) {

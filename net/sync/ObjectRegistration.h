@@ -88,7 +88,8 @@ bool SendObjectEvent(GameSession* game, NetworkObject& object, const tpk::Serial
 // none, key -1, at once), and every later event of the same sender waits
 // behind it, so a sender's events keep their order. At most kMaxEvents
 // wait, each at most kWaitMs (online clock); an event that gives up, or
-// whose sender or named object is gone, is dropped with a trace line.
+// whose sender or named object is gone, is dropped with a trace line; one
+// that went after waiting says how long it waited.
 // A game event that names an object (a talk names its human) waits the
 // same way for that object's key, in the same queue, with the named object
 // as its sender.

@@ -490,8 +490,13 @@ TEST_F(KeyedEventTest, EachEventNamingAnObjectWaitsForItsKeyAndGoesWithItInTheSe
         const int32_t namedKey = AsTarget(hostNamed).info->objectKey;
         ASSERT_NE(namedKey, -1);
         ASSERT_EQ(AsTarget(guestNamed).info->objectKey, namedKey);
+        clock.AdvanceMs(250);
+        testsupport::TraceCapture went;
         queue.Update(b.game.Get());
         EXPECT_EQ(queue.Count(), 0u);
+        EXPECT_TRUE(went.Contains("KeyedEventQueue : an event of " +
+                                  UniqueKey{6, c.gameEvent ? c.value + 1 : c.value, 0, 0, 0}.ToString() +
+                                  " went after 250 ms waiting for keys"));
         Deliver();
         const std::vector<int32_t> both{c.code, namedKey, 1, c.code, c.gameEvent ? namedKey : senderKey, 2};
         if (c.gameEvent) {

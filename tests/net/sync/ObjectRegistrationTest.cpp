@@ -326,6 +326,28 @@ TEST_F(ObjectRegistrationTest, AnObjectEventFromTheHostReachesTheGuestsCopy) {
     EXPECT_TRUE(host.events.empty());
 }
 
+// Over a running game session a payload too big for its record is reported
+// unsent by every layer that sends it, and an event's re-post of one too.
+TEST_F(ObjectRegistrationTest, APayloadTooBigForItsRecordIsReportedUnsent) {
+    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+    const std::vector<uint8_t> big(1501, 0x11), small(10, 0x11);
+    const auto game = a.game->GetWeakHandle();
+    EXPECT_FALSE(net::SendEvent(game, {}, net::kEventItemDrop, big.data(), big.size(), false));
+    EXPECT_TRUE(net::SendEvent(game, {}, net::kEventItemDrop, small.data(), small.size(), false));
+    auto hostMade = MakeTarget(false);
+    auto guestMade = MakeTarget(false);
+    BindEventPair(AsTarget(hostMade), AsTarget(guestMade), false);
+    tpk::SerialStream payload;
+    ASSERT_TRUE(payload.WriteBytes(big.data(), big.size()));
+    EXPECT_FALSE(net::SendObjectEvent(a.game.Get(), AsTarget(hostMade), payload, net::kEventSceneObject, false));
+
+    const auto controller = net::GetEventController(a.game.Get());
+    const auto entry = controller->Post(net::kEventItemDrop, small.data(), small.size());
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(controller->Repost(entry->event.Get(), big.data(), big.size()));
+    EXPECT_TRUE(controller->Repost(entry->event.Get(), small.data(), small.size()));
+}
+
 // A guest's shots reach the host's copy of its vehicle while the guest
 // plays; its last shot, held by the channel until after the guest left the
 // game, is dropped with a line.

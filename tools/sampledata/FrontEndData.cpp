@@ -129,12 +129,14 @@ constexpr FrontEndRgba kFrontEndShadow{20, 24, 30, 255};
 // The mode select writes the mode's description over the lowest quarter of
 // its picture (the window's text box starts at 247 of the picture's 340
 // rows, its lines from the picture's left edge): the pictures leave that
-// band dark from edge to edge, their white frame standing above it, so no
-// letter falls on white.
+// band dark from edge to edge, their frame standing above it, so no letter
+// falls on the frame's light lines. The band goes on last, over the frame,
+// or the frame's left line would run under each line's first letter.
 constexpr int32_t kFrontEndTextBandTop = 144;
 constexpr FrontEndRgba kFrontEndTextBand{10, 16, 28, 255};
 
-void FrontEndTextBand(FrontEndImage& image) {
+void FrontEndFrameAboveTextBand(FrontEndImage& image, FrontEndRgba frame) {
+    FrontEndFrame(image, frame);
     image.Fill(0, kFrontEndTextBandTop, kFrontEndModePictureWidth, kFrontEndModePictureHeight, kFrontEndTextBand);
 }
 
@@ -144,8 +146,7 @@ std::vector<uint8_t> FrontEndCampaignPicture() {
     for (float x : {60.0f, 130.0f, 200.0f}) FrontEndAnt(image, x, 126.0f + (x == 130.0f ? 10.0f : 0.0f), 18.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 128.0f, 36.0f, 4.0f, kFrontEndGold);
-    FrontEndFrame(image, kFrontEndWhite);
-    FrontEndTextBand(image);
+    FrontEndFrameAboveTextBand(image, kFrontEndWhite);
     return image.Dds();
 }
 
@@ -157,8 +158,7 @@ std::vector<uint8_t> FrontEndVersusPicture() {
     FrontEndSoldier(image, 186.0f, 136.0f, 70.0f, kFrontEndShadow);
     image.Text(u"VERSUS", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"VERSUS", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
-    FrontEndFrame(image, kFrontEndWhite);
-    FrontEndTextBand(image);
+    FrontEndFrameAboveTextBand(image, kFrontEndWhite);
     return image.Dds();
 }
 
@@ -176,8 +176,7 @@ std::vector<uint8_t> FrontEndOnlinePicture() {
     for (int32_t x = 50; x < 206; ++x) image.Ellipse(static_cast<float>(x), 85.0f, 1.0f, 1.0f, kFrontEndWhite);
     image.Text(u"ONLINE", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"ONLINE", 128.0f, 36.0f, 4.0f, kFrontEndGold);
-    FrontEndTextBand(image);
-    FrontEndFrame(image, kFrontEndWhite);
+    FrontEndFrameAboveTextBand(image, kFrontEndWhite);
     return image.Dds();
 }
 
@@ -343,8 +342,7 @@ std::vector<uint8_t> NightRaidPicture() {
     image.Ellipse(200.0f, 80.0f, 18.0f, 18.0f, {235, 235, 210, 255});
     for (float x : {70.0f, 150.0f}) FrontEndAnt(image, x, 155.0f, 18.0f, {5, 8, 10, 255});
     image.Text(u"NIGHT RAID", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
-    FrontEndFrame(image, {150, 160, 200, 255});
-    FrontEndTextBand(image);
+    FrontEndFrameAboveTextBand(image, {150, 160, 200, 255});
     return image.Dds();
 }
 

@@ -9,7 +9,8 @@
 // picture keeps for them: where a glyph's cell lies, the picture drawn
 // without the text has no light pixel (a frame line the letter would print
 // over and be lost on). The text's own pixels are found by drawing the same
-// screen once more with the description emptied.
+// screen once more with the description emptied. The window's tabs point
+// at the highlighted row from the list's left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,9 +43,9 @@ struct Mode {
     uint32_t width, height;
 };
 
-// The window's rectangle less `inset` on each side, through its own camera
-// onto the picture the viewport covers.
-drawntext::Box InnerBox(const ui::FrameBase& frame, float inset) {
+// A point of a frame's own space through its camera onto the picture the
+// viewport covers.
+void FramePoint(const ui::FrameBase& frame, float x, float y, float at[2]) {
     const xgl::gs::Device& device = xgl::gs::Device::Get();
     const float picture[4] = {static_cast<float>(device.GetLetterboxLeft()),
                               static_cast<float>(device.GetLetterboxTop()),
@@ -53,12 +54,18 @@ drawntext::Box InnerBox(const ui::FrameBase& frame, float inset) {
     const tpk::mt::Matrix view = frame.GetViewMatrix(), projection = frame.GetProjection();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float* const matrices[3] = {identity, &view.m[0][0], &projection.m[0][0]};
+    at[0] = at[1] = 0.0f;
+    EXPECT_TRUE(drawntext::ToTarget(matrices, picture, x, y, 0.0f, at));
+}
+
+// The frame's rectangle less `inset` on each side, on the picture.
+drawntext::Box InnerBox(const ui::FrameBase& frame, float inset) {
     const auto w = static_cast<float>(frame.GetRect()->width), h = static_cast<float>(frame.GetRect()->height);
     drawntext::Box box{1e30f, 1e30f, -1e30f, -1e30f};
     for (const float x : {inset, w - inset})
         for (const float y : {inset, h - inset}) {
-            float at[2] = {0.0f, 0.0f};
-            EXPECT_TRUE(drawntext::ToTarget(matrices, picture, x, y, 0.0f, at));
+            float at[2];
+            FramePoint(frame, x, y, at);
             box = {std::min(box.left, at[0]), std::min(box.top, at[1]), std::max(box.right, at[0]),
                    std::max(box.bottom, at[1])};
         }
@@ -159,6 +166,37 @@ protected:
         }
         EXPECT_GT(glyphs, 0);
         EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+        ExpectTabsAtRow(with.pixels, *description.object, description->GetRow());
+    }
+    // Light pixels of the picture where a tab's arrowhead (its point at the
+    // node, one node unit long) lies with its node at (x, y) of the window.
+    int TabPixels(const std::vector<uint8_t>& pixels, const UiModeSelect_Description& window, float x, float y) const {
+        const float unit = window.GetCornerScale();
+        float from[2], to[2];
+        FramePoint(window, x + 0.3f * unit, y - 0.15f * unit, from);
+        FramePoint(window, x + 0.7f * unit, y + 0.15f * unit, to);
+        int light = 0;
+        for (int py = static_cast<int>(std::floor(from[1])); py <= static_cast<int>(std::ceil(to[1])); ++py)
+            for (int px = static_cast<int>(std::floor(from[0])); px <= static_cast<int>(std::ceil(to[0])); ++px) {
+                if (px < 0 || py < 0 || px >= static_cast<int>(m_app->width) || py >= static_cast<int>(m_app->height))
+                    continue;
+                const uint8_t* p = At(pixels, px, py);
+                light += std::max({p[0], p[1], p[2]}) > 128 ? 1 : 0;
+            }
+        return light;
+    }
+    // The band's outer tabs beside the highlighted row, none beside
+    // another.
+    void ExpectTabsAtRow(const std::vector<uint8_t>& pixels, const UiModeSelect_Description& window, int32_t row) {
+        const UiModeSelect_Description::InitParam& band = window.GetLayout();
+        const auto top = [&](int32_t r) { return band.topY + band.rowPitch * static_cast<float>(r); };
+        const int32_t other = row == 0 ? 1 : row - 1;
+        for (const float lower : {0.0f, band.lowerRowOffset}) {
+            EXPECT_GT(TabPixels(pixels, window, band.leftX, top(row) + lower), 0)
+                << "a tab beside row " << row << (lower > 0.0f ? " (lower)" : " (upper)");
+            EXPECT_EQ(TabPixels(pixels, window, band.leftX, top(other) + lower), 0)
+                << "no tab beside row " << other << (lower > 0.0f ? " (lower)" : " (upper)");
+        }
     }
     void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding) {
         TapKey(app, vk, binding, 4);
@@ -167,7 +205,7 @@ protected:
     drawntext::Tap m_tap;
 };
 
-TEST_P(ModeDescriptionGlTest, EveryEntrysDescriptionStandsInsideTheWindowOnTheDarkBand) {
+TEST_P(ModeDescriptionGlTest, EachEntrysDescriptionStandsOnTheDarkBandAndTheTabsPointAtItsRow) {
     testsupport::TempDir saves;
     testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
     testsupport::TraceCapture trace;

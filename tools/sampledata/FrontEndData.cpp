@@ -263,8 +263,6 @@ std::vector<uint8_t> FrontEndWindowWithNodes(const float (&edge)[4], const float
     return datakit::WriteMdb(spec);
 }
 
-constexpr float kFrontEndDescriptionEdge[4] = {0.55f, 0.8f, 1.0f, 1.0f};
-constexpr float kFrontEndDescriptionFill[4] = {0.02f, 0.07f, 0.14f, 0.85f};
 constexpr float kFrontEndPanelEdge[4] = {0.45f, 0.6f, 0.75f, 1.0f};
 constexpr float kFrontEndPanelFill[4] = {0.03f, 0.06f, 0.1f, 0.8f};
 
@@ -295,8 +293,6 @@ std::vector<uint8_t> FrontEndPanelTrack(float length, bool loop, const std::vect
 std::vector<uint8_t> FrontEndModelArchive() {
     return datakit::WriteModelArchive(
         {{u"Title.mdb", u"Model", FrontEndTitleModel()},
-         {u"ModeSelectWindow.mdb", u"Model",
-          FrontEndWindowWithNodes(kFrontEndDescriptionEdge, kFrontEndDescriptionFill, {u"Tab_LT", u"Tab_RT", u"Tab_LB", u"Tab_RB"})},
          {u"NumberOfPlayerWindow.mdb", u"Model",
           FrontEndWindowWithNodes(kFrontEndPanelEdge, kFrontEndPanelFill, {u"CenterBar_Left", u"CenterBar_Center", u"CenterBar_Right"})}});
 }
@@ -309,12 +305,6 @@ std::vector<uint8_t> FrontEndTitleFile() {
     datakit::TpoWriter writer;
     writer.Add(u"animation_model", FrontEndModelNode(u"Title.mdb"));
     writer.Add(u"material_animation", TpoNode::Array({TpoNode::Array({TpoNode::Data(FrontEndTitleGlowTrack()), TpoNode::Int(0)})}));
-    return writer.Write(datakit::Endian::Big);
-}
-
-std::vector<uint8_t> FrontEndDescriptionWindowFile() {
-    datakit::TpoWriter writer;
-    writer.Add(u"animation_model", FrontEndModelNode(u"ModeSelectWindow.mdb"));
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -356,7 +346,6 @@ std::vector<datakit::CpkFileSpec> FrontEndEntries() {
     FrontEndAllLanguages(players, u"2p", FrontEndPlayerPicture(2));
     return {ArchiveEntry("Menu", "FrontEnd.rab", FrontEndModelArchive()),
             ArchiveEntry("Menu", "Title.tpo", FrontEndTitleFile()),
-            ArchiveEntry("Menu", "ModeSelectWindow.tpo", FrontEndDescriptionWindowFile()),
             ArchiveEntry("Menu", "NumberOfPlayerWindow.tpo", FrontEndPlayerPanelFile()),
             ArchiveEntry("Menu", "GameModeImage.rab", FrontEndTextureArchive(modes)),
             ArchiveEntry("Menu", "PlayerNumberImage.rab", FrontEndTextureArchive(players))};

@@ -160,6 +160,7 @@ public:
     bool HasPicture() const { return static_cast<bool>(m_picture.Handle()); }
     const xgl::gs::TextureFile& GetPicture() const { return m_picture; }
     int32_t GetTabNode(int32_t tab) const { return m_tabNodes[tab]; }
+    const InitParam& GetLayout() const { return m_layout; }
 
 private:
     InitParam m_layout;

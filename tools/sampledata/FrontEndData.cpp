@@ -129,12 +129,14 @@ constexpr FrontEndRgba kFrontEndShadow{20, 24, 30, 255};
 // The mode select writes the mode's description over the lowest quarter of
 // its picture (the window's text box starts at 247 of the picture's 340
 // rows, its lines from the picture's left edge): the pictures leave that
-// band dark from edge to edge, their white frame standing above it, so no
-// letter falls on white.
+// band dark from edge to edge, their frame standing above it, so no letter
+// falls on the frame's light lines. The band goes on last, over the frame,
+// or the frame's left line would run under each line's first letter.
 constexpr int32_t kFrontEndTextBandTop = 144;
 constexpr FrontEndRgba kFrontEndTextBand{10, 16, 28, 255};
 
-void FrontEndTextBand(FrontEndImage& image) {
+void FrontEndFrameAboveTextBand(FrontEndImage& image, FrontEndRgba frame) {
+    FrontEndFrame(image, frame);
     image.Fill(0, kFrontEndTextBandTop, kFrontEndModePictureWidth, kFrontEndModePictureHeight, kFrontEndTextBand);
 }
 
@@ -144,8 +146,7 @@ std::vector<uint8_t> FrontEndCampaignPicture() {
     for (float x : {60.0f, 130.0f, 200.0f}) FrontEndAnt(image, x, 126.0f + (x == 130.0f ? 10.0f : 0.0f), 18.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"CAMPAIGN", 128.0f, 36.0f, 4.0f, kFrontEndGold);
-    FrontEndFrame(image, kFrontEndWhite);
-    FrontEndTextBand(image);
+    FrontEndFrameAboveTextBand(image, kFrontEndWhite);
     return image.Dds();
 }
 
@@ -157,8 +158,7 @@ std::vector<uint8_t> FrontEndVersusPicture() {
     FrontEndSoldier(image, 186.0f, 136.0f, 70.0f, kFrontEndShadow);
     image.Text(u"VERSUS", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"VERSUS", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
-    FrontEndFrame(image, kFrontEndWhite);
-    FrontEndTextBand(image);
+    FrontEndFrameAboveTextBand(image, kFrontEndWhite);
     return image.Dds();
 }
 
@@ -176,8 +176,7 @@ std::vector<uint8_t> FrontEndOnlinePicture() {
     for (int32_t x = 50; x < 206; ++x) image.Ellipse(static_cast<float>(x), 85.0f, 1.0f, 1.0f, kFrontEndWhite);
     image.Text(u"ONLINE", 129.0f, 37.0f, 4.0f, kFrontEndShadow);
     image.Text(u"ONLINE", 128.0f, 36.0f, 4.0f, kFrontEndGold);
-    FrontEndTextBand(image);
-    FrontEndFrame(image, kFrontEndWhite);
+    FrontEndFrameAboveTextBand(image, kFrontEndWhite);
     return image.Dds();
 }
 
@@ -264,8 +263,6 @@ std::vector<uint8_t> FrontEndWindowWithNodes(const float (&edge)[4], const float
     return datakit::WriteMdb(spec);
 }
 
-constexpr float kFrontEndDescriptionEdge[4] = {0.55f, 0.8f, 1.0f, 1.0f};
-constexpr float kFrontEndDescriptionFill[4] = {0.02f, 0.07f, 0.14f, 0.85f};
 constexpr float kFrontEndPanelEdge[4] = {0.45f, 0.6f, 0.75f, 1.0f};
 constexpr float kFrontEndPanelFill[4] = {0.03f, 0.06f, 0.1f, 0.8f};
 
@@ -296,8 +293,6 @@ std::vector<uint8_t> FrontEndPanelTrack(float length, bool loop, const std::vect
 std::vector<uint8_t> FrontEndModelArchive() {
     return datakit::WriteModelArchive(
         {{u"Title.mdb", u"Model", FrontEndTitleModel()},
-         {u"ModeSelectWindow.mdb", u"Model",
-          FrontEndWindowWithNodes(kFrontEndDescriptionEdge, kFrontEndDescriptionFill, {u"Tab_LT", u"Tab_RT", u"Tab_LB", u"Tab_RB"})},
          {u"NumberOfPlayerWindow.mdb", u"Model",
           FrontEndWindowWithNodes(kFrontEndPanelEdge, kFrontEndPanelFill, {u"CenterBar_Left", u"CenterBar_Center", u"CenterBar_Right"})}});
 }
@@ -310,12 +305,6 @@ std::vector<uint8_t> FrontEndTitleFile() {
     datakit::TpoWriter writer;
     writer.Add(u"animation_model", FrontEndModelNode(u"Title.mdb"));
     writer.Add(u"material_animation", TpoNode::Array({TpoNode::Array({TpoNode::Data(FrontEndTitleGlowTrack()), TpoNode::Int(0)})}));
-    return writer.Write(datakit::Endian::Big);
-}
-
-std::vector<uint8_t> FrontEndDescriptionWindowFile() {
-    datakit::TpoWriter writer;
-    writer.Add(u"animation_model", FrontEndModelNode(u"ModeSelectWindow.mdb"));
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -343,8 +332,7 @@ std::vector<uint8_t> NightRaidPicture() {
     image.Ellipse(200.0f, 80.0f, 18.0f, 18.0f, {235, 235, 210, 255});
     for (float x : {70.0f, 150.0f}) FrontEndAnt(image, x, 155.0f, 18.0f, {5, 8, 10, 255});
     image.Text(u"NIGHT RAID", 128.0f, 36.0f, 4.0f, kFrontEndWhite);
-    FrontEndFrame(image, {150, 160, 200, 255});
-    FrontEndTextBand(image);
+    FrontEndFrameAboveTextBand(image, {150, 160, 200, 255});
     return image.Dds();
 }
 
@@ -358,7 +346,6 @@ std::vector<datakit::CpkFileSpec> FrontEndEntries() {
     FrontEndAllLanguages(players, u"2p", FrontEndPlayerPicture(2));
     return {ArchiveEntry("Menu", "FrontEnd.rab", FrontEndModelArchive()),
             ArchiveEntry("Menu", "Title.tpo", FrontEndTitleFile()),
-            ArchiveEntry("Menu", "ModeSelectWindow.tpo", FrontEndDescriptionWindowFile()),
             ArchiveEntry("Menu", "NumberOfPlayerWindow.tpo", FrontEndPlayerPanelFile()),
             ArchiveEntry("Menu", "GameModeImage.rab", FrontEndTextureArchive(modes)),
             ArchiveEntry("Menu", "PlayerNumberImage.rab", FrontEndTextureArchive(players))};

@@ -4,13 +4,13 @@
 // mode pictures "Menu/GameModeImage.rab" (the campaign: ants on a meadow
 // under a day sky, its name across the top; the online play: four
 // soldiers under lights of their own at dusk, "ONLINE" across the top; one
-// picture per language suffix), the mode list's description window "Menu/ModeSelectWindow.tpo"
-// (a framed panel with the four tab nodes), the player-number panels
+// picture per language suffix), the player-number panels
 // "Menu/NumberOfPlayerWindow.tpo" (a framed panel with its seven nodes, a
 // plain, a pressed and a lit look) and their pictures
 // "Menu/PlayerNumberImage.rab" (one soldier or two, "1 PLAYER" or
-// "2 PLAYERS"), with the models in "Menu/FrontEnd.rab". Pure functions; any
-// thread. Our own procedurally drawn images.
+// "2 PLAYERS"), with the models in "Menu/FrontEnd.rab". The mode list's
+// description window is the slot list's side panel (MenuData). Pure
+// functions; any thread. Our own procedurally drawn images.
 #include <cstdint>
 #include <vector>
 

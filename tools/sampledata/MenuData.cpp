@@ -401,6 +401,10 @@ std::vector<uint8_t> WindowArchive() {
 // ("Tab_LT", "Tab_RT", "Tab_LB", "Tab_RB", children of the root) are small
 // gold arrowheads pointing left, which the panel moves beside the
 // highlighted slot's row. One tab unit is 10 pixels at the panel's scale.
+// Its nine nodes are drawn with the window effect made for nine: the
+// five-node one would draw every tab at the last corner.
+constexpr int32_t kSlotPanelNodes = 9;
+constexpr const char16_t* kSlotPanelEffect = u"ui_window_tabs";
 std::vector<uint8_t> SlotPanelModel() {
     static constexpr float kEdge[4] = {0.6f, 0.8f, 1.0f, 1.0f}, kFill[4] = {0.03f, 0.06f, 0.12f, 0.85f};
     datakit::MdbSpec spec = datakit::WindowModelSpec(kEdge, kFill, u"UI_Window_Textarea");
@@ -420,6 +424,7 @@ std::vector<uint8_t> SlotPanelModel() {
                           {0.7f, 0.0f, 0.0f, bone}, {1.0f, 0.5f, 0.0f, bone}});
     }
     datakit::LinkMdbNodes(spec.nodes);
+    for (datakit::MdbMaterialSpec& material : spec.materials) material.templateName = kSlotPanelEffect;
     tabs.subMeshes = {datakit::NodeQuadSubMesh(edge, arrows)};
     spec.meshes.push_back(tabs);
     return datakit::WriteModelArchive({{u"ModeSelectWindow.mdb", u"Model", datakit::WriteMdb(spec)}});
@@ -735,6 +740,7 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "ModeSelectWindow.tpo", ModelFile(u"app:/Menu/ModeSelectWindow.rab", u"ModeSelectWindow.mdb")),
         ArchiveEntry("Menu", "Medal_Box.tpo", ModelFile(kMedalArchive, u"Medal_Box.mdb")),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
+        ArchiveEntry("Shader/DX11", "ui_window_tabs.tpo", datakit::WriteWindowModelEffect(kSlotPanelNodes)),
         ArchiveEntry("Menu", "RoomMarks.rab", RoomMarksArchive()),
         ArchiveEntry("Menu", "RoomMasterMark.tpo", ModelFile(kRoomMarksArchive, u"RoomMasterMark.mdb")),
         ArchiveEntry("Menu", "RoomMemberStatus.tpo", RoomMemberStatusFile()),

@@ -158,7 +158,9 @@ public:
     const std::u16string& GetText() const { return m_text; }
     int32_t GetRow() const { return m_row; }
     bool HasPicture() const { return static_cast<bool>(m_picture.Handle()); }
+    const xgl::gs::TextureFile& GetPicture() const { return m_picture; }
     int32_t GetTabNode(int32_t tab) const { return m_tabNodes[tab]; }
+    const InitParam& GetLayout() const { return m_layout; }
 
 private:
     InitParam m_layout;

@@ -499,18 +499,21 @@ std::vector<uint8_t> LitEffect(bool instanced) {
 // times its control colour (which screens set to show or hide a panel),
 // unlit. The node matrices come as three rows per node from the model's
 // bone buffer (vertex slot 1), which the instance binds for skinned meshes.
-const char* const kWindowVertex = R"(
-layout(std140, binding = 1) uniform xgl_bones { vec4 g_bones[15]; };
-layout(location = 0) in vec3 position;
+// The bone block and the clamp are sized for `nodes` nodes.
+std::string WindowVertex(int32_t nodes) {
+    return "\nlayout(std140, binding = 1) uniform xgl_bones { vec4 g_bones[" + std::to_string(3 * nodes) +
+           "]; };\n" + R"(layout(location = 0) in vec3 position;
 layout(location = 1) in float bone;
 out gl_PerVertex { vec4 gl_Position; };
 void main() {
-    int b = clamp(int(bone + 0.5), 0, 4) * 3;
+    int b = clamp(int(bone + 0.5), 0, )" +
+           std::to_string(nodes - 1) + R"() * 3;
     vec4 p = vec4(position, 1.0);
     vec4 world = vec4(dot(g_bones[b], p), dot(g_bones[b + 1], p), dot(g_bones[b + 2], p), 1.0);
     gl_Position = world * g_xgl_view_projection;
 }
 )";
+}
 
 const char* const kWindowPixel = R"(
 layout(std140, binding = 2) uniform Material { vec4 color; vec4 prog_control_color; };
@@ -658,11 +661,14 @@ std::vector<uint8_t> UnlitNodeEffect(const ShaderBufferSpec& material, const cha
 
 }  // namespace
 
-std::vector<uint8_t> WriteWindowModelEffect() {
+std::vector<uint8_t> WriteWindowModelEffect() { return WriteWindowModelEffect(kWindowNodes); }
+
+std::vector<uint8_t> WriteWindowModelEffect(int32_t nodes) {
     ShaderBufferSpec material{"Material", 32, {}};
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     material.variables.push_back({"prog_control_color", 16, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
-    return UnlitNodeEffect(material, kWindowVertex, kWindowPixel,
+    const std::string vertex = WindowVertex(std::max(nodes, 1));
+    return UnlitNodeEffect(material, vertex.c_str(), kWindowPixel,
                            {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
 }
 

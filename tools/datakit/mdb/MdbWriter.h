@@ -192,8 +192,14 @@ MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, cons
 // "Forward_Skinning1" draws each vertex with the one node its bone index
 // (a float after the position) names, in the "Material" colour (color
 // float4 at 0 = 1,1,1,1) times prog_control_color (float4 at 16 =
-// 1,1,1,1), unlit. Models of at most five nodes.
+// 1,1,1,1), unlit. Models of at most five nodes (kWindowNodes).
+constexpr int32_t kWindowNodes = 5;
 std::vector<uint8_t> WriteWindowModelEffect();
+// The same for models of `nodes` nodes (at least one), whose bone buffer
+// holds three rows for each: a window with nodes of its own beside the
+// corners (tabs a screen moves) under a template of its own; a vertex
+// naming a node past the last follows the last.
+std::vector<uint8_t> WriteWindowModelEffect(int32_t nodes);
 // A flat window of five nodes, "Root" and the corner nodes "LT", "RT", "LB",
 // "RB" (children of the root), whose vertices each follow one corner node:
 // a panel over the whole rectangle in `fill` (material "Fill", drawn first)

@@ -63,7 +63,7 @@ struct SoldierReceivedInput {
 // units, velocities in units a second.
 struct SoldierRagdollSync {
     static constexpr int32_t kFirstExponent = 1;
-    static constexpr float kResendDistance = 1.0f;
+    static constexpr float kResendDistance = 0.5f;
     int32_t step = 1;
     int32_t exponent = kFirstExponent;
     int32_t maximum = 5;
@@ -89,6 +89,8 @@ struct SoldierRagdollSync {
     int32_t rootStep = -1;
     tpk::mt::Vector rootVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     bool rootVelocityKnown = false;
+    // The last two roots came further apart than a pace is taken from.
+    bool rootsApart = false;
     // The owner's last received action (-1: none yet) and place, and the
     // steps a copy's ragdoll has lain while that action said the owner was
     // up.
@@ -296,7 +298,8 @@ public:
     void ApplyRemoteInput() override;
     void NetworkUpdateExtra() override;
     // A remote copy lying in its ragdoll moves it to each ragdoll root its
-    // owner sends meanwhile.
+    // owner sends meanwhile, and puts it back on the last one between roots
+    // while the owner's body lies still or the owner has got up.
     void SettleRagdollAtOwners();
     // A remote copy lying in its ragdoll while its owner's records say the
     // owner is up gets up: a throw the owner did not have, or outlasted,

@@ -25,6 +25,9 @@ bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX;
 constexpr float kFollowSnapDistance = 20.0f;
 // A copy's ragdoll this far or further from its owner's root is moved there.
 constexpr float kRagdollSettleDistance = 0.25f;
+// A copy's body whose owner's went less than this along the ground between
+// its last two roots (units a second) lies still.
+constexpr float kRagdollStillPace = 0.25f;
 // A soldier's records go out every 6 steps; two roots further apart than
 // 4 of those give no velocity.
 constexpr int32_t kRagdollRootPeriod = 6;
@@ -718,6 +721,7 @@ void SoldierRagdollSync::ForgetRoots() {
     newTarget = false;
     rootStep = -1;
     rootVelocityKnown = false;
+    rootsApart = false;
 }
 
 void SoldierRagdollSync::ForgetOwner() {
@@ -761,17 +765,37 @@ void SoldierBase::GetUpAtOwnersWord() {
 
 void SoldierBase::SettleRagdollAtOwners() {
     // Thrown or dead, the copy's ragdoll falls by its own simulation between
-    // the owner's records, and each ragdoll root the owner sends wins: the
-    // copy is moved to where the owner's body was, flying, dragged along by
-    // a walker or lying. Left to itself, a body shoved about by the walker's
-    // copy (which walks some steps before or after its owner) comes to lie
-    // tens of units from the owner's. The owner sends its root whenever it
-    // has moved a unit on, so the copy keeps to the owner's track some
-    // steps behind it.
-    if (!ragdollSync.newTarget || ragdoll.GetBodyCount() == 0 || !ragdoll.GetBody(0).rigidBody) return;
-    ragdollSync.newTarget = false;
+    // the owner's records, and each record with the owner's ragdoll wins:
+    // the copy's body is moved to where the owner's was, flying, dragged
+    // along by a walker or lying. Left to itself, a body shoved about by the
+    // walker's copy (which walks some steps before or after its owner) comes
+    // to lie tens of units from the owner's. The owner sends its ragdoll
+    // whenever it has moved half a unit on, so the copy keeps to the owner's
+    // track some steps behind it.
+    if (ragdoll.GetBodyCount() == 0 || !ragdoll.GetBody(0).rigidBody || ragdollSync.rootStep < 0) return;
     const Vector root = xgs::havok::FromPhysics(ragdoll.GetBody(0).rigidBody->GetPosition());
-    const Vector offset{ragdollSync.root.x - root.x, ragdollSync.root.y - root.y, ragdollSync.root.z - root.z, 0.0f};
+    Vector offset{ragdollSync.root.x - root.x, ragdollSync.root.y - root.y, ragdollSync.root.z - root.z, 0.0f};
+    if (!IsFiniteVector(offset)) return;
+    if (!ragdollSync.newTarget) {
+        // Between records: a body whose owner's lies still (its last two
+        // roots at about one place, or far apart: the owner sends one as
+        // soon as its body moves on) or whose owner has got up where it lay
+        // is put back along the ground whenever a shove or a slide of its
+        // own moved it off, not only when the next record comes.
+        const Vector& pace = ragdollSync.rootVelocity;
+        const bool still = ragdollSync.rootVelocityKnown ? std::hypot(pace.x, pace.z) < kRagdollStillPace
+                                                         : ragdollSync.rootsApart;
+        offset.y = 0.0f;
+        if ((still || OwnerIsUp()) && tpk::mt::Vec3Length(offset) >= kRagdollSettleDistance) {
+            // Put back and stopped there, as the owner's body lies.
+            const Vector mean = ragdoll.GetMeanVelocity();
+            ragdoll.TranslateDynamicBodies(offset);
+            if (IsFiniteVector(mean)) ragdoll.AddVelocityToDynamicBodies({-mean.x, 0.0f, -mean.z, 0.0f});
+            ++syncSnaps;
+        }
+        return;
+    }
+    ragdollSync.newTarget = false;
     // The owner's body's way along the ground, from its last two roots: a
     // copy flying or dragged on at its own speed strays from the owner's
     // track between roots.
@@ -780,7 +804,7 @@ void SoldierBase::SettleRagdollAtOwners() {
         const Vector change{ragdollSync.rootVelocity.x - mean.x, 0.0f, ragdollSync.rootVelocity.z - mean.z, 0.0f};
         if (IsFiniteVector(change)) ragdoll.AddVelocityToDynamicBodies(change);
     }
-    if (!IsFiniteVector(offset) || tpk::mt::Vec3Length(offset) < kRagdollSettleDistance) return;
+    if (tpk::mt::Vec3Length(offset) < kRagdollSettleDistance) return;
     ragdoll.TranslateDynamicBodies(offset);
     ++syncSnaps;
 }
@@ -788,12 +812,14 @@ void SoldierBase::SettleRagdollAtOwners() {
 void SoldierBase::TakeRagdollRoot(const Vector& root) {
     // Roots are sent at whole sync periods: the steps between two arrivals
     // are rounded to those, which takes out a frame's jitter. Roots further
-    // apart say little of the body's way now.
+    // apart say little of the body's way now, only that it lay still
+    // between them.
     const int32_t apart = ragdollSync.steps - ragdollSync.rootStep;
     const int32_t periods = (apart + kRagdollRootPeriod / 2) / kRagdollRootPeriod;
     ragdollSync.rootVelocityKnown = ragdollSync.rootStep >= 0 && periods >= 1 &&
                                     periods <= kRagdollRootPeriodsKept &&
                                     GroundPace(ragdollSync.root, root, periods, &ragdollSync.rootVelocity);
+    ragdollSync.rootsApart = ragdollSync.rootStep >= 0 && periods > kRagdollRootPeriodsKept;
     ragdollSync.rootStep = ragdollSync.steps;
 }
 

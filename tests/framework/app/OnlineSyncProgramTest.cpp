@@ -353,8 +353,9 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 // shove it about on the host, and the tank's copy shoves its copy about on
 // the guest, each machine by its own collisions. Whatever a local shove did,
 // the owner's records win: thrown, the copy's body keeps to the roots the
-// owner's sends as it goes (over the whole game, 95 % of the steps within 3
-// units at the lag that fits, half within 0.5), and once the host's soldier
+// owner's sends as it goes (over the whole game, 95 % of the steps within 2
+// units at the lag that fits, half within 0.5: runs measure 0.5 to 1.1, and
+// 1.6 with a fifth of the datagrams lost), and once the host's soldier
 // has stood still for two seconds (120 steps), its copy stands within 0.5
 // units of it.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAndTheShovedSoldierAgrees) {
@@ -369,7 +370,7 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAnd
     const Follow soldier = Measured(kSoldier, "shoved soldier");
     EXPECT_GT(soldier.hostTravel, 3.0f) << "the tank shoved the soldier";
     EXPECT_LT(soldier.median, 0.5f);
-    EXPECT_LT(soldier.p95, 3.0f) << soldier.worst;
+    EXPECT_LT(soldier.p95, 2.0f) << soldier.worst;
     const std::vector<Sample> host = ReadTrack(m_hosted, kSoldier), guest = ReadTrack(m_joined, kSoldier);
     int checked = 0;
     for (const Still& still : StillPeriods(host, kSettleSteps + 2 * kShoveLeadSteps)) {

@@ -81,6 +81,23 @@ protected:
         const RagdollController::Body& body = soldier.ragdoll.GetBody(0);
         return body.rigidBody ? xgs::havok::FromPhysics(body.rigidBody->GetPosition()) : Vector{};
     }
+    // The soldier's ragdoll parts out of the physics world (the two peers
+    // share one scene here), to be moved by hand.
+    static void TakeRagdollOutOfWorld(SoldierBase& soldier) {
+        for (size_t i = 0; i < soldier.ragdoll.GetBodyCount(); ++i) {
+            pal::physics::RigidBody* part = soldier.ragdoll.GetBody(i).rigidBody.Get();
+            if (part && part->GetWorld()) part->GetWorld()->RemoveEntity(part);
+        }
+    }
+    // Moves every ragdoll part `dz` units along z.
+    static void SlideRagdoll(SoldierBase& soldier, float dz) {
+        for (size_t i = 0; i < soldier.ragdoll.GetBodyCount(); ++i) {
+            pal::physics::RigidBody* part = soldier.ragdoll.GetBody(i).rigidBody.Get();
+            if (!part) continue;
+            const Vector at = xgs::havok::FromPhysics(part->GetPosition());
+            part->SetPosition(xgs::havok::ToPhysics(Vector{at.x, at.y, at.z + dz, 1.0f}));
+        }
+    }
     // How far apart the two ragdolls' roots lie along the ground.
     static float Apart(SoldierBase& a, SoldierBase& b) {
         const Vector p = RagdollRoot(a), q = RagdollRoot(b);
@@ -295,7 +312,7 @@ TEST_F(NetworkPlayTest, ACopyRisingByItselfAfterItsOwnerRoseStandsWhereTheOwnerS
 }
 
 // The owner's ragdoll root goes in its records at once when the ragdoll
-// starts, again whenever the body has moved on a unit from the root last
+// starts, again whenever the body has moved on half a unit from the root last
 // sent (thrown, dragged along), else at growing intervals while it lies;
 // a second throw is sent at once again however long the first one lay.
 TEST_F(NetworkPlayTest, AnOwnersRagdollRootIsSentAtOnceAndAgainAsTheBodyMovesOn) {
@@ -329,12 +346,13 @@ TEST_F(NetworkPlayTest, AnOwnersRagdollRootIsSentAtOnceAndAgainAsTheBodyMovesOn)
         EXPECT_EQ(rootsSent(1, 0.0f), std::vector<int>{0}) << "the root of a new throw goes at once";
         Steps(180);
         const std::vector<int> lying = rootsSent(60, 0.0f);
-        // (A body left lying here creeps a unit or two in those 60.)
+        // (A body left lying here creeps a unit or two in those 60, and is
+        // sent again each time it has crept half a unit.)
         EXPECT_GE(lying.size(), 2u) << "a lying body is sent on";
-        EXPECT_GE(largestGap(lying, 60), 8) << "at growing intervals";
-        // Dragged 0.4 units a record: a unit on every third record.
+        EXPECT_GE(largestGap(lying, 60), 4) << "at growing intervals";
+        // Dragged 0.4 units a record: half a unit on every second record.
         const std::vector<int> dragged = rootsSent(30, 0.4f);
-        EXPECT_LE(largestGap(dragged, 30), 3) << "a dragged body is sent as it moves on";
+        EXPECT_LE(largestGap(dragged, 30), 2) << "a dragged body is sent as it moves on";
         // Flying 3 units a record (back the way it was dragged, on the
         // floor), then stopped short (against a wall): the copy, carried on
         // at that pace, is told at the next record.
@@ -377,6 +395,51 @@ TEST_F(NetworkPlayTest, AThrownCopyShovedAboutByItsOwnCollisionKeepsToItsOwnersR
     EXPECT_LT(StandApart(*local, *copy), 0.5f) << "the copy gets up where its owner stands";
 }
 
+// The owner's body lies still, its roots ever further apart, or the owner
+// has got up where it lay and sends none; its copy's body, shoved sideways
+// 4 units a second by a collision of its own, is put back on the owner's
+// last root as it goes, not only when a next root comes (a second or more on,
+// or never). (The owner's bodies are out of the world: the two share one
+// scene.)
+TEST_F(NetworkPlayTest, ACopyShovedOffItsStillOwnersBodyIsPutBackBeforeTheNextRoot) {
+    struct Case {
+        const char* name;
+        bool ownerUp;
+    };
+    for (const Case& c : {Case{"the owner's body lies still", false}, Case{"the owner has got up", true}}) {
+        SCOPED_TRACE(c.name);
+        SoldierBase *local, *copy;
+        MakePair(&local, &copy);
+        ASSERT_FALSE(HasFatalFailure());
+        ThrowKeptDown(*local, *copy);
+        Play(*local, 120, [] {});
+        TakeRagdollOutOfWorld(*local);
+        // Lying still, roots come at growing intervals; the owner who gets
+        // up was dragged along until then, so its copy was last sent on
+        // its way.
+        Play(*local, 240, [] {});
+        if (c.ownerUp) {
+            Play(*local, 60, [&] { SlideRagdoll(*local, 0.1f); });
+            ASSERT_TRUE(copy->ragdollSync.rootVelocityKnown);
+            local->ChangeAction(&HumanBase::GetUp);
+        }
+        ASSERT_TRUE(copy->ragdollActive);
+        const Vector lay = copy->ragdollSync.root;
+        float farthest = 0.0f;
+        // Less than the second the copy lies on after its owner's word.
+        Play(*local, 48, [&] {
+            copy->ragdoll.SetBodiesVelocity({4.0f, 0.0f, 0.0f, 0.0f});
+            const Vector at = RagdollRoot(*copy);
+            farthest = std::max(farthest, std::hypot(at.x - lay.x, at.z - lay.z));
+        });
+        ASSERT_TRUE(copy->ragdollActive);
+        EXPECT_LT(farthest, 0.75f) << "the copy's body strayed from where its owner's lay";
+        local->Remove();
+        copy->Remove();
+        Steps(2);
+    }
+}
+
 // The owner's body slides along 6 units a second; between the roots it
 // sends, its copy's body goes on at the pace of the last two, not only
 // moved at each root.
@@ -388,22 +451,12 @@ TEST_F(NetworkPlayTest, BetweenItsOwnersRootsACopysRagdollGoesOnAtTheOwnersPace)
     Play(*local, 120, [] {});
     // The owner's body out of the world (the two share one scene), moved
     // by hand.
-    for (size_t i = 0; i < local->ragdoll.GetBodyCount(); ++i) {
-        pal::physics::RigidBody* part = local->ragdoll.GetBody(i).rigidBody.Get();
-        if (part && part->GetWorld()) part->GetWorld()->RemoveEntity(part);
-    }
+    TakeRagdollOutOfWorld(*local);
     float between = 0.0f;
     for (int i = 0; i < 240; ++i) {
         const Vector before = RagdollRoot(*copy);
         const int32_t snaps = copy->SyncSnapCount();
-        Play(*local, 1, [&] {
-            for (size_t b = 0; b < local->ragdoll.GetBodyCount(); ++b) {
-                pal::physics::RigidBody* part = local->ragdoll.GetBody(b).rigidBody.Get();
-                if (!part) continue;
-                const Vector at = xgs::havok::FromPhysics(part->GetPosition());
-                part->SetPosition(xgs::havok::ToPhysics(Vector{at.x, at.y, at.z + 0.1f, 1.0f}));
-            }
-        });
+        Play(*local, 1, [&] { SlideRagdoll(*local, 0.1f); });
         const Vector after = RagdollRoot(*copy);
         if (copy->SyncSnapCount() == snaps) between += std::max(0.0f, after.z - before.z);
     }
@@ -422,10 +475,7 @@ TEST_F(NetworkPlayTest, ACopyShovedByItsOwnCollisionWhileItsOwnerStandsComesBack
     ASSERT_NE(capsule, nullptr);
     ASSERT_NE(capsule->GetWorld(), nullptr);
     capsule->GetWorld()->RemoveEntity(capsule);
-    for (size_t i = 0; i < local->ragdoll.GetBodyCount(); ++i) {
-        pal::physics::RigidBody* part = local->ragdoll.GetBody(i).rigidBody.Get();
-        if (part && part->GetWorld()) part->GetWorld()->RemoveEntity(part);
-    }
+    TakeRagdollOutOfWorld(*local);
     auto apart = [&] { return StandApart(*local, *copy); };
     Play(*local, 180, [] {});
     ASSERT_LT(apart(), 0.3f) << "the copy stands with its owner";

@@ -176,7 +176,7 @@ public:
     // then let go. A car a player drives (its records carry the driver's
     // inputs) is played back from its owner's records along the owner's own
     // time: its chassis is driven each step to where the records put the car
-    // two steps before (kPlayDelay), between the two records around that
+    // five steps before (kPlayDelay), between the two records around that
     // moment or, past the newest, on along the owner's travel for at most
     // kPlayAhead steps, then held; the jump at each record from what was
     // played is eased out over a few steps, and half a second without a
@@ -214,18 +214,19 @@ public:
         static constexpr uint32_t kInputMask = 67;
 
         // The playback. Owners send a record once a send period of the
-        // session (6 steps, a tenth of a second), and a record is some 4 to
-        // 9 steps old when it comes (the channel collects for up to 90 ms).
+        // session (6 steps, a tenth of a second), and a record is some 2 to
+        // 4 steps old when it comes (the owner's frame that notices the
+        // period, the way, the copy's frame that takes it).
         static constexpr int32_t kSendSteps = VehicleBase::kSendPeriod;
         // The copy plays this many steps behind the records as they came:
         // a whole period behind it would never need to guess, but would
-        // show its owner some 200 to 230 ms late; two steps keep the copy
-        // within 160 ms of its owner at the channel's usual delay, and the
-        // rest of a period is played on along the owner's travel.
-        static constexpr int32_t kPlayDelay = 2;
+        // show its owner up to 150 ms late; five steps show it 117 to
+        // 133 ms late, and past the newest record the copy guesses a step
+        // along the owner's travel (more when a record comes late).
+        static constexpr int32_t kPlayDelay = 5;
         // Steps past the newest record the playback goes on along the
-        // travel: the rest of a period and a record that comes a frame or
-        // two late.
+        // travel: a record lost (seven steps at the play delay) and the
+        // next one a frame or two late.
         static constexpr int32_t kPlayAhead = 9;
         // Steps without a record after which the copy is let go.
         static constexpr int32_t kPlayHold = 30;

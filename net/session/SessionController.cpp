@@ -110,6 +110,7 @@ public:
             m_datagram[0] = NextRandomByte();
             m_datagram[1] = NextRandomByte();
             m_length = kHeaderBytes;
+            m_openedAt = NowTicks();
         }
         std::memcpy(m_datagram + m_length, bytes, length);
         m_length += length;
@@ -119,6 +120,15 @@ public:
     }
 
     void Flush();
+
+    // The tick's flush: the open datagram goes once it has been open
+    // kFlushMs. Timed from its first message, not on a fixed beat, so what
+    // comes after a datagram a sender flushed (the object states, each
+    // period) rides with the next one rather than in a datagram of its own.
+    void FlushIfDue() {
+        tpk::th::ScopedLeave guard(m_lock);
+        if (m_length != 0 && TimeoutTimer::ElapsedMsSince(m_openedAt) >= kFlushMs) Flush();
+    }
 
     uint16_t Sequence() {
         tpk::th::ScopedLeave guard(m_lock);
@@ -140,6 +150,8 @@ private:
     std::vector<tpk::ut::SmartPtr<PendingMessage>> m_pending;
     uint8_t m_datagram[kMaxDatagram];
     uint32_t m_length = 0;
+    // When the open datagram took its first message.
+    uint64_t m_openedAt = 0;
     UserSession* m_session;
     uint64_t m_random = 0;
     const uint32_t* m_crcTable;
@@ -690,14 +702,9 @@ std::vector<tpk::ut::SmartPtr<SessionController::EventBase>> SessionController::
 
 bool SessionController::Update() {
     bool statisticsDue = false;
-    bool flushDue = false;
     if (!m_statisticsTimer.IsStopped() && m_statisticsTimer.IsExpired()) {
         m_statisticsTimer.Restart();
         statisticsDue = true;
-    }
-    if (!m_flushTimer.IsStopped() && m_flushTimer.IsExpired()) {
-        m_flushTimer.Restart();
-        flushDue = true;
     }
     int32_t peak = 0;
     for (int32_t slot = 0; slot < Users::kSlotCount; ++slot) {
@@ -708,7 +715,7 @@ bool SessionController::Update() {
         }
         if (!session) continue;
         const auto receivers = CopyReceivers();
-        if (flushDue) session->m_sender->Flush();
+        session->m_sender->FlushIfDue();
         session->m_receiver->Process(receivers, m_closed.load() == 0);
         session->m_reliable->Resend();
         if (statisticsDue) {

@@ -20,7 +20,9 @@
 //   next message of the datagram is reliable with this id), kAckHeader.
 //
 // Sending: messages to one machine collect in its open datagram until the
-// next would pass kFlushBytes or the 90 ms flush of Update; a reliable
+// next would pass kFlushBytes, the datagram has been open kFlushMs (Update
+// sends it then) or a sender flushes the session (the object states go at
+// once: their copies play them as they come). A reliable
 // message is kept and resent after 700 ms, then 1000 ms more each time, until
 // its acknowledgement comes; once its wait passes 20,000 ms the session's
 // reliable state is marked failed (resending goes on).
@@ -59,7 +61,7 @@ class SessionController : public InstanceObject<SessionController> {
 public:
     static constexpr uint32_t kHeaderBytes = 8;         // datagram header
     static constexpr uint32_t kFlushBytes = 680;        // a datagram of several messages stays within
-    static constexpr int32_t kFlushMs = 90;             // forced flush of every sender
+    static constexpr int32_t kFlushMs = 90;             // the longest a datagram stays open
     static constexpr int32_t kStatisticsMs = 1000;      // period of the sent-bytes peak
     static constexpr uint32_t kMaxReliablePair = 1400;  // id message + message
     static constexpr uint32_t kMaxReliablePayload = kMaxReliablePair - 12;
@@ -178,7 +180,8 @@ public:
         size_t PendingCount() const;
         size_t ReceivedIdCount() const;
         Counts GetCounts() const;
-        // Closes the open datagram now (the flush timer does so every 90 ms).
+        // Sends the open datagram now (Update does so once it has been open
+        // kFlushMs). Any thread.
         void Flush();
 
     private:
@@ -246,7 +249,8 @@ public:
     // false when it was dropped (no session, not ready, too long, queue full).
     bool QueuePacket(const UserAddress& address, int32_t channel, const void* bytes, uint32_t length);
 
-    // The tick: flush (every 90 ms), received packets, resends, statistics.
+    // The tick: the datagrams open kFlushMs, received packets, resends,
+    // statistics.
     // True once the controller is closed.
     bool Update();
     // The idle job's step (ISessionManager::Idle<SessionController>).
@@ -279,7 +283,6 @@ private:
     SessionPtr m_slots[Users::kSlotCount];
     std::atomic<uint32_t> m_nextReliableId;
     TimeoutTimer m_statisticsTimer{kStatisticsMs};
-    TimeoutTimer m_flushTimer{kFlushMs};
     std::atomic<uint8_t> m_closed{0};
     tpk::th::NamedLock m_receiverLock{"u_e_mutex"};
     std::vector<tpk::ut::SmartPtr<EventBase>> m_receivers;

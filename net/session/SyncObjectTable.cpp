@@ -436,6 +436,9 @@ int32_t SyncObjectTable::SendStates(const Frame& frame, std::vector<NetworkInfo*
     }
     ++m_objectStateCounter;
     buffer.Flush();
+    // A copy plays each state as soon as it comes: what the message waited
+    // on its way, the copy shows its owner late.
+    channel->Flush();
     return messages + 1;
 }
 

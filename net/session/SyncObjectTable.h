@@ -26,7 +26,9 @@
 // carried; under 20 nothing goes. Objects wait in 17 priority buckets (level
 // 0 first, reset level 12); when one message went out the rest move one
 // bucket forward. A congested channel (more than 3 resends or a peak above
-// 9000 bytes) suspends sending and applying for the frame.
+// 9000 bytes) suspends sending and applying for the frame. The period's
+// messages leave at once (the channel flushed), not collected with others
+// for up to its 90 ms.
 //
 // Threads: the main thread flushes, binds, applies and sends; the session
 // worker's key exchange reads and writes the key maps under

@@ -75,6 +75,15 @@ bool Transmit::SendUnreliable(int32_t kind, const void* payload, uint32_t length
     return m_controller->SendUnreliable(ContextFlag(), addresses, MessageCode(m_channel, kind), payload, length);
 }
 
+void Transmit::Flush() {
+    if (!m_controller) return;
+    std::vector<UserAddress> addresses;
+    CollectAddresses(addresses);
+    for (const UserAddress& address : addresses) {
+        if (const auto session = m_controller->FindUserSession(address)) session->Flush();
+    }
+}
+
 bool Transmit::SendRaw(const void* bytes, uint32_t length) {
     std::vector<UserAddress> addresses;
     CollectAddresses(addresses);

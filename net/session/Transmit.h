@@ -56,6 +56,9 @@ public:
     // False when no destination is left; else the controller's answer.
     bool SendReliable(int32_t kind, const void* payload, uint32_t length);
     bool SendUnreliable(int32_t kind, const void* payload, uint32_t length);
+    // The open datagram to each destination's machine goes now, with all
+    // that collected in it, instead of waiting up to 90 ms for more.
+    void Flush();
     // [kRawLeadByte][bytes] to each destination; false when none is left or
     // the packet would pass the transport's packet size.
     bool SendRaw(const void* bytes, uint32_t length);

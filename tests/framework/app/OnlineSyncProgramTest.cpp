@@ -299,12 +299,13 @@ constexpr const char* kVehicle = "0x8,0x15,0x2,0x0(0)";
 // on its way; under the sanitizers on a busy machine a frame of either
 // program may take much longer, so the bound allows a good half second.
 constexpr int kLongestDelaySteps = 36;
-// The ridden bike's copy plays its owner's records two steps behind as
-// they came, which is some 4 to 9 steps after the owner sent them: 7 to 10
-// steps (117 to 167 ms) on the clock in runs, where a copy played a whole
-// send period behind showed its owner 9 to 14 steps late. Two steps more
+// The ridden bike's copy plays its owner's records five steps behind as
+// they came, which is some 2 to 4 steps after the owner sent them (its
+// frame, the way, the guest's frame: the object states leave at once): 7
+// or 8 steps (117 to 133 ms) on the clock in runs, where states that
+// waited for the channel's 90 ms showed it 12 steps late. Two steps more
 // for a busy machine's longer frames.
-constexpr int kRiddenClockSteps = 12;
+constexpr int kRiddenClockSteps = 10;
 
 // The step of the first object trace after the first line starting with
 // `marker` in a program's log; 0 when there is none.
@@ -427,12 +428,13 @@ TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
     // From the guest's step at which it learnt that the host's soldier
     // rides (until then nobody drove and no record of the bike's place
     // came), the bike's copy and so its gunner keep close to their owners:
-    // half the steps within 0.15 units (0.06 to 0.11 in runs; a copy pulled
-    // towards the records, 0.21 to 0.22), 95 % within 1.2 (the goal is half
-    // a unit: 0.32 to 0.51 in runs, 0.75 where the ride came out wild, the
-    // bike thrown about at 20 units a second, what it does past the newest
-    // record guessed), at a lag on the clock (the channel's delay and the
-    // playback's two steps) of at most 12 steps (200 ms). The
+    // half the steps within 0.15 units (0.06 to 0.10 in runs; a copy pulled
+    // towards the records, 0.21 to 0.22), 95 % within 0.8 (the goal is half
+    // a unit: 0.18 to 0.49 in runs, clean and with a fifth of the datagrams
+    // lost, the higher where the ride came out wild, the bike thrown about,
+    // what it does past the newest record guessed), at a lag on the clock
+    // (the record's way and the playback's five steps) of at most 10 steps
+    // (167 ms). The
     // lag by the programs' own step counts is not bounded closer than any
     // follow's: it is the clock's less the steps the guest's scene was
     // built after the host's, which came out from -2 to 15.
@@ -445,7 +447,7 @@ TEST_F(OnlineSyncProgramTest, TheHostRidesTheBikeWithTheGuestsSoldierAtItsGun) {
         EXPECT_LE(ride.lag, kLongestDelaySteps);
         EXPECT_LE(ride.lag + ride.startApart, kRiddenClockSteps);
         EXPECT_LT(ride.median, 0.15f);
-        EXPECT_LT(ride.p95, 1.2f) << ride.worst;
+        EXPECT_LT(ride.p95, 0.8f) << ride.worst;
     }
     EndAll();
 }

@@ -301,6 +301,10 @@ TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForItsMos
     mt::Quaternion turn;
     Car::PlayedPose(drive, 9.0f, &at, &turn);
     EXPECT_LT(Apart(at, OwnerAt(9.0f)), 1e-3f) << "on along the travel";
+    // A record lost and the next one two frames late (at step 20, played
+    // from step 15): until it comes the copy still goes on.
+    Car::PlayedPose(drive, 20.0f - Car::RemoteDrive::kPlayDelay, &at, &turn);
+    EXPECT_LT(Apart(at, OwnerAt(20.0f - Car::RemoteDrive::kPlayDelay)), 1e-3f) << "on past a lost record";
     Car::PlayedPose(drive, 30.0f, &at, &turn);
     EXPECT_LT(Apart(at, OwnerAt(6.0f + Car::RemoteDrive::kPlayAhead)), 1e-3f) << "held the most past the newest";
     // The owner's own velocity, when its record has it, is its travel.
@@ -311,15 +315,15 @@ TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForItsMos
     Car::PlayedPose(sent, 9.0f, &at, &turn);
     EXPECT_NEAR(at.x, OwnerAt(6.0f).x - 0.3f, 1e-3f) << "6 a second back is 0.1 a step";
     // The record of step 12 comes at step 18 (the one between lost): the
-    // copy's next step plays step 16, where the playback would have stood
-    // at the owner's step 15 (the newest, of step 6, and the most it goes
-    // on past it); between the records of steps 6 and 12, now 12 steps
-    // apart, it plays the owner's step 11. The jump back is kept to be
-    // eased out (what was left of the second record's is set aside).
+    // copy's next step plays step 13, where the playback would have stood
+    // at the owner's step 13 (7 steps on past the newest, of step 6);
+    // between the records of steps 6 and 12, now 12 steps apart, it plays
+    // the owner's step 9.5. The jump back is kept to be eased out (what was
+    // left of the second record's is set aside).
     drive.ease = {};
     Deliver(drive, 12, 18);
-    EXPECT_NEAR(drive.ease.x, 0.3f * 4.0f, 1e-3f);
-    EXPECT_NEAR(drive.ease.z, 0.1f * 4.0f, 1e-3f);
+    EXPECT_NEAR(drive.ease.x, 0.3f * 3.5f, 1e-3f);
+    EXPECT_NEAR(drive.ease.z, 0.1f * 3.5f, 1e-3f);
     EXPECT_EQ(drive.records, 3);
     // An owner that stopped at step 6: the playback ran on along the old
     // travel, and the record back at the stop is a jump, kept to be eased.
@@ -329,7 +333,9 @@ TEST(VehicleCarFollow, WhenARecordIsLateThePlaybackGoesOnAlongTheTravelForItsMos
     stopped.position = OwnerAt(6.0f);
     stopped.orientation = OwnerTurnAt(6.0f);
     stopped.ease = {};
-    stopped.step = 17;  // the record comes at 18, the next step plays 16
+    // The record comes so late that the next step plays 16, past the most
+    // the playback goes on.
+    stopped.step = 15 + Car::RemoteDrive::kPlayDelay;
     Car::TakePlayedRecord(stopped, nullptr);
     EXPECT_NEAR(stopped.ease.x, 0.3f * Car::RemoteDrive::kPlayAhead, 1e-3f) << "from the most past it back to the stop";
     EXPECT_NEAR(stopped.ease.z, 0.1f * Car::RemoteDrive::kPlayAhead, 1e-3f);

@@ -159,6 +159,74 @@ TEST_F(SessionControllerTest, MessagesShareADatagramUntilTheNextWouldPass680Byte
     EXPECT_TRUE(trace.Contains("SessionController::SendReliable(code 0x02100 : payload of 1389 bytes refused"));
 }
 
+// A datagram goes once it has been open 90 ms, timed from its first message,
+// or when a sender flushes its session (the object states, each period),
+// with all that collected in it.
+TEST_F(SessionControllerTest, ADatagramGoes90MsAfterItsFirstMessageOrWhenASenderFlushesIt) {
+    // m: a message, f: a sender's flush, u: the tick. Each step happens at
+    // its millisecond; after it, the tags of each datagram that left.
+    struct Step {
+        int32_t atMs;
+        char what;
+        uint8_t tag;
+        std::vector<std::vector<uint8_t>> left;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case kCases[] = {
+        {"a message waits 90 ms", {{0, 'm', 1, {}}, {0, 'u', 0, {}}, {89, 'u', 0, {}}, {90, 'u', 0, {{1}}}, {200, 'u', 0, {}}}},
+        {"a later message rides in the same datagram",
+         {{0, 'm', 1, {}}, {60, 'm', 2, {}}, {89, 'u', 0, {}}, {90, 'u', 0, {{1, 2}}}}},
+        {"a flush sends what collected at once", {{0, 'm', 1, {}}, {40, 'm', 2, {}}, {40, 'f', 0, {{1, 2}}}, {130, 'u', 0, {}}}},
+        {"what comes after a flushed datagram waits its own 90 ms",
+         {{0, 'm', 1, {}}, {0, 'f', 0, {{1}}}, {10, 'm', 2, {}}, {90, 'u', 0, {}}, {99, 'u', 0, {}}, {100, 'u', 0, {{2}}}}},
+        {"a flush with nothing open sends nothing", {{0, 'f', 0, {}}, {100, 'u', 0, {}}}},
+    };
+    const std::vector<UserAddress> to = {remote->GetAddress()};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int32_t now = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(::testing::Message() << "at " << step.atMs << " ms, " << step.what);
+            clock.AdvanceMs(static_cast<uint64_t>(step.atMs - now));
+            now = step.atMs;
+            if (step.what == 'u') {
+                controller->Update();
+            } else if (step.what == 'f') {
+                Session()->Flush();
+            } else {
+                const uint8_t payload[4] = {step.tag, 0, 0, 0};
+                ASSERT_TRUE(controller->SendUnreliable(0, to, kCode, payload, 4));
+            }
+            std::vector<std::vector<uint8_t>> left;
+            for (const auto& sent : controller->Take()) {
+                left.emplace_back();
+                for (const auto& [header, body] : Messages(sent.bytes)) left.back().push_back(body.at(0));
+            }
+            EXPECT_EQ(left, step.left);
+        }
+        clock.AdvanceMs(1000);
+        controller->Update();
+        EXPECT_TRUE(controller->Take().empty()) << "left for the next case";
+    }
+    // A flushed state every 100 ms and a message 50 ms after each, the tick
+    // every 10 ms: the messages ride with the next state, one datagram a
+    // period.
+    for (int period = 0; period < 10; ++period) {
+        const uint8_t state[4] = {1, 0, 0, 0}, other[4] = {2, 0, 0, 0};
+        ASSERT_TRUE(controller->SendUnreliable(0, to, kCode, state, 4));
+        Session()->Flush();
+        for (int pass = 0; pass < 10; ++pass) {
+            if (pass == 5) ASSERT_TRUE(controller->SendUnreliable(0, to, kCode, other, 4));
+            controller->Update();
+            clock.AdvanceMs(10);
+        }
+    }
+    EXPECT_EQ(controller->Take().size(), 10u);
+}
+
 TEST_F(SessionControllerTest, AReliablePairCarriesOneIdPerSendAndItsHeader) {
     // A second remote machine: one send, one id, both machines.
     auto third = Add(true, 0x0110000100000003ull, 0);
@@ -598,8 +666,10 @@ void ExchangeOverLossyWires(int receiverTick) {
         }
     }
     ASSERT_TRUE(settled()) << "after " << tick << " ticks";
+    // The wires did lose and double datagrams (one in ten is doubled; each
+    // datagram collects its side's messages for up to 90 ms).
     EXPECT_GT(wires[0].lost + wires[1].lost, 20);
-    EXPECT_GT(wires[0].doubled + wires[1].doubled, 10);
+    EXPECT_GT(wires[0].doubled + wires[1].doubled, 5);
     for (const Machine& m : machines) {
         EXPECT_GT(m.controller->FindUserSession(m.peer->GetAddress())->GetCounts().repeated, 0u);
         EXPECT_EQ(m.controller->FindUserSession(m.peer->GetAddress())->GetCounts().unreceived, 0u);

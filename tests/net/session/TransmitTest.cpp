@@ -179,6 +179,25 @@ TEST_F(TransmitTest, ABufferSendsOnceItHoldsMoreThanItsThresholdOrWhenForced) {
     }
 }
 
+// A channel's flush sends the open datagram of each of its destinations
+// now; another machine's datagram waits for its 90 ms.
+TEST_F(TransmitTest, AChannelsFlushSendsItsDestinationsOpenDatagramsNow) {
+    Users::UserList one;
+    one.Append(first);
+    auto transmit = Transmit::Create(kRoomChannel, one, controller);
+    const uint8_t payload[4] = {7, 0, 0, 0};
+    ASSERT_TRUE(controller->SendUnreliable(0, {first->GetAddress(), second->GetAddress()}, 0x2300, payload, 4));
+    transmit->Flush();
+    auto sent = controller->Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, first->GetAddress());
+    clock.AdvanceMs(SessionController::kFlushMs);
+    controller->Update();
+    sent = controller->Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, second->GetAddress());
+}
+
 TEST_F(TransmitTest, ABufferWithoutAChannelKeepsItsBytesUntilOneIsSetAndFlushesAtItsEnd) {
     auto transmit = Transmit::Create(kRoomChannel, All(), controller);
     {

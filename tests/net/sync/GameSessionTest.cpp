@@ -513,6 +513,21 @@ TEST_F(StatesTest, OnlyAnObjectWhoseReceiveBitIsSetTakesStates) {
     EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{20});
 }
 
+// The period's state message leaves with the frame that wrote it: it does
+// not wait for the channel's 90 ms with the other messages.
+TEST_F(StatesTest, ThePeriodsStateMessageLeavesAtOnce) {
+    AsThing(hostThing)->value = 10;
+    a.Frame(1);
+    const auto sent = a.controller->Take();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto messages = sessiontest::Messages(sent[0].bytes);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().first & 0xFFFFFu, 0x3300u);
+    b.Take({sent[0].bytes});
+    b.Frame(0);
+    EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{10});
+}
+
 TEST_F(StatesTest, AStateWithANonFiniteNumberIsNotApplied) {
     AsThing(hostThing)->ratio = std::numeric_limits<float>::quiet_NaN();
     Period(10);

@@ -120,18 +120,11 @@ void GiantAnt::RunAiJobs(const xgs::game::UpdateContext& context) {
     AiJobList& list = t_aiJobs;
     if (list.ran || list.step != static_cast<uint64_t>(context.counter) + 1) return;
     list.ran = true;
-    // What changed since Update queued them (an object of the Update pass
-    // removed an ant, a route was given) keeps that ant's step in its own
-    // OnAiUpdate.
-    std::vector<GiantAnt*>& ants = list.ants;
-    ants.erase(std::remove_if(ants.begin(), ants.end(), [](const GiantAnt* ant) { return !ant->AiStepFitsJob(); }),
-               ants.end());
-    const int32_t count = static_cast<int32_t>(ants.size());
+    const int32_t count = static_cast<int32_t>(list.ants.size());
     if (count == 0) return;
     list.context = context;
     xgl::anm::CASMtCalculate::RunOnWorkers(&list, (count + kAntsPerAiJob - 1) / kAntsPerAiJob, &GiantAnt::AiJob);
-    for (GiantAnt* ant : ants) ant->aiJobStep = list.step;
-    ants.clear();
+    list.ants.clear();
 }
 
 void GiantAnt::AiJob(void* jobs, int32_t first, int32_t count) {
@@ -141,7 +134,16 @@ void GiantAnt::AiJob(void* jobs, int32_t first, int32_t count) {
     const AiJobList& list = *static_cast<const AiJobList*>(jobs);
     const size_t begin = static_cast<size_t>(first) * kAntsPerAiJob;
     const size_t end = std::min(list.ants.size(), static_cast<size_t>(first + count) * kAntsPerAiJob);
-    for (size_t i = begin; i < end; ++i) list.ants[i]->AiStep(list.context);
+    for (size_t i = begin; i < end; ++i) {
+        GiantAnt& ant = *list.ants[i];
+        // What changed since Update queued it (an object of the Update pass
+        // removed the ant, a route was given) keeps the ant's step in its
+        // own OnAiUpdate. Checked and marked here, where the job touches the
+        // ant anyway, not on the waiting thread.
+        if (!ant.AiStepFitsJob()) continue;
+        ant.AiStep(list.context);
+        ant.aiJobStep = list.step;
+    }
 }
 
 void GiantAnt::PlanRoam() {

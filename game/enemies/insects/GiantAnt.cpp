@@ -127,6 +127,9 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
 }
 
 GiantAnt::~GiantAnt() {
+    // Objects go between frames, but a scene torn down mid-step must not
+    // leave a queued ant behind.
+    ForgetAiJob();
     capture.Release(0);
     capture.StopProbing();
 }
@@ -243,6 +246,7 @@ void GiantAnt::Update(const xgs::game::UpdateContext& context) {
     if (const pal::physics::RigidBody* body = Cling().GetBody()) origin = xgs::havok::FromPhysics(body->GetPosition());
     origin.w = 1.0f;
     capture.Update(check.GetRow(3), hold, &origin, &context.elapsed);
+    QueueAiJob(context);
 }
 
 // ---- Behaviour actions ----

@@ -12,7 +12,11 @@
 // activation) with the game data's difficulty and player-count factors.
 //
 // Main thread only, inside the scene passes; the animation events arrive
-// from the pose evaluation's dispatch on the main thread. The ant owns its
+// from the pose evaluation's dispatch on the main thread. The AI step of an
+// offline ant without a route or a formation leader runs, for the step's
+// ants at once, on the animation workers while the main thread waits in the
+// AI pass's first ant: it reads other objects (its target) and writes only
+// the ant's own AI record, countdowns, random state and input. The ant owns its
 // capture holder, its reaction player and its AI record. World units;
 // seconds in the state records; steps of 1/60 s for countdowns; radians.
 #include <cstdint>
@@ -222,6 +226,13 @@ public:
     bool IsHolding() const { return capture.target.StrongCount() != 0; }
     bool IsRunningAnt(void (GiantAnt::*action)(int32_t, void*, void*)) const { return antAgent.IsRunning(action); }
     bool IsRunningAi(AiAction action) const { return aiAgent.IsRunning(action); }
+    // The step (its counter + 1) whose AI step ran in the AI pass's jobs; 0
+    // while none has (tests read it).
+    uint64_t GetAiJobStep() const { return aiJobStep; }
+    // Whether offline ants take their AI steps in the AI pass's jobs (on by
+    // default); off, each ant steps in its own OnAiUpdate. Main thread only,
+    // between steps (tests compare the two).
+    static void SetAiJobs(bool on) { s_aiJobs = on; }
     int32_t GetAntClipIndex(AntClip clip) const { return antClipIndex[clip]; }
     // The heading turn towards a point about the ant's up axis, radians in [-pi, pi].
     float HeadingTo(const tpk::mt::Vector& point) const;
@@ -282,6 +293,25 @@ private:
     uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
     uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
     tpk::mt::Vector UpAxis() const { return GetWorld().GetRow(1); }
+    // The AI step: the base's route and formation step, the input cleared,
+    // the home taken on first ground, the AI record stepped.
+    void AiStep(const xgs::game::UpdateContext& context);
+    // Whether this step's AI may run in a job: offline (online, re-planning
+    // and the attack gate send events), without a route explorer or a
+    // formation leader (their steps read and write other objects), and in
+    // the step's AI pass.
+    bool AiStepFitsJob() const;
+    // Queued by Update; the AI pass's first ant runs every queued ant's
+    // AiStep on the animation workers, each job its own ants.
+    void QueueAiJob(const xgs::game::UpdateContext& context);
+    static void RunAiJobs(const xgs::game::UpdateContext& context);
+    static void AiJob(void* jobs, int32_t first, int32_t count);
+    // Leaves the step's AI job list (an ant going mid-step).
+    void ForgetAiJob();
+
+    // The step (its counter + 1) whose AI step a job ran; 0 for none.
+    uint64_t aiJobStep = 0;
+    static inline bool s_aiJobs = true;
 
     int32_t antClipIndex[kAntClipCount];
     tpk::TpoDocument m_document;

@@ -2,8 +2,10 @@
 // object), its acid attacks and the animation events of the capture bite.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animation_physics/animation/AnimationEvents.h"
+#include "animation_physics/animation/CASMtCalculate.h"
 #include "base/math/Random.h"
 #include "base/math/Rotation.h"
 #include "framework/app/GlobalRandom.h"
@@ -19,7 +21,28 @@ namespace {
 float AntAiUnit(uint64_t& state) { return tpk::mt::RandomUnitOf(tpk::mt::RandomStep(state)); }
 int32_t AntAiInt(uint64_t& state, int32_t n) { return tpk::mt::RandomIntOf(tpk::mt::RandomStep(state), 0, n); }
 
+// The ants whose AI step the AI pass's first ant hands to the animation
+// workers, in the order their Update queued them. One list per thread that
+// steps scenes; a scene system steps its passes in turn, so the list of one
+// step is run before the next step queues.
+struct AiJobList {
+    uint64_t step = 0;  // the step's counter + 1; 0: none queued
+    bool ran = false;
+    xgs::game::UpdateContext context;
+    std::vector<GiantAnt*> ants;
+};
+thread_local AiJobList t_aiJobs;
+
+// Ants a job takes: enough to pay for the hand-out, few enough that the
+// workers finish together.
+constexpr int32_t kAntsPerAiJob = 16;
+
 }  // namespace
+
+void GiantAnt::ForgetAiJob() {
+    std::vector<GiantAnt*>& queued = t_aiJobs.ants;
+    queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+}
 
 float GiantAnt::HeadingTo(const Vector& point) const {
     const Matrix& world = GetWorld();
@@ -62,6 +85,12 @@ bool GiantAnt::OnAiActivate() {
 }
 
 void GiantAnt::OnAiUpdate(const xgs::game::UpdateContext& context) {
+    RunAiJobs(context);
+    if (aiJobStep == static_cast<uint64_t>(context.counter) + 1) return;
+    AiStep(context);
+}
+
+void GiantAnt::AiStep(const xgs::game::UpdateContext& context) {
     GameObjectBase::OnAiUpdate(context);
     input.Clear();
     if (homePending && IsOnGround()) {
@@ -70,6 +99,51 @@ void GiantAnt::OnAiUpdate(const xgs::game::UpdateContext& context) {
         homePending = 0;
     }
     StateMachine::Step(aiRecord, context);
+}
+
+bool GiantAnt::AiStepFitsJob() const {
+    return s_aiJobs && !IsOnlineMode() && !GetRouteExplorer() && !GetFormationLeader() && !IsRemoving() &&
+           (GetAppliedFlags() & UpdateFlags::AiUpdate) != 0;
+}
+
+void GiantAnt::QueueAiJob(const xgs::game::UpdateContext& context) {
+    const uint64_t step = static_cast<uint64_t>(context.counter) + 1;
+    if (t_aiJobs.step != step || t_aiJobs.ran) {
+        t_aiJobs.step = step;
+        t_aiJobs.ran = false;
+        t_aiJobs.ants.clear();
+    }
+    if (AiStepFitsJob()) t_aiJobs.ants.push_back(this);
+}
+
+void GiantAnt::RunAiJobs(const xgs::game::UpdateContext& context) {
+    AiJobList& list = t_aiJobs;
+    if (list.ran || list.step != static_cast<uint64_t>(context.counter) + 1) return;
+    list.ran = true;
+    const int32_t count = static_cast<int32_t>(list.ants.size());
+    if (count == 0) return;
+    list.context = context;
+    xgl::anm::CASMtCalculate::RunOnWorkers(&list, (count + kAntsPerAiJob - 1) / kAntsPerAiJob, &GiantAnt::AiJob);
+    list.ants.clear();
+}
+
+void GiantAnt::AiJob(void* jobs, int32_t first, int32_t count) {
+    // The list is the stepping thread's, handed over while it waits. Each
+    // ant's step draws from the ant's own AI random state (seed2), so the
+    // draws do not depend on which worker runs which ant.
+    const AiJobList& list = *static_cast<const AiJobList*>(jobs);
+    const size_t begin = static_cast<size_t>(first) * kAntsPerAiJob;
+    const size_t end = std::min(list.ants.size(), static_cast<size_t>(first + count) * kAntsPerAiJob);
+    for (size_t i = begin; i < end; ++i) {
+        GiantAnt& ant = *list.ants[i];
+        // What changed since Update queued it (an object of the Update pass
+        // removed the ant, a route was given) keeps the ant's step in its
+        // own OnAiUpdate. Checked and marked here, where the job touches the
+        // ant anyway, not on the waiting thread.
+        if (!ant.AiStepFitsJob()) continue;
+        ant.AiStep(list.context);
+        ant.aiJobStep = list.step;
+    }
 }
 
 void GiantAnt::PlanRoam() {

@@ -3,10 +3,14 @@
 // stepped with the application's workers: the same crowd stepped with one
 // worker in every pool and with two ends with every ant's position, world
 // matrix, node matrices, bounds, hit shapes, durability and action the
-// same, bit for bit. The bullets deal damage, so a hit that lands in one run and not in
-// the other (or on another shape) shows in the ants' durability.
+// same, bit for bit, and with the AI's input, random state, countdowns and
+// action the same; the ants' AI steps taken in the AI pass's jobs end as
+// when each ant steps in its own OnAiUpdate. The bullets deal damage, so a
+// hit that lands in one run and not in the other (or on another shape)
+// shows in the ants' durability.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -66,17 +70,34 @@ void Record(GiantAnt& ant, std::vector<uint32_t>& out) {
         out.push_back(ant.IsRunning(action) ? 1u : 0u);
     out.push_back(static_cast<uint32_t>(ant.GetRagdollMode()));
     out.push_back(ant.GetLiveTarget() ? 1u : 0u);
+    // What the AI step (run in the AI pass's jobs) leaves: the input it
+    // wrote, its random state, countdowns, home and action.
+    Words(&ant.input.move, sizeof(ant.input.move), out);
+    Words(&ant.input.turn, sizeof(ant.input.turn), out);
+    for (uint8_t command : ant.input.commands) out.push_back(command);
+    Words(&ant.seed2, sizeof(ant.seed2), out);
+    Words(&ant.home, sizeof(ant.home), out);
+    for (int32_t countdown : {ant.goalCountdown, ant.replanCountdown, ant.wanderCountdown, ant.attackCountdown})
+        out.push_back(static_cast<uint32_t>(countdown));
+    Words(&ant.wanderTurn, sizeof(ant.wanderTurn), out);
+    Words(&ant.arrivalDistance, sizeof(ant.arrivalDistance), out);
+    Words(&ant.aiRecord.time, sizeof(ant.aiRecord.time), out);
+    for (auto action : {&GiantAnt::AiMain, &GiantAnt::AiHoldRetreat, &GiantAnt::AiHoldBite, &GiantAnt::AiHoldThrow})
+        out.push_back(ant.IsRunningAi(action) ? 1u : 0u);
 }
 
 struct CrowdRun {
     std::vector<uint32_t> words;
     int hunting = 0;
     int hurt = 0;  // ants the bullets took durability from
+    int aiInJobs = 0;  // ants whose AI step ran in the AI pass's jobs
 };
 
-// The crowd stepped with `workers` threads in every pool.
-CrowdRun RunCrowd(int32_t workers) {
+// The crowd stepped with `workers` threads in every pool, the ants' AI
+// steps in the AI pass's jobs or each in its own OnAiUpdate.
+CrowdRun RunCrowd(int32_t workers, bool aiJobs = true) {
     CrowdRun run;
+    GiantAnt::SetAiJobs(aiJobs);
     anttest::AntCrowd crowd(SmallCrowd());
     if (crowd.Open(workers, workers)) {
         EXPECT_EQ(xgl::anm::CASMtCalculate::GetInstance()->GetWorkerCount(), static_cast<uint32_t>(workers));
@@ -84,13 +105,22 @@ CrowdRun RunCrowd(int32_t workers) {
         for (GiantAnt* ant : crowd.ants) start.push_back(ant->durability);
         for (int i = 0; i < kSteps; ++i) crowd.Frame();
         run.hunting = crowd.Hunting();
+        for (GiantAnt* ant : crowd.ants) run.aiInJobs += ant->GetAiJobStep() != 0 ? 1 : 0;
         for (size_t i = 0; i < crowd.ants.size(); ++i) run.hurt += crowd.ants[i]->durability < start[i] ? 1 : 0;
         for (GiantAnt* ant : crowd.ants) Record(*ant, run.words);
     } else {
         ADD_FAILURE() << "the crowd was not built";
     }
     crowd.Close();
+    GiantAnt::SetAiJobs(true);
     return run;
+}
+
+// The index of the first word that differs, or the length when none does.
+size_t FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? a.size() : std::min(a.size(), b.size());
 }
 
 TEST(CrowdWorkersTest, OneAndTwoWorkersEndTheCrowdBitForBit) {
@@ -99,12 +129,17 @@ TEST(CrowdWorkersTest, OneAndTwoWorkersEndTheCrowdBitForBit) {
     // The crowd did what the workers share: the ants hunt.
     EXPECT_GT(one.hunting, 20) << "most ants hunt a soldier by the end";
     EXPECT_GT(one.hurt, 20) << "the bullets hit most ants";
+    EXPECT_GT(one.aiInJobs, 20) << "the ants' AI steps ran in the workers' jobs";
     const CrowdRun two = RunCrowd(2);
     ASSERT_EQ(two.words.size(), one.words.size());
-    size_t first = one.words.size();
-    for (size_t i = 0; i < one.words.size() && first == one.words.size(); ++i)
-        if (one.words[i] != two.words[i]) first = i;
-    EXPECT_EQ(first, one.words.size()) << "the first word that differs, of " << one.words.size();
+    EXPECT_EQ(FirstDifference(one.words, two.words), one.words.size())
+        << "the first word that differs, of " << one.words.size();
+    // The jobs take the AI steps the pass would: each ant stepped in its own
+    // OnAiUpdate ends the same.
+    const CrowdRun inPass = RunCrowd(2, false);
+    EXPECT_EQ(inPass.aiInJobs, 0);
+    EXPECT_EQ(FirstDifference(one.words, inPass.words), one.words.size())
+        << "the first word that differs from the AI stepped in the pass, of " << one.words.size();
 }
 
 }  // namespace crowd_workers_test

@@ -274,6 +274,10 @@ TEST_F(GiantAntNetworkTest, RoamingUnderTheAiTheCopyPlansWithTheOwner) {
     EXPECT_EQ(copy->seed2, owner->seed2);
     EXPECT_EQ(copy->replanCountdown, owner->replanCountdown);
     EXPECT_EQ(copy->wanderTurn, owner->wanderTurn);
+    // Online, re-planning and the attack gate send events: both ants step
+    // their AI in the pass's order, never in the AI pass's jobs.
+    EXPECT_EQ(owner->GetAiJobStep(), 0u);
+    EXPECT_EQ(copy->GetAiJobStep(), 0u);
 }
 
 TEST_F(GiantAntNetworkTest, WalkerStatesGoOutMoreOftenWhileChasing) {

@@ -339,4 +339,9 @@ private:
     BulletMtSystem* m_system = nullptr;
     BulletControl* m_system_prev = nullptr;
     BulletControl* m_system_next = nullptr;
+    // Whether PreStep must run on the stepping thread in list order: a
+    // ground-following step deals damage and a locked-on bullet raises its
+    // target's counter. Set wherever the mode or the record changes; beside
+    // the list link, so the system's walk reads one line a controller.
+    uint8_t m_pre_step_shared = 0;
 };

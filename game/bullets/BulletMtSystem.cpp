@@ -158,6 +158,53 @@ int32_t BulletMtSystem::RunBatch(void* commands, int32_t count, tpk::th::SimpleJ
     return jobs;
 }
 
+void BulletMtSystem::PreStepJob(void* batch, int32_t first, int32_t count) {
+    const PreStepBatch& b = *static_cast<const PreStepBatch*>(batch);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.end, b.begin + (job + 1) * b.perJob);
+        for (int32_t i = b.begin + job * b.perJob; i < end; ++i) {
+            BulletControl& c = *b.list[i];
+            c.PreStep(*b.context, true);
+            b.kinds[i] = PreStepKind(c);
+        }
+    }
+}
+
+uint8_t BulletMtSystem::PreStepKind(const BulletControl& c) {
+    return static_cast<uint8_t>((c.HasPendingSweep() ? kKindSweep : 0) | (c.m_cast_pending ? kKindCast : 0));
+}
+
+void BulletMtSystem::PreStepAll(const xgs::game::UpdateContext& context, int32_t count) {
+    // A pre-step of a ballistic bullet that is not locked on touches its
+    // own controller alone (and reads its host): runs of them go to the
+    // workers. A shared one runs here between the runs, so every pre-step
+    // sees what the ones before it in the list did, as in one walk.
+    PreStepBatch batch;
+    batch.list = m_step_list.Data();
+    batch.kinds = m_step_kinds.Data();
+    batch.context = &context;
+    int32_t i = 0;
+    while (i < count) {
+        int32_t run = i;
+        while (run < count && !batch.list[run]->m_pre_step_shared) ++run;
+        if (run > i) {
+            batch.begin = i;
+            batch.end = run;
+            int32_t jobs = 0;
+            SplitJobs(run - i, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
+            m_workers.Run(&batch, jobs, &PreStepJob);
+            m_pre_step_job_count += jobs;
+        }
+        if (run < count) {
+            BulletControl& c = *batch.list[run];
+            c.PreStep(context, true);
+            batch.kinds[run] = PreStepKind(c);
+            ++run;
+        }
+        i = run;
+    }
+}
+
 void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
     const uint64_t registered = m_count;
     if (m_ray_commands.Count() != registered) {
@@ -165,38 +212,30 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
         SizeForStep<BulletControl*>(m_ray_owners, registered, nullptr);
         SizeForStep<BulletControl*>(m_sweep_owners, registered, nullptr);
         SizeForStep<BulletControl*>(m_cast_owners, registered, nullptr);
+        SizeForStep<BulletControl*>(m_step_list, registered, nullptr);
+        SizeForStep<uint8_t>(m_step_kinds, registered, 0);
     }
     int32_t rays = 0;
     int32_t sweeps = 0;
     uint64_t casts = 0;
     // Only a controller that sweeps or has cast its ground step in its
     // pre-step can have casts pending afterwards: the later walks go over
-    // these alone, in list order, and over the whole list only if more
-    // controllers than the buffer holds should turn up.
+    // these alone, in list order.
     uint64_t casters = 0;
-    bool allCast = false;
-    // Controllers registered during the step go in front of the walk and
-    // take part from the next step on.
-    for (BulletControl* c = m_head; c; c = c->m_system_next) {
-        c->PreStep(context, true);
-        const bool sweep = c->HasPendingSweep();
-        if (sweep || c->m_cast_pending) {
-            if (casters < registered) m_cast_owners[casters++] = c;
-            else allCast = true;
-        }
-        if (!sweep) continue;
-        if (static_cast<uint64_t>(sweeps) < registered) {
-            m_sweep_owners[sweeps++] = c;
-        } else {
-            c->CastPendingSweep(nullptr);
-            c->FinishPendingSweep();
-        }
+    // The list as it stands: controllers registered during the step go in
+    // front of it and take part from the next step on.
+    int32_t listed = 0;
+    for (BulletControl* c = m_head; c && static_cast<uint64_t>(listed) < registered; c = c->m_system_next)
+        m_step_list[listed++] = c;
+    m_pre_step_job_count = 0;
+    PreStepAll(context, listed);
+    for (int32_t i = 0; i < listed; ++i) {
+        const uint8_t kind = m_step_kinds[i];
+        if (kind == 0) continue;
+        m_cast_owners[casters++] = m_step_list[i];
+        if (kind & kKindSweep) m_sweep_owners[sweeps++] = m_step_list[i];
     }
     auto forEachCaster = [&](auto&& visit) {
-        if (allCast) {
-            for (BulletControl* c = m_head; c; c = c->m_system_next) visit(c);
-            return;
-        }
         for (uint64_t i = 0; i < casters; ++i) visit(m_cast_owners[i]);
     };
     // The sweeps' broad-phase casts and candidates, the largest part of a
@@ -254,6 +293,8 @@ void BulletMtSystem::ReleaseBuffers() {
     m_cast_owners.Free();
     m_ray_commands.Free();
     m_cast_commands.Free();
+    m_step_list.Free();
+    m_step_kinds.Free();
 }
 
 void BulletMtSystem::ForEachHostileBullet(int32_t team, BulletVisitor visitor, void* user) {

@@ -216,7 +216,9 @@ TEST_F(BulletMtSystemTest, ALockedOnBulletRaisesItsTargetsIncomingCounterEachSte
 }
 
 // A battle: characters in a ring around a walled floor, bullets of every
-// contact mode fired outwards in a spread, frames of one to three steps.
+// contact mode fired outwards in a spread, some following the ground and
+// some locked on a character (whose pre-steps stay on the stepping thread,
+// between the workers' runs of the others), frames of one to three steps.
 class BulletWorkersTest : public BulletScene {
 protected:
     void SetUp() override {}
@@ -247,8 +249,11 @@ protected:
             param.m_alive_time = 60 + i % 40;
             param.contactMode = i % 4;
             param.touchDamage = i % 8 == 2;
+            // One target for all: its counter is raised by one thread at a time.
+            if (i % 13 == 6) param.m_target = Handle(characters[0]);
             const float angle = 6.2831853f * random();
             TestBullet* bullet = Fire(param, P(0, 1.0f + random(), 0), P(std::sin(angle), 0.1f * (random() - 0.5f), std::cos(angle)));
+            if (i % 9 == 4) EXPECT_TRUE(bullet->control.StartGroundFollow(1.5f));
             bullets.push_back(Handle(bullet));
         }
         uint64_t hash = 1469598103934665603ull;
@@ -257,8 +262,10 @@ protected:
             for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
         };
         m_hits = 0;
+        m_pre_step_jobs = 0;
         for (int frame = 0; frame < 80; ++frame) {
             Frames(1, 1 + frame % 3);
+            m_pre_step_jobs = std::max(m_pre_step_jobs, Bullets().GetPreStepJobCount());
             for (const auto& handle : bullets) {
                 const xgs::game::SceneObjectHandle locked = handle.Lock();
                 if (!locked) continue;
@@ -270,12 +277,15 @@ protected:
         }
         for (Character* c : characters) {
             mix(&c->durability, sizeof(float));
+            const uint32_t incoming = c->GetIncomingBullets();
+            mix(&incoming, sizeof(incoming));
             m_hits += c->hits.size();
         }
         Stop();
         return hash;
     }
     size_t m_hits = 0;
+    int32_t m_pre_step_jobs = 0;
 };
 
 TEST_F(BulletWorkersTest, OneResultForZeroOneAndThreeWorkers) {
@@ -284,6 +294,8 @@ TEST_F(BulletWorkersTest, OneResultForZeroOneAndThreeWorkers) {
     EXPECT_GT(hits, 20u);
     EXPECT_EQ(Battle(1), serial);
     EXPECT_EQ(m_hits, hits);
+    // The plain bullets' pre-steps ran as jobs.
+    EXPECT_GT(m_pre_step_jobs, 1);
     EXPECT_EQ(Battle(3), serial);
     EXPECT_EQ(m_hits, hits);
 }

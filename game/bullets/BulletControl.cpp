@@ -155,7 +155,9 @@ void BulletControl::SetUp(const tpk::mt::Matrix& launch, const InitParam& param,
 }
 
 void BulletControl::CreateCollisionShape() {
-    m_shape = pal::physics::CreateSphereShape(m_hit_radius);
+    // A relaunched controller mostly keeps its size: its sphere, which
+    // nothing changes, is kept too instead of being made again.
+    if (!m_shape || m_shape_radius != m_hit_radius) m_shape = pal::physics::CreateSphereShape(m_hit_radius);
     m_shape_radius = m_hit_radius;
     m_transform = pal::physics::Transform{};
     m_transform.translation = ToPhysics(Point(m_position));

@@ -168,7 +168,8 @@ public:
     // once it is being removed the controller retires (no more sweeps, hits
     // or fuse blast).
     void SetUp(const tpk::mt::Matrix& launch, const InitParam& param, xgs::game::SceneObject* host = nullptr);
-    // Remakes the sphere and its collidable for the current m_hit_radius.
+    // Makes the sphere (kept when its radius is m_hit_radius already) and
+    // its collidable for the current m_hit_radius.
     void CreateCollisionShape();
     // Switches to ground-following at `height` above the ground; true when
     // ground was found within 2 x height below.

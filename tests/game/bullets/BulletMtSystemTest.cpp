@@ -65,6 +65,31 @@ TEST(BulletMtSystemLimitTest, AWorldHitExactlyAtTheLimitIsAppliedTheNextFloatIsN
 
 using BulletMtSystemTest = BulletScene;
 
+// A relaunch of the same size keeps the controller's sphere; another size,
+// set up or changed by hand, brings a sphere of that size.
+TEST_F(BulletMtSystemTest, ARelaunchKeepsTheSphereOfItsSizeAndAnotherSizeMakesANewOne) {
+    BulletControl::InitParam param;
+    param.m_speed = 1.0f;
+    param.m_size = 0.2f;
+    const tpk::mt::Matrix launch = Launch(P(0, 1, 0), P(0, 0, 1));
+    BulletControl control;
+    control.SetUp(launch, param);
+    const pal::physics::Shape* first = control.m_shape.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->GetRadius(), 0.2f * param.m_hit_size_adjust);
+    control.SetUp(launch, param);
+    EXPECT_EQ(control.m_shape.Get(), first);
+    EXPECT_EQ(control.m_collidable.shape, first);
+    param.m_size = 0.5f;
+    control.SetUp(launch, param);
+    ASSERT_NE(control.m_shape.Get(), nullptr);
+    EXPECT_FLOAT_EQ(control.m_shape->GetRadius(), 0.5f * param.m_hit_size_adjust);
+    EXPECT_EQ(control.m_collidable.shape, control.m_shape.Get());
+    control.m_hit_radius = 1.5f;
+    control.CreateCollisionShape();
+    EXPECT_FLOAT_EQ(control.m_shape->GetRadius(), 1.5f);
+}
+
 TEST_F(BulletMtSystemTest, ANewControllerGoesFirstFromTheNextStep) {
     AddWallAtZ(1.0f);
     BulletControl::InitParam param;

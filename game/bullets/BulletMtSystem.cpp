@@ -100,6 +100,8 @@ void BulletMtSystem::RayJob(void* batch, int32_t first, int32_t count) {
             hit_query::CastRayAgainstList(command.input, *command.candidates, closest);
             command.hits = closest.HasHit() ? 1 : 0;
             if (closest.HasHit()) *command.result = closest.GetHit();
+            // Each ray has an owner of its own.
+            ApplyWorldRay(command, *b.owners[i]);
         }
     }
 }
@@ -119,12 +121,32 @@ void BulletMtSystem::SweepJob(void* batch, int32_t first, int32_t count) {
 }
 
 void BulletMtSystem::CandidateJob(void* batch, int32_t first, int32_t count) {
-    const Batch& b = *static_cast<const Batch*>(batch);
-    auto* owners = static_cast<BulletControl**>(b.commands);
+    const CasterBatch& b = *static_cast<const CasterBatch*>(batch);
     for (int32_t job = first; job < first + count; ++job) {
         const int32_t end = std::min(b.count, (job + 1) * b.perJob);
-        for (int32_t i = job * b.perJob; i < end; ++i) owners[i]->FinishPendingSweep();
+        for (int32_t i = job * b.perJob; i < end; ++i) {
+            BulletControl& c = *b.owners[i];
+            c.FinishPendingSweep();
+            const bool pending = c.m_cast_pending != 0;
+            b.built[i] = pending && c.BuildWorldRay(b.rays[i]) ? 1 : 0;
+            b.casts[i] = pending ? static_cast<uint32_t>(c.m_object_candidates.size()) : 0;
+        }
     }
+}
+
+void BulletMtSystem::BuildCastsJob(void* batch, int32_t first, int32_t count) {
+    const CasterBatch& b = *static_cast<const CasterBatch*>(batch);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.count, (job + 1) * b.perJob);
+        for (int32_t i = job * b.perJob; i < end; ++i)
+            if (b.casts[i] > 0) b.owners[i]->BuildObjectCasts(b.commands + b.offsets[i]);
+    }
+}
+
+void BulletMtSystem::RunCasterBatch(CasterBatch& batch, tpk::th::SimpleJobQueue::RangeFunction job) {
+    int32_t jobs = 0;
+    SplitJobs(batch.count, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
+    m_workers.Run(&batch, jobs, job);
 }
 
 void BulletMtSystem::CastJob(void* batch, int32_t first, int32_t count) {
@@ -151,6 +173,7 @@ void BulletMtSystem::CastJob(void* batch, int32_t first, int32_t count) {
 int32_t BulletMtSystem::RunBatch(void* commands, int32_t count, tpk::th::SimpleJobQueue::RangeFunction job) {
     Batch batch;
     batch.commands = commands;
+    batch.owners = m_ray_owners.Data();
     batch.count = count;
     int32_t jobs = 0;
     SplitJobs(count, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
@@ -214,6 +237,9 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
         SizeForStep<BulletControl*>(m_cast_owners, registered, nullptr);
         SizeForStep<BulletControl*>(m_step_list, registered, nullptr);
         SizeForStep<uint8_t>(m_step_kinds, registered, 0);
+        SizeForStep<uint8_t>(m_caster_built, registered, 0);
+        SizeForStep<uint32_t>(m_caster_casts, registered, 0);
+        SizeForStep<uint64_t>(m_caster_offsets, registered, 0);
     }
     int32_t rays = 0;
     int32_t sweeps = 0;
@@ -241,42 +267,39 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
     // The sweeps' broad-phase casts and candidates, the largest part of a
     // crowd's bullet step, on the workers: the first batch also brings the
     // hit volumes met into place (each by the first worker to meet it), so
-    // that the second, once all of them are, only reads.
+    // that the second, once all of them are, only reads. The second batch
+    // runs over every caster (one that did not sweep has no candidates to
+    // make) and builds its world ray and counts its object casts; the rays
+    // then go into one batch in list order, and each caster's object casts
+    // into its own run of the batch after it.
     m_sweep_job_count = 0;
-    if (sweeps > 0) {
-        m_sweep_job_count = RunBatch(m_sweep_owners.Data(), sweeps, &SweepJob);
-        RunBatch(m_sweep_owners.Data(), sweeps, &CandidateJob);
+    if (sweeps > 0) m_sweep_job_count = RunBatch(m_sweep_owners.Data(), sweeps, &SweepJob);
+    CasterBatch casterBatch;
+    casterBatch.owners = m_cast_owners.Data();
+    casterBatch.rays = m_ray_commands.Data();
+    casterBatch.built = m_caster_built.Data();
+    casterBatch.casts = m_caster_casts.Data();
+    casterBatch.count = static_cast<int32_t>(casters);
+    if (casters > 0) RunCasterBatch(casterBatch, &CandidateJob);
+    for (uint64_t j = 0; j < casters; ++j) {
+        m_caster_offsets[j] = casts;
+        casts += m_caster_casts[j];
+        if (!m_caster_built[j]) continue;
+        // Slot j holds caster j's ray; j >= rays, so the move is forward.
+        if (static_cast<uint64_t>(rays) != j) m_ray_commands[rays] = m_ray_commands[j];
+        m_ray_owners[rays] = m_cast_owners[j];
+        ++rays;
     }
-    forEachCaster([&](BulletControl* c) {
-        if (!c->m_cast_pending) return;
-        if (static_cast<uint64_t>(rays) < registered && c->BuildWorldRay(m_ray_commands[rays])) {
-            m_ray_owners[rays] = c;
-            ++rays;
-        }
-        casts += c->m_object_candidates.size();
-    });
 
     m_ray_job_count = 0;
-    if (rays > 0) {
-        m_ray_job_count = RunBatch(m_ray_commands.Data(), rays, &RayJob);
-        for (int32_t j = 0; j < rays; ++j) ApplyWorldRay(m_ray_commands[j], *m_ray_owners[j]);
-    }
+    if (rays > 0) m_ray_job_count = RunBatch(m_ray_commands.Data(), rays, &RayJob);
 
     if (m_cast_commands.Count() != casts) SizeForStep(m_cast_commands, casts, BulletCastCommand{});
-    uint64_t offset = 0;
-    bool full = false;
-    forEachCaster([&](BulletControl* c) {
-        if (full || !c->m_cast_pending || c->m_object_candidates.empty()) return;
-        // A controller that joined after the pre-steps has nothing pending.
-        if (offset + c->m_object_candidates.size() > casts) {
-            full = true;
-            return;
-        }
-        c->BuildObjectCasts(m_cast_commands.Data() + offset);
-        offset += c->m_object_candidates.size();
-    });
+    casterBatch.offsets = m_caster_offsets.Data();
+    casterBatch.commands = m_cast_commands.Data();
+    if (casts > 0) RunCasterBatch(casterBatch, &BuildCastsJob);
     m_cast_job_count = 0;
-    if (offset > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(offset), &CastJob);
+    if (casts > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(casts), &CastJob);
 
     forEachCaster([](BulletControl* c) {
         if (c->m_cast_pending) c->ResolveSweep();
@@ -295,6 +318,9 @@ void BulletMtSystem::ReleaseBuffers() {
     m_cast_commands.Free();
     m_step_list.Free();
     m_step_kinds.Free();
+    m_caster_built.Free();
+    m_caster_casts.Free();
+    m_caster_offsets.Free();
 }
 
 void BulletMtSystem::ForEachHostileBullet(int32_t team, BulletVisitor visitor, void* user) {

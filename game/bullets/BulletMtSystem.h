@@ -2,7 +2,7 @@
 // The process-wide stepper of every live bullet controller. Once per fixed
 // step, after the objects' pre-update pass and before the physics world
 // step, Step moves every registered controller (newest first), then runs
-// the step's narrow-phase casts as at most two batches of jobs on its query
+// the step's narrow-phase casts as batches of jobs on its query
 // workers while the main thread waits: one batch of world rays (the world
 // hits are applied before the object casts are built, so no object behind a
 // wall is hit), one batch of sphere casts against single candidates; then
@@ -11,8 +11,9 @@
 // Threads: Register, unregistering, Step, ForEachHostileBullet and
 // ReleaseBuffers run on the main thread; during a batch the workers read the
 // commands and write only the result slots the commands point to (and the
-// sweeps' own controllers, and in the sweep batch the element phantoms of
-// the hit volumes met, each volume once). The pre-steps of ballistic
+// commands' own controllers, which also build their rays and casts there,
+// and in the sweep batch the element phantoms of the hit volumes met, each
+// volume once). The pre-steps of ballistic
 // controllers that are not locked on run as jobs too (each writes its own
 // controller and reads its host); the others run on the main thread in
 // list order between those runs. A controller must not be
@@ -85,6 +86,20 @@ public:
 private:
     struct Batch {
         void* commands = nullptr;
+        BulletControl* const* owners = nullptr;  // the ray batch's: command i's owner
+        int32_t count = 0;
+        int32_t perJob = 1;
+    };
+    // The step's casters (those with casts pending after the pre-steps),
+    // with a slot each: its world ray (and whether it built one), its count
+    // of object casts, and where they start in the cast commands.
+    struct CasterBatch {
+        BulletControl* const* owners = nullptr;
+        BulletRayCommand* rays = nullptr;
+        uint8_t* built = nullptr;
+        uint32_t* casts = nullptr;
+        const uint64_t* offsets = nullptr;
+        BulletCastCommand* commands = nullptr;
         int32_t count = 0;
         int32_t perJob = 1;
     };
@@ -106,6 +121,8 @@ private:
     // Every listed controller's pre-step, in list order where it matters.
     void PreStepAll(const xgs::game::UpdateContext& context, int32_t count);
     static void SweepJob(void* batch, int32_t first, int32_t count);
+    static void BuildCastsJob(void* batch, int32_t first, int32_t count);
+    void RunCasterBatch(CasterBatch& batch, tpk::th::SimpleJobQueue::RangeFunction job);
     static void CandidateJob(void* batch, int32_t first, int32_t count);
     static void RayJob(void* batch, int32_t first, int32_t count);
     static void CastJob(void* batch, int32_t first, int32_t count);
@@ -119,6 +136,9 @@ private:
     tpk::ut::Buffer<BulletControl*> m_cast_owners;   // those that may have casts pending after them
     tpk::ut::Buffer<BulletControl*> m_step_list;  // the list at the step's start, in order
     tpk::ut::Buffer<uint8_t> m_step_kinds;         // their kinds after the pre-steps
+    tpk::ut::Buffer<uint8_t> m_caster_built;      // by caster: a world ray in its slot
+    tpk::ut::Buffer<uint32_t> m_caster_casts;     // by caster: its object casts
+    tpk::ut::Buffer<uint64_t> m_caster_offsets;   // by caster: its first cast command
     int32_t m_pre_step_job_count = 0;
     int32_t m_sweep_job_count = 0;
     int32_t m_ray_job_count = 0;

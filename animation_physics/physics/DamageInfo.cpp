@@ -99,7 +99,7 @@ void HitResultList::Add(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, 
     DamageInfo::CopyKeepingStorage(entry.record, record);
 }
 
-void HitResultList::Clear() {
+void HitResultList::TakeBackParts() {
     for (Entry& entry : m_entries) {
         if (entry.record.parts.Capacity() == 0) continue;
         entry.record.parts.Clear();

@@ -106,10 +106,14 @@ public:
     void SendDamage(uint8_t* resultOut, HitSet* set);
     void SetCapacity(uint64_t n) { m_entries.SetCapacity(n); }
     // Empties the list; the entries' part storage is kept for the next.
-    void Clear();
+    void Clear() {
+        if (!m_entries.Empty()) TakeBackParts();
+    }
     const tpk::ut::Buffer<Entry>& Entries() const { return m_entries; }
 
 private:
+    void TakeBackParts();
+
     tpk::ut::Buffer<Entry> m_entries;
     // Part lists of entries gone, empty, for entries to come: at most as
     // many as the list ever held at once.

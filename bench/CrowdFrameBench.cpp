@@ -12,7 +12,10 @@
 //   taskset -c 4,5 bench_crowd --benchmark_repetitions=5
 // The world's narrow phase has one helper too (CROWD_NARROW_HELPERS=N sets
 // another count; 0 runs it on the main thread alone).
-// Counters: the ants still alive and hunting, the bullets ended a frame.
+// Counters: the ants still alive and hunting, the bullets ended a frame,
+// the main thread's C++ allocations (operator new) a frame, which this
+// program counts by replacing the global operator new (the physics
+// library's own allocations go past it).
 // CrowdFixedFrames runs 64 frames for counting under the cache simulator,
 // which sees only those frames (`valgrind --tool=callgrind
 // --instr-atstart=no --separate-threads=yes`: the main thread's file holds
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "tests/game/enemies/insects/AntCrowd.h"
 
@@ -32,6 +36,55 @@
 #define CROWD_SIMULATE_BEGIN() ((void)0)
 #define CROWD_SIMULATE_END() ((void)0)
 #endif
+
+namespace {
+
+// The calling thread's operator new calls.
+thread_local uint64_t t_allocations = 0;
+
+// Both out of line: the compiler would otherwise see the malloc and free
+// inside the replaced operators at their call sites and take them for a
+// mismatched pair.
+[[gnu::noinline]] void* Allocate(std::size_t size, std::size_t alignment) {
+    ++t_allocations;
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t)) p = std::malloc(size ? size : 1);
+    else p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    return p;
+}
+
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = Allocate(size, 0)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = Allocate(size, static_cast<std::size_t>(alignment))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace {
 
@@ -63,12 +116,16 @@ void BM_CrowdFrame(benchmark::State& state) {
         return;
     }
     const int64_t before = scene.ended;
+    const uint64_t allocationsBefore = t_allocations;
     CROWD_SIMULATE_BEGIN();
     for (auto _ : state) scene.Frame();
     CROWD_SIMULATE_END();
+    const uint64_t allocations = t_allocations - allocationsBefore;
     state.counters["hunting"] = scene.Hunting();
     state.counters["ended/frame"] =
         static_cast<double>(scene.ended - before) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["news/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     scene.Close();
 }
 BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMillisecond);

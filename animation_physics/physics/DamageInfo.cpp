@@ -1,5 +1,7 @@
 #include "animation_physics/physics/DamageInfo.h"
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "framework/scene/SceneObject.h"
@@ -24,6 +26,23 @@ void DamageInfo::Reset() {
     parts.Clear();
 }
 
+void DamageInfo::CopyKeepingStorage(DamageInfo& to, const DamageInfo& from) {
+    if (&to == &from) return;
+    for (int i = 0; i < 4; ++i) to.header[i] = from.header[i];
+    to.attacker = from.attacker;
+    to.kind = from.kind;
+    to.attackerTeam = from.attackerTeam;
+    to.position = from.position;
+    to.direction = from.direction;
+    to.amount = from.amount;
+    to.radius = from.radius;
+    to.flags = from.flags;
+    to.factor = from.factor;
+    to.parts.Clear();
+    if (to.parts.Capacity() < from.parts.Count()) to.parts.SetCapacity(from.parts.Count());
+    for (const RefPair& part : from.parts) to.parts.Append(part);
+}
+
 void DamageInfo::MergeHitParts(DamageInfo& target, const DamageInfo& source) {
     for (const RefPair& part : source.parts) {
         bool known = false;
@@ -37,12 +56,28 @@ void DamageInfo::MergeHitParts(DamageInfo& target, const DamageInfo& source) {
     }
 }
 
+namespace {
+
+bool BlockBefore(const auto& member, tpk::ut::SmartPtrControlBlock* block) {
+    return std::less<tpk::ut::SmartPtrControlBlock*>()(member.block, block);
+}
+
+}  // namespace
+
 bool HitSet::Contains(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) const {
-    return m_objects.count(object.Block()) != 0;
+    tpk::ut::SmartPtrControlBlock* block = object.Block();
+    const auto at = std::lower_bound(m_objects.begin(), m_objects.end(), block,
+                                     [](const Member& m, tpk::ut::SmartPtrControlBlock* b) { return BlockBefore(m, b); });
+    return at != m_objects.end() && at->block == block;
 }
 
 bool HitSet::Insert(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) {
-    return m_objects.emplace(object.Block(), object).second;
+    tpk::ut::SmartPtrControlBlock* block = object.Block();
+    const auto at = std::lower_bound(m_objects.begin(), m_objects.end(), block,
+                                     [](const Member& m, tpk::ut::SmartPtrControlBlock* b) { return BlockBefore(m, b); });
+    if (at != m_objects.end() && at->block == block) return false;
+    m_objects.insert(at, Member{block, object});
+    return true;
 }
 
 void HitResultList::Add(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, const DamageInfo& record) {
@@ -53,7 +88,24 @@ void HitResultList::Add(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, 
             return;
         }
     }
-    m_entries.Append(Entry{object, record});
+    // Made in place, with part storage an entry before left behind.
+    if (!m_entries.Append()) return;
+    Entry& entry = m_entries.Back();
+    entry.object = object;
+    if (!m_spare_parts.Empty()) {
+        entry.record.parts = std::move(m_spare_parts.Back());
+        m_spare_parts.RemoveAt(m_spare_parts.Count() - 1);
+    }
+    DamageInfo::CopyKeepingStorage(entry.record, record);
+}
+
+void HitResultList::TakeBackParts() {
+    for (Entry& entry : m_entries) {
+        if (entry.record.parts.Capacity() == 0) continue;
+        entry.record.parts.Clear();
+        m_spare_parts.Append(std::move(entry.record.parts));
+    }
+    m_entries.Clear();
 }
 
 void HitResultList::SendDamage(uint8_t* resultOut, HitSet* set) {
@@ -66,5 +118,5 @@ void HitResultList::SendDamage(uint8_t* resultOut, HitSet* set) {
         result |= entry.record.Result();
     }
     if (resultOut) *resultOut = result;
-    m_entries.Clear();
+    Clear();
 }

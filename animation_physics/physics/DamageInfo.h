@@ -9,6 +9,7 @@
 // for delivery. Positions in world units.
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/handles/Buffer.h"
@@ -58,12 +59,18 @@ struct DamageInfo {
     uint8_t& Result() { return header[3]; }
     // The defaults; the hit-part list keeps its storage.
     void Reset();
+    // Makes `to` a copy of `from` in `to`'s own part storage (an assignment
+    // would take new storage for any part list). A field added above is
+    // copied there too.
+    static void CopyKeepingStorage(DamageInfo& to, const DamageInfo& from);
     // Appends every part of source whose body and second reference are not
     // both those of a part already in target.
     static void MergeHitParts(DamageInfo& target, const DamageInfo& source);
 };
 
-// The objects an attack has already damaged, by their control blocks.
+// The objects an attack has already damaged, by their control blocks, in
+// the blocks' order; the storage is kept across Clear, so an attack that
+// hits again and again does not allocate each time.
 class HitSet {
 public:
     bool Contains(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) const;
@@ -73,7 +80,11 @@ public:
     size_t Size() const { return m_objects.size(); }
 
 private:
-    std::map<tpk::ut::SmartPtrControlBlock*, tpk::ut::WeakPtr<xgs::game::SceneObject>> m_objects;
+    struct Member {
+        tpk::ut::SmartPtrControlBlock* block = nullptr;
+        tpk::ut::WeakPtr<xgs::game::SceneObject> object;
+    };
+    std::vector<Member> m_objects;
 };
 
 class HitResultList {
@@ -94,10 +105,18 @@ public:
     // (may be null) and empties the list, keeping its storage.
     void SendDamage(uint8_t* resultOut, HitSet* set);
     void SetCapacity(uint64_t n) { m_entries.SetCapacity(n); }
-    void Clear() { m_entries.Clear(); }
+    // Empties the list; the entries' part storage is kept for the next.
+    void Clear() {
+        if (!m_entries.Empty()) TakeBackParts();
+    }
     const tpk::ut::Buffer<Entry>& Entries() const { return m_entries; }
 
 private:
+    void TakeBackParts();
+
     tpk::ut::Buffer<Entry> m_entries;
+    // Part lists of entries gone, empty, for entries to come: at most as
+    // many as the list ever held at once.
+    tpk::ut::Buffer<RefPairArray> m_spare_parts;
     pal::os::CriticalSection m_lock;
 };

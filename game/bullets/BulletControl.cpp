@@ -90,6 +90,7 @@ void BulletControl::SetUp(const tpk::mt::Matrix& launch, const InitParam& param,
     m_host = host;
     m_mode = kModeBallistic;
     m_param = param;
+    m_pre_step_shared = param.m_target.IsEmpty() ? 0 : 1;
     m_age = 0;
     m_step_count = 0;
     m_finished = m_finished_now = m_hit_world = m_hit_barrier = m_explosive = m_fuse = 0;
@@ -154,7 +155,9 @@ void BulletControl::SetUp(const tpk::mt::Matrix& launch, const InitParam& param,
 }
 
 void BulletControl::CreateCollisionShape() {
-    m_shape = pal::physics::CreateSphereShape(m_hit_radius);
+    // A relaunched controller mostly keeps its size: its sphere, which
+    // nothing changes, is kept too instead of being made again.
+    if (!m_shape || m_shape_radius != m_hit_radius) m_shape = pal::physics::CreateSphereShape(m_hit_radius);
     m_shape_radius = m_hit_radius;
     m_transform = pal::physics::Transform{};
     m_transform.translation = ToPhysics(Point(m_position));
@@ -165,6 +168,7 @@ void BulletControl::CreateCollisionShape() {
 
 bool BulletControl::StartGroundFollow(float height) {
     m_mode = kModeGround;
+    m_pre_step_shared = 1;
     m_ground_height = height;
     const float speed = tpk::mt::Vec3Length(m_velocity);
     m_velocity.y = 0.0f;

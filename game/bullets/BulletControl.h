@@ -168,7 +168,8 @@ public:
     // once it is being removed the controller retires (no more sweeps, hits
     // or fuse blast).
     void SetUp(const tpk::mt::Matrix& launch, const InitParam& param, xgs::game::SceneObject* host = nullptr);
-    // Remakes the sphere and its collidable for the current m_hit_radius.
+    // Makes the sphere (kept when its radius is m_hit_radius already) and
+    // its collidable for the current m_hit_radius.
     void CreateCollisionShape();
     // Switches to ground-following at `height` above the ground; true when
     // ground was found within 2 x height below.
@@ -339,4 +340,9 @@ private:
     BulletMtSystem* m_system = nullptr;
     BulletControl* m_system_prev = nullptr;
     BulletControl* m_system_next = nullptr;
+    // Whether PreStep must run on the stepping thread in list order: a
+    // ground-following step deals damage and a locked-on bullet raises its
+    // target's counter. Set wherever the mode or the record changes; beside
+    // the list link, so the system's walk reads one line a controller.
+    uint8_t m_pre_step_shared = 0;
 };

@@ -100,6 +100,8 @@ void BulletMtSystem::RayJob(void* batch, int32_t first, int32_t count) {
             hit_query::CastRayAgainstList(command.input, *command.candidates, closest);
             command.hits = closest.HasHit() ? 1 : 0;
             if (closest.HasHit()) *command.result = closest.GetHit();
+            // Each ray has an owner of its own.
+            ApplyWorldRay(command, *b.owners[i]);
         }
     }
 }
@@ -119,12 +121,32 @@ void BulletMtSystem::SweepJob(void* batch, int32_t first, int32_t count) {
 }
 
 void BulletMtSystem::CandidateJob(void* batch, int32_t first, int32_t count) {
-    const Batch& b = *static_cast<const Batch*>(batch);
-    auto* owners = static_cast<BulletControl**>(b.commands);
+    const CasterBatch& b = *static_cast<const CasterBatch*>(batch);
     for (int32_t job = first; job < first + count; ++job) {
         const int32_t end = std::min(b.count, (job + 1) * b.perJob);
-        for (int32_t i = job * b.perJob; i < end; ++i) owners[i]->FinishPendingSweep();
+        for (int32_t i = job * b.perJob; i < end; ++i) {
+            BulletControl& c = *b.owners[i];
+            c.FinishPendingSweep();
+            const bool pending = c.m_cast_pending != 0;
+            b.built[i] = pending && c.BuildWorldRay(b.rays[i]) ? 1 : 0;
+            b.casts[i] = pending ? static_cast<uint32_t>(c.m_object_candidates.size()) : 0;
+        }
     }
+}
+
+void BulletMtSystem::BuildCastsJob(void* batch, int32_t first, int32_t count) {
+    const CasterBatch& b = *static_cast<const CasterBatch*>(batch);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.count, (job + 1) * b.perJob);
+        for (int32_t i = job * b.perJob; i < end; ++i)
+            if (b.casts[i] > 0) b.owners[i]->BuildObjectCasts(b.commands + b.offsets[i]);
+    }
+}
+
+void BulletMtSystem::RunCasterBatch(CasterBatch& batch, tpk::th::SimpleJobQueue::RangeFunction job) {
+    int32_t jobs = 0;
+    SplitJobs(batch.count, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
+    m_workers.Run(&batch, jobs, job);
 }
 
 void BulletMtSystem::CastJob(void* batch, int32_t first, int32_t count) {
@@ -151,11 +173,59 @@ void BulletMtSystem::CastJob(void* batch, int32_t first, int32_t count) {
 int32_t BulletMtSystem::RunBatch(void* commands, int32_t count, tpk::th::SimpleJobQueue::RangeFunction job) {
     Batch batch;
     batch.commands = commands;
+    batch.owners = m_ray_owners.Data();
     batch.count = count;
     int32_t jobs = 0;
     SplitJobs(count, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
     m_workers.Run(&batch, jobs, job);
     return jobs;
+}
+
+void BulletMtSystem::PreStepJob(void* batch, int32_t first, int32_t count) {
+    const PreStepBatch& b = *static_cast<const PreStepBatch*>(batch);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.end, b.begin + (job + 1) * b.perJob);
+        for (int32_t i = b.begin + job * b.perJob; i < end; ++i) {
+            BulletControl& c = *b.list[i];
+            c.PreStep(*b.context, true);
+            b.kinds[i] = PreStepKind(c);
+        }
+    }
+}
+
+uint8_t BulletMtSystem::PreStepKind(const BulletControl& c) {
+    return static_cast<uint8_t>((c.HasPendingSweep() ? kKindSweep : 0) | (c.m_cast_pending ? kKindCast : 0));
+}
+
+void BulletMtSystem::PreStepAll(const xgs::game::UpdateContext& context, int32_t count) {
+    // A pre-step of a ballistic bullet that is not locked on touches its
+    // own controller alone (and reads its host): runs of them go to the
+    // workers. A shared one runs here between the runs, so every pre-step
+    // sees what the ones before it in the list did, as in one walk.
+    PreStepBatch batch;
+    batch.list = m_step_list.Data();
+    batch.kinds = m_step_kinds.Data();
+    batch.context = &context;
+    int32_t i = 0;
+    while (i < count) {
+        int32_t run = i;
+        while (run < count && !batch.list[run]->m_pre_step_shared) ++run;
+        if (run > i) {
+            batch.begin = i;
+            batch.end = run;
+            int32_t jobs = 0;
+            SplitJobs(run - i, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
+            m_workers.Run(&batch, jobs, &PreStepJob);
+            m_pre_step_job_count += jobs;
+        }
+        if (run < count) {
+            BulletControl& c = *batch.list[run];
+            c.PreStep(context, true);
+            batch.kinds[run] = PreStepKind(c);
+            ++run;
+        }
+        i = run;
+    }
 }
 
 void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
@@ -165,79 +235,71 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
         SizeForStep<BulletControl*>(m_ray_owners, registered, nullptr);
         SizeForStep<BulletControl*>(m_sweep_owners, registered, nullptr);
         SizeForStep<BulletControl*>(m_cast_owners, registered, nullptr);
+        SizeForStep<BulletControl*>(m_step_list, registered, nullptr);
+        SizeForStep<uint8_t>(m_step_kinds, registered, 0);
+        SizeForStep<uint8_t>(m_caster_built, registered, 0);
+        SizeForStep<uint32_t>(m_caster_casts, registered, 0);
+        SizeForStep<uint64_t>(m_caster_offsets, registered, 0);
     }
     int32_t rays = 0;
     int32_t sweeps = 0;
     uint64_t casts = 0;
     // Only a controller that sweeps or has cast its ground step in its
     // pre-step can have casts pending afterwards: the later walks go over
-    // these alone, in list order, and over the whole list only if more
-    // controllers than the buffer holds should turn up.
+    // these alone, in list order.
     uint64_t casters = 0;
-    bool allCast = false;
-    // Controllers registered during the step go in front of the walk and
-    // take part from the next step on.
-    for (BulletControl* c = m_head; c; c = c->m_system_next) {
-        c->PreStep(context, true);
-        const bool sweep = c->HasPendingSweep();
-        if (sweep || c->m_cast_pending) {
-            if (casters < registered) m_cast_owners[casters++] = c;
-            else allCast = true;
-        }
-        if (!sweep) continue;
-        if (static_cast<uint64_t>(sweeps) < registered) {
-            m_sweep_owners[sweeps++] = c;
-        } else {
-            c->CastPendingSweep(nullptr);
-            c->FinishPendingSweep();
-        }
+    // The list as it stands: controllers registered during the step go in
+    // front of it and take part from the next step on.
+    int32_t listed = 0;
+    for (BulletControl* c = m_head; c && static_cast<uint64_t>(listed) < registered; c = c->m_system_next)
+        m_step_list[listed++] = c;
+    m_pre_step_job_count = 0;
+    PreStepAll(context, listed);
+    for (int32_t i = 0; i < listed; ++i) {
+        const uint8_t kind = m_step_kinds[i];
+        if (kind == 0) continue;
+        m_cast_owners[casters++] = m_step_list[i];
+        if (kind & kKindSweep) m_sweep_owners[sweeps++] = m_step_list[i];
     }
     auto forEachCaster = [&](auto&& visit) {
-        if (allCast) {
-            for (BulletControl* c = m_head; c; c = c->m_system_next) visit(c);
-            return;
-        }
         for (uint64_t i = 0; i < casters; ++i) visit(m_cast_owners[i]);
     };
     // The sweeps' broad-phase casts and candidates, the largest part of a
     // crowd's bullet step, on the workers: the first batch also brings the
     // hit volumes met into place (each by the first worker to meet it), so
-    // that the second, once all of them are, only reads.
+    // that the second, once all of them are, only reads. The second batch
+    // runs over every caster (one that did not sweep has no candidates to
+    // make) and builds its world ray and counts its object casts; the rays
+    // then go into one batch in list order, and each caster's object casts
+    // into its own run of the batch after it.
     m_sweep_job_count = 0;
-    if (sweeps > 0) {
-        m_sweep_job_count = RunBatch(m_sweep_owners.Data(), sweeps, &SweepJob);
-        RunBatch(m_sweep_owners.Data(), sweeps, &CandidateJob);
+    if (sweeps > 0) m_sweep_job_count = RunBatch(m_sweep_owners.Data(), sweeps, &SweepJob);
+    CasterBatch casterBatch;
+    casterBatch.owners = m_cast_owners.Data();
+    casterBatch.rays = m_ray_commands.Data();
+    casterBatch.built = m_caster_built.Data();
+    casterBatch.casts = m_caster_casts.Data();
+    casterBatch.count = static_cast<int32_t>(casters);
+    if (casters > 0) RunCasterBatch(casterBatch, &CandidateJob);
+    for (uint64_t j = 0; j < casters; ++j) {
+        m_caster_offsets[j] = casts;
+        casts += m_caster_casts[j];
+        if (!m_caster_built[j]) continue;
+        // Slot j holds caster j's ray; j >= rays, so the move is forward.
+        if (static_cast<uint64_t>(rays) != j) m_ray_commands[rays] = m_ray_commands[j];
+        m_ray_owners[rays] = m_cast_owners[j];
+        ++rays;
     }
-    forEachCaster([&](BulletControl* c) {
-        if (!c->m_cast_pending) return;
-        if (static_cast<uint64_t>(rays) < registered && c->BuildWorldRay(m_ray_commands[rays])) {
-            m_ray_owners[rays] = c;
-            ++rays;
-        }
-        casts += c->m_object_candidates.size();
-    });
 
     m_ray_job_count = 0;
-    if (rays > 0) {
-        m_ray_job_count = RunBatch(m_ray_commands.Data(), rays, &RayJob);
-        for (int32_t j = 0; j < rays; ++j) ApplyWorldRay(m_ray_commands[j], *m_ray_owners[j]);
-    }
+    if (rays > 0) m_ray_job_count = RunBatch(m_ray_commands.Data(), rays, &RayJob);
 
     if (m_cast_commands.Count() != casts) SizeForStep(m_cast_commands, casts, BulletCastCommand{});
-    uint64_t offset = 0;
-    bool full = false;
-    forEachCaster([&](BulletControl* c) {
-        if (full || !c->m_cast_pending || c->m_object_candidates.empty()) return;
-        // A controller that joined after the pre-steps has nothing pending.
-        if (offset + c->m_object_candidates.size() > casts) {
-            full = true;
-            return;
-        }
-        c->BuildObjectCasts(m_cast_commands.Data() + offset);
-        offset += c->m_object_candidates.size();
-    });
+    casterBatch.offsets = m_caster_offsets.Data();
+    casterBatch.commands = m_cast_commands.Data();
+    if (casts > 0) RunCasterBatch(casterBatch, &BuildCastsJob);
     m_cast_job_count = 0;
-    if (offset > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(offset), &CastJob);
+    if (casts > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(casts), &CastJob);
 
     forEachCaster([](BulletControl* c) {
         if (c->m_cast_pending) c->ResolveSweep();
@@ -254,6 +316,11 @@ void BulletMtSystem::ReleaseBuffers() {
     m_cast_owners.Free();
     m_ray_commands.Free();
     m_cast_commands.Free();
+    m_step_list.Free();
+    m_step_kinds.Free();
+    m_caster_built.Free();
+    m_caster_casts.Free();
+    m_caster_offsets.Free();
 }
 
 void BulletMtSystem::ForEachHostileBullet(int32_t team, BulletVisitor visitor, void* user) {

@@ -794,10 +794,20 @@ void GatherAabb(WorldNative& native, const Aabb& box, std::vector<WorldObject*>&
     boxes.collideTV(boxes.m_root, volume, walk);
 }
 
+// The calling thread's room for the objects a query without a scratch
+// meets, kept from call to call. HandInCreationOrder takes them out of it
+// before the collector sees them, so a collector that queries again finds
+// it empty, and the larger of the two rooms stays.
+std::vector<WorldObject*>& ThreadFound() {
+    thread_local std::vector<WorldObject*> found;
+    found.clear();
+    return found;
+}
+
 }  // namespace
 
 void World::QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const {
-    std::vector<WorldObject*> found;
+    std::vector<WorldObject*>& found = ThreadFound();
     GatherAabb(*m_native, box, found);
     HandInCreationOrder(found, collector);
 }
@@ -1379,8 +1389,7 @@ void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& half
     const btVector3 f = ToBt(from);
     const btVector3 t = ToBt(to);
     const btVector3 h = ToBt(halfExtents).absolute();
-    std::vector<WorldObject*> ownFound;
-    std::vector<WorldObject*>& found = scratch ? scratch->GetNative().found : ownFound;
+    std::vector<WorldObject*>& found = scratch ? scratch->GetNative().found : ThreadFound();
     found.clear();
     if ((t - f).length2() < 1e-12f) {
         GatherAabb(*m_native, {FromBt(f - h), FromBt(f + h)}, found);

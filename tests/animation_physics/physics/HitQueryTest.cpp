@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "tests/animation_physics/physics/HitQueryFixture.h"
 #include "tests/support/TestSupport.h"
@@ -353,6 +355,94 @@ TEST_F(HitQueryTest, HitResultListsMergeByObjectAndRecordsResetToTheirDefaults) 
     EXPECT_EQ(record.parts.Count(), 0u);
     EXPECT_GE(record.parts.Capacity(), 1u);
     EXPECT_EQ(b->GetReferenceCount(), 1);
+}
+
+// A list emptied and filled again takes its entries' part storage back:
+// each new entry holds its own record whole, nothing of the one before.
+TEST_F(HitQueryTest, AListFilledAgainHoldsEachNewRecordWholeAndNothingOfTheOldOnes) {
+    Target* first = MakeTarget(1);
+    Target* second = MakeTarget(1);
+    Ref<Shape> sphere = CreateSphereShape(1.0f);
+    Ref<ShapePhantom> a = ShapePhantom::Create(sphere.Get(), {}, 0);
+    Ref<ShapePhantom> b = ShapePhantom::Create(sphere.Get(), {}, 0);
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> one(first->LockSelf());
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> two(second->LockSelf());
+    DamageInfo wide;
+    RefPair part;
+    part.body.Set(a.Get());
+    wide.parts.Append(part);
+    part.body.Set(b.Get());
+    wide.parts.Append(part);
+    HitResultList list;
+    list.Add(one, wide);
+    list.Add(two, wide);
+    list.SendDamage(nullptr, nullptr);
+    ASSERT_EQ(first->received.size(), 1u);
+    EXPECT_EQ(first->received[0].parts, 2u);
+    // Ours and the wide record's: the list's copies are gone.
+    EXPECT_EQ(a->GetReferenceCount(), 2);
+    wide.parts.Clear();
+
+    DamageInfo narrow;
+    narrow.header[1] = 1;
+    narrow.header[3] = 4;
+    narrow.attacker = one;
+    narrow.kind = 6;
+    narrow.attackerTeam = 2;
+    narrow.position = {1.0f, 2.0f, 3.0f, 1.0f};
+    narrow.direction = {0.0f, -4.0f, 0.5f, 0.0f};
+    narrow.amount = 12.5f;
+    narrow.radius = 3.0f;
+    narrow.flags = 0x41;
+    narrow.factor = 0.25f;
+    part.body.Set(b.Get());
+    part.position = {5.0f, 6.0f, 7.0f, 1.0f};
+    SetSingle(narrow.parts, part);
+    list.Add(two, narrow);
+    ASSERT_EQ(list.Entries().Count(), 1u);
+    const DamageInfo& held = list.Entries()[0].record;
+    EXPECT_EQ(list.Entries()[0].object.Block(), two.Block());
+    EXPECT_EQ(std::memcmp(held.header, narrow.header, sizeof(held.header)), 0);
+    EXPECT_EQ(held.attacker.Block(), one.Block());
+    EXPECT_EQ(held.kind, 6);
+    EXPECT_EQ(held.attackerTeam, 2);
+    EXPECT_EQ(std::memcmp(&held.position, &narrow.position, sizeof(held.position)), 0);
+    EXPECT_EQ(std::memcmp(&held.direction, &narrow.direction, sizeof(held.direction)), 0);
+    EXPECT_EQ(held.amount, 12.5f);
+    EXPECT_EQ(held.radius, 3.0f);
+    EXPECT_EQ(held.flags, 0x41);
+    EXPECT_EQ(held.factor, 0.25f);
+    ASSERT_EQ(held.parts.Count(), 1u);
+    EXPECT_EQ(held.parts[0].body.Get(), b.Get());
+    EXPECT_EQ(held.parts[0].position.z, 7.0f);
+    EXPECT_EQ(a->GetReferenceCount(), 1);  // the storage taken back holds nothing
+    list.SendDamage(nullptr, nullptr);
+    ASSERT_EQ(second->received.size(), 2u);
+    EXPECT_EQ(second->received[1].amount, 12.5f);
+    EXPECT_EQ(second->received[1].parts, 1u);
+    EXPECT_EQ(second->received[1].kind, 6);
+}
+
+// The set answers by object whatever order they come in, refuses a second
+// insertion, and starts over after Clear.
+TEST_F(HitQueryTest, AHitSetKnowsEachObjectOnceInAnyOrderOfInsertion) {
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> objects;
+    for (int i = 0; i < 12; ++i) objects.emplace_back(MakeTarget(1)->LockSelf());
+    const int kOrder[] = {7, 2, 11, 0, 5, 9, 3};
+    HitSet set;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i : kOrder) EXPECT_TRUE(set.Insert(objects[static_cast<size_t>(i)]));
+        for (int i : kOrder) EXPECT_FALSE(set.Insert(objects[static_cast<size_t>(i)]));
+        EXPECT_EQ(set.Size(), std::size(kOrder));
+        for (int i = 0; i < 12; ++i) {
+            const bool in = std::find(std::begin(kOrder), std::end(kOrder), i) != std::end(kOrder);
+            EXPECT_EQ(set.Contains(objects[static_cast<size_t>(i)]), in) << i;
+        }
+        set.Clear();
+        EXPECT_EQ(set.Size(), 0u);
+        EXPECT_FALSE(set.Contains(objects[7]));
+    }
 }
 
 }  // namespace

@@ -65,6 +65,31 @@ TEST(BulletMtSystemLimitTest, AWorldHitExactlyAtTheLimitIsAppliedTheNextFloatIsN
 
 using BulletMtSystemTest = BulletScene;
 
+// A relaunch of the same size keeps the controller's sphere; another size,
+// set up or changed by hand, brings a sphere of that size.
+TEST_F(BulletMtSystemTest, ARelaunchKeepsTheSphereOfItsSizeAndAnotherSizeMakesANewOne) {
+    BulletControl::InitParam param;
+    param.m_speed = 1.0f;
+    param.m_size = 0.2f;
+    const tpk::mt::Matrix launch = Launch(P(0, 1, 0), P(0, 0, 1));
+    BulletControl control;
+    control.SetUp(launch, param);
+    const pal::physics::Shape* first = control.m_shape.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->GetRadius(), 0.2f * param.m_hit_size_adjust);
+    control.SetUp(launch, param);
+    EXPECT_EQ(control.m_shape.Get(), first);
+    EXPECT_EQ(control.m_collidable.shape, first);
+    param.m_size = 0.5f;
+    control.SetUp(launch, param);
+    ASSERT_NE(control.m_shape.Get(), nullptr);
+    EXPECT_FLOAT_EQ(control.m_shape->GetRadius(), 0.5f * param.m_hit_size_adjust);
+    EXPECT_EQ(control.m_collidable.shape, control.m_shape.Get());
+    control.m_hit_radius = 1.5f;
+    control.CreateCollisionShape();
+    EXPECT_FLOAT_EQ(control.m_shape->GetRadius(), 1.5f);
+}
+
 TEST_F(BulletMtSystemTest, ANewControllerGoesFirstFromTheNextStep) {
     AddWallAtZ(1.0f);
     BulletControl::InitParam param;
@@ -216,7 +241,9 @@ TEST_F(BulletMtSystemTest, ALockedOnBulletRaisesItsTargetsIncomingCounterEachSte
 }
 
 // A battle: characters in a ring around a walled floor, bullets of every
-// contact mode fired outwards in a spread, frames of one to three steps.
+// contact mode fired outwards in a spread, some following the ground and
+// some locked on a character (whose pre-steps stay on the stepping thread,
+// between the workers' runs of the others), frames of one to three steps.
 class BulletWorkersTest : public BulletScene {
 protected:
     void SetUp() override {}
@@ -247,8 +274,11 @@ protected:
             param.m_alive_time = 60 + i % 40;
             param.contactMode = i % 4;
             param.touchDamage = i % 8 == 2;
+            // One target for all: its counter is raised by one thread at a time.
+            if (i % 13 == 6) param.m_target = Handle(characters[0]);
             const float angle = 6.2831853f * random();
             TestBullet* bullet = Fire(param, P(0, 1.0f + random(), 0), P(std::sin(angle), 0.1f * (random() - 0.5f), std::cos(angle)));
+            if (i % 9 == 4) EXPECT_TRUE(bullet->control.StartGroundFollow(1.5f));
             bullets.push_back(Handle(bullet));
         }
         uint64_t hash = 1469598103934665603ull;
@@ -257,8 +287,10 @@ protected:
             for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
         };
         m_hits = 0;
+        m_pre_step_jobs = 0;
         for (int frame = 0; frame < 80; ++frame) {
             Frames(1, 1 + frame % 3);
+            m_pre_step_jobs = std::max(m_pre_step_jobs, Bullets().GetPreStepJobCount());
             for (const auto& handle : bullets) {
                 const xgs::game::SceneObjectHandle locked = handle.Lock();
                 if (!locked) continue;
@@ -270,12 +302,15 @@ protected:
         }
         for (Character* c : characters) {
             mix(&c->durability, sizeof(float));
+            const uint32_t incoming = c->GetIncomingBullets();
+            mix(&incoming, sizeof(incoming));
             m_hits += c->hits.size();
         }
         Stop();
         return hash;
     }
     size_t m_hits = 0;
+    int32_t m_pre_step_jobs = 0;
 };
 
 TEST_F(BulletWorkersTest, OneResultForZeroOneAndThreeWorkers) {
@@ -284,6 +319,8 @@ TEST_F(BulletWorkersTest, OneResultForZeroOneAndThreeWorkers) {
     EXPECT_GT(hits, 20u);
     EXPECT_EQ(Battle(1), serial);
     EXPECT_EQ(m_hits, hits);
+    // The plain bullets' pre-steps ran as jobs.
+    EXPECT_GT(m_pre_step_jobs, 1);
     EXPECT_EQ(Battle(3), serial);
     EXPECT_EQ(m_hits, hits);
 }

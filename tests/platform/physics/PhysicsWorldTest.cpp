@@ -916,6 +916,46 @@ struct Gather : BroadPhaseCollector {
     std::vector<WorldObject*> hits;
 };
 
+// A collector may query the world again for each object it is handed:
+// both the inner queries and the outer one (by box and by swept box, without
+// a scratch of their own) see every object, in creation order.
+TEST(PhysicsWorldTest, AQueryInsideACollectorAndTheOneAroundItBothSeeEveryObject) {
+    Ref<World> world = MakeWorld(0.0f);
+    std::vector<WorldObject*> made;
+    std::vector<Ref<RigidBody>> balls;
+    for (int i = 0; i < 5; ++i) {
+        balls.push_back(AddBall(*world, {2.0f * static_cast<float>(i), 0.0f, 0.0f, 1.0f}));
+        made.push_back(balls.back().Get());
+    }
+    struct Nested : BroadPhaseCollector {
+        World* world = nullptr;
+        bool swept = false;
+        std::vector<WorldObject*> outer;
+        std::vector<std::vector<WorldObject*>> inner;
+        float AddBroadPhaseHit(WorldObject* o) override {
+            outer.push_back(o);
+            Gather g;
+            if (swept) world->CastAabb({-2.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, g);
+            else world->QueryAabb({{-2.0f, -1.0f, -1.0f, 0}, {10.0f, 1.0f, 1.0f, 0}}, g);
+            inner.push_back(g.hits);
+            return 1.0f;
+        }
+    };
+    for (bool swept : {false, true}) {
+        SCOPED_TRACE(swept ? "swept box" : "box");
+        for (int round = 0; round < 2; ++round) {
+            Nested nested;
+            nested.world = world.Get();
+            nested.swept = swept;
+            if (swept) world->CastAabb({-2.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0}, nested);
+            else world->QueryAabb({{-2.0f, -1.0f, -1.0f, 0}, {10.0f, 1.0f, 1.0f, 0}}, nested);
+            EXPECT_EQ(nested.outer, made);
+            ASSERT_EQ(nested.inner.size(), made.size());
+            for (const std::vector<WorldObject*>& hits : nested.inner) EXPECT_EQ(hits, made);
+        }
+    }
+}
+
 TEST(PhysicsWorldTest, CastAabbFindsWhatTheSweptBoxMeets) {
     Ref<World> world = MakeWorld(0.0f);
     Ref<RigidBody> onPath = AddBall(*world, {5.0f, 1.0f, 0.0f, 1.0f});

@@ -178,7 +178,9 @@ public:
     // the clip's walking direction too.
     //
     // A copy that stands while its owner's records move has not started the
-    // walk they tell of (its program runs the game some steps later): the
+    // walk they tell of (its program runs the game some steps later; a
+    // first record is measured against the place of a copy that has not
+    // moved yet, where both began): the
     // record waits for it too, at most kSyncHistory standing steps in all,
     // so a copy that never starts is still pulled to its owner. While both
     // stand (a record at the place and heading of the one before), the
@@ -242,6 +244,7 @@ public:
     // from it; the steps a record waited for a standing copy to start.
     uint8_t recordsSeen = 0;
     uint8_t recordMoved = 0;
+    uint8_t copyMoved = 0;  // the copy walked since it began
     int32_t standWait = 0;
     tpk::mt::Vector syncPosition{0.0f, 0.0f, 0.0f, 1.0f};
     float syncYaw = 0.0f;

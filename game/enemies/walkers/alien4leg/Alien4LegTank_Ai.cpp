@@ -169,6 +169,7 @@ void Alien4LegTank::InitSync() {
     recordPending = 0;
     recordsSeen = 0;
     recordMoved = 0;
+    copyMoved = 0;
     standWait = 0;
     sendsTargetEvents = false;
 }
@@ -209,8 +210,14 @@ void Alien4LegTank::Deserialize(tpk::SerialStream& stream) {
             tpk::DebugPrint("Alien4LegTank::Deserialize( broken position )\n");
             return;
         }
-        recordMoved = recordsSeen && (std::hypot(p.x - syncPosition.x, p.z - syncPosition.z) > kStandReach ||
-                                      std::fabs(tpk::mt::WrapAngle(y - syncYaw)) > kStandTurn);
+        // A first record is measured against the place of a copy that has
+        // not moved yet: owner and copy start at one point, so one elsewhere
+        // tells of a walk.
+        const Vector here = GetPosition();
+        const float beforeX = recordsSeen ? syncPosition.x : here.x, beforeZ = recordsSeen ? syncPosition.z : here.z;
+        const float beforeYaw = recordsSeen ? syncYaw : yaw;
+        recordMoved = (recordsSeen || !copyMoved) && (std::hypot(p.x - beforeX, p.z - beforeZ) > kStandReach ||
+                                                     std::fabs(tpk::mt::WrapAngle(y - beforeYaw)) > kStandTurn);
         recordsSeen = 1;
         // A newer record replaces one still waiting: it says more.
         syncYaw = y;
@@ -252,6 +259,10 @@ void Alien4LegTank::ApplySyncCorrection() {
 
 void Alien4LegTank::RememberSyncStep() {
     const Vector p = GetPosition();
+    if (syncCount > 0) {
+        const SyncStep last = SyncStepAt(0);
+        if (std::hypot(p.x - last.x, p.z - last.z) > kStandReach * 0.1f) copyMoved = 1;
+    }
     syncHistory[static_cast<size_t>(syncHead)] = {yaw - takenYaw, p.x - takenX, p.z - takenZ};
     syncHead = (syncHead + 1) % kSyncHistory;
     syncCount = std::min(syncCount + 1, kSyncHistory);

@@ -1020,6 +1020,7 @@ TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
         {"far ahead", 40, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
         {"behind its owner", -10, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
         {"behind its owner by most of its stand", 40 - kStand, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
+        {"behind its owner, its first record one of the walk", 40 - kStand, 0.0f, 0.0f, 0.0f, kStand, 0, 1.0f},
         {"started aside and turned", 6, 3.0f, 0.15f, 0.0f, 0, 150, 1.0f},
         // Walked through the owner's stop and stood beyond it: from the
         // records that come once both stand, a second to be within 0.5.

@@ -176,6 +176,17 @@ public:
     // reached yet waits until it has. What differs there is the copy's real
     // error; it is taken off a share a step, and the heading's share turns
     // the clip's walking direction too.
+    //
+    // A copy that stands while its owner's records move has not started the
+    // walk they tell of (its program runs the game some steps later; a
+    // first record is measured against the place of a copy that has not
+    // moved yet, where both began): the
+    // record waits for it too, at most kSyncHistory standing steps in all,
+    // so a copy that never starts is still pulled to its owner. While both
+    // stand (a record at the place and heading of the one before), the
+    // error is the present one: the copy's history holds the points it
+    // walked through, and a standing owner matched to one of them would
+    // leave a copy that stopped elsewhere standing there.
     bool Serialize(tpk::SerialStream& stream);
     void Deserialize(tpk::SerialStream& stream);
     // The game session's sync table sends and applies the records above.
@@ -205,6 +216,11 @@ public:
     static constexpr int32_t kSyncHistory = 120;
     // Draws apart within which a copy's random states count as its owner's.
     static constexpr int32_t kSeedReach = 8;
+    // Records this close in place (units) and heading (radians) to the one
+    // before tell of an owner that stood between them (half floats keep a
+    // standing place exactly).
+    static constexpr float kStandReach = 0.05f;
+    static constexpr float kStandTurn = 0.01f;
     // A copy's state at one step, less the corrections taken until then.
     struct SyncStep {
         float yaw = 0.0f, x = 0.0f, z = 0.0f;
@@ -224,6 +240,12 @@ public:
     // The last record not yet matched, and the steps it waited.
     uint8_t recordPending = 0;
     int32_t recordWait = 0;
+    // Whether a record came before the newest, and whether the newest moved
+    // from it; the steps a record waited for a standing copy to start.
+    uint8_t recordsSeen = 0;
+    uint8_t recordMoved = 0;
+    uint8_t copyMoved = 0;  // the copy walked since it began
+    int32_t standWait = 0;
     tpk::mt::Vector syncPosition{0.0f, 0.0f, 0.0f, 1.0f};
     float syncYaw = 0.0f;
     // The matched error still to take off (radians, units).

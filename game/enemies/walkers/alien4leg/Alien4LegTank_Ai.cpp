@@ -167,6 +167,10 @@ void Alien4LegTank::InitSync() {
     tpk::mt::RandomStep(seed2);
     damageEventCooldown = 0;
     recordPending = 0;
+    recordsSeen = 0;
+    recordMoved = 0;
+    copyMoved = 0;
+    standWait = 0;
     sendsTargetEvents = false;
 }
 
@@ -206,6 +210,15 @@ void Alien4LegTank::Deserialize(tpk::SerialStream& stream) {
             tpk::DebugPrint("Alien4LegTank::Deserialize( broken position )\n");
             return;
         }
+        // A first record is measured against the place of a copy that has
+        // not moved yet: owner and copy start at one point, so one elsewhere
+        // tells of a walk.
+        const Vector here = GetPosition();
+        const float beforeX = recordsSeen ? syncPosition.x : here.x, beforeZ = recordsSeen ? syncPosition.z : here.z;
+        const float beforeYaw = recordsSeen ? syncYaw : yaw;
+        recordMoved = (recordsSeen || !copyMoved) && (std::hypot(p.x - beforeX, p.z - beforeZ) > kStandReach ||
+                                                     std::fabs(tpk::mt::WrapAngle(y - beforeYaw)) > kStandTurn);
+        recordsSeen = 1;
         // A newer record replaces one still waiting: it says more.
         syncYaw = y;
         syncPosition = {p.x, p.y, p.z, 1.0f};
@@ -246,6 +259,10 @@ void Alien4LegTank::ApplySyncCorrection() {
 
 void Alien4LegTank::RememberSyncStep() {
     const Vector p = GetPosition();
+    if (syncCount > 0) {
+        const SyncStep last = SyncStepAt(0);
+        if (std::hypot(p.x - last.x, p.z - last.z) > kStandReach * 0.1f) copyMoved = 1;
+    }
     syncHistory[static_cast<size_t>(syncHead)] = {yaw - takenYaw, p.x - takenX, p.z - takenZ};
     syncHead = (syncHead + 1) % kSyncHistory;
     syncCount = std::min(syncCount + 1, kSyncHistory);
@@ -265,15 +282,29 @@ float Alien4LegTank::SyncCost(const SyncStep& step) const {
 
 bool Alien4LegTank::MatchRecord() {
     if (syncCount == 0) return false;
-    // Still coming nearer the record's point: the copy walks behind its
-    // owner and has not reached it yet.
-    if (syncCount > 1 && recordWait < kSyncHistory && SyncCost(SyncStepAt(0)) < SyncCost(SyncStepAt(1))) {
-        ++recordWait;
-        return false;
+    bool standing = false;
+    if (syncCount > 1) {
+        const SyncStep now = SyncStepAt(0), before = SyncStepAt(1);
+        standing = std::hypot(now.x - before.x, now.z - before.z) < kStandReach * 0.1f &&
+                   std::fabs(tpk::mt::WrapAngle(now.yaw - before.yaw)) < kStandTurn * 0.1f;
+        if (!standing) standWait = 0;
+        // Still coming nearer the record's point: the copy walks behind its
+        // owner and has not reached it yet.
+        if (recordWait < kSyncHistory && SyncCost(now) < SyncCost(before)) {
+            ++recordWait;
+            return false;
+        }
+        // Standing while the owner walks: its walk has not started yet.
+        if (standing && recordMoved && standWait < kSyncHistory) {
+            ++standWait;
+            return false;
+        }
     }
     int32_t best = 0;
     float bestCost = SyncCost(SyncStepAt(0));
-    for (int32_t back = 1; back < syncCount; ++back) {
+    // Both standing: the error is the present one.
+    const int32_t reach = standing && !recordMoved ? 1 : syncCount;
+    for (int32_t back = 1; back < reach; ++back) {
         const float cost = SyncCost(SyncStepAt(back));
         if (cost < bestCost) {
             best = back;

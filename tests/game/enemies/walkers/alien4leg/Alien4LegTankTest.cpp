@@ -942,15 +942,18 @@ TEST_F(Alien4LegTankWeaponTest, ACopyTakesTheOwnersAiStateOnlyWhenItsDrawsLeftTh
     }
 }
 
-// The owner turns left, walks two strides, turns right and walks two more;
-// a copy plays the same clips and gets each of the owner's records `late`
-// steps after the step the owner wrote it at (the copy walks ahead of its
-// owner, or the record travelled), or -late steps before the copy reaches
-// that point (it walks behind). From `settled` steps on, the copy stands
-// where the owner stood at the same point of the walk and heads its way. A
-// copy that took a record for its present would carry the owner's heading
-// of a moment of the turn some steps off into the strides after it and
-// walk them aside.
+// The owner stands a while, then turns left, walks two strides, turns right
+// and walks two more; a copy plays the same clips and gets each of the
+// owner's records `late` steps after the step the owner wrote it at (the
+// copy walks ahead of its owner, or the record travelled), or -late steps
+// before the copy reaches that point (it walks behind: its program started
+// the game later, as when the start waited for a lost message's resend).
+// From `settled` steps on, the copy stands where the owner stood at the same
+// point of the walk and heads its way. A copy that took a record for its
+// present would carry the owner's heading of a moment of the turn some steps
+// off into the strides after it and walk them aside; one that, still
+// standing, took the walking owner's records for an error would be pulled
+// along the track and stay that far ahead of its owner for good.
 TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
     m_data.online = true;
     AddFloor(0.0f);
@@ -961,10 +964,12 @@ TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
     const Tank::MoveInput kRight{-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
     const Tank::MoveInput kAhead{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0};
     const Tank::MoveInput kClips[] = {kLeft, kAhead, kAhead, kRight, kAhead, kAhead};
-    constexpr int32_t kSteps = 600;
-    // Gives the tank its next clip whenever its walk machine waits for one.
-    auto drive = [&](Tank* tank, size_t& next) {
-        const bool waiting = tank->IsWalkState(&Tank::State_Control);
+    constexpr int32_t kStand = 120;
+    constexpr int32_t kSteps = 720 + kStand;
+    // Gives the tank its next clip whenever its walk machine waits for one,
+    // from kStand steps on.
+    auto drive = [&](Tank* tank, size_t& next, int32_t step) {
+        const bool waiting = step >= kStand && tank->IsWalkState(&Tank::State_Control);
         tank->input = waiting && next < std::size(kClips) ? kClips[next] : Tank::MoveInput{};
         Frames(1);
         if (waiting && !tank->IsWalkState(&Tank::State_Control)) ++next;
@@ -979,12 +984,25 @@ TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
     std::vector<bool> written(kSteps, false);
     size_t next = 0;
     for (int32_t step = 0; step < kSteps; ++step) {
-        drive(owner, next);
+        drive(owner, next, step);
         track.push_back(pose(owner));
         written[static_cast<size_t>(step)] = owner->Serialize(records[static_cast<size_t>(step)]);
     }
     ASSERT_EQ(next, std::size(kClips)) << "the owner played every clip";
     ASSERT_GT(std::hypot(track.back().x, track.back().z), 80.0f) << "four strides";
+    // The step the owner stopped at, and the way it walked last.
+    int32_t stopped = kSteps - 1;
+    auto still = [&](int32_t step) {
+        const Pose& a = track[static_cast<size_t>(step)];
+        const Pose& b = track[static_cast<size_t>(step - 1)];
+        return a.x == b.x && a.z == b.z && a.yaw == b.yaw;
+    };
+    while (stopped > 0 && still(stopped)) --stopped;
+    const Pose& stop = track[static_cast<size_t>(stopped)];
+    const Pose& before = track[static_cast<size_t>(stopped - 10)];
+    const float lastX = stop.x - before.x, lastZ = stop.z - before.z, lastLength = std::hypot(lastX, lastZ);
+    ASSERT_GT(lastLength, 1.0f);
+    ASSERT_LT(stopped + 60, kSteps) << "the owner stands a while at the end";
     owner->Remove();
     Frames(1);
 
@@ -992,17 +1010,25 @@ TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
         const char* name;
         int32_t late;
         float x, yaw;  // where the copy starts off its owner
+        float ahead;    // and how far it starts ahead along the owner's last stride
+        int32_t gap;    // records lost until this step
         int32_t settled;
+        float within;
     };
     const Case kCases[] = {
-        {"ahead of its owner", 14, 0.0f, 0.0f, 0},
-        {"far ahead", 40, 0.0f, 0.0f, 0},
-        {"behind its owner", -10, 0.0f, 0.0f, 0},
-        {"started aside and turned", 6, 3.0f, 0.15f, 150},
+        {"ahead of its owner", 14, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
+        {"far ahead", 40, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
+        {"behind its owner", -10, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
+        {"behind its owner by most of its stand", 40 - kStand, 0.0f, 0.0f, 0.0f, 0, 0, 1.0f},
+        {"behind its owner, its first record one of the walk", 40 - kStand, 0.0f, 0.0f, 0.0f, kStand, 0, 1.0f},
+        {"started aside and turned", 6, 3.0f, 0.15f, 0.0f, 0, 150, 1.0f},
+        // Walked through the owner's stop and stood beyond it: from the
+        // records that come once both stand, a second to be within 0.5.
+        {"stood ahead of its owner after a gap", 6, 0.0f, 0.0f, 4.0f, stopped + 1, stopped + 61, 0.5f},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Tank* copy = MakeTank(c.x);
+        Tank* copy = MakeTank(c.x + c.ahead * lastX / lastLength, 0.0f, c.ahead * lastZ / lastLength);
         ASSERT_NE(copy, nullptr);
         copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
         copy->yaw += c.yaw;
@@ -1011,17 +1037,17 @@ TEST_F(Alien4LegTankWeaponTest, ACopyFedATurningOwnersRecordsKeepsToItsTrack) {
         size_t clip = 0;
         for (int32_t step = 0; step < kSteps; ++step) {
             const int32_t wrote = step - c.late;
-            if (wrote >= 0 && wrote < kSteps && written[static_cast<size_t>(wrote)]) {
+            if (wrote >= c.gap && wrote < kSteps && written[static_cast<size_t>(wrote)]) {
                 tpk::SerialStream in(records[static_cast<size_t>(wrote)]);
                 copy->Deserialize(in);
             }
-            drive(copy, clip);
+            drive(copy, clip, step);
             if (step < c.settled) continue;
             const Pose& there = track[static_cast<size_t>(step)];
             farthest = std::max(farthest, std::hypot(copy->GetPosition().x - there.x, copy->GetPosition().z - there.z));
             turnedMost = std::max(turnedMost, std::fabs(tpk::mt::WrapAngle(copy->yaw - there.yaw)));
         }
-        EXPECT_LT(farthest, 1.0f);
+        EXPECT_LT(farthest, c.within);
         EXPECT_LT(turnedMost, 0.03f);
         copy->Remove();
         Frames(1);

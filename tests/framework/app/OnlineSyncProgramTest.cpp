@@ -355,8 +355,8 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheHostsSoldierStaysWithinTwoUnitsThrough
 // the guest, each machine by its own collisions. Whatever a local shove did,
 // the owner's records win: thrown, the copy's body keeps to the roots the
 // owner's sends as it goes (over the whole game, 95 % of the steps within 2
-// units at the lag that fits, half within 0.5: runs measure 0.5 to 1.1, and
-// 1.6 with a fifth of the datagrams lost), and once the host's soldier
+// units at the lag that fits, half within 0.5: runs measure 0.6 to 1.1, and
+// 0.7 to 4.4 with a fifth of the datagrams lost), and once the host's soldier
 // has stood still for two seconds (120 steps), its copy stands within 0.5
 // units of it.
 TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAndTheShovedSoldierAgrees) {
@@ -367,6 +367,9 @@ TEST_F(OnlineSyncProgramTest, TheCopyOfTheFourLeggedTankKeepsToTheOwnersTrackAnd
     EXPECT_LE(f.lag, kLongestDelaySteps);
     EXPECT_LT(f.offTrack, 20.0f);
     EXPECT_LT(f.farthest, 30.0f) << f.worst;
+    // Runs read 0.06 to 0.13; a copy that started its walk from a record
+    // of its owner's walk stood 13 units off for the rest of the game.
+    EXPECT_LT(f.p95, 1.0f) << f.worst;
     EXPECT_LT(f.largestStep, 1.5f) << "a jump";
     const Follow soldier = Measured(kSoldier, "shoved soldier");
     EXPECT_GT(soldier.hostTravel, 3.0f) << "the tank shoved the soldier";

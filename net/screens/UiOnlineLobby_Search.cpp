@@ -511,9 +511,9 @@ UiOnlineLobby_SearchWindow::UiOnlineLobby_SearchWindow(InitParamBase& param) : U
 
 void UiOnlineLobby_SearchWindow::Update(const UpdateParam& param) { UpdateTransition(param); }
 
-void UiOnlineLobby_SearchWindow::Draw(xgl::gs::Context& context) {
-    if (!BeginFrameDraw(context)) return;
-    EndFrameDraw(context);
+void UiOnlineLobby_SearchWindow::Draw(xgl::gs::Context&) {
+    // The box holds no line of its own: drawn empty, it hung as a blank
+    // white frame between the header and the room list.
 }
 
 }  // namespace netscreens

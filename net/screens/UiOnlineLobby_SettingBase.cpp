@@ -28,6 +28,8 @@ namespace {
 
 constexpr const char16_t* const kSelectionCorners[] = {u"LT", u"RT", u"LB", u"RB"};
 constexpr float kSettingSlide = 400.0f;
+// How far the highlighted button's outline reaches below its rectangle.
+constexpr int32_t kHighlightOutline = 8;
 // The bars: the title's centred on 344 + x at -237 with text at 0.8, the
 // control help's on 690 + x at 237 with text at 0.7.
 constexpr float kTitleX = 344.0f;
@@ -198,6 +200,16 @@ UiOnlineLobby_SettingBase::UiOnlineLobby_SettingBase(InitParamBase& param, float
 
 UiOnlineLobby_SettingBase::~UiOnlineLobby_SettingBase() = default;
 
+ui::CursorBase::Rect UiOnlineLobby_SettingBase::ButtonRect(const SettingRow& row) {
+    // A button is a quarter taller than its row. A two-line row's button
+    // stands between its two lines, so that its label (drawn at the
+    // button's top) sits beside both: a button two rows tall put the label
+    // across its own top border.
+    const int32_t height = static_cast<int32_t>(static_cast<float>(row.rect[3]) * 1.25f);
+    const int32_t y = row.kind == kRowTwoLines ? row.rect[1] + row.rect[3] - height / 2 : row.rect[1];
+    return {row.rect[0], y, kButtonWidth, height};
+}
+
 int32_t UiOnlineLobby_SettingBase::AddRow(int32_t kind, int32_t x, int32_t y, int32_t width, int32_t height,
                                           const char16_t* labelKey, SettingRow::Handler handler) {
     SettingRow row;
@@ -209,10 +221,7 @@ int32_t UiOnlineLobby_SettingBase::AddRow(int32_t kind, int32_t x, int32_t y, in
     row.rect[3] = height;
     row.handler = handler;
     ui::CursorBase::ItemDesc item;
-    // A two-line row's label stands beside both of its lines: a button of
-    // one line left its second value unlabelled.
-    const int32_t extent = kind == kRowTwoLines ? 2 * height : height;
-    item.rect = {x, y, kButtonWidth, static_cast<int32_t>(static_cast<float>(extent) * 1.25f)};
+    item.rect = ButtonRect(row);
     item.value = static_cast<uint64_t>(row.index);
     m_cursor.AddButton(item, SettingText(labelKey).c_str(), true, false);
     if (kind == kRowValue || kind == kRowTwoLines) {
@@ -275,17 +284,22 @@ void UiOnlineLobby_SettingBase::ScrollToCurrentRow() {
     const int32_t current = GetCurrentRow();
     if (current < 0 || static_cast<size_t>(current) >= m_rows.size()) return;
     const SettingRow& row = m_rows[static_cast<size_t>(current)];
-    const int32_t top = row.rect[1];
-    // A two-line row's field takes two rows.
+    // The row's field (two rows for a two-line one) and its button, which
+    // reaches below the field, with the highlight's outline under the
+    // button: all wholly in the panel (the last row's highlight was cut at
+    // the panel's bottom edge).
+    const ui::CursorBase::Rect button = ButtonRect(row);
     const int32_t extent = row.kind == kRowTwoLines ? 2 * row.rect[3] : row.rect[3];
+    const int32_t top = std::min(row.rect[1], button.y);
+    const int32_t bottom = std::max(row.rect[1] + extent, button.y + button.height + kHighlightOutline);
     int32_t scroll = m_scroll;
-    if (top + extent - scroll > m_height) scroll = top + extent - m_height;
+    if (bottom - scroll > m_height) scroll = bottom - m_height;
     if (top - scroll < 0) scroll = top;
     scroll = std::max(scroll, 0);
     if (scroll == m_scroll) return;
     m_scroll = scroll;
     for (const SettingRow& each : m_rows)
-        if (ui::CursorBase::Item* item = m_cursor.GetItem(each.index)) item->rect.y = each.rect[1] - m_scroll;
+        if (ui::CursorBase::Item* item = m_cursor.GetItem(each.index)) item->rect.y = ButtonRect(each).y - m_scroll;
     if (auto panel = xgs::ui::LockAs<UiOnlineLobby_SettingBaseDescription>(m_description)) panel->SetScroll(m_scroll);
 }
 

@@ -213,6 +213,8 @@ public:
     const xgs::ui::ObjectWeak& GetControlBar() const { return m_control; }
 
 private:
+    // The cursor button of a row before the scroll, frame pixels.
+    static ui::CursorBase::Rect ButtonRect(const SettingRow& row);
     void OpenSwitch(const std::u16string& message, const char16_t* first, const char16_t* second, int32_t current,
                     int32_t layout, SwitchHandler handler);
     // Scrolls the rows (their buttons and fields) so that the selected one

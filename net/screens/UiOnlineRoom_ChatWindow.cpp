@@ -15,7 +15,10 @@ namespace netscreens {
 
 UiOnlineRoom_ChatWindow::UiOnlineRoom_ChatWindow(InitParamBase& param)
     : UiFrame_Model(param, kWindowFile, hq::kWindowBorder) {
-    hq::PlaceFrame(*this, -440, -86, 880, 172, 0.0f, -250.0f, 300.0f);
+    // The log keeps its top and ends above the room's footer bar: at its
+    // full 172 the lower 30 lay under the bar, hiding the newest line and
+    // the scroll indicator's lower label.
+    hq::PlaceFrame(*this, -440, -86, 880, kHeight, 0.0f, -250.0f, 300.0f);
     hq::AttachSlide(*this, m_transition, 0.0f, 200.0f, 0);
     SyncMessages();
 }

@@ -30,6 +30,8 @@ public:
     static constexpr float kTextScale = 0.65f;
     static constexpr float kLineGap = 4.0f;
     static constexpr float kMargin = 16.0f;
+    // The frame's height, frame pixels.
+    static constexpr int32_t kHeight = 140;
 
     struct ChatLine {
         float top = 0.0f;

@@ -222,6 +222,10 @@ void UiOnlineRoom_RoomInfo::Draw(xgl::gs::Context& context) {
                            {480.0f, 200.0f, nullptr, &m_armourLine},
                            {680.0f, 200.0f, nullptr, &m_weaponLine}};
     const float height = static_cast<float>(GetRect()->height);
+    const float width = static_cast<float>(GetRect()->width);
+    // The window's corner pieces: a caption at the cell's own left edge sat
+    // on the top-left one, the last value ran into the right one.
+    const float corner = GetCornerScale();
     for (float x : {330.0f, 480.0f, 680.0f}) DrawLine(context, x, 0.0f, x, height);
     if (xgl::Font* font = UiResource::CurrentFont()) {
         ui::TextDrawParam text;
@@ -229,10 +233,12 @@ void UiOnlineRoom_RoomInfo::Draw(xgl::gs::Context& context) {
         text.font = font;
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         for (const Cell& cell : cells) {
+            const float left = std::max(cell.x + 2.0f, corner + 2.0f);
             if (cell.caption)
-                DrawText(text, *font, 0.5f, ui::TextRect{cell.x + 2.0f, 1.0f, cell.width - 4.0f, 18.0f},
+                DrawText(text, *font, 0.5f, ui::TextRect{left, 3.0f, cell.x + cell.width - 2.0f - left, 16.0f},
                          SettingText(cell.caption), ui::kTextShrinkX);
-            DrawText(text, *font, 0.7f, ui::TextRect{cell.x + 12.0f, 19.0f, cell.width - 24.0f, 24.0f}, *cell.value,
+            const float right = std::min(cell.x + cell.width - 12.0f, width - 2.0f * corner);
+            DrawText(text, *font, 0.7f, ui::TextRect{cell.x + 12.0f, 19.0f, right - cell.x - 12.0f, 24.0f}, *cell.value,
                      ui::kTextShrinkX);
         }
         font->EndDraw(context);

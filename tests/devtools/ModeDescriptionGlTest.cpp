@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnLookRig.h"
 #include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "graphics/device/Device.h"
@@ -43,20 +44,7 @@ struct Mode {
     uint32_t width, height;
 };
 
-// A point of a frame's own space through its camera onto the picture the
-// viewport covers.
-void FramePoint(const ui::FrameBase& frame, float x, float y, float at[2]) {
-    const xgl::gs::Device& device = xgl::gs::Device::Get();
-    const float picture[4] = {static_cast<float>(device.GetLetterboxLeft()),
-                              static_cast<float>(device.GetLetterboxTop()),
-                              static_cast<float>(device.GetPictureWidth()),
-                              static_cast<float>(device.GetPictureHeight())};
-    const tpk::mt::Matrix view = frame.GetViewMatrix(), projection = frame.GetProjection();
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float* const matrices[3] = {identity, &view.m[0][0], &projection.m[0][0]};
-    at[0] = at[1] = 0.0f;
-    EXPECT_TRUE(drawntext::ToTarget(matrices, picture, x, y, 0.0f, at));
-}
+using programgl::FramePoint;
 
 // The frame's rectangle less `inset` on each side, on the picture.
 drawntext::Box InnerBox(const ui::FrameBase& frame, float inset) {
@@ -72,7 +60,8 @@ drawntext::Box InnerBox(const ui::FrameBase& frame, float inset) {
     return box;
 }
 
-class ModeDescriptionGlTest : public programgl::GameFlowSaveProgramTest, public testing::WithParamInterface<Mode> {
+class ModeDescriptionGlTest : public programgl::DrawnLook<programgl::GameFlowSaveProgramTest>,
+                              public testing::WithParamInterface<Mode> {
 protected:
     ViewSize View() const override { return {GetParam().width, GetParam().height}; }
     // The program on the GL backend in the suite's screen mode.
@@ -84,27 +73,6 @@ protected:
         return StartedScene(*m_app);
     }
 
-    struct Look {
-        std::vector<uint8_t> pixels;
-        std::vector<drawntext::Drawn> drawn;
-    };
-    // The screen settled, then one frame read back with the text it drew.
-    Look Picture(testsupport::ProbedApplication& app) {
-        app.draw = false;
-        Frames(app, 30, 1);
-        app.draw = true;
-        Frames(app, kDrawnBeforeRead - 1, 1);
-        xgl::gs::Device::Get().WaitIdle();
-        m_tap.Clear();
-        app.probe = true;
-        Frames(app, 1, 1);
-        app.probe = false;
-        xgl::gs::Device::Get().WaitIdle();
-        return {app.back, m_tap.Records()};
-    }
-    const uint8_t* At(const std::vector<uint8_t>& pixels, int x, int y) const {
-        return &pixels[(static_cast<size_t>(y) * m_app->width + static_cast<size_t>(x)) * 4];
-    }
     // The description of the screen's highlighted entry, looked at.
     void ExpectReadable(testsupport::ProbedApplication& app, const UiModeSelect_Base& screen, const char* station) {
         auto description = xgs::ui::LockAs<UiModeSelect_Description>(screen.Description());
@@ -202,7 +170,6 @@ protected:
         TapKey(app, vk, binding, 4);
     }
 
-    drawntext::Tap m_tap;
 };
 
 TEST_P(ModeDescriptionGlTest, EachEntrysDescriptionStandsOnTheDarkBandAndTheTabsPointAtItsRow) {

@@ -396,7 +396,7 @@ std::vector<std::pair<const char16_t*, const char16_t*>> LoadingTexts() {
         {u"Pause_TitleBar", u"Paused"},
         {u"Pause_Return", u"Resume"},
         {u"Pause_Option", u"Options"},
-        {u"Pause_ExitLobby", u"Return to the lobby"},
+        {u"Pause_ExitLobby", u"To the lobby"},
         {u"Pause_ConfirmRetry", u"Start this operation over?"},
         {u"Pause_ConfirmExit", u"Leave this operation and return to the headquarters?"},
         {u"Online_Syncing", u"Waiting for the other players..."},

@@ -385,8 +385,10 @@ TEST_F(RoomMainTest, TheChatLogKeeps64LinesAndFollowsTheNewest) {
     ASSERT_EQ(chat->GetMessages().size(), 64u);
     EXPECT_EQ(chat->GetMessages().front(), log[1]) << "the 65th line pushed the first out";
     chat->LayOut(twenty);
-    // 64 lines of 24: the last ends at 63 x 24 + 20; the window shows 172 - 16.
-    const float overflow = 63.0f * 24.0f + 20.0f - 156.0f;
+    // 64 lines of 24: the last ends at 63 x 24 + 20; the window shows its
+    // height less 16.
+    const float overflow =
+        63.0f * 24.0f + 20.0f - (static_cast<float>(UiOnlineRoom_ChatWindow::kHeight) - 16.0f);
     EXPECT_EQ(chat->GetScroll(), overflow) << "a new line moves the log to its end";
     chat->SetScroll(10.0f);
     chat->LayOut(twenty);

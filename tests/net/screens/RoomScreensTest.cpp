@@ -164,17 +164,15 @@ TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     EXPECT_EQ(screen->GetRows()[10].kind, netscreens::kRowButton);
     EXPECT_EQ(screen->GetRows()[10].rect[1], 620);
     EXPECT_EQ(screen->GetRows()[8].kind, netscreens::kRowTwoLines);
-    // The greetings' label stands beside both of its lines (the second line
-    // was an unlabelled "(none)"), and a one-line row's beside one.
-    const auto labelBottom = [&](int32_t row) {
-        const auto& item = *screen->GetCursor().GetItem(row);
-        return item.rect.y + item.rect.height;
-    };
-    float secondLine = -1.0f;
-    for (const auto& field : Panel(*screen)->GetFields())
-        if (field.row == CreateRoom::kRowPhrases) secondLine = field.rect[1] + 2.0f * field.rect[3];
-    EXPECT_GE(static_cast<float>(labelBottom(CreateRoom::kRowPhrases)), secondLine);
-    EXPECT_LT(labelBottom(CreateRoom::kRowArmourLimit), screen->GetRows()[CreateRoom::kRowPhrases].rect[1] + 20);
+    // The greetings' button (and its label) stands between its two lines
+    // (the second line was an unlabelled "(none)"), as tall as the others:
+    // a taller one drew its label across its top border.
+    const auto& greetings = *screen->GetCursor().GetItem(CreateRoom::kRowPhrases);
+    const auto& armour = *screen->GetCursor().GetItem(CreateRoom::kRowArmourLimit);
+    const auto& row = screen->GetRows()[CreateRoom::kRowPhrases];
+    EXPECT_EQ(greetings.rect.y + greetings.rect.height / 2, row.rect[1] + row.rect[3]) << "the two lines' middle";
+    EXPECT_EQ(greetings.rect.height, armour.rect.height);
+    EXPECT_LT(armour.rect.y + armour.rect.height, screen->GetRows()[CreateRoom::kRowPhrases].rect[1] + 20);
     // "%PLAYERNAME%'s room" with a 20-character name: cut at 20.
     EXPECT_EQ(FieldText(*screen, CreateRoom::kRowName), u"AVeryLongPlayerName1");
     EXPECT_EQ(std::u16string(screen->Setup().settings.name), u"AVeryLongPlayerName1");
@@ -226,13 +224,16 @@ TEST_F(RoomScreensTest, TheRowsScrollSoThatTheHighlightedRowShowsInTheWindow) {
         return -1.0f;
     };
     EXPECT_EQ(screen->GetScroll(), 0);
+    GoTo(*screen, CreateRoom::kRowArmourLimit);
+    EXPECT_EQ(screen->GetScroll(), 0) << "row 7 fits";
     GoTo(*screen, CreateRoom::kRowFreeWord);
-    EXPECT_EQ(screen->GetScroll(), 0) << "row 9 (560) fits";
     Press(xgs::kUiDown, 1);
     ASSERT_EQ(screen->GetCurrentRow(), CreateRoom::kRowCreate);
     const auto& item = *screen->GetCursor().GetItem(CreateRoom::kRowCreate);
     EXPECT_GT(screen->GetScroll(), 0);
-    EXPECT_LE(item.rect.y + CreateRoom::kRowHeight, CreateRoom::kHeight) << "its row shows in the window";
+    // The whole button, a quarter taller than its row, and the highlight's
+    // outline under it: the last row's highlight was cut at the bottom.
+    EXPECT_LE(item.rect.y + item.rect.height + 8, CreateRoom::kHeight) << "its highlight shows in the window";
     EXPECT_GE(item.rect.y, 0);
     EXPECT_EQ(buttonTop(CreateRoom::kRowName), -screen->GetScroll());
     EXPECT_FLOAT_EQ(fieldTop(CreateRoom::kRowFreeWord), 564.0f - static_cast<float>(screen->GetScroll()))

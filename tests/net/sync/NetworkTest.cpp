@@ -359,6 +359,37 @@ TEST_F(NetworkTest, MissionExitsEndTheRunningMissionWithRestartOrLeave) {
     EXPECT_EQ(network->GetMissionExitRequest(), Network::kExitNone);
 }
 
+// The one who leaves the mission for the lobby is out of its room once the
+// game ends, so the flow takes it to the lobby; a mission that ends any other
+// way (the script's exit, the host's leave seen by a guest) keeps the room.
+TEST_F(NetworkTest, OnlyTheMemberWhoLeftForTheLobbyLosesItsRoomWithTheGamesEnd) {
+    struct Case {
+        const char* name;
+        int exit;  // 0 none, 1 the script's exit, 2 the pause menu's
+        bool roomKept;
+    };
+    for (const Case& c : {Case{"the mission ended", 0, true}, Case{"the script's exit", 1, true},
+                          Case{"left for the lobby", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        Initialize();
+        const SmartPtr<FakeRoom> room = JoinRoom(false);
+        game.missionRunning = true;
+        if (c.exit != 0) network->RequestMissionExit(c.exit == 2);
+        network->Update();
+        EXPECT_TRUE(network->GetRoomSession().IsValid()) << "the room stays until the game ends";
+        EXPECT_EQ(network->EndSession(), 0);
+        network->Update();
+        EXPECT_EQ(network->GetRoomSession().IsValid(), c.roomKept);
+        // A later room of the same program is not left by the old exit.
+        if (!c.roomKept) {
+            JoinRoom(false);
+            EXPECT_EQ(network->EndSession(), 0);
+            EXPECT_TRUE(network->GetRoomSession().IsValid());
+        }
+        network->Finalize();
+    }
+}
+
 // ---- Frame update --------------------------------------------------------------
 
 TEST_F(NetworkTest, TheFirstMissionNumberIsOnlySeenAndALaterChangeIsAnnounced) {

@@ -125,6 +125,7 @@ void UiChat_WatchDog::Update(const UpdateParam& param) {
 void UiChat_WatchDog::OpenMenu(int32_t player, const net::ChatSpeaker& speaker, bool freeText, int32_t state) {
     xgs::ui::SystemCore* core = GetOwner();
     if (!core) return;
+    tpk::DebugPrint("UiChat_WatchDog : player %d's chat menu opens\n", static_cast<int>(player));
     UiChat::InitParam menu;
     menu.mode = 0;
     menu.inputSet = 0;

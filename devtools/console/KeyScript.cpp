@@ -13,8 +13,12 @@
 #include "net/screens/UiOnlineLobby_RoomList.h"
 #include "net/screens/UiOnlineRoom_Main.h"
 #include "net/sync/Network.h"
+#include "script/mission/MissionMgr.h"
+#include "script/mission/MissionScript.h"
+#include "ui/screens/UiLoading.h"
 #include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiModeSelect.h"
+#include "ui/screens/UiPause.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/screens/UiTitle.h"
 
@@ -38,6 +42,13 @@ struct ScreenName {
     bool (*open)();
 };
 
+// A mission runs and its loading screen has gone: the player has it.
+bool MissionPlayed() {
+    const MissionMgr* missions = MissionMgr::GetInstance();
+    const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+    return mission && mission->GetState() == MissionScript::kRunning && !NewestOpenScreen<UiLoading_Main>();
+}
+
 const ScreenName kScreens[] = {
     {"title", [] { return NewestOpenScreen<UiTitle_Text>() != nullptr; }},
     {"slotselect", [] { return NewestOpenScreen<UiSlotSelect_Main>() != nullptr; }},
@@ -47,6 +58,8 @@ const ScreenName kScreens[] = {
     {"createroom", [] { return NewestOpenScreen<netscreens::UiOnlineLobby_CreateRoom>() != nullptr; }},
     {"room", [] { return NewestOpenScreen<netscreens::UiOnlineRoom_Main>() != nullptr; }},
     {"result", [] { return NewestOpenScreen<UiMissionResult_Main>() != nullptr; }},
+    {"mission", &MissionPlayed},
+    {"pause", [] { return NewestOpenScreen<UiPause_Base>() != nullptr; }},
 };
 
 struct KeyName {
@@ -139,7 +152,7 @@ private:
                 }
                 return RunOut(step);
             case KeyStep::kMembers:
-                if (RoomMembers() >= step.count) {
+                if (RoomMembers() == step.count) {
                     tpk::DebugPrint("key_script : %d members in the room\n", step.count);
                     return true;
                 }

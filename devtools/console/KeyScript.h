@@ -10,8 +10,9 @@
 //   until SCREEN [FRAMES]  wait until the screen is open and has stood 20
 //                          frames (its opening slide done); SCREEN is one of
 //                          title, slotselect, modeselect, onlinemodeselect,
-//                          lobby, createroom, room, result; FRAMES (default
-//                          3600) bounds the wait
+//                          lobby, createroom, room, result, mission (a
+//                          mission runs, its loading screen gone), pause;
+//                          FRAMES (default 3600) bounds the wait
 //   rooms COUNT [FRAMES]   wait until the lobby's list shows COUNT rooms
 //   members COUNT [FRAMES] wait until the joined room holds COUNT members
 //   press KEY [COUNT]      press and let go the key COUNT times (default 1):

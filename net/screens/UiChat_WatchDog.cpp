@@ -64,6 +64,23 @@ bool UiChat_WatchDog::ProvideFactory() { return ui::ProvideUiObjectFactory<UiCha
 
 bool UiChat_WatchDog::IsOpen(int32_t player) const { return Alive(m_screens[player]); }
 
+bool UiChat_WatchDog::KeysHeldElsewhere(uint32_t groups) const {
+    const xgs::ui::SystemCore* core = GetOwner();
+    if (!core) return false;
+    for (const xgs::ui::ObjectHandle& object : core->LiveObjects()) {
+        if (!object || object.Get() == this || object->IsClosed() || object->closing) continue;
+        if ((object->GetFlags() & xgs::ui::Object::kInput) == 0) continue;
+        // A screen that takes its group's keys, alone (exclusive) or beside
+        // the one below it (blockable); one that only watches, as this one
+        // does, takes none.
+        const xgs::controller::InputListener& listener = object->GetListener();
+        const bool takes = listener.mode == xgs::controller::InputListener::kExclusive ||
+                           listener.mode == xgs::controller::InputListener::kBlockable;
+        if (takes && (listener.mask & groups) != 0) return true;
+    }
+    return false;
+}
+
 void UiChat_WatchDog::Update(const UpdateParam& param) {
     if (m_customize != 0 || !param.input) return;
     ChatScreenLinks& links = GetChatScreenLinks();
@@ -92,6 +109,10 @@ void UiChat_WatchDog::Update(const UpdateParam& param) {
                       uint8_t{0});
             m_keyBlockCleared = true;
         }
+        // The pause menu's arrows and Return are the pause menu's: no chat
+        // menu or wheel opens over a screen that holds this player's keys.
+        // (While the developer console is open every input set reads empty.)
+        if (KeysHeldElsewhere(players > 1 ? 1u << i : ~0u)) continue;
         if (menu || freeText) {
             const int32_t state = links.SessionState();
             if (state >= 1 && state <= 3) OpenMenu(i, speaker, freeText, state);
@@ -104,6 +125,7 @@ void UiChat_WatchDog::Update(const UpdateParam& param) {
 void UiChat_WatchDog::OpenMenu(int32_t player, const net::ChatSpeaker& speaker, bool freeText, int32_t state) {
     xgs::ui::SystemCore* core = GetOwner();
     if (!core) return;
+    tpk::DebugPrint("UiChat_WatchDog : player %d's chat menu opens\n", static_cast<int>(player));
     UiChat::InitParam menu;
     menu.mode = 0;
     menu.inputSet = 0;

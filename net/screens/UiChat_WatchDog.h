@@ -62,6 +62,9 @@ private:
     void OpenWheel(int32_t player, const net::ChatSpeaker& speaker);
     void CloseScreens();
     bool IsOpen(int32_t player) const;
+    // Another open screen reads these input groups' keys (the pause menu, a
+    // dialog, a menu of its own): a chat press there is that screen's.
+    bool KeysHeldElsewhere(uint32_t groups) const;
 
     xgs::ui::ObjectWeak m_screens[kPlayers];
     xgs::ui::ObjectWeak m_voice;

@@ -166,6 +166,7 @@ void Network::OnSignin(xgs::user::SigninUser* user, void* context) {
 }
 
 void Network::LeaveRoom() {
+    m_leaveRoomAfterMission = false;
     m_sessionTask.reset();
     if (m_scriptHost) m_scriptHost->Update();
     if (m_room.IsValid()) m_room->ClearMemberCallback();
@@ -208,6 +209,9 @@ uint8_t Network::EndSession() {
     }
     if (m_game.IsValid()) m_game->Reset();
     if (result == 0) RequestEndGame();
+    // The one who left for the lobby is out of the room once its game ends
+    // (its leave is under way since the exit): the others keep theirs.
+    if (result == 0 && m_leaveRoomAfterMission) LeaveRoom();
     return result;
 }
 
@@ -218,7 +222,10 @@ void Network::RequestMissionExit(bool leaveRoom) {
             LeaveGame();
         }
     }
-    if (leaveRoom && m_room.IsValid()) m_room->StartLeave();
+    if (leaveRoom && m_room.IsValid()) {
+        m_room->StartLeave();
+        m_leaveRoomAfterMission = true;
+    }
     m_missionExit = kExitLeave;
 }
 

@@ -229,6 +229,10 @@ private:
     NetworkScriptTaskPtr m_criticalTask;
     NetworkScriptTaskPtr m_sessionTask;
     int32_t m_missionExit = kExitNone;
+    // The player left the running mission for the lobby: its room was asked
+    // to leave, and the session goes with the game's end (EndSession), so
+    // that the flow sees no room where the store has already dropped it.
+    bool m_leaveRoomAfterMission = false;
     std::unique_ptr<SessionManagerImpl> m_sessionManager;
     LobbySession m_lobby;
     RoomSession m_room;

@@ -15,6 +15,8 @@
 #include "net/sync/NetworkGameServices.h"
 #include "net/sync/ObjectRegistration.h"
 #include "net/sync/RoomText.h"
+#include "ui/framework/Base.h"
+#include "ui/framework/SystemCore.h"
 
 namespace net {
 
@@ -91,7 +93,16 @@ void Network::Update() {
 
 void Network::EndMissionFor(int32_t result) {
     NetworkGameServices& game = GetGameServices();
-    if (game.IsMissionRunning()) game.EndMission(result);
+    if (game.IsMissionRunning()) {
+        game.EndMission(result);
+        // The pause menu and its question go with the mission they were
+        // over: the one who left for the lobby must not find them there.
+        if (xgs::ui::System* screens = xgs::ui::System::GetInstance()) {
+            xgs::ui::UiMessage close;
+            close.target = ui::Base::kKindScreen;
+            screens->SendMessage(xgs::ui::kUiMessageCloseNow, &close);
+        }
+    }
     m_states.Reset();
 }
 

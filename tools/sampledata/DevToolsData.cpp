@@ -435,7 +435,9 @@ std::string OnlinePictureShotBatch(const char* picture) {
 // mission's enemies are in every enemy dies (the console's kill) and the
 // members take no bites meanwhile. Both pass the clear jingle and the
 // result and are back in their room; the guest then leaves the room,
-// finds it listed with the host alone and joins it again.
+// finds it listed with the host alone and joins it again. Both vote for
+// the next mission, and the guest leaves it for the lobby through its pause
+// menu while the host plays on in the room.
 std::string OnlineTitleBatch(bool host) {
     return std::string(host ? "REM The host of the online game from the title (online_title_join.bat joins it).\r\n"
                             : "REM The guest of the online game from the title of online_title_host.bat.\r\n") +
@@ -461,7 +463,12 @@ std::string OnlineTitleKeys(bool host) {
         return front +
                "# Create a room: the create-room screen's last row creates it.\r\n"
                "press return until createroom\r\npress down 10\r\npress return until room\r\n" +
-               room;
+               room +
+               "# The guest leaves the room and joins again; Ready, the next mission,\r\n"
+               "# which the guest leaves for the lobby: the host plays on in its room\r\n"
+               "# alone.\r\n"
+               "members 1 36000\r\nmembers 2 36000\r\nframes 60\r\npress return\r\n"
+               "until mission 36000\r\nmembers 1 36000\r\n";
     return front +
            "# The host's room in the list: Left enters it, decide joins.\r\n"
            "rooms 1\r\nframes 120\r\npress left\r\nframes 30\r\npress return until room\r\n" + room +
@@ -469,7 +476,12 @@ std::string OnlineTitleKeys(bool host) {
            "# lobby again once the host has seen the member go, and join again.\r\n"
            "frames 60\r\npress down 6\r\npress return\r\nframes 30\r\npress left\r\n"
            "press return until lobby\r\nframes 120\r\npress down 2\r\npress return\r\nframes 120\r\n"
-           "rooms 1\r\npress left\r\nframes 30\r\npress return until room\r\nmembers 2\r\n";
+           "rooms 1\r\npress left\r\nframes 30\r\npress return until room\r\nmembers 2\r\n"
+           "# Ready for the next mission; once it is the player's, the pause menu's\r\n"
+           "# \"Return to the lobby\" (Down, Return) and Yes (Left, Return): the lobby.\r\n"
+           "frames 60\r\npress return\r\nuntil mission 36000\r\nframes 60\r\n"
+           "press escape until pause\r\npress down\r\nframes 30\r\npress return\r\nframes 30\r\n"
+           "press left\r\npress return\r\nuntil lobby 1800\r\n";
 }
 
 // Timed pad states for `pad_script chat_wheel.pad`: the left stick button

@@ -11,7 +11,11 @@
 // whose screen opens again with both members, the clear saved and the room
 // taking joins again. The guest then leaves the room from its menu: the
 // host sees it go, the lobby lists the room with the host alone, and the
-// guest joins it again. Both programs headless.
+// guest joins it again. Both vote for the next mission; once it runs the
+// guest leaves it from its pause menu (Escape, Down to "Return to the
+// lobby", Return, Yes): its Down opens no chat menu, and the guest lands in
+// the lobby at once, not in the room it left, while the host plays on in
+// its room alone. Both programs headless.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,7 +85,10 @@ TEST_F(OnlineTitleProgramTest, FromTheTitleBothPlayersMeetInARoomClearTheMission
     // joins it again: a room whose game ended takes joins.
     const char* const kAgain[] = {"MainScript: room 1", "key_script : room \"Soldier's room\" 1/4",
                                   "MainScript: joined a room", "key_script : 2 members in the room",
-                                  "key_script : done"};
+                                  // The next mission, left for the lobby
+                                  // from the pause menu.
+                                  "key_script : mission open", "key_script : press escape until pause",
+                                  "MainScript: online result 2", "key_script : lobby open", "key_script : done"};
     // Each step after the one before (the first listing said 1/4 as well;
     // the room's screen closed with 1 only as the guest left).
     size_t at = 0;
@@ -92,6 +99,31 @@ TEST_F(OnlineTitleProgramTest, FromTheTitleBothPlayersMeetInARoomClearTheMission
         at = joined.find(step, at);
     }
     EXPECT_EQ(joined.find("ran out after"), std::string::npos) << LogTail(joined);
+    // The pause menu's Down and Return were the pause menu's, and the one
+    // who left is in the lobby at once: not back in a room the store has
+    // dropped it from, to be told the connection was lost.
+    const size_t paused = joined.find("key_script : press escape until pause");
+    EXPECT_EQ(joined.find("chat menu opens", paused), std::string::npos) << "Down opened the chat menu\n"
+                                                                          << LogTail(joined);
+    const size_t left = joined.find("MainScript: online result 2");
+    EXPECT_EQ(joined.find("MainScript: back in the room", left), std::string::npos) << LogTail(joined);
+    EXPECT_EQ(joined.find("no host for", left), std::string::npos) << LogTail(joined);
+    // The host plays on in its room, with itself the one member left.
+    const char* const kAlone[] = {"key_script : mission open", "key_script : 1 members in the room",
+                                  "key_script : done"};
+    hosted = ReadText(m_logs[0]);
+    const size_t hostAgain = hosted.find("MainScript: online result 1");
+    ASSERT_NE(hostAgain, std::string::npos) << LogTail(hosted);
+    at = hostAgain;
+    for (const char* step : kAlone) {
+        ASSERT_TRUE(WaitForLog(m_logs[0], host, &hosted, false,
+                               [&](const std::string& t) { return t.find(step, at) != std::string::npos; }))
+            << step << "\n" << LogTail(hosted);
+        at = hosted.find(step, at);
+    }
+    EXPECT_EQ(hosted.find("no host for", hostAgain), std::string::npos) << LogTail(hosted);
+    EXPECT_EQ(hosted.find("MainScript: room 1", hostAgain), std::string::npos) << "the host left its room\n"
+                                                                               << LogTail(hosted);
     // The host's own notices: the member went, then came back.
     EXPECT_TRUE(WaitForLog(m_logs[0], host, &hosted, false, [](const std::string& t) {
         const size_t left = t.find("Soldier left the room.");

@@ -147,6 +147,23 @@ protected:
     void Down(int times) {
         for (int i = 0; i < times; ++i) Press(xgs::kUiDown);
     }
+    // A watchdog for two local players in a room, each player's set its own.
+    UiChat_WatchDog* OpenWatchdogForTwo() {
+        links.players = 2;
+        links.state = 1;
+        system->Create<UiChat_WatchDog>();
+        Frames(2);
+        input.playerSets[0] = 0;
+        input.playerSets[1] = 1;
+        return Newest<UiChat_WatchDog>();
+    }
+    // One frame with those bits pressed on that player's set, then two.
+    void PressFor(int32_t player, uint32_t bits) {
+        input.sets[player].words[xgs::UiInput::kPressed] = bits;
+        system->Update(&input, kFrame);
+        input.sets[player].words[xgs::UiInput::kPressed] = 0;
+        Frames(2);
+    }
     // The newest open object of type T.
     template <typename T>
     T* Newest() const {
@@ -575,19 +592,10 @@ TEST_F(ChatScreensTest, AnOpenWheelTurnsItsPlayersGameInputOffAndGivesItBackHowe
 }
 
 TEST_F(ChatScreensTest, TheWatchdogOpensAMenuPerPlayerAndNoneWhileACustomisationIsOpen) {
-    links.players = 2;
-    links.state = 1;
-    system->Create<UiChat_WatchDog>();
-    Frames(2);
-    UiChat_WatchDog* watchdog = Newest<UiChat_WatchDog>();
+    UiChat_WatchDog* watchdog = OpenWatchdogForTwo();
     ASSERT_NE(watchdog, nullptr);
     EXPECT_TRUE(UiChat_WatchDog::IsPresent());
-    input.playerSets[0] = 0;
-    input.playerSets[1] = 1;
-    input.sets[1].words[xgs::UiInput::kPressed] = UiChat_Base::kChatUp;
-    system->Update(&input, kFrame);
-    input.sets[1].words[xgs::UiInput::kPressed] = 0;
-    Frames(2);
+    PressFor(1, UiChat_Base::kChatUp);
     auto second = xgs::ui::LockAs<UiChat>(watchdog->GetChatScreen(1));
     ASSERT_TRUE(second);
     EXPECT_TRUE(watchdog->GetChatScreen(0).Expired());
@@ -614,6 +622,86 @@ TEST_F(ChatScreensTest, TheWatchdogOpensAMenuPerPlayerAndNoneWhileACustomisation
     Frames(2);
     EXPECT_EQ(CountOpen<UiChat>(), 1);
     input.playerSets[0] = input.playerSets[1] = -1;
+}
+
+namespace {
+
+// A screen that reads one input group's keys (or all of them, -1) in a
+// listener mode, as the pause menu, a dialog or a side frame does.
+class KeyHolder final : public xgs::ui::Object {
+public:
+    struct InitParam : xgs::ui::ObjectInitParamBase {
+        int32_t group = 0;
+        int32_t mode = xgs::controller::InputListener::kExclusive;
+    };
+    explicit KeyHolder(InitParamBase& param) : Object(param) {
+        const auto& own = static_cast<const InitParam&>(param);
+        EnableInput(own.group, own.mode);
+    }
+    void Update(const UpdateParam&) override {}
+    void Draw(xgl::gs::Context&) override {}
+    void Shut() { Close(); }
+};
+
+}  // namespace
+
+// The pause menu's Down is the pause menu's: no chat menu or wheel opens for
+// a player while another screen takes that player's keys; a screen that only
+// watches (mode always) or one that has closed takes none.
+TEST_F(ChatScreensTest, NoChatOpensForAPlayerWhoseKeysAnotherScreenHolds) {
+    using Listener = xgs::controller::InputListener;
+    struct Case {
+        const char* name;
+        int32_t group;
+        int32_t mode;
+        bool closed;
+        bool opens[2];
+    };
+    const Case cases[] = {
+        {"player 0's pause menu", 0, Listener::kExclusive, false, {false, true}},
+        {"a dialog of every group", -1, Listener::kExclusive, false, {false, false}},
+        {"player 1's side frame", 1, Listener::kBlockable, false, {true, false}},
+        {"a watcher", -1, Listener::kAlways, false, {true, true}},
+        {"a closed pause menu", 0, Listener::kExclusive, true, {true, true}},
+    };
+    UiChat_WatchDog* watchdog = OpenWatchdogForTwo();
+    ASSERT_NE(watchdog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyHolder::InitParam holding;
+        holding.group = c.group;
+        holding.mode = c.mode;
+        system->Create<KeyHolder>(holding);
+        Frames(1);
+        KeyHolder* holder = Newest<KeyHolder>();
+        ASSERT_NE(holder, nullptr);
+        if (c.closed) holder->Shut();
+        for (int32_t player = 0; player < 2; ++player) {
+            PressFor(player, UiChat_Base::kChatDown);
+            EXPECT_EQ(!watchdog->GetChatScreen(player).Expired(), c.opens[player]) << "player " << player;
+        }
+        for (int32_t player = 0; player < 2; ++player)
+            if (const xgs::ui::ObjectHandle chat = watchdog->GetChatScreen(player).Lock()) chat->RequestClose();
+        if (!c.closed) holder->Shut();
+        Frames(12);
+        ASSERT_EQ(CountOpen<UiChat>(), 0);
+    }
+    input.playerSets[0] = input.playerSets[1] = -1;
+
+    // One player: the pause menu of its group holds its keys, the wheel's
+    // shortcut included.
+    links.players = 1;
+    KeyHolder::InitParam pause;
+    system->Create<KeyHolder>(pause);
+    Frames(1);
+    Frame(UiChat_Base::kChatDown);
+    for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]})
+        set->words[xgs::UiInput::kHeld] = UiChat_WatchDog::kShortcutBit;
+    Frames(2);
+    EXPECT_EQ(CountOpen<UiChat>(), 0);
+    EXPECT_EQ(CountOpen<UiChat_ShortCut>(), 0);
+    for (xgs::UiInput::DeviceSet* set : {&input.mergedSet, &input.sets[0]}) set->words[xgs::UiInput::kHeld] = 0;
+    Frames(2);
 }
 
 TEST_F(ChatScreensTest, OutsideARoomOrGameNoMenuOpensButTheWheelDoesAndBlocksTheLeftButton) {

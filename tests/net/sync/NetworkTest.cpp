@@ -17,6 +17,9 @@
 #include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "framework/input/ControllerSystem.h"
+#include "ui/framework/Base.h"
+#include "ui/framework/SystemCore.h"
 
 namespace networktest {
 namespace {
@@ -343,12 +346,37 @@ TEST_F(NetworkTest, AStartedGameGetsItsHolderAndEndsWithTheNextFrame) {
     EXPECT_FALSE(network->GetGameHolder());
 }
 
+namespace {
+
+// A screen that keeps the broadcasts it hears (type, target kind).
+class HeardScreen final : public xgs::ui::Object {
+public:
+    explicit HeardScreen(InitParamBase& param) : Object(param) {}
+    void Update(const UpdateParam&) override {}
+    void Draw(xgl::gs::Context&) override {}
+    bool OnMessage(uint32_t type, void* message) override {
+        if (type <= xgs::ui::kUiMessageQuery && message)
+            heard.emplace_back(type, static_cast<const xgs::ui::UiMessage*>(message)->target);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, int32_t>> heard;
+};
+
+}  // namespace
+
 TEST_F(NetworkTest, MissionExitsEndTheRunningMissionWithRestartOrLeave) {
+    ASSERT_NE(xgs::controller::System::CreateInstance(), nullptr);
+    xgs::ui::System* screens = xgs::ui::System::CreateInstance();
+    ASSERT_NE(screens, nullptr);
+    HeardScreen::InitParam param;
+    const auto screen = xgs::ui::LockAs<HeardScreen>(screens->Create<HeardScreen>(param));
+    ASSERT_TRUE(screen);
     Initialize();
     const SmartPtr<FakeRoom> room = JoinRoom(true);
     network->RequestMissionRestart();
     network->Update();
     EXPECT_TRUE(game.ended.empty()) << "no mission runs";
+    EXPECT_TRUE(screen->heard.empty());
     game.missionRunning = true;
     network->RequestMissionRestart();
     network->Update();
@@ -357,6 +385,44 @@ TEST_F(NetworkTest, MissionExitsEndTheRunningMissionWithRestartOrLeave) {
     network->Update();
     EXPECT_EQ(game.ended, (std::vector<int32_t>{3, 2}));
     EXPECT_EQ(network->GetMissionExitRequest(), Network::kExitNone);
+    // Each end closes the screens over the mission (the pause menu, its
+    // question) at once.
+    const std::pair<uint32_t, int32_t> close{xgs::ui::kUiMessageCloseNow, ui::Base::kKindScreen};
+    EXPECT_EQ(screen->heard, (std::vector<std::pair<uint32_t, int32_t>>{close, close}));
+    screens->Clear();
+    xgs::ui::System::DestroyInstance();
+    xgs::controller::System::DestroyInstance();
+}
+
+// The one who leaves the mission for the lobby is out of its room once the
+// game ends, so the flow takes it to the lobby; a mission that ends any other
+// way (the script's exit, the host's leave seen by a guest) keeps the room.
+TEST_F(NetworkTest, OnlyTheMemberWhoLeftForTheLobbyLosesItsRoomWithTheGamesEnd) {
+    struct Case {
+        const char* name;
+        int exit;  // 0 none, 1 the script's exit, 2 the pause menu's
+        bool roomKept;
+    };
+    for (const Case& c : {Case{"the mission ended", 0, true}, Case{"the script's exit", 1, true},
+                          Case{"left for the lobby", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        Initialize();
+        const SmartPtr<FakeRoom> room = JoinRoom(false);
+        game.missionRunning = true;
+        if (c.exit != 0) network->RequestMissionExit(c.exit == 2);
+        network->Update();
+        EXPECT_TRUE(network->GetRoomSession().IsValid()) << "the room stays until the game ends";
+        EXPECT_EQ(network->EndSession(), 0);
+        network->Update();
+        EXPECT_EQ(network->GetRoomSession().IsValid(), c.roomKept);
+        // A later room of the same program is not left by the old exit.
+        if (!c.roomKept) {
+            JoinRoom(false);
+            EXPECT_EQ(network->EndSession(), 0);
+            EXPECT_TRUE(network->GetRoomSession().IsValid());
+        }
+        network->Finalize();
+    }
 }
 
 // ---- Frame update --------------------------------------------------------------

@@ -14,7 +14,7 @@
 //                          mission runs, its loading screen gone), pause;
 //                          FRAMES (default 3600) bounds the wait
 //   rooms COUNT [FRAMES]   wait until the lobby's list shows COUNT rooms
-//   members COUNT [FRAMES] wait until the joined room holds COUNT members
+//   members COUNT [FRAMES] wait until the joined room holds exactly COUNT members
 //   press KEY [COUNT]      press and let go the key COUNT times (default 1):
 //                          return, escape, up, down, left, right, space
 //   press KEY until SCREEN [FRAMES]

@@ -206,11 +206,20 @@ void BulletMtSystem::PreStepAll(const xgs::game::UpdateContext& context, int32_t
     batch.list = m_step_list.Data();
     batch.kinds = m_step_kinds.Data();
     batch.context = &context;
+    // A run shorter than this costs more to hand to the workers (each hand-out
+    // wakes them all and waits for them) than to do here.
+    constexpr int32_t kMinPreStepRun = 4;
+    const auto here = [&](int32_t k) {
+        batch.list[k]->PreStep(context, true);
+        batch.kinds[k] = PreStepKind(*batch.list[k]);
+    };
     int32_t i = 0;
     while (i < count) {
         int32_t run = i;
         while (run < count && !batch.list[run]->m_pre_step_shared) ++run;
-        if (run > i) {
+        if (run - i < kMinPreStepRun) {
+            for (int32_t k = i; k < run; ++k) here(k);
+        } else {
             batch.begin = i;
             batch.end = run;
             int32_t jobs = 0;
@@ -218,12 +227,7 @@ void BulletMtSystem::PreStepAll(const xgs::game::UpdateContext& context, int32_t
             m_workers.Run(&batch, jobs, &PreStepJob);
             m_pre_step_job_count += jobs;
         }
-        if (run < count) {
-            BulletControl& c = *batch.list[run];
-            c.PreStep(context, true);
-            batch.kinds[run] = PreStepKind(c);
-            ++run;
-        }
+        if (run < count) here(run++);
         i = run;
     }
 }
@@ -261,9 +265,6 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
         m_cast_owners[casters++] = m_step_list[i];
         if (kind & kKindSweep) m_sweep_owners[sweeps++] = m_step_list[i];
     }
-    auto forEachCaster = [&](auto&& visit) {
-        for (uint64_t i = 0; i < casters; ++i) visit(m_cast_owners[i]);
-    };
     // The sweeps' broad-phase casts and candidates, the largest part of a
     // crowd's bullet step, on the workers: the first batch also brings the
     // hit volumes met into place (each by the first worker to meet it), so
@@ -301,9 +302,8 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
     m_cast_job_count = 0;
     if (casts > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(casts), &CastJob);
 
-    forEachCaster([](BulletControl* c) {
-        if (c->m_cast_pending) c->ResolveSweep();
-    });
+    for (uint64_t i = 0; i < casters; ++i)
+        if (m_cast_owners[i]->m_cast_pending) m_cast_owners[i]->ResolveSweep();
 }
 
 void BulletMtSystem::StepInstance(const xgs::game::UpdateContext& context) {

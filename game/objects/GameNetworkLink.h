@@ -84,8 +84,8 @@ public:
     // The same for an event whose named object may be none: without one it
     // is written with key -1 and sent as SendObjectEvent (behind whatever
     // of the object waits).
-    void SendObjectEventNamingIfAny(GameObjectBase& object, GameObjectBase* named, const NamingWriter& write,
-                                    bool queued);
+    virtual void SendObjectEventNamingIfAny(GameObjectBase& object, GameObjectBase* named, const NamingWriter& write,
+                                            bool queued);
 
     // The room chat's system notices naming players ("OnlineSys_PlayerDown").
     virtual void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {

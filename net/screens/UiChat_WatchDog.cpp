@@ -112,7 +112,7 @@ void UiChat_WatchDog::Update(const UpdateParam& param) {
         // The pause menu's arrows and Return are the pause menu's: no chat
         // menu or wheel opens over a screen that holds this player's keys.
         // (While the developer console is open every input set reads empty.)
-        if (KeysHeldElsewhere(players > 1 ? 1u << i : ~0u)) continue;
+        if (!(menu || freeText || rising) || KeysHeldElsewhere(players > 1 ? 1u << i : ~0u)) continue;
         if (menu || freeText) {
             const int32_t state = links.SessionState();
             if (state >= 1 && state <= 3) OpenMenu(i, speaker, freeText, state);

@@ -11,8 +11,8 @@
 //   UiOnlineLobby_SearchRoom has no contents row, UiOnlineLobby_SearchRoom_DLC
 //   a first row choosing the contents (the online mode) to search.
 // - UiOnlineLobby_SelectContents lists the modes of a contents kind.
-// - UiOnlineLobby_SearchWindow is the plain box the lobby shows its search
-//   line in.
+// - UiOnlineLobby_SearchWindow is the lobby's search slot: placed and slid
+//   with the lobby, it draws nothing (no line fills it).
 //
 // The saved conditions are the game data's RoomSearchRecord; the filter
 // values sit in its words 0 to 6 (SearchFilter), -1 meaning any, as the

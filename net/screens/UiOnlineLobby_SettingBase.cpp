@@ -290,7 +290,7 @@ void UiOnlineLobby_SettingBase::ScrollToCurrentRow() {
     // the panel's bottom edge).
     const ui::CursorBase::Rect button = ButtonRect(row);
     const int32_t extent = row.kind == kRowTwoLines ? 2 * row.rect[3] : row.rect[3];
-    const int32_t top = std::min(row.rect[1], button.y);
+    const int32_t top = row.rect[1];
     const int32_t bottom = std::max(row.rect[1] + extent, button.y + button.height + kHighlightOutline);
     int32_t scroll = m_scroll;
     if (bottom - scroll > m_height) scroll = bottom - m_height;

@@ -143,6 +143,11 @@ void GameLink::SendObjectEventNaming(GameObjectBase& object, GameObjectBase& nam
     g_keyedEvents.Send(GetFacadeGame(), object, &named, write, queued);
 }
 
+void GameLink::SendObjectEventNamingIfAny(GameObjectBase& object, GameObjectBase* named, const NamingWriter& write,
+                                          bool queued) {
+    g_keyedEvents.Send(GetFacadeGame(), object, named, write, queued);
+}
+
 void GameLink::RegisterPhantomKey(pal::physics::WorldObject& phantom) {
     if (UniqueKeyHolder* holder = GetUniqueKeyHolder()) holder->AddBody(phantom, false);
 }

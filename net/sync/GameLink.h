@@ -34,6 +34,9 @@ public:
     // Waits in the keyed events until both objects have their keys.
     void SendObjectEventNaming(GameObjectBase& object, GameObjectBase& named, const NamingWriter& write,
                                bool queued) override;
+    // Without a named object it still waits for the sender's own key.
+    void SendObjectEventNamingIfAny(GameObjectBase& object, GameObjectBase* named, const NamingWriter& write,
+                                    bool queued) override;
     void RegisterPhantomKey(pal::physics::WorldObject& phantom) override;
     void RegisterObjectWithKey(GameObjectBase& object, int32_t kind, int32_t ownerKey, int32_t bulletId) override;
     void RegisterBulletSpawn(GameObjectBase& object, int32_t ownerKey, int32_t bulletSlot, int32_t bulletSerial,

@@ -478,7 +478,7 @@ std::string OnlineTitleKeys(bool host) {
            "press return until lobby\r\nframes 120\r\npress down 2\r\npress return\r\nframes 120\r\n"
            "rooms 1\r\npress left\r\nframes 30\r\npress return until room\r\nmembers 2\r\n"
            "# Ready for the next mission; once it is the player's, the pause menu's\r\n"
-           "# \"Return to the lobby\" (Down, Return) and Yes (Left, Return): the lobby.\r\n"
+           "# \"To the lobby\" (Down, Return) and Yes (Left, Return): the lobby.\r\n"
            "frames 60\r\npress return\r\nuntil mission 36000\r\nframes 60\r\n"
            "press escape until pause\r\npress down\r\nframes 30\r\npress return\r\nframes 30\r\n"
            "press left\r\npress return\r\nuntil lobby 1800\r\n";

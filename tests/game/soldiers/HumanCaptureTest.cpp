@@ -223,11 +223,7 @@ public:
         waiting.push_back({&object, &named, write, queued});
     }
     void KeysCame() {
-        for (const Naming& w : waiting) {
-            tpk::SerialStream payload;
-            w.write(payload, GetObjectKey(w.named));
-            SendObjectEvent(*w.object, payload, w.queued);
-        }
+        for (const Naming& w : waiting) GameNetworkLink::SendObjectEventNaming(*w.object, *w.named, w.write, w.queued);
         waiting.clear();
     }
     int32_t GetObjectKey(const GameObjectBase* object) const override {

@@ -587,6 +587,31 @@ TEST_F(KeyedEventTest, ATalkOfASenderWhoseEventWaitsWaitsBehindIt) {
     EXPECT_EQ(talks, std::vector<int32_t>{soldierKey});
 }
 
+// An event that names no one (a spot without a target, a leader request
+// for nobody) from a guest whose own key has not come waits for that key
+// and goes naming -1.
+TEST_F(KeyedEventTest, AnEventNamingNoOneWaitsForItsSendersKey) {
+    for (Machine* m : {&a, &b}) net::RegisterGameEventFactories(*net::GetEventController(m->game.Get()));
+    auto hostSoldier = Made(), guestSoldier = Made();
+    Register(b, guestSoldier, 1, false);
+    b.Frame();
+    ASSERT_EQ(AsTarget(guestSoldier).info->objectKey, -1);
+    const auto write = [](tpk::SerialStream& payload, int32_t namedKey) {
+        payload.WriteInt(namedKey);
+        payload.WriteInt(7);
+    };
+    ASSERT_TRUE(queue.Send(b.game.Get(), *guestSoldier, nullptr, write, false));
+    queue.Update(b.game.Get());
+    Deliver();
+    EXPECT_EQ(queue.Count(), 1u);
+    Register(a, hostSoldier, 1, true);
+    HostKeys();
+    queue.Update(b.game.Get());
+    Deliver();
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_EQ(AsTarget(hostSoldier).events, (std::vector<int32_t>{-1, 7}));
+}
+
 TEST_F(KeyedEventTest, AnEventWhoseKeysNeverComeGivesUpAfterItsWaitAndOneWhoseObjectWentAtOnce) {
     auto guestSoldier = Made(), guestVehicle = Made(), other = Made();
     Register(b, guestSoldier, 1, false);

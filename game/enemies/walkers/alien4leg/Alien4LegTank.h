@@ -221,6 +221,9 @@ public:
     // standing place exactly).
     static constexpr float kStandReach = 0.05f;
     static constexpr float kStandTurn = 0.01f;
+    // A copy's own step this close to the one before is a stand.
+    static constexpr float kStillReach = kStandReach * 0.1f;
+    static constexpr float kStillTurn = kStandTurn * 0.1f;
     // A copy's state at one step, less the corrections taken until then.
     struct SyncStep {
         float yaw = 0.0f, x = 0.0f, z = 0.0f;

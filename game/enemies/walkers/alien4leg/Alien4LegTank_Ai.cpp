@@ -261,7 +261,7 @@ void Alien4LegTank::RememberSyncStep() {
     const Vector p = GetPosition();
     if (syncCount > 0) {
         const SyncStep last = SyncStepAt(0);
-        if (std::hypot(p.x - last.x, p.z - last.z) > kStandReach * 0.1f) copyMoved = 1;
+        if (std::hypot(p.x - last.x, p.z - last.z) > kStillReach) copyMoved = 1;
     }
     syncHistory[static_cast<size_t>(syncHead)] = {yaw - takenYaw, p.x - takenX, p.z - takenZ};
     syncHead = (syncHead + 1) % kSyncHistory;
@@ -285,8 +285,8 @@ bool Alien4LegTank::MatchRecord() {
     bool standing = false;
     if (syncCount > 1) {
         const SyncStep now = SyncStepAt(0), before = SyncStepAt(1);
-        standing = std::hypot(now.x - before.x, now.z - before.z) < kStandReach * 0.1f &&
-                   std::fabs(tpk::mt::WrapAngle(now.yaw - before.yaw)) < kStandTurn * 0.1f;
+        standing = std::hypot(now.x - before.x, now.z - before.z) < kStillReach &&
+                   std::fabs(tpk::mt::WrapAngle(now.yaw - before.yaw)) < kStillTurn;
         if (!standing) standWait = 0;
         // Still coming nearer the record's point: the copy walks behind its
         // owner and has not reached it yet.

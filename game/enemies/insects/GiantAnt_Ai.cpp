@@ -11,6 +11,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/insects/StepJobList.h"
 #include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
@@ -22,14 +23,9 @@ float AntAiUnit(uint64_t& state) { return tpk::mt::RandomUnitOf(tpk::mt::RandomS
 int32_t AntAiInt(uint64_t& state, int32_t n) { return tpk::mt::RandomIntOf(tpk::mt::RandomStep(state), 0, n); }
 
 // The ants whose AI step the AI pass's first ant hands to the animation
-// workers, in the order their Update queued them. One list per thread that
-// steps scenes; a scene system steps its passes in turn, so the list of one
-// step is run before the next step queues.
-struct AiJobList {
-    uint64_t step = 0;  // the step's counter + 1; 0: none queued
-    bool ran = false;
+// workers, in the order their Update queued them, with the pass's context.
+struct AiJobList : StepJobList<GiantAnt> {
     xgs::game::UpdateContext context;
-    std::vector<GiantAnt*> ants;
 };
 thread_local AiJobList t_aiJobs;
 
@@ -40,8 +36,7 @@ constexpr int32_t kAntsPerAiJob = 16;
 }  // namespace
 
 void GiantAnt::ForgetAiJob() {
-    std::vector<GiantAnt*>& queued = t_aiJobs.ants;
-    queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+    t_aiJobs.Forget(this);
 }
 
 float GiantAnt::HeadingTo(const Vector& point) const {
@@ -107,24 +102,17 @@ bool GiantAnt::AiStepFitsJob() const {
 }
 
 void GiantAnt::QueueAiJob(const xgs::game::UpdateContext& context) {
-    const uint64_t step = static_cast<uint64_t>(context.counter) + 1;
-    if (t_aiJobs.step != step || t_aiJobs.ran) {
-        t_aiJobs.step = step;
-        t_aiJobs.ran = false;
-        t_aiJobs.ants.clear();
-    }
-    if (AiStepFitsJob()) t_aiJobs.ants.push_back(this);
+    t_aiJobs.Begin(context.counter);
+    if (AiStepFitsJob()) t_aiJobs.items.push_back(this);
 }
 
 void GiantAnt::RunAiJobs(const xgs::game::UpdateContext& context) {
     AiJobList& list = t_aiJobs;
-    if (list.ran || list.step != static_cast<uint64_t>(context.counter) + 1) return;
-    list.ran = true;
-    const int32_t count = static_cast<int32_t>(list.ants.size());
-    if (count == 0) return;
+    if (!list.Take(context.counter) || list.items.empty()) return;
     list.context = context;
-    xgl::anm::CASMtCalculate::RunOnWorkers(&list, (count + kAntsPerAiJob - 1) / kAntsPerAiJob, &GiantAnt::AiJob);
-    list.ants.clear();
+    xgl::anm::CASMtCalculate::RunOnWorkers(&list, AiJobList::JobCount(list.items.size(), kAntsPerAiJob),
+                                           &GiantAnt::AiJob);
+    list.items.clear();
 }
 
 void GiantAnt::AiJob(void* jobs, int32_t first, int32_t count) {
@@ -132,10 +120,9 @@ void GiantAnt::AiJob(void* jobs, int32_t first, int32_t count) {
     // ant's step draws from the ant's own AI random state (seed2), so the
     // draws do not depend on which worker runs which ant.
     const AiJobList& list = *static_cast<const AiJobList*>(jobs);
-    const size_t begin = static_cast<size_t>(first) * kAntsPerAiJob;
-    const size_t end = std::min(list.ants.size(), static_cast<size_t>(first + count) * kAntsPerAiJob);
+    const auto [begin, end] = list.Range(first, count, kAntsPerAiJob);
     for (size_t i = begin; i < end; ++i) {
-        GiantAnt& ant = *list.ants[i];
+        GiantAnt& ant = *list.items[i];
         // What changed since Update queued it (an object of the Update pass
         // removed the ant, a route was given) keeps the ant's step in its
         // own OnAiUpdate. Checked and marked here, where the job touches the

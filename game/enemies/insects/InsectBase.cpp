@@ -18,6 +18,7 @@
 #include "game/objects/ContactBreakable.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
+#include "game/enemies/insects/StepJobList.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Quaternion;
@@ -131,14 +132,8 @@ InsectBase::InsectBase(InitParam& param) : GameObjectBase(param) {
 namespace {
 
 // The insects whose pose pass the step's first Update hands to the
-// animation workers, in the order their PreUpdate queued them. One list per
-// thread that steps scenes; a scene system steps its passes in turn, so the
-// list of one step is run before the next step queues.
-struct PoseJobList {
-    uint64_t step = 0;  // the step's counter + 1; 0: none queued
-    bool ran = false;
-    std::vector<InsectBase*> insects;
-};
+// animation workers, in the order their PreUpdate queued them.
+using PoseJobList = StepJobList<InsectBase>;
 thread_local PoseJobList t_poseJobs;
 
 // Insects a job takes: enough to pay for the hand-out, few enough that the
@@ -150,8 +145,7 @@ constexpr int32_t kInsectsPerPoseJob = 16;
 InsectBase::~InsectBase() {
     // Objects go between frames, but a scene torn down mid-step must not
     // leave a queued insect behind.
-    std::vector<InsectBase*>& queued = t_poseJobs.insects;
-    queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+    t_poseJobs.Forget(this);
     hitList.Clear();
     cling.callback = nullptr;
 }
@@ -355,22 +349,16 @@ bool InsectBase::PosePassRuns(const xgs::game::UpdateContext& context, int32_t r
 }
 
 void InsectBase::QueuePoseJob(const xgs::game::UpdateContext& context) {
-    const uint64_t step = static_cast<uint64_t>(context.counter) + 1;
-    if (t_poseJobs.step != step || t_poseJobs.ran) {
-        t_poseJobs.step = step;
-        t_poseJobs.ran = false;
-        t_poseJobs.insects.clear();
-    }
-    if (PosePassRuns(context, ragdollMode) && !model.Nodes().nodes.empty()) t_poseJobs.insects.push_back(this);
+    t_poseJobs.Begin(context.counter);
+    if (PosePassRuns(context, ragdollMode) && !model.Nodes().nodes.empty()) t_poseJobs.items.push_back(this);
 }
 
 void InsectBase::RunPoseJobs(const xgs::game::UpdateContext& context) {
     PoseJobList& list = t_poseJobs;
-    if (list.ran || list.step != static_cast<uint64_t>(context.counter) + 1) return;
-    list.ran = true;
+    if (!list.Take(context.counter)) return;
     // An insect whose ragdoll already places nodes keeps its pose pass in
     // its own Update.
-    std::vector<InsectBase*>& insects = list.insects;
+    std::vector<InsectBase*>& insects = list.items;
     insects.erase(std::remove_if(insects.begin(), insects.end(),
                                  [](const InsectBase* insect) {
                                      return insect->IsRemoving() || insect->ragdoll.GetDynamicBodyCount() != 0;
@@ -378,7 +366,7 @@ void InsectBase::RunPoseJobs(const xgs::game::UpdateContext& context) {
                   insects.end());
     const int32_t count = static_cast<int32_t>(insects.size());
     if (count == 0) return;
-    xgl::anm::CASMtCalculate::RunOnWorkers(&list, (count + kInsectsPerPoseJob - 1) / kInsectsPerPoseJob,
+    xgl::anm::CASMtCalculate::RunOnWorkers(&list, PoseJobList::JobCount(insects.size(), kInsectsPerPoseJob),
                                            &InsectBase::PoseJob);
     for (InsectBase* insect : insects) insect->posedStep = list.step;
     insects.clear();
@@ -386,11 +374,10 @@ void InsectBase::RunPoseJobs(const xgs::game::UpdateContext& context) {
 
 void InsectBase::PoseJob(void* jobs, int32_t first, int32_t count) {
     // The list is the stepping thread's, handed over while it waits.
-    const std::vector<InsectBase*>& insects = static_cast<const PoseJobList*>(jobs)->insects;
-    const size_t begin = static_cast<size_t>(first) * kInsectsPerPoseJob;
-    const size_t end = std::min(insects.size(), static_cast<size_t>(first + count) * kInsectsPerPoseJob);
+    const PoseJobList& list = *static_cast<const PoseJobList*>(jobs);
+    const auto [begin, end] = list.Range(first, count, kInsectsPerPoseJob);
     for (size_t i = begin; i < end; ++i) {
-        InsectBase& insect = *insects[i];
+        InsectBase& insect = *list.items[i];
         insect.MakeNodeWorlds();
         // The bounds follow the nodes when they are next asked for; made
         // here, while the nodes are in this worker's cache, they are then
